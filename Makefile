@@ -1,0 +1,62 @@
+# The two commands of the README: `make run` and `make test`. Both install
+# what is missing first.
+
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+BUILD_PROVA?= build-prova
+CMAKE_GEN  := -G Ninja
+
+.PHONY: run test deps web app app-prova formato verifica-formato test-cpp test-asan test-web test-browser test-desktop bench
+
+deps:
+	./strumenti/dipendenze.sh
+
+web:
+	npm run build
+
+app: web
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DMORVEL_TEST=ON
+	cmake --build $(BUILD)
+
+run: deps app
+	./$(BUILD)/morvel
+
+app-prova: web
+	cmake -S . -B $(BUILD_PROVA) $(CMAKE_GEN) -DMORVEL_AUTOMAZIONE=ON -DMORVEL_TEST=OFF
+	cmake --build $(BUILD_PROVA)
+
+formato:
+	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp')
+	npx prettier --write "web/**/*.{ts,css,html,json}"
+
+verifica-formato:
+	clang-format --dry-run -Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp')
+	npx prettier --check "web/**/*.{ts,css,html,json}"
+	npx tsc --noEmit -p tsconfig.json
+	npx eslint web
+
+test-cpp: app
+	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+test-asan:
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_SANITIZER=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD_ASAN)
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j$$(nproc)
+
+test-web:
+	npx vitest run
+
+test-browser: web
+	npm run test:browser
+
+test-desktop: app-prova
+	npm run test:desktop
+
+test: deps verifica-formato test-web test-cpp test-asan test-browser
+	@echo "make test: every layer passed"
+
+bench:
+	@echo "Benchmarks live in bench/; see bench/README.md"

@@ -1,0 +1,20 @@
+#include "risposta.hpp"
+
+namespace morvel {
+
+RispostaCodificata codifica_risposta(const Risposta &r) {
+  struct Visitatore {
+    RispostaCodificata operator()(const nlohmann::json &v) const {
+      return {200, "application/json", v.dump()};
+    }
+    RispostaCodificata operator()(const Byte &b) const {
+      return {200, "application/octet-stream", std::string(b.begin(), b.end())};
+    }
+    RispostaCodificata operator()(const Rifiuto &x) const {
+      return {400, "text/plain; charset=utf-8", x.testo};
+    }
+  };
+  return std::visit(Visitatore{}, r);
+}
+
+} // namespace morvel
