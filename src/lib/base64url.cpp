@@ -32,10 +32,6 @@ DecodificaBase64 decodifica_base64url(std::string_view testo) {
     testo.remove_suffix(1);
 
   DecodificaBase64 esito;
-  if (testo.size() % 4 == 1) {
-    esito.errore = "lunghezza non valida (" + std::to_string(testo.size()) + " caratteri)";
-    return esito;
-  }
   esito.byte.reserve(testo.size() / 4 * 3 + 2);
   std::uint32_t accumulo = 0;
   int bit = 0;
@@ -55,6 +51,12 @@ DecodificaBase64 decodifica_base64url(std::string_view testo) {
       esito.byte.push_back(static_cast<std::uint8_t>(accumulo >> bit));
       accumulo &= (1u << bit) - 1;
     }
+  }
+  if (testo.size() % 4 == 1) {
+    // Six bits cannot make a byte: a character is missing or one too many.
+    esito.byte.clear();
+    esito.errore = "lunghezza non valida (" + std::to_string(testo.size()) + " caratteri)";
+    return esito;
   }
   if (accumulo != 0) {
     // Two texts for one byte sequence would let the same data pass under two

@@ -121,14 +121,18 @@ int scrivi_tutto(int fd, const std::uint8_t *dati, std::size_t n) {
 
 int crea_cartelle(const std::string &percorso) {
   if (ha_nul(percorso)) return EINVAL;
-  if (e_cartella(percorso)) return 0;
-  if (auto madre = cartella_madre(percorso); madre && !madre->empty()) {
-    if (int e = crea_cartelle(*madre); e != 0) return e;
-  }
   if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
   int e = errno;
-  // Someone else made it in the meantime: that is what we wanted.
-  if (e == EEXIST && e_cartella(percorso)) return 0;
+  if (e == ENOENT) {
+    // Make the missing folders above first, then this one.
+    auto madre = cartella_madre(percorso);
+    if (!madre || madre->empty()) return e;
+    if (int em = crea_cartelle(*madre); em != 0) return em;
+    if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
+    e = errno;
+  }
+  // Already there, or made by someone else in the meantime: what we wanted.
+  if (e_cartella(percorso)) return 0;
   return e;
 }
 

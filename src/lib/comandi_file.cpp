@@ -17,7 +17,7 @@ template <typename Corpo> Risposta servi(Corpo corpo) {
   try {
     return corpo();
   } catch (const ErroreFile &e) {
-    return Rifiuto{e.what()};
+    return Rifiuto{e.testo()};
   }
 }
 

@@ -12,10 +12,16 @@
 
 namespace morvel {
 
-// A failure of a file or place command. `what()` is the exact text that the
-// page's promise rejects with.
-struct ErroreFile : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A failure of a file or place command. `testo()` is the exact text that the
+// page's promise rejects with; unlike `what()`, it keeps a NUL that came in
+// with a path.
+class ErroreFile : public std::runtime_error {
+public:
+  explicit ErroreFile(const std::string &testo) : std::runtime_error(testo), testo_(testo) {}
+  const std::string &testo() const { return testo_; }
+
+private:
+  std::string testo_;
 };
 
 // The one rejection that the page compares: the file does not exist.
