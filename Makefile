@@ -7,9 +7,11 @@ SHELL := /bin/bash
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_PROVA?= build-prova
+BUILD_FUZZ ?= build-fuzz
+BUILD_BENCH?= build-bench
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test deps web app app-prova formato verifica-formato test-cpp test-asan test-web test-browser test-desktop bench
+.PHONY: run test deps web app app-prova formato verifica-formato test-cpp test-asan test-fuzz test-web test-browser test-desktop bench
 
 deps:
 	./strumenti/dipendenze.sh
@@ -46,6 +48,16 @@ test-asan:
 	cmake --build $(BUILD_ASAN)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j$$(nproc)
 
+# The libFuzzer targets (clang) for what the page sends: a few seconds each.
+test-fuzz:
+	cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DMORVEL_FUZZ=ON -DMORVEL_APP=OFF -DMORVEL_TEST=OFF
+	cmake --build $(BUILD_FUZZ) --target base64url_fuzz percorsi_fuzz
+	for f in base64url_fuzz percorsi_fuzz; do \
+	  ./$(BUILD_FUZZ)/tests/fuzz/$$f -max_total_time=3 2>$(BUILD_FUZZ)/$$f.log \
+	    || { cat $(BUILD_FUZZ)/$$f.log; exit 1; }; \
+	  tail -1 $(BUILD_FUZZ)/$$f.log; \
+	done
+
 test-web:
 	npx vitest run
 
@@ -55,8 +67,10 @@ test-browser: web
 test-desktop: app-prova
 	npm run test:desktop
 
-test: deps verifica-formato test-web test-cpp test-asan test-browser
+test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser
 	@echo "make test: every layer passed"
 
 bench:
-	@echo "Benchmarks live in bench/; see bench/README.md"
+	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_TEST=OFF -DMORVEL_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_BENCH)
+	@echo "Benchmarks built in $(BUILD_BENCH)/bench; see bench/README.md"

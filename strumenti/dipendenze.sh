@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 pacchetti=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libasio-dev nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev
   libsecret-1-dev libpolkit-gobject-1-dev libgtest-dev libsodium-dev

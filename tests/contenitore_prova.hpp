@@ -19,15 +19,14 @@ struct BloccoProva {
 };
 
 struct LetturaContenitore {
-  bool valido = false;           // signature present, every whole header parses
+  bool valido = false; // signature present, every whole header parses
   std::vector<BloccoProva> blocchi;
-  std::size_t fine_intera = 0;   // offset after the last whole block
-  bool coda_incompleta = false;  // bytes after it that do not make a block
+  std::size_t fine_intera = 0;  // offset after the last whole block
+  bool coda_incompleta = false; // bytes after it that do not make a block
 };
 
 inline std::string blocco_prova(const std::string &nome, const std::string &dati) {
-  std::string intestazione =
-      nlohmann::json{{"n", nome}, {"l", dati.size()}, {"h", "00"}}.dump();
+  std::string intestazione = nlohmann::json{{"n", nome}, {"l", dati.size()}, {"h", "00"}}.dump();
   auto n = static_cast<std::uint32_t>(intestazione.size());
   std::string b;
   b.push_back(static_cast<char>(n >> 24));
@@ -39,7 +38,8 @@ inline std::string blocco_prova(const std::string &nome, const std::string &dati
 
 inline std::string contenitore_prova(const std::vector<BloccoProva> &blocchi) {
   std::string c = firma_contenitore;
-  for (const auto &b : blocchi) c += blocco_prova(b.nome, b.dati);
+  for (const auto &b : blocchi)
+    c += blocco_prova(b.nome, b.dati);
   return c;
 }
 
@@ -50,7 +50,9 @@ inline LetturaContenitore leggi_contenitore(const std::string &c) {
   l.fine_intera = i;
   while (i < c.size()) {
     if (c.size() - i < 4) break;
-    auto u = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c[k])); };
+    auto u = [&](std::size_t k) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(c[k]));
+    };
     std::uint32_t n = (u(i) << 24) | (u(i + 1) << 16) | (u(i + 2) << 8) | u(i + 3);
     if (c.size() - i - 4 < n) break;
     auto intestazione = nlohmann::json::parse(c.substr(i + 4, n), nullptr, false);

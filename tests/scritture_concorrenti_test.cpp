@@ -10,8 +10,8 @@
 #include "lib/scritture_file.hpp"
 #include "processo_prova.hpp"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <map>
 #include <sys/mman.h>
 #include <thread>
@@ -80,8 +80,9 @@ TEST(ScrittureConcorrenti, OgniBloccoConfermatoCeUnaVoltaSola) {
   }
   // The rewriter reverses the order of the blocks: same length, other bytes,
   // so a rewrite that mixed with an append would show.
-  auto *condiviso = static_cast<std::atomic<int> *>(::mmap(
-      nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  auto *condiviso = static_cast<std::atomic<int> *>(::mmap(nullptr, 2 * sizeof(std::atomic<int>),
+                                                           PROT_READ | PROT_WRITE,
+                                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(condiviso, MAP_FAILED);
   std::atomic<int> &basta = condiviso[0], &riscritture = condiviso[1];
   basta = 0;
@@ -109,9 +110,11 @@ TEST(ScrittureConcorrenti, OgniBloccoConfermatoCeUnaVoltaSola) {
 
   std::map<std::string, int> confermati;
   Riscontro r;
-  while (::read(tubo[0], &r, sizeof r) == sizeof r) confermati[r.nome] = 0;
+  while (::read(tubo[0], &r, sizeof r) == sizeof r)
+    confermati[r.nome] = 0;
   ::close(tubo[0]);
-  for (auto &f : figli) EXPECT_EQ(f->attendi(), 0);
+  for (auto &f : figli)
+    EXPECT_EQ(f->attendi(), 0);
   basta = 1;
   EXPECT_EQ(riscrittore->attendi(), 0);
   EXPECT_GT(riscritture.load(), 0);
@@ -125,7 +128,8 @@ TEST(ScrittureConcorrenti, OgniBloccoConfermatoCeUnaVoltaSola) {
     ASSERT_NE(it, confermati.end()) << "a block nobody was told was written: " << b.nome;
     ++it->second;
   }
-  for (const auto &[nome, volte] : confermati) EXPECT_EQ(volte, 1) << nome;
+  for (const auto &[nome, volte] : confermati)
+    EXPECT_EQ(volte, 1) << nome;
   // The test means something only if the writers got through.
   EXPECT_GE(confermati.size(), static_cast<std::size_t>(scrittori * 5));
   EXPECT_EQ(prova::nomi_in(t.radice()), std::vector<std::string>{"r.morvel"});

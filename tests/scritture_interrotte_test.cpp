@@ -20,6 +20,14 @@ using prova::leggi;
 using prova::scrivi;
 using Orologio = std::chrono::steady_clock;
 
+// Under the sanitizers one run takes about a second, and each kill waits up to
+// that long; fewer rounds keep that build's tests short.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int giri = 8;
+#else
+constexpr int giri = 30;
+#endif
+
 std::string b64(const std::string &s) {
   return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
 }
@@ -58,7 +66,7 @@ TEST(ScrittureInterrotte, UnaSostituzioneLasciaIlVecchioOIlNuovo) {
   const std::string nuovo = prova::contenitore_prova({{"b", std::string(500'000, 'n')}});
   const std::string dati = b64(nuovo);
   uccidi_a_caso(
-      30, [&] { scrivi(percorso, vecchio); },
+      giri, [&] { scrivi(percorso, vecchio); },
       [&] { return file_sostituisci(percorso, dati, vecchio.size()); },
       [&] {
         std::string c = leggi(percorso);
@@ -78,7 +86,7 @@ TEST(ScrittureInterrotte, UnAccodamentoNonToccaIBlocchiGiaScritti) {
   const std::string blocco = prova::blocco_prova("c", std::string(800'000, '3'));
   const std::string dati = b64(blocco);
   uccidi_a_caso(
-      30, [&] { scrivi(percorso, vecchio); },
+      giri, [&] { scrivi(percorso, vecchio); },
       [&] { return file_accoda(percorso, intero.size(), dati, vecchio.size()); },
       [&] {
         std::string c = leggi(percorso);
