@@ -126,3 +126,18 @@ export function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
 }
+
+/** The bytes of a JSON block: two-space indentation and a final line feed. */
+export function jsonBlocco(valore: unknown): Uint8Array {
+  return codificaUtf8(JSON.stringify(valore, null, 2) + "\n");
+}
+
+/**
+ * Compact JSON, the form of every signed text: no white space, members in
+ * insertion order, strings escaping only the quotation mark, the reverse
+ * solidus and control characters (the platform's JSON writer does exactly
+ * this, with lower-case hexadecimal in its "\u00xx" escapes).
+ */
+export function jsonCompatto(valore: unknown): string {
+  return JSON.stringify(valore);
+}

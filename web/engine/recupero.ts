@@ -7,10 +7,10 @@ import {
   aBase64url,
   aGruppi,
   alfabetoCrockford,
-  codificaUtf8,
   daBase64url,
   decodificaUtf8,
   inBase32,
+  jsonBlocco,
 } from "./codifiche";
 import {
   etichette,
@@ -90,11 +90,6 @@ export function nuovoCodiceRecupero(): string {
 
 function datiAssociatiRecupero(idBunch: string, idUtente?: string): string {
   return etichette.recupero + "|" + idBunch + (idUtente === undefined ? "" : "|" + idUtente);
-}
-
-/** JSON with two-space indentation and a final line feed, as every JSON block. */
-function jsonBlocco(valore: unknown): Uint8Array {
-  return codificaUtf8(JSON.stringify(valore, null, 2) + "\n");
 }
 
 interface Preparazione {
