@@ -36,6 +36,21 @@ function serviceWorker(): Plugin {
   };
 }
 
+/**
+ * The page names its module by a path relative to its own file, which the
+ * build resolves but the development server, whose root is web/public,
+ * cannot reach; there it goes through the server's file-system prefix.
+ */
+function moduloInSviluppo(): Plugin {
+  return {
+    name: "morvel-modulo-in-sviluppo",
+    apply: "serve",
+    transformIndexHtml(html) {
+      return html.replace('src="../app.ts"', `src="/@fs${resolve(radice, "web/app.ts")}"`);
+    },
+  };
+}
+
 // The page lives in web/public; files that are served as they are (icons,
 // manifests) sit in web/public/statici. Built names follow one pattern:
 // "assets/index-<hash>.js" is the whole application, "assets/core-<hash>.js"
@@ -46,7 +61,7 @@ export default defineConfig({
   root: resolve(radice, "web/public"),
   publicDir: resolve(radice, "web/public/statici"),
   base: "./",
-  plugins: [serviceWorker()],
+  plugins: [serviceWorker(), moduloInSviluppo()],
   build: {
     outDir: uscita,
     emptyOutDir: true,

@@ -101,9 +101,13 @@ describe("the page's resources", () => {
       const inline = document.createElement("script");
       inline.textContent = "window.__inline = true;";
       document.body.append(inline);
-      const esterno = await fetch("https://example.com/")
-        .then(() => "raggiunto")
-        .catch(() => "rifiutato");
+      const prova = (url) =>
+        fetch(url, { method: "POST" }).then(
+          () => "raggiunto",
+          () => "rifiutato",
+        );
+      // Google's token host is for the host alone: the page never names it.
+      const esterno = [await prova("https://example.com/"), await prova("https://oauth2.googleapis.com/token")];
       await new Promise((ok) => setTimeout(ok, 50));
       inline.remove();
       return { wasm, valutato, inline: window.__inline === true, esterno, violazioni: window.__violazioni };
@@ -111,8 +115,10 @@ describe("the page's resources", () => {
     assert.equal(esito.wasm, "compilato");
     assert.equal(esito.valutato, "EvalError");
     assert.equal(esito.inline, false);
-    assert.equal(esito.esterno, "rifiutato");
-    assert.ok(esito.violazioni.some((v) => v.startsWith("connect-src https://example.com")), esito.violazioni.join("; "));
+    assert.deepEqual(esito.esterno, ["rifiutato", "rifiutato"]);
+    for (const host of ["https://example.com", "https://oauth2.googleapis.com"]) {
+      assert.ok(esito.violazioni.some((v) => v.startsWith(`connect-src ${host}`)), esito.violazioni.join("; "));
+    }
     // Refused by the policy before any request was made.
     assert.deepEqual(fuori, []);
   });
