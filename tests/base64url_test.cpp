@@ -30,6 +30,8 @@ const CasoBase64 casi_base64[] = {
     {"bit_finali", "TR", "", "bit finali non nulli nell'ultimo carattere"},
 };
 
+void PrintTo(const CasoBase64 &caso, std::ostream *os) { *os << caso.nome; }
+
 class Base64 : public testing::TestWithParam<CasoBase64> {};
 
 TEST_P(Base64, Decodifica) {

@@ -47,6 +47,8 @@ const CasoLuogo casi_luogo[] = {
     {"cartella_vuota", "", "a", "La cartella deve essere un percorso assoluto."},
 };
 
+void PrintTo(const CasoLuogo &caso, std::ostream *os) { *os << caso.nome; }
+
 class Luogo : public testing::TestWithParam<CasoLuogo> {};
 
 TEST_P(Luogo, PercorsoNelLuogo) {

@@ -28,6 +28,8 @@ const CasoUtf8 casi_utf8[] = {
     {"continuazione_sola", "\x80", false, rep},
 };
 
+void PrintTo(const CasoUtf8 &caso, std::ostream *os) { *os << caso.nome; }
+
 class Utf8 : public testing::TestWithParam<CasoUtf8> {};
 
 TEST_P(Utf8, ValiditaESostituzioni) {
