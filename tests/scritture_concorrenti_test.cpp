@@ -53,6 +53,14 @@ TEST(ScrittureConcorrenti, OgniBloccoConfermatoCeUnaVoltaSola) {
   constexpr int blocchi_per_scrittore = 60;
   const auto scadenza = Orologio::now() + std::chrono::seconds(6);
 
+  auto *condiviso = static_cast<std::atomic<int> *>(::mmap(nullptr, 2 * sizeof(std::atomic<int>),
+                                                           PROT_READ | PROT_WRITE,
+                                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(condiviso, MAP_FAILED);
+  std::atomic<int> &basta = condiviso[0], &riscritture = condiviso[1];
+  basta = 0;
+  riscritture = 0;
+
   std::vector<std::unique_ptr<Figlio>> figli;
   for (int s = 0; s < scrittori; ++s) {
     figli.push_back(std::make_unique<Figlio>([&, s] {
@@ -74,23 +82,24 @@ TEST(ScrittureConcorrenti, OgniBloccoConfermatoCeUnaVoltaSola) {
         if (!scritto) continue;
         if (::write(tubo[1], &r, sizeof r) != sizeof r) return 4;
         ++k;
+        // The rewriter's whole-file work is slower than an append, and a busy
+        // machine could starve it; every 10 blocks each writer lets one
+        // rewrite through, so rewrites always fall between appends.
+        if (k % 10 == 0) {
+          int prima = riscritture;
+          while (riscritture == prima && Orologio::now() < scadenza) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
       }
       return 0;
     }));
   }
   // The rewriter reverses the order of the blocks: same length, other bytes,
   // so a rewrite that mixed with an append would show.
-  auto *condiviso = static_cast<std::atomic<int> *>(::mmap(nullptr, 2 * sizeof(std::atomic<int>),
-                                                           PROT_READ | PROT_WRITE,
-                                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(condiviso, MAP_FAILED);
-  std::atomic<int> &basta = condiviso[0], &riscritture = condiviso[1];
-  basta = 0;
-  riscritture = 0;
   auto riscrittore = std::make_unique<Figlio>([&] {
     ::close(tubo[1]);
     while (Orologio::now() < scadenza && basta == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
       auto visto = leggi_se_libero(percorso);
       if (!visto) continue;
       auto l = prova::leggi_contenitore(*visto);
@@ -100,6 +109,7 @@ TEST(ScrittureConcorrenti, OgniBloccoConfermatoCeUnaVoltaSola) {
       try {
         if (file_sostituisci(percorso, b64(prova::contenitore_prova(l.blocchi)), visto->size())) {
           ++riscritture;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
       } catch (const ErroreFile &) {
       }
