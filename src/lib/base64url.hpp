@@ -3,7 +3,6 @@
 // hands file bytes to the write commands.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
