@@ -83,6 +83,11 @@ export function derivaChiave(
 ): Uint8Array {
   controllaParametriKdf(sale, ops, mem);
   if (mem > MEMORIA_WASM_MASSIMA) throw memoriaInsufficiente(mem);
+  // Without this, a call before the library is ready would be reported as
+  // lack of memory below.
+  if (typeof sodium.crypto_pwhash !== "function") {
+    throw new Error("Libreria crittografica non ancora pronta.");
+  }
   const byte = codificaUtf8(password);
   try {
     return sodium.crypto_pwhash(
