@@ -1,0 +1,33 @@
+#pragma once
+// Hooks of the test build (CMake option MORVEL_AUTOMAZIONE). A normal build
+// links the inert versions: no automation, whatever WEBKIT_INSPECTOR_SERVER
+// says, no test-only names on the command channel, no canned dialog answers.
+
+#include "lib/argomenti.hpp"
+#include "lib/risposta.hpp"
+#include "piattaforma/applicazione.hpp"
+
+#include <optional>
+#include <string>
+#include <webkit2/webkit2.h>
+
+namespace morvel {
+
+class OspiteGtk;
+
+// True when this process is driven by WebKitWebDriver.
+bool automazione_attiva();
+
+// Allows automation on `contesto_web` before the main loop runs, and hands the
+// driver the one view, which was created controlled by automation.
+void prepara_automazione(WebKitWebContext *contesto_web, OspiteGtk &ospite);
+
+// Test-only names on the command channel. False for any other name.
+bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk &ospite,
+                       Risolutore risolvi);
+
+// The answer of a native dialog taken from the test environment, or nothing
+// (show the real dialog).
+std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &opzioni, bool salva);
+
+} // namespace morvel
