@@ -15,6 +15,12 @@ namespace morvel {
 
 class OspiteGtk;
 
+// Called first, before anything of WebKit runs. A normal build removes the
+// remote-inspector variables from its environment: WebKit would otherwise open
+// an inspector server on a TCP port by itself, through which any local
+// process could read the page and the Bunches open in it.
+void prepara_ambiente();
+
 // True when this process is driven by WebKitWebDriver.
 bool automazione_attiva();
 

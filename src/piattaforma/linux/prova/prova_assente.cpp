@@ -4,7 +4,14 @@
 
 #include "../prova.hpp"
 
+#include <glib.h>
+
 namespace morvel {
+
+void prepara_ambiente() {
+  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+}
 
 bool automazione_attiva() { return false; }
 

@@ -56,6 +56,9 @@ bool adatto(const std::filesystem::path &p, const OpzioniDialogo &o) {
 
 } // namespace
 
+// The driver reaches the app through the inspector server it asked for.
+void prepara_ambiente() {}
+
 bool automazione_attiva() { return g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr; }
 
 void prepara_automazione(WebKitWebContext *contesto_web, OspiteGtk &ospite) {
