@@ -7,6 +7,7 @@
 #include "lib/risposta.hpp"
 #include "piattaforma/applicazione.hpp"
 
+#include <gtk/gtk.h>
 #include <optional>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -27,6 +28,11 @@ bool automazione_attiva();
 // Allows automation on `contesto_web` before the main loop runs, and hands the
 // driver the one view, which was created controlled by automation.
 void prepara_automazione(WebKitWebContext *contesto_web, OspiteGtk &ospite);
+
+// With MORVEL_PROVA_TEMPI set, writes "disegnato" on standard error once the
+// page has loaded and the window has drawn a frame after it (and ends the
+// process when the value is "esci"): the start-up benchmark times it.
+void misura_primo_disegno(GtkWindow *finestra, WebKitWebView *vista);
 
 // Test-only names on the command channel. False for any other name.
 bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk &ospite,

@@ -17,6 +17,8 @@ bool automazione_attiva() { return false; }
 
 void prepara_automazione(WebKitWebContext *, OspiteGtk &) {}
 
+void misura_primo_disegno(GtkWindow *, WebKitWebView *) {}
+
 bool smista_nome_prova(const std::string &, const Carico &, OspiteGtk &, Risolutore) {
   return false;
 }

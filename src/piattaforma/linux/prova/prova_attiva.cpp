@@ -14,6 +14,8 @@
 #include "../prova.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -42,6 +44,22 @@ gboolean chiudi_finestra(gpointer dati) {
   return G_SOURCE_REMOVE;
 }
 
+void dopo_il_disegno(GdkFrameClock *orologio, gpointer) {
+  g_signal_handlers_disconnect_by_func(orologio, reinterpret_cast<gpointer>(dopo_il_disegno),
+                                       nullptr);
+  std::fputs("disegnato\n", stderr);
+  if (g_strcmp0(g_getenv("MORVEL_PROVA_TEMPI"), "esci") == 0) std::_Exit(0);
+}
+
+void su_caricamento(WebKitWebView *vista, WebKitLoadEvent evento, gpointer) {
+  if (evento != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(vista, reinterpret_cast<gpointer>(su_caricamento), nullptr);
+  GdkFrameClock *orologio = gtk_widget_get_frame_clock(GTK_WIDGET(vista));
+  if (orologio == nullptr) return;
+  g_signal_connect(orologio, "after-paint", G_CALLBACK(dopo_il_disegno), nullptr);
+  gtk_widget_queue_draw(GTK_WIDGET(vista));
+}
+
 bool adatto(const std::filesystem::path &p, const OpzioniDialogo &o) {
   if (o.filtri.empty()) return true;
   std::string estensione = p.extension().string();
@@ -64,6 +82,11 @@ bool automazione_attiva() { return g_getenv("WEBKIT_INSPECTOR_SERVER") != nullpt
 void prepara_automazione(WebKitWebContext *contesto_web, OspiteGtk &ospite) {
   webkit_web_context_set_automation_allowed(contesto_web, TRUE);
   g_signal_connect(contesto_web, "automation-started", G_CALLBACK(su_automazione), &ospite);
+}
+
+void misura_primo_disegno(GtkWindow *, WebKitWebView *vista) {
+  if (g_getenv("MORVEL_PROVA_TEMPI") == nullptr) return;
+  g_signal_connect(vista, "load-changed", G_CALLBACK(su_caricamento), nullptr);
 }
 
 bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk &ospite,
