@@ -52,7 +52,11 @@ try {
     const c2 = await cartelleTemporanee();
     try {
       host.push(
-        await misura(join(costruzione, "morvel"), [], ambiente(schermo, c1, { MORVEL_PROVA_TEMPI: "esci" })),
+        await misura(
+          join(costruzione, "morvel"),
+          [],
+          ambiente(schermo, c1, { MORVEL_PROVA_TEMPI: "esci" }),
+        ),
       );
       nuda.push(
         await misura(

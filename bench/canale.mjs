@@ -44,8 +44,12 @@ try {
   );
   if (giro.errore) throw new Error(giro.errore);
   console.log("command channel (from the page)");
-  console.log(`  google_rinnovo_disponibile round trip  median ${giro.giro.toFixed(3)} ms, p95 ${giro.p95.toFixed(3)} ms (1,000 calls)`);
-  console.log(`  30 MiB binary answer                   median ${giro.grande.toFixed(1)} ms (5 calls), ${(30 / (giro.grande / 1000)).toFixed(0)} MiB/s`);
+  console.log(
+    `  google_rinnovo_disponibile round trip  median ${giro.giro.toFixed(3)} ms, p95 ${giro.p95.toFixed(3)} ms (1,000 calls)`,
+  );
+  console.log(
+    `  30 MiB binary answer                   median ${giro.grande.toFixed(1)} ms (5 calls), ${(30 / (giro.grande / 1000)).toFixed(0)} MiB/s`,
+  );
 } finally {
   await app?.chiudi();
   await cartelle.pulisci();

@@ -83,7 +83,11 @@ describe("command channel", () => {
           {
             nome: "an unknown name",
             chiamata: ["Esci", {}],
-            atteso: { stato: 400, tipo: "text/plain; charset=utf-8", testo: "Command Esci not found" },
+            atteso: {
+              stato: 400,
+              tipo: "text/plain; charset=utf-8",
+              testo: "Command Esci not found",
+            },
           },
           {
             nome: "a missing key",
@@ -336,10 +340,7 @@ describe("page and policies", () => {
 describe("single instance", () => {
   test("a second start over the same data folder ends quietly and leaves the first running", async () => {
     await conApp(async (app, cartelle) => {
-      const { codice } = await eseguiFinoAllaFine(
-        BINARIO_PROVA,
-        ambiente(schermo, cartelle),
-      );
+      const { codice } = await eseguiFinoAllaFine(BINARIO_PROVA, ambiente(schermo, cartelle));
       assert.equal(codice, 0);
       assert.equal(await app.esegui("return document.title"), "morvel");
     });
