@@ -8,9 +8,11 @@
 #include "ospite_gtk.hpp"
 #include "prova.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <glib-unix.h>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -179,6 +181,15 @@ void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
   gtk_widget_grab_focus(GTK_WIDGET(vista));
 }
 
+// A request to end the process from outside the window (SIGTERM from the
+// session or a terminal's Ctrl+C): an exit request without an exit code. While
+// the page has work that would be lost, it is held and the page is told.
+gboolean su_segnale_uscita(gpointer dati) {
+  auto *ospite = static_cast<OspiteGtk *>(dati);
+  if (!su_evento_app(*ospite, false)) ospite->esci(0);
+  return G_SOURCE_CONTINUE;
+}
+
 gboolean esci_dal_ciclo(gpointer) {
   gtk_main_quit();
   return G_SOURCE_REMOVE;
@@ -260,6 +271,8 @@ void avvia_app(int argc, char **argv) {
   if (automazione_attiva()) prepara_automazione(contesto_web.get(), ospite);
   crea_finestra(ospite, contesto_web.get());
   ascolta_istanze(dati, ospite);
+  for (int segnale : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(segnale, su_segnale_uscita, &ospite);
   prepara_app(ospite);
 
   gtk_main();

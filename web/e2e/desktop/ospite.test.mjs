@@ -201,7 +201,11 @@ describe("events and exit control", () => {
         await finché(async () => (await ricevuti(app)).length === 2),
         "two close attempts, two events",
       );
+      // An exit request from outside (SIGTERM) is held the same way.
+      process.kill(await app.pid(), "SIGTERM");
+      assert.ok(await finché(async () => (await ricevuti(app)).length === 3), "SIGTERM held");
       assert.deepEqual(await ricevuti(app), [
+        ["richiesta-chiusura", null],
         ["richiesta-chiusura", null],
         ["richiesta-chiusura", null],
       ]);
