@@ -59,4 +59,4 @@ test: deps verifica-formato test-web test-cpp test-asan test-browser test-deskto
 	@echo "make test: every layer passed"
 
 bench:
-	@echo "Benchmarks live in bench/; see bench/README.md"
+	npx vitest run --config bench/vitest.config.ts
