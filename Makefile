@@ -8,7 +8,6 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_PROVA?= build-prova
 BUILD_FUZZ ?= build-fuzz
-BUILD_BENCH?= build-bench
 CMAKE_GEN  := -G Ninja
 
 .PHONY: run test deps web app app-prova formato verifica-formato test-cpp test-asan test-fuzz test-web test-browser test-desktop bench
@@ -67,10 +66,8 @@ test-browser: web
 test-desktop: app-prova
 	npm run test:desktop
 
-test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser
+test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser test-desktop
 	@echo "make test: every layer passed"
 
 bench:
-	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_TEST=OFF -DMORVEL_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_BENCH)
-	@echo "Benchmarks built in $(BUILD_BENCH)/bench; see bench/README.md"
+	npx vitest run --config bench/vitest.config.ts
