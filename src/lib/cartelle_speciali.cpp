@@ -55,7 +55,7 @@ std::vector<std::string> cartelle_drive() { return {}; }
 
 std::string cartella_telefono() {
   std::string cartella = unisci(unisci(cartella_dati_utente(), "app.morvel.desktop"), "bunch");
-  if (int e = crea_cartelle(cartella); e != 0) {
+  if (int e = crea_cartelle_mancanti(cartella); e != 0) {
     throw ErroreFile(errore_operazione("Creazione della cartella", cartella, e));
   }
   return cartella;

@@ -119,7 +119,7 @@ int scrivi_tutto(int fd, const std::uint8_t *dati, std::size_t n) {
   return 0;
 }
 
-int crea_cartelle(const std::string &percorso) {
+int crea_cartelle_mancanti(const std::string &percorso) {
   if (ha_nul(percorso)) return EINVAL;
   if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
   int e = errno;
@@ -127,7 +127,7 @@ int crea_cartelle(const std::string &percorso) {
     // Make the missing folders above first, then this one.
     auto madre = cartella_madre(percorso);
     if (!madre || madre->empty()) return e;
-    if (int em = crea_cartelle(*madre); em != 0) return em;
+    if (int em = crea_cartelle_mancanti(*madre); em != 0) return em;
     if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
     e = errno;
   }

@@ -64,7 +64,7 @@ int scrivi_tutto(int fd, const std::uint8_t *dati, std::size_t n);
 
 // mkdir -p: creates `percorso` and every missing folder above it. An existing
 // folder is success. Returns 0 or an errno value.
-int crea_cartelle(const std::string &percorso);
+int crea_cartelle_mancanti(const std::string &percorso);
 
 // Flushes a folder's entries to the disk, so that a file just created or
 // renamed into it survives a power cut. File systems that cannot flush a

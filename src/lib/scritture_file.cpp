@@ -235,7 +235,8 @@ bool luogo_scrivi_se_non_esiste(const std::string &cartella, const std::string &
   if (esiste(destinazione)) return false;
   auto madre = cartella_madre(destinazione);
   if (!madre || madre->empty()) throw ErroreFile("Percorso senza cartella");
-  if (int e = crea_cartelle(*madre); e != 0) fallisci("Creazione della cartella", *madre, e);
+  if (int e = crea_cartelle_mancanti(*madre); e != 0)
+    fallisci("Creazione della cartella", *madre, e);
 
   // Removed on every path: after the link it is a second name of the target,
   // and after a failure it is only a partial copy.
