@@ -4,8 +4,6 @@ export const manualeEn = `# The morvel manual
 
 > Manual version: 3.40
 
-## Contents
-
 1. [Introduction](#1-introduction)
 2. [Getting started](#2-getting-started)
 3. [Installation, requirements and settings](#3-installation-requirements-and-settings)

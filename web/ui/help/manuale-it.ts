@@ -5,8 +5,6 @@ export const manualeIt = `# Manuale di morvel
 
 > Versione del manuale: 3.40
 
-## Indice
-
 1. [Introduzione](#1-introduzione)
 2. [Per cominciare](#2-per-cominciare)
 3. [Installazione, requisiti e impostazioni](#3-installazione-requisiti-e-impostazioni)
