@@ -3,10 +3,12 @@
 // manager. Until the registry and the manager exist, the stand-ins of
 // `sostituti.ts` take their place; replacing them happens here only.
 
+import { sodioPronto } from "../engine/cifratura";
 import type { Motore } from "./contratti";
 import { FabbricaSenzaLuoghi, GestoreSenzaBunch, RegistroVuoto } from "./sostituti";
 
 export async function preparaMotore(): Promise<Motore> {
+  await sodioPronto();
   const registro = new RegistroVuoto();
   await registro.ricarica();
   const fabbrica = new FabbricaSenzaLuoghi();
