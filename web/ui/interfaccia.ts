@@ -125,6 +125,8 @@ export class Interfaccia {
   }
 
   ridisegnaDaFuori(): void {
+    // The open Bunch may have changed: the title follows it.
+    this.aggiornaTitolo();
     this.disegnaTop();
     this.disegnaNav();
     if (this.rotta.vista === "cassaforti" && !this.dialogoAperto()) this.disegnaMain();
@@ -282,6 +284,10 @@ export class Interfaccia {
     this.disegnaTop();
     this.disegnaNav();
     this.disegnaMain();
+    this.aggiornaTitolo();
+  }
+
+  private aggiornaTitolo(): void {
     const voce = this.voceAperta();
     document.title = this.gestore.aperta ? `${voce?.etichetta ?? "morvel"} — morvel` : "morvel";
   }
