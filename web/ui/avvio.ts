@@ -3,6 +3,8 @@
 // one-line text in place of the interface.
 
 import { inApp } from "../engine/canale-ospite";
+import { bloccaReteFile } from "../flag-build";
+import { registraServiceWorker } from "../pwa/registra";
 import { preparaMotore } from "./collegamento-motore";
 import { Interfaccia } from "./interfaccia";
 
@@ -31,15 +33,11 @@ export function nomeDispositivoPredefinito(userAgent: string, app: boolean): str
   return `${sistema} · ${cliente}`;
 }
 
-function registraServiceWorker(): void {
-  if (!("serviceWorker" in navigator) || location.protocol !== "https:") return;
-  navigator.serviceWorker.register("./sw.js").catch(() => undefined);
-}
-
 export async function avvio(): Promise<void> {
   const radice = document.getElementById("app");
   if (radice === null) return;
   try {
+    bloccaReteFile();
     const motore = await preparaMotore();
     const { registro } = motore;
     if (registro.nomeDispositivo === registro.dispositivo) {
@@ -52,7 +50,8 @@ export async function avvio(): Promise<void> {
     motore.suCambioAltrove(() => {
       void registro.ricarica().then(() => ui.ridisegnaDaFuori());
     });
-    if (!inApp()) registraServiceWorker();
+    // The single-file bar joins here once it exists; the worker only outside the app.
+    if (!inApp()) void registraServiceWorker();
   } catch (e) {
     radice.replaceChildren(
       document.createTextNode(
