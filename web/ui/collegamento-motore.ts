@@ -3,7 +3,7 @@
 // manager. Until the registry and the manager exist, the stand-ins of
 // `sostituti.ts` take their place; replacing them happens here only.
 
-import { sodioPronto } from "../engine/cifratura";
+import { sodioPronto } from "../engine/primitivi";
 import type { Motore } from "./contratti";
 import { FabbricaSenzaLuoghi, GestoreSenzaBunch, RegistroVuoto } from "./sostituti";
 
