@@ -69,7 +69,6 @@ export class Interfaccia {
   avvia(radice: HTMLElement): void {
     this.applicaTema();
     impostaLingua(this.imp.lingua);
-    this.elNav.setAttribute("aria-label", traduci("Navigazione principale"));
     const salta = creaNodo(
       "a",
       {
@@ -429,6 +428,7 @@ export class Interfaccia {
         creaNodo("span", { class: "nav__testo" }, testo),
       );
     };
+    this.elNav.setAttribute("aria-label", traduci("Navigazione principale"));
     sostituisciFigli(
       this.elNav,
       creaNodo(

@@ -38,6 +38,9 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   sincronizzazione = null;
   prossimaOrigine: "automatica" | "utente" = "automatica";
   chiusure = 0;
+  fermate = 0;
+  /** What `tentaPrimaDiUscire` reaches: the waiting replicas left afterwards. */
+  attesaDopoTentativo: number | null = null;
   get puoUscire(): boolean {
     return this.lavoriInCorso === 0 && this.registro.attesa === 0;
   }
@@ -54,8 +57,12 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   }
   impostaSincroniaPeriodica(): void {}
   programmaRiprova(): void {}
-  fermaRiprova(): void {}
+  fermaRiprova(): void {
+    this.fermate++;
+  }
   tentaPrimaDiUscire(): Promise<boolean> {
+    if (this.attesaDopoTentativo !== null) this.registro.attesa = this.attesaDopoTentativo;
+    this.avvisa();
     return Promise.resolve(this.puoUscire);
   }
 }
@@ -92,6 +99,9 @@ Object.assign(window, {
     },
     fineAvanzamento() {
       fineLavoro?.();
+    },
+    copia(testo: string, segreto: boolean) {
+      return ui.copia(testo, segreto);
     },
     guardia(attiva: boolean) {
       ui.impostaGuardia(attiva ? () => true : null);
