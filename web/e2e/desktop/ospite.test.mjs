@@ -204,6 +204,14 @@ describe("events and exit control", () => {
   test("a held close tells the page each time; esci ends the process with code 0", async () => {
     await conApp(async (app) => {
       await app.esegui(ASCOLTA, "richiesta-chiusura");
+      // The interface answers a held close by ending the app when it has
+      // nothing pending; here the page plays one with work pending, so its
+      // own call to esci is held back until the test makes that call.
+      await app.esegui(
+        `const vero = window.fetch;
+         window.fetch = (url, init) =>
+           String(url).endsWith("/esci") && !window.__esciDalTest ? new Promise(() => {}) : vero(url, init);`,
+      );
       assert.equal((await app.invoca("imposta_puo_uscire", { valore: false })).stato, 200);
       await app.invoca("prova:chiudi");
       await app.invoca("prova:chiudi");
@@ -233,6 +241,7 @@ describe("events and exit control", () => {
       );
       assert.deepEqual(fermato, ["function", true, false]);
 
+      await app.esegui("window.__esciDalTest = true;");
       await chiamaESenzaAttendere(app, "esci");
       assert.equal(await app.esito(), 0);
     });
