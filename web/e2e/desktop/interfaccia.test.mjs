@@ -28,21 +28,6 @@ async function finché(condizione, ms = 10_000) {
   return undefined;
 }
 
-/**
- * The web view's helper processes may still be writing their caches for a
- * moment after the app ends: removing the folders is tried a few times.
- */
-async function pulisci(cartelle) {
-  for (let i = 0; ; i++) {
-    try {
-      return await cartelle.pulisci();
-    } catch (e) {
-      if (i === 10) throw e;
-      await new Promise((ok) => setTimeout(ok, 200));
-    }
-  }
-}
-
 const testoPrincipale = (app) =>
   app.esegui(
     `const m = document.querySelector("#app .shell main#contenuto"); return m ? m.innerText : null;`,
@@ -63,7 +48,7 @@ test("the boot draws the first route and names the app edition", async () => {
     assert.ok(impostazioni, "the settings name the desktop app");
   } finally {
     await app.chiudi();
-    await pulisci(cartelle);
+    await cartelle.pulisci();
   }
 });
 
@@ -83,7 +68,7 @@ test("a close with nothing pending ends the app at once with code 0", async () =
     assert.equal(await app.esito(), 0);
   } finally {
     await app.chiudi();
-    await pulisci(cartelle);
+    await cartelle.pulisci();
   }
 });
 
@@ -117,6 +102,6 @@ test("the settings survive a restart", async () => {
       await dopo.chiudi();
     }
   } finally {
-    await pulisci(cartelle);
+    await cartelle.pulisci();
   }
 });
