@@ -1,4 +1,5 @@
 #include "lib/argomenti.hpp"
+#include "nome_caso.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "expected a sequence"},
         CasoErrore{"testo per i64", json{{"scade", "1"}}, [](auto &a) { (void)a.i64("scade"); },
                    "invalid args `scade` for command `cmd_prova`: invalid type: string \"1\", "
-                   "expected i64"}));
+                   "expected i64"}),
+    nome_caso<CasoErrore>);
 
 TEST(Argomenti, CaricoDiByteRifiutatoAllaPrimaChiave) {
   Argomenti a("file_leggi", Carico::da_byte());

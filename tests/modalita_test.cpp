@@ -1,4 +1,5 @@
 #include "lib/modalita.hpp"
+#include "nome_caso.hpp"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoModalita{"senza seconda barra", {"chrome-extension:/x"}, Modalita::applicazione},
         CasoModalita{"troppo corto", {"chrome-extension:/"}, Modalita::applicazione},
         CasoModalita{"spazio davanti", {" chrome-extension://x"}, Modalita::applicazione},
-        CasoModalita{"altro", {"--help"}, Modalita::applicazione}));
+        CasoModalita{"altro", {"--help"}, Modalita::applicazione}),
+    nome_caso<CasoModalita>);
 
 TEST(Modalita, IlPercorsoDelProgrammaNonContaMai) {
   const char *argv[] = {"chrome-extension://programma"};
