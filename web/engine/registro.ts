@@ -53,6 +53,12 @@ export interface TestataRicordata {
   [campo: string]: unknown;
 }
 
+/** What the registry reads of a header handed to it. */
+export interface Intestazione {
+  readonly id: string;
+  readonly etichetta?: string;
+}
+
 /** A Bunch known here. */
 export interface Voce {
   id: string;
@@ -353,7 +359,7 @@ export class Registro {
 
   // ---- changes ----
 
-  aggiungiCopia(testata: TestataRicordata, info: InfoCopia): Promise<RisultatoAggiunta> {
+  aggiungiCopia(testata: Intestazione, info: InfoCopia): Promise<RisultatoAggiunta> {
     return this.modifica((d) => {
       const cancellato = d.cancellati?.find((c) => c.id === testata.id);
       if (cancellato !== undefined) throw new Error(testoCancellato(cancellato.etichetta));
@@ -369,7 +375,7 @@ export class Registro {
         };
         d.cassaforti.push(voce);
       }
-      if (voce.testata === undefined) voce.testata = structuredClone(testata);
+      if (voce.testata === undefined) voce.testata = structuredClone(testata) as TestataRicordata;
       if (typeof info.rif === "string") {
         const presente = voce.copie.find(
           (c) =>
@@ -533,11 +539,13 @@ export class Registro {
   }
 
   /** Remembers the header read from a replica; writes only when it changed. */
-  async ricordaTestata(testata: TestataRicordata): Promise<void> {
+  async ricordaTestata(testata: Intestazione): Promise<void> {
     const v = this.voce(testata.id);
     if (v === undefined || stessaTestata(v.testata, testata)) return;
     await this.suVoce(testata.id, (fresca) => {
-      if (!stessaTestata(fresca.testata, testata)) fresca.testata = structuredClone(testata);
+      if (!stessaTestata(fresca.testata, testata)) {
+        fresca.testata = structuredClone(testata) as TestataRicordata;
+      }
     });
   }
 

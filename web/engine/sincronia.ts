@@ -62,6 +62,8 @@ export type PassoSincronia = "cerco" | "elenchi" | "copio" | "controllo" | "fine
 export interface RichiamiAllineamento {
   fase?(passo: PassoSincronia, fatto: number, totale: number): void;
   copia?(esito: EsitoReplica): void;
+  /** Every block path that some replica listed, once the listings are in. */
+  elenchi?(unione: ReadonlySet<string>): void;
 }
 
 export const TESTO_NON_RICREO =
@@ -164,6 +166,7 @@ export async function allineaRepliche(
 
   const unione = new Set<string>();
   for (const { nomi } of elencati) for (const nome of nomi) unione.add(nome);
+  richiami.elenchi?.(unione);
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
