@@ -1,0 +1,93 @@
+#include "cerca_bunch.hpp"
+
+#include "chiamate_file.hpp"
+#include "elenco_cartella.hpp"
+#include "letture_file.hpp"
+#include "percorsi.hpp"
+#include "testo_utf8.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+
+namespace morvel {
+
+namespace {
+
+constexpr std::uint32_t profondita_predefinita = 6;
+constexpr std::uint32_t profondita_massima = 12;
+constexpr std::uint8_t firma[10] = {'M', 'O', 'R', 'V', 'E', 'L', '-', 'F', '1', '\n'};
+
+bool finisce_con(std::string_view s, std::string_view fine) {
+  return s.size() >= fine.size() && s.substr(s.size() - fine.size()) == fine;
+}
+
+// Application and library packages hold thousands of files and never a
+// Bunch the user put there.
+bool pacchetto(std::string_view nome) {
+  return finisce_con(nome, ".app") || finisce_con(nome, ".photoslibrary") ||
+         finisce_con(nome, ".bundle") || finisce_con(nome, ".framework");
+}
+
+// True when the file `nome` in the open folder begins with the container
+// signature. Only regular files are opened, never following a link: a FIFO
+// would block, a device could act on hardware.
+bool ha_la_firma(int cartella, const std::string &nome) {
+  Descrittore d(apri_in(cartella, nome.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+  if (!d.aperto()) return false;
+  struct stat st;
+  if (::fstat(d.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::uint8_t inizio[sizeof firma];
+  return leggi_fino_a(d.fd(), inizio, sizeof inizio) == static_cast<long>(sizeof inizio) &&
+         std::memcmp(inizio, firma, sizeof firma) == 0;
+}
+
+struct DaVisitare {
+  std::string cartella;
+  std::uint32_t livello;
+};
+
+} // namespace
+
+std::vector<std::string> cerca_bunch(const std::string &cartella,
+                                     std::optional<std::uint32_t> profondita) {
+  std::uint32_t limite =
+      profondita ? std::min(*profondita, profondita_massima) : profondita_predefinita;
+  if (cartella.empty() || cartella.front() != '/' || !e_cartella(cartella)) {
+    throw ErroreFile("Cartella non valida: " + cartella);
+  }
+
+  std::vector<std::string> trovati;
+  std::vector<DaVisitare> pila{{cartella, 0}};
+  std::uint64_t viste = 0;
+  bool prima = true;
+  while (!pila.empty()) {
+    DaVisitare qui = std::move(pila.back());
+    pila.pop_back();
+    // The chosen folder may be a link; the folders below it are entered only
+    // when they are still real folders, not links swapped in since.
+    ElencoCartella elenco(qui.cartella, prima);
+    prima = false;
+    if (elenco.errore() != 0) continue;
+    while (auto voce = elenco.prossima()) {
+      if (++viste > cerca_bunch_voci_massime) return trovati;
+      if (voce->tipo == TipoVoce::collegamento) continue;
+      if (!voce->nome.empty() && voce->nome.front() == '.') continue;
+      if (voce->tipo == TipoVoce::cartella) {
+        if (pacchetto(voce->nome) || qui.livello >= limite || voce->nome == "node_modules") {
+          continue;
+        }
+        pila.push_back({unisci(qui.cartella, voce->nome), qui.livello + 1});
+        continue;
+      }
+      bool colpito = (voce->tipo == TipoVoce::file && ha_la_firma(elenco.fd(), voce->nome)) ||
+                     nome_di_bunch(voce->nome);
+      if (colpito) trovati.push_back(utf8_con_sostituzioni(unisci(qui.cartella, voce->nome)));
+    }
+  }
+  ordina_per_byte(trovati);
+  return trovati;
+}
+
+} // namespace morvel

@@ -1,0 +1,25 @@
+#pragma once
+// Searching a folder tree for Bunch files, bounded so that it can run on the
+// main thread: a depth limit, a cap on the entries looked at, no descent into
+// links, hidden folders or application packages, and at most 10 bytes read
+// from each file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+// The most entries one search looks at before it answers what it has.
+inline constexpr std::uint64_t cerca_bunch_voci_massime = 50'000;
+
+// Full paths of the Bunch files under `cartella`: files that begin with the
+// container signature, and files whose name ends ".morvel". Sorted, unless
+// the entry cap cut the search short (then in the order found). Raises
+// "Cartella non valida: {cartella}" unless `cartella` is an absolute path of
+// an existing folder.
+std::vector<std::string> cerca_bunch(const std::string &cartella,
+                                     std::optional<std::uint32_t> profondita);
+
+} // namespace morvel

@@ -1,0 +1,158 @@
+#include "chiamate_file.hpp"
+
+#include "percorsi.hpp"
+#include "testo_utf8.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace morvel {
+
+namespace {
+
+bool ha_nul(const std::string &percorso) { return percorso.find('\0') != std::string::npos; }
+
+} // namespace
+
+Descrittore &Descrittore::operator=(Descrittore &&altro) noexcept {
+  if (this != &altro) {
+    chiudi();
+    fd_ = std::exchange(altro.fd_, -1);
+  }
+  return *this;
+}
+
+void Descrittore::chiudi() {
+  if (fd_ >= 0) {
+    // Never retried on EINTR: on Linux the descriptor is gone either way.
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+int apri(const std::string &percorso, int flag, mode_t modo) {
+  if (ha_nul(percorso)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(percorso.c_str(), flag | O_CLOEXEC | O_NOCTTY, modo);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int apri_in(int cartella, const char *nome, int flag) {
+  int fd;
+  do {
+    fd = ::openat(cartella, nome, flag | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool attributi(const std::string &percorso, struct stat &st) {
+  if (ha_nul(percorso)) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::stat(percorso.c_str(), &st) == 0;
+}
+
+bool esiste(const std::string &percorso) {
+  struct stat st;
+  return attributi(percorso, st);
+}
+
+bool e_cartella(const std::string &percorso) {
+  struct stat st;
+  return attributi(percorso, st) && S_ISDIR(st.st_mode);
+}
+
+bool e_file_ordinario(const std::string &percorso) {
+  struct stat st;
+  return attributi(percorso, st) && S_ISREG(st.st_mode);
+}
+
+int leggi_tutto(int fd, std::vector<std::uint8_t> &dati) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) dati.reserve(static_cast<std::size_t>(st.st_size));
+  std::uint8_t blocco[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, blocco, sizeof blocco);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    dati.insert(dati.end(), blocco, blocco + n);
+  }
+}
+
+long leggi_fino_a(int fd, std::uint8_t *dove, std::size_t n) {
+  std::size_t letti = 0;
+  while (letti < n) {
+    ssize_t r = ::read(fd, dove + letti, n - letti);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    letti += static_cast<std::size_t>(r);
+  }
+  return static_cast<long>(letti);
+}
+
+int scrivi_tutto(int fd, const std::uint8_t *dati, std::size_t n) {
+  std::size_t scritti = 0;
+  while (scritti < n) {
+    ssize_t r = ::write(fd, dati + scritti, n - scritti);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) return EIO;
+    scritti += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+int crea_cartelle(const std::string &percorso) {
+  if (ha_nul(percorso)) return EINVAL;
+  if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
+  int e = errno;
+  if (e == ENOENT) {
+    // Make the missing folders above first, then this one.
+    auto madre = cartella_madre(percorso);
+    if (!madre || madre->empty()) return e;
+    if (int em = crea_cartelle(*madre); em != 0) return em;
+    if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
+    e = errno;
+  }
+  // Already there, or made by someone else in the meantime: what we wanted.
+  if (e_cartella(percorso)) return 0;
+  return e;
+}
+
+int scrivi_su_disco_cartella(const std::string &cartella) {
+  Descrittore d(apri(cartella, O_RDONLY | O_DIRECTORY));
+  if (!d.aperto()) return errno;
+  if (::fsync(d.fd()) == 0) return 0;
+  int e = errno;
+  if (e == EINVAL || e == EROFS || e == ENOTSUP) return 0;
+  return e;
+}
+
+std::string nome_temporaneo(const std::string &nome) {
+  // A name that is not text gets a plain stand-in; a long one is cut so that
+  // the temporary name stays within the system's limit of 255 bytes.
+  std::string base = utf8_valido(nome) ? nome.substr(0, 200) : "file";
+  auto adesso = std::chrono::system_clock::now().time_since_epoch();
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(adesso).count();
+  if (ns < 0) ns = 0;
+  return "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(ns) + ".tmp";
+}
+
+} // namespace morvel

@@ -1,0 +1,41 @@
+#pragma once
+// Reading replica files and listing place folders for the Bunch engine.
+//
+// Called on the main thread, one command at a time; nothing here writes or
+// locks for longer than one read. Every failure is raised as ErroreFile with
+// the text the page expects; the missing-file case is the text
+// `non_trovato`.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvel {
+
+// The whole file at the absolute path `percorso`. Refused with the "Lettura"
+// failure while another program holds the file's write lock, so a half
+// written file is never answered.
+std::vector<std::uint8_t> file_leggi(const std::string &percorso);
+
+// The whole file of a folder place; "Cartella non trovata: {cartella}" when
+// neither the place folder nor its parent exists.
+std::vector<std::uint8_t> luogo_leggi(const std::string &cartella, const std::string &percorso);
+
+// Names of the files in the sub-folder `sotto` of a place, in the order the
+// system lists them: no folders, no links, no hidden names, no names that are
+// not text.
+std::vector<std::string> luogo_elenca(const std::string &cartella, const std::string &sotto);
+
+// Sorted names of the Bunch files (".morvel") directly in `cartella`.
+std::vector<std::string> file_morvel_in(const std::string &cartella);
+
+// Sorted names of the sub-folders that hold a "morvel.json" file.
+std::vector<std::string> luogo_sottocartelle_morvel(const std::string &cartella);
+
+// Sorts names by their UTF-8 bytes (upper-case ASCII before lower-case).
+void ordina_per_byte(std::vector<std::string> &nomi);
+
+// True when `nome` ends ".morvel", byte for byte.
+bool nome_di_bunch(const std::string &nome);
+
+} // namespace morvel

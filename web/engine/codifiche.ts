@@ -1,0 +1,143 @@
+// Text and byte encodings of the format: strict UTF-8, base64url, Crockford
+// base32 and hexadecimal. None of these needs the cryptographic library.
+
+const codificatore = new TextEncoder();
+// `fatal` turns malformed bytes into an error instead of U+FFFD: a block that
+// is not valid UTF-8 is damaged or hostile, never "nearly right". `ignoreBOM`
+// keeps a byte-order mark in the text, where the JSON reader refuses it.
+const decodificatore = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+
+/** The UTF-8 bytes of a text. */
+export function codificaUtf8(testo: string): Uint8Array {
+  return codificatore.encode(testo);
+}
+
+/** The text of UTF-8 bytes; throws on any malformed sequence. */
+export function decodificaUtf8(byte: Uint8Array): string {
+  return decodificatore.decode(byte);
+}
+
+const ALFABETO_64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// Value of each accepted character; both alphabets map to the same values.
+const VALORI_64 = (() => {
+  const t = new Int8Array(128).fill(-1);
+  for (let i = 0; i < 64; i++) t[ALFABETO_64.charCodeAt(i)] = i;
+  t["+".charCodeAt(0)] = 62;
+  t["/".charCodeAt(0)] = 63;
+  return t;
+})();
+
+/** Base64url without padding. */
+export function aBase64url(byte: Uint8Array): string {
+  let s = "";
+  let i = 0;
+  for (; i + 2 < byte.length; i += 3) {
+    const n = (byte[i]! << 16) | (byte[i + 1]! << 8) | byte[i + 2]!;
+    s +=
+      ALFABETO_64[n >> 18]! +
+      ALFABETO_64[(n >> 12) & 63]! +
+      ALFABETO_64[(n >> 6) & 63]! +
+      ALFABETO_64[n & 63]!;
+  }
+  const resto = byte.length - i;
+  if (resto === 1) {
+    const n = byte[i]! << 16;
+    s += ALFABETO_64[n >> 18]! + ALFABETO_64[(n >> 12) & 63]!;
+  } else if (resto === 2) {
+    const n = (byte[i]! << 16) | (byte[i + 1]! << 8);
+    s += ALFABETO_64[n >> 18]! + ALFABETO_64[(n >> 12) & 63]! + ALFABETO_64[(n >> 6) & 63]!;
+  }
+  return s;
+}
+
+const ERRORE_64 = "Testo base64url non valido.";
+
+/**
+ * Reads base64url with or without "=" padding, and the "+" and "/" of the
+ * standard alphabet too. Anything else fails: white space, stray "=", a
+ * length that no byte string has, any other character.
+ */
+export function daBase64url(testo: string): Uint8Array {
+  if (typeof testo !== "string") throw new Error(ERRORE_64);
+  let fine = testo.length;
+  while (fine > 0 && testo.charCodeAt(fine - 1) === 61 /* = */) fine--;
+  const riempimento = testo.length - fine;
+  if (riempimento > 2 || (riempimento > 0 && testo.length % 4 !== 0)) throw new Error(ERRORE_64);
+  if (fine % 4 === 1) throw new Error(ERRORE_64);
+  const uscita = new Uint8Array(Math.floor((fine * 3) / 4));
+  let accumulo = 0;
+  let bit = 0;
+  let j = 0;
+  for (let i = 0; i < fine; i++) {
+    const c = testo.charCodeAt(i);
+    const v = c < 128 ? VALORI_64[c]! : -1;
+    if (v < 0) throw new Error(ERRORE_64);
+    accumulo = ((accumulo << 6) | v) & 0xffffff;
+    bit += 6;
+    if (bit >= 8) {
+      bit -= 8;
+      uscita[j++] = (accumulo >> bit) & 0xff;
+    }
+  }
+  return uscita;
+}
+
+/** The 32 symbols of Crockford's base32: no I, L, O or U. */
+export const alfabetoCrockford = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+/**
+ * Crockford base32 of the bytes read as one bit string, most significant bit
+ * first; a last short group is filled with zero bits on the right.
+ */
+export function inBase32(byte: Uint8Array): string {
+  let s = "";
+  let accumulo = 0;
+  let bit = 0;
+  for (const b of byte) {
+    accumulo = ((accumulo << 8) | b) & 0xffff;
+    bit += 8;
+    while (bit >= 5) {
+      bit -= 5;
+      s += alfabetoCrockford[(accumulo >> bit) & 31]!;
+    }
+  }
+  if (bit > 0) s += alfabetoCrockford[(accumulo << (5 - bit)) & 31]!;
+  return s;
+}
+
+/** Lower-case hexadecimal of the bytes. */
+export function inHex(byte: Uint8Array): string {
+  let s = "";
+  for (const b of byte) s += b.toString(16).padStart(2, "0");
+  return s;
+}
+
+/** Cuts a text into groups of `n` characters from the left, joined by "-". */
+export function aGruppi(testo: string, n: number): string {
+  const gruppi: string[] = [];
+  for (let i = 0; i < testo.length; i += n) gruppi.push(testo.slice(i, i + n));
+  return gruppi.join("-");
+}
+
+/** Byte-wise equality, for public values only (not constant time). */
+export function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/** The bytes of a JSON block: two-space indentation and a final line feed. */
+export function jsonBlocco(valore: unknown): Uint8Array {
+  return codificaUtf8(JSON.stringify(valore, null, 2) + "\n");
+}
+
+/**
+ * Compact JSON, the form of every signed text: no white space, members in
+ * insertion order, strings escaping only the quotation mark, the reverse
+ * solidus and control characters (the platform's JSON writer does exactly
+ * this, with lower-case hexadecimal in its "\u00xx" escapes).
+ */
+export function jsonCompatto(valore: unknown): string {
+  return JSON.stringify(valore);
+}

@@ -1,0 +1,120 @@
+// Key derivation off the page's thread. Argon2id at the default parameters
+// holds a thread for the better part of a second; on the page that would
+// freeze the interface, so the page derives in a dedicated worker that runs
+// the very same function. Where there is no worker (Node, or a worker that
+// cannot start) the derivation runs in place, with the same result.
+
+import { controllaParametriKdf, derivaChiave } from "./primitivi";
+
+/** What the page asks the worker. */
+export interface RichiestaDerivazione {
+  id: number;
+  password: string;
+  sale: Uint8Array;
+  ops: number;
+  mem: number;
+}
+
+/** What the worker answers: the key (transferred, not copied) or an error text. */
+export type RispostaDerivazione =
+  { id: number; chiave: Uint8Array } | { id: number; errore: string };
+
+interface InAttesa {
+  risolvi: (chiave: Uint8Array) => void;
+  rifiuta: (e: Error) => void;
+  richiesta: RichiestaDerivazione;
+}
+
+// A worker kept for a while after its last use costs memory (its Argon2id
+// heap) but saves loading the library again when several derivations follow
+// one another, as when an invited user's salt groups are tried in turn.
+const ATTESA_CHIUSURA_MS = 30_000;
+
+let lavoratore: Worker | null = null;
+let senzaLavoratore = typeof Worker === "undefined";
+let prossimoId = 1;
+const inAttesa = new Map<number, InAttesa>();
+let timerChiusura: ReturnType<typeof setTimeout> | undefined;
+
+function chiudiLavoratore(): void {
+  lavoratore?.terminate();
+  lavoratore = null;
+}
+
+// A worker that fails to start (a policy that forbids it, a missing file)
+// leaves the page deriving in place: slower to the eye, never wrong.
+function ripiegaInPagina(): void {
+  senzaLavoratore = true;
+  chiudiLavoratore();
+  const richieste = [...inAttesa.values()];
+  inAttesa.clear();
+  for (const r of richieste) {
+    const { password, sale, ops, mem } = r.richiesta;
+    try {
+      r.risolvi(derivaChiave(password, sale, ops, mem));
+    } catch (e) {
+      r.rifiuta(e instanceof Error ? e : new Error(String(e)));
+    }
+  }
+}
+
+function lavoratoreAttivo(): Worker | null {
+  if (senzaLavoratore) return null;
+  if (lavoratore) return lavoratore;
+  try {
+    lavoratore = new Worker(new URL("./derivazione.worker.ts", import.meta.url), {
+      type: "module",
+    });
+  } catch {
+    senzaLavoratore = true;
+    return null;
+  }
+  lavoratore.addEventListener("message", (ev: MessageEvent<RispostaDerivazione>) => {
+    const r = ev.data;
+    const attesa = inAttesa.get(r.id);
+    if (!attesa) return;
+    inAttesa.delete(r.id);
+    if ("chiave" in r) attesa.risolvi(r.chiave);
+    else attesa.rifiuta(new Error(r.errore));
+    pianificaChiusura();
+  });
+  lavoratore.addEventListener("error", ripiegaInPagina);
+  return lavoratore;
+}
+
+function pianificaChiusura(): void {
+  clearTimeout(timerChiusura);
+  if (inAttesa.size > 0) return;
+  timerChiusura = setTimeout(chiudiLavoratore, ATTESA_CHIUSURA_MS);
+}
+
+/**
+ * `derivaChiave` without freezing the page: the same checks and errors
+ * (thrown before anything is sent), the same 32-byte key, owned and wiped
+ * by the caller.
+ */
+export async function derivaChiaveAsincrona(
+  password: string,
+  sale: Uint8Array,
+  ops: number,
+  mem: number,
+): Promise<Uint8Array> {
+  controllaParametriKdf(sale, ops, mem);
+  const w = lavoratoreAttivo();
+  if (!w) return derivaChiave(password, sale, ops, mem);
+  clearTimeout(timerChiusura);
+  const richiesta: RichiestaDerivazione = { id: prossimoId++, password, sale, ops, mem };
+  return new Promise<Uint8Array>((risolvi, rifiuta) => {
+    inAttesa.set(richiesta.id, { risolvi, rifiuta, richiesta });
+    w.postMessage(richiesta);
+  });
+}
+
+/** The worker's side of one request; kept here so that it can be tested in Node. */
+export function eseguiDerivazione(r: RichiestaDerivazione): RispostaDerivazione {
+  try {
+    return { id: r.id, chiave: derivaChiave(r.password, r.sale, r.ops, r.mem) };
+  } catch (e) {
+    return { id: r.id, errore: e instanceof Error ? e.message : String(e) };
+  }
+}
