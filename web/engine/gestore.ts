@@ -12,6 +12,7 @@
 // waiting flag only when no change of that Bunch happened since it listed
 // the replicas, and a replica that waited before a spread keeps waiting.
 
+import { Cassaforte } from "./cassaforte";
 import { byteCasuali } from "./cifratura";
 import { ErroreCassaforte, type RecordLapide } from "./errori";
 import { fileTrasferimento } from "./file-replica";
@@ -55,12 +56,13 @@ export interface CassaforteGestita {
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
 }
 
+/** What an opening is told from the registry. */
 export interface OpzioniApertura {
-  radiceAttesa: string | null;
-  accessiNoti: string[];
-  pretendiRadice: boolean;
-  confermaFondatore?: string | boolean;
-  conUtenti: boolean;
+  radiceAttesa?: string;
+  accessiNoti?: string[];
+  pretendiRadice?: boolean;
+  confermaFondatore?: boolean;
+  conUtenti?: boolean;
 }
 
 /** How Bunches are read and opened: the open-Bunch class's static side. */
@@ -81,7 +83,8 @@ export interface FabbricaLuoghi {
 }
 
 export interface OpzioniGestore<C extends CassaforteGestita> {
-  apritore: ApritoreCassaforti<C>;
+  /** How Bunches are read and opened; the open-Bunch class by default. */
+  apritore?: ApritoreCassaforti<C>;
   /** Mirrors the can-exit state to the host; never fails. */
   impostaPuoUscire?: (valore: boolean) => Promise<void>;
   casuali?: (n: number) => Uint8Array;
@@ -89,7 +92,7 @@ export interface OpzioniGestore<C extends CassaforteGestita> {
 
 export interface OpzioniApri {
   recupero?: string;
-  confermaFondatore?: string | boolean;
+  confermaFondatore?: boolean;
   sottofondo?: boolean;
   dopo?: () => void;
 }
@@ -151,7 +154,7 @@ function testataValida(t: unknown): TestataBunch | null {
   }
 }
 
-export class Gestore<C extends CassaforteGestita = CassaforteGestita> extends EventTarget {
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarget {
   readonly registro: Registro;
   readonly fabbrica: FabbricaLuoghi;
   private readonly apritore: ApritoreCassaforti<C>;
@@ -185,11 +188,11 @@ export class Gestore<C extends CassaforteGestita = CassaforteGestita> extends Ev
   private ultimoPuoUscire: boolean | null = null;
   private invioPuoUscire: Promise<void> = Promise.resolve();
 
-  constructor(registro: Registro, fabbrica: FabbricaLuoghi, opzioni: OpzioniGestore<C>) {
+  constructor(registro: Registro, fabbrica: FabbricaLuoghi, opzioni: OpzioniGestore<C> = {}) {
     super();
     this.registro = registro;
     this.fabbrica = fabbrica;
-    this.apritore = opzioni.apritore;
+    this.apritore = opzioni.apritore ?? (Cassaforte as unknown as ApritoreCassaforti<C>);
     this.inviaPuoUscire = opzioni.impostaPuoUscire ?? (async () => {});
     this.casuali = opzioni.casuali ?? byteCasuali;
   }
@@ -316,11 +319,11 @@ export class Gestore<C extends CassaforteGestita = CassaforteGestita> extends Ev
     }
     const ricordata = testataValida(voce.testata);
     const opzioniApertura: OpzioniApertura = {
-      radiceAttesa: voce.radice ?? null,
       accessiNoti: Object.keys(voce.accessi ?? {}),
       pretendiRadice: true,
       conUtenti: (voce.amministratori?.length ?? 0) > 0,
     };
+    if (voce.radice !== undefined) opzioniApertura.radiceAttesa = voce.radice;
     if (opzioni.confermaFondatore !== undefined) {
       opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
     }
@@ -332,6 +335,8 @@ export class Gestore<C extends CassaforteGestita = CassaforteGestita> extends Ev
       let luogo: Luogo;
       try {
         luogo = await this.luogoDi(c);
+        // A kept place may serve a cached header of a file that has gone.
+        luogo.rinfresca?.();
         letta = await this.apritore.leggiTestata(luogo);
       } catch (e) {
         note.push(`${c.descrizione}: ${testoErrore(e)}`);

@@ -14,6 +14,7 @@
 // page ever overwrites another page's change.
 
 import type { ArchivioDati, RecordRegistro } from "./archivio-registro";
+import { nuovoIdDispositivo } from "./formato";
 
 export type TipoCopia = "disco" | "cartella" | "browser" | "drive" | "memoria";
 
@@ -141,11 +142,6 @@ function testoCancellato(etichetta: string): string {
 
 const FORMA_ID = /^[a-z0-9]{8}$/;
 
-// PROVVISORIO: sostituire con nuovoIdDispositivo del modulo del formato.
-function nuovoIdDispositivo(casuali: FonteCasuale): string {
-  const alfabeto = "0123456789abcdefghijklmnopqrstuvwxyz";
-  return Array.from(casuali(8), (b) => alfabeto[b % 36]).join("");
-}
 
 function ePiano(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);

@@ -7,29 +7,12 @@
 // the header of an existing replica is never touched; a replica holding a
 // header that does not agree with the Bunch's receives nothing at all.
 
-import { decodificaUtf8, improntaHex, jsonBlocco } from "./cifratura";
-import { ErroreCassaforte } from "./errori";
-import {
-  cartelleBlocchi,
-  improntaDiBlocco,
-  testateConcordi,
-  validaTestata,
-  type TestataBunch,
-} from "./formato";
+import { Cassaforte } from "./cassaforte";
+import { improntaHex, jsonBlocco } from "./cifratura";
+import { cartelleBlocchi, improntaDiBlocco, testateConcordi, type TestataBunch } from "./formato";
 import type { Blocco, Luogo } from "./luogo";
 
-// PROVVISORIO: sostituire con Cassaforte.leggiTestata quando c'è.
-async function leggiTestataDa(luogo: Luogo): Promise<TestataBunch | null> {
-  const dati = await luogo.leggi(NOME_TESTATA);
-  if (dati === null) return null;
-  let v: unknown;
-  try {
-    v = JSON.parse(decodificaUtf8(dati));
-  } catch {
-    throw new ErroreCassaforte("Il file morvel.json non è leggibile.");
-  }
-  return validaTestata(v);
-}
+const leggiTestataDa = (luogo: Luogo) => Cassaforte.leggiTestata(luogo);
 
 export const NOME_TESTATA = "morvel.json";
 
