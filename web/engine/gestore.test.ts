@@ -47,7 +47,10 @@ describe("opening", () => {
     const altra = mondo.cartelle.get("r2")!;
     altra.file.set(
       "morvel.json",
-      jsonBlocco({ ...JSON.parse(new TextDecoder().decode(altra.file.get("morvel.json"))), chiave: "x" }),
+      jsonBlocco({
+        ...JSON.parse(new TextDecoder().decode(altra.file.get("morvel.json"))),
+        chiave: "x",
+      }),
     );
     const c = await d.gestore.apri(id, PASSWORD_PROVA, copiaDi(d, id, "r2").id);
     expect(c.id).toBe(id);
@@ -55,7 +58,10 @@ describe("opening", () => {
     // The discordant replica neither was opened nor received anything.
     const sync = d.gestore.ultimoAllineamento!;
     expect(sync.copie.map((e) => [e.stato, e.errore])).toEqual([
-      ["irraggiungibile", "il file della replica non c'è più (cancellato o spostato): non lo ricreo"],
+      [
+        "irraggiungibile",
+        "il file della replica non c'è più (cancellato o spostato): non lo ricreo",
+      ],
       ["allineata", undefined],
       ["discorde", "stesso Bunch ma testata diversa"],
     ]);

@@ -16,7 +16,29 @@ import { Cassaforte } from "./cassaforte";
 import { byteCasuali } from "./cifratura";
 import { ErroreCassaforte, type RecordLapide } from "./errori";
 import { fileTrasferimento } from "./file-replica";
-import { testateConcordi, validaTestata, type TestataBunch } from "./formato";
+import { testateConcordi, type TestataBunch } from "./formato";
+import {
+  ATTESA_DOPO_MODIFICA_MS,
+  SCALA_RIPROVA_S,
+  TESTO_DISSOCIATE,
+  TESTO_LAPIDI_APRI,
+  TESTO_LAPIDI_SYNC,
+  TESTO_NESSUN_APERTO,
+  TESTO_SCONOSCIUTO,
+  TESTO_SENZA_TESTATA,
+  TESTO_SENZA_TRASFERIMENTO,
+  eErroreLapide,
+  testataValida,
+  type ApritoreCassaforti,
+  type CassaforteGestita,
+  type FabbricaLuoghi,
+  type Fase,
+  type OpzioniApertura,
+  type OpzioniApri,
+  type OpzioniGestore,
+  type Origine,
+  type ProgressoSincronia,
+} from "./gestore-tipi";
 import { identitaReplica } from "./identita-replica";
 import type { Blocco, Luogo } from "./luogo";
 import type { Copia, Registro } from "./registro";
@@ -26,133 +48,12 @@ import {
   diffondiSuRepliche,
   testoErrore,
   testoEsito,
-  type Causa,
   type CopiaPronta,
   type EsitoReplica,
-  type PassoSincronia,
   type RisultatoAllineamento,
-  type StatoReplica,
 } from "./sincronia";
 
-/** What the manager uses of an open Bunch. */
-export interface CassaforteGestita {
-  readonly id: string;
-  readonly testata: TestataBunch;
-  readonly luogo: Luogo;
-  ricarica(): Promise<unknown>;
-  cambiaLuogo(luogo: Luogo): void;
-  chiudi(): void;
-  salva(
-    rec: string | null,
-    testata: unknown,
-    corpo: unknown,
-    unisce?: string[],
-  ): Promise<{ rec: string; segmento: Blocco }>;
-  elimina(rec: string): Promise<Blocco>;
-  scriviMappa(nome: string, voci: Record<string, unknown>): Promise<Blocco>;
-  mappa(nome: string): ReadonlyMap<string, unknown> | Readonly<Record<string, unknown>>;
-  /** Names of the accepted segments, and the bytes read of each. */
-  readonly segmentiLetti?: ReadonlySet<string>;
-  readonly grezzi?: ReadonlyMap<string, Uint8Array>;
-}
-
-/** What an opening is told from the registry. */
-export interface OpzioniApertura {
-  radiceAttesa?: string;
-  accessiNoti?: string[];
-  pretendiRadice?: boolean;
-  confermaFondatore?: boolean;
-  conUtenti?: boolean;
-}
-
-/** How Bunches are read and opened: the open-Bunch class's static side. */
-export interface ApritoreCassaforti<C extends CassaforteGestita = CassaforteGestita> {
-  leggiTestata(luogo: Luogo): Promise<TestataBunch | null>;
-  apri(luogo: Luogo, password: string, dispositivo: string, opzioni: OpzioniApertura): Promise<C>;
-  apriConRecupero(
-    luogo: Luogo,
-    codice: string,
-    dispositivo: string,
-    opzioni: OpzioniApertura,
-  ): Promise<C>;
-}
-
-/** What the manager uses of the place factory. */
-export interface FabbricaLuoghi {
-  apri(copia: Copia): Promise<Luogo>;
-}
-
-export interface OpzioniGestore<C extends CassaforteGestita> {
-  /** How Bunches are read and opened; the open-Bunch class by default. */
-  apritore?: ApritoreCassaforti<C>;
-  /** Mirrors the can-exit state to the host; never fails. */
-  impostaPuoUscire?: (valore: boolean) => Promise<void>;
-  casuali?: (n: number) => Uint8Array;
-}
-
-export interface OpzioniApri {
-  recupero?: string;
-  confermaFondatore?: boolean;
-  sottofondo?: boolean;
-  dopo?: () => void;
-}
-
-export type Fase = "in-corso" | "in-attesa" | "errore" | "ferma";
-export type Origine = "automatica" | "utente";
-
-export interface VoceProgresso {
-  id: string;
-  descrizione: string;
-  tipo: string;
-  occasionale: boolean;
-  stato: "attesa" | StatoReplica;
-  ricevuti: number;
-  errore?: string;
-  causa?: Causa | null;
-}
-
-export interface ProgressoSincronia {
-  idBunch: string;
-  etichetta: string;
-  iniziata: number;
-  finita?: number;
-  passo: PassoSincronia;
-  fatto: number;
-  totale: number;
-  origine: Origine;
-  copie: VoceProgresso[];
-  esito?: "ok" | "parziale" | "errore";
-  errore?: string;
-}
-
-export const TESTO_NESSUN_APERTO = "Nessun Bunch aperto.";
-const TESTO_SCONOSCIUTO = "Bunch sconosciuto su questo dispositivo.";
-const TESTO_LAPIDI_APRI =
-  "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): conferma con «Bunch cancellato altrove».";
-const TESTO_DISSOCIATE = "Tutte le repliche di questo Bunch sono dissociate: riassociane una.";
-const TESTO_LAPIDI_SYNC =
-  "Il Bunch risulta cancellato su un altro dispositivo (al posto della replica c'è una lapide): verifica e conferma dal pannello Bunch.";
-const TESTO_SENZA_TESTATA = "Nessuna replica raggiungibile per leggere la testata.";
-const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui creare il file.";
-
-export const ATTESA_DOPO_MODIFICA_MS = 30_000;
-export const SCALA_RIPROVA_S: readonly number[] = [2, 5, 15, 30, 60];
-
-function eErroreLapide(e: unknown): e is { lapide: RecordLapide } {
-  return (
-    e instanceof Error &&
-    e.name === "ErroreLapide" &&
-    typeof (e as { lapide?: unknown }).lapide === "object"
-  );
-}
-
-function testataValida(t: unknown): TestataBunch | null {
-  try {
-    return t === undefined ? null : validaTestata(t);
-  } catch {
-    return null;
-  }
-}
+export * from "./gestore-tipi";
 
 export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarget {
   readonly registro: Registro;
@@ -237,7 +138,9 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
   }
 
   /** The ready replicas among the active ones, and results for those whose place failed. */
-  async copieRaggiungibili(id: string): Promise<{ pronte: CopiaPronta[]; mancate: EsitoReplica[] }> {
+  async copieRaggiungibili(
+    id: string,
+  ): Promise<{ pronte: CopiaPronta[]; mancate: EsitoReplica[] }> {
     const pronte: CopiaPronta[] = [];
     const mancate: EsitoReplica[] = [];
     await Promise.all(
@@ -283,9 +186,13 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
   ): Promise<TestataBunch | null> {
     const ricordata = testataValida(this.registro.voce(id)?.testata);
     const buona = (t: TestataBunch | null | undefined): t is TestataBunch =>
-      t !== null && t !== undefined && t.id === id && (ricordata === null || testateConcordi(t, ricordata));
+      t !== null &&
+      t !== undefined &&
+      t.id === id &&
+      (ricordata === null || testateConcordi(t, ricordata));
     if (buona(data)) return data;
-    if (this.cassaforte?.id === id && buona(this.cassaforte.testata)) return this.cassaforte.testata;
+    if (this.cassaforte?.id === id && buona(this.cassaforte.testata))
+      return this.cassaforte.testata;
     if (ricordata !== null && ricordata.id === id) return ricordata;
     for (const p of pronte) {
       try {
@@ -693,7 +600,10 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
       const { pronte: tutte, mancate } = await this.copieRaggiungibili(id);
       mancate.forEach(annota);
       const pronte = await this.separaLapidi(id, tutte);
-      if (pronte.length === 0 && this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)) {
+      if (
+        pronte.length === 0 &&
+        this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)
+      ) {
         throw new ErroreCassaforte(TESTO_LAPIDI_SYNC);
       }
       const rif = await this.testataDiRiferimento(id, testata, pronte);
@@ -795,7 +705,8 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
           if (p.luogo.scriviMolti !== undefined) {
             e.ricevuti += await p.luogo.scriviMolti(persi);
           } else {
-            for (const b of persi) if (await p.luogo.scriviSeNonEsiste(b.nome, b.dati)) e.ricevuti++;
+            for (const b of persi)
+              if (await p.luogo.scriviSeNonEsiste(b.nome, b.dati)) e.ricevuti++;
           }
         } catch (err) {
           e.stato = "irraggiungibile";
@@ -966,7 +877,9 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
   async separaLapidi(id: string, pronte: readonly CopiaPronta[]): Promise<CopiaPronta[]> {
     const restano: CopiaPronta[] = [];
     for (const p of pronte) {
-      const conLapide = p.luogo as Luogo & { lapide?: (forza?: boolean) => Promise<RecordLapide | null> };
+      const conLapide = p.luogo as Luogo & {
+        lapide?: (forza?: boolean) => Promise<RecordLapide | null>;
+      };
       let r: RecordLapide | null = null;
       if (typeof conLapide.lapide === "function") {
         try {

@@ -32,8 +32,14 @@ describe("replica identity", () => {
   });
 
   it.each([
-    ["of another Bunch", jsonBlocco({ formato: "morvel-copia/1", cassaforte: "B", copia: "x", creata: "" })],
-    ["of another format", jsonBlocco({ formato: "morvel-copia/9", cassaforte: ID, copia: "x", creata: "" })],
+    [
+      "of another Bunch",
+      jsonBlocco({ formato: "morvel-copia/1", cassaforte: "B", copia: "x", creata: "" }),
+    ],
+    [
+      "of another format",
+      jsonBlocco({ formato: "morvel-copia/9", cassaforte: ID, copia: "x", creata: "" }),
+    ],
     ["that does not parse", codificaUtf8("{non json")],
   ])("a copia.json %s gives no identity and is never overwritten", async (_n, dati) => {
     const l = new LuogoMemoria();

@@ -83,7 +83,13 @@ describe("tombstones", () => {
     ["the header changed", (r) => ({ ...r, testata: { ...campi.testata, id: "x" } })],
     ["a proof that is not base64url", (r) => ({ ...r, prova: "***" })],
     ["a proof cut short", (r) => ({ ...r, prova: r.prova.slice(0, 20) })],
-    ["the signature of another text", (r) => ({ ...r, firma: creaLapide(chiave, { ...campi, etichetta: "x" }, firmatario(io)).firma! })],
+    [
+      "the signature of another text",
+      (r) => ({
+        ...r,
+        firma: creaLapide(chiave, { ...campi, etichetta: "x" }, firmatario(io)).firma!,
+      }),
+    ],
     ["the signer's key swapped", (r) => ({ ...r, chiaveFirma: aBase64url(altro.firma.pubblica) })],
     [
       "the signature without its key",

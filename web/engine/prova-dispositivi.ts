@@ -11,7 +11,13 @@ import { ErroreLuogo } from "./errori";
 import { FileReplica } from "./file-replica";
 import { Gestore, type FabbricaLuoghi } from "./gestore";
 import type { Blocco, FileDiReplica, Luogo } from "./luogo";
-import { corpoVuoto, nuovoElemento, testataVuota, type CorpoLogin, type TestataLogin } from "./login";
+import {
+  corpoVuoto,
+  nuovoElemento,
+  testataVuota,
+  type CorpoLogin,
+  type TestataLogin,
+} from "./login";
 import { FileMemoria, LuogoMemoria } from "./memoria";
 import { Registro, type Copia, type InfoCopia } from "./registro";
 
@@ -187,7 +193,8 @@ export async function bunchCondiviso(
   const testata = c.testata;
   c.chiudi();
   for (const d of dispositivi) {
-    for (const rif of rifs) await d.registro.aggiungiCopia(testata, infoReplica(mondo, rif, rif !== primo));
+    for (const rif of rifs)
+      await d.registro.aggiungiCopia(testata, infoReplica(mondo, rif, rif !== primo));
   }
   return testata.id;
 }

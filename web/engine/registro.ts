@@ -142,7 +142,6 @@ function testoCancellato(etichetta: string): string {
 
 const FORMA_ID = /^[a-z0-9]{8}$/;
 
-
 function ePiano(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);
 }

@@ -192,10 +192,22 @@ describe("outcome texts and causes", () => {
   it.each([
     [e("allineata"), "allineata", null],
     [e("irraggiungibile"), "non raggiungibile", "sconosciuta"],
-    [e("irraggiungibile", "NotAllowedError: x"), "non raggiungibile: NotAllowedError: x", "permesso"],
-    [e("irraggiungibile", "Drive pieno (quota)"), "non raggiungibile: Drive pieno (quota)", "spazio"],
+    [
+      e("irraggiungibile", "NotAllowedError: x"),
+      "non raggiungibile: NotAllowedError: x",
+      "permesso",
+    ],
+    [
+      e("irraggiungibile", "Drive pieno (quota)"),
+      "non raggiungibile: Drive pieno (quota)",
+      "spazio",
+    ],
     [e("irraggiungibile", "Failed to fetch"), "non raggiungibile: Failed to fetch", "rete"],
-    [e("irraggiungibile", "Cartella non trovata: /x"), "non raggiungibile: Cartella non trovata: /x", "non-trovata"],
+    [
+      e("irraggiungibile", "Cartella non trovata: /x"),
+      "non raggiungibile: Cartella non trovata: /x",
+      "non-trovata",
+    ],
     [
       e("irraggiungibile", "Replica non più presente nell'archivio del browser."),
       "non raggiungibile: Replica non più presente nell'archivio del browser.",

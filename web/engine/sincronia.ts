@@ -59,7 +59,11 @@ export const TESTO_GUASTI_UNO = "alcuni file non sono integri in nessuna replica
 /** The message of an error, or the value as text. */
 export function testoErrore(e: unknown): string {
   if (e instanceof Error) return e.message;
-  if (typeof e === "object" && e !== null && typeof (e as { message?: unknown }).message === "string")
+  if (
+    typeof e === "object" &&
+    e !== null &&
+    typeof (e as { message?: unknown }).message === "string"
+  )
     return (e as { message: string }).message;
   return String(e);
 }
@@ -250,7 +254,9 @@ export async function diffondiSuRepliche(
           return { ...esito, stato: "irraggiungibile", errore: TESTO_NON_RICREO };
         }
         const blocchi: Blocco[] =
-          letta === null ? [{ nome: NOME_TESTATA, dati: datiTestata(testata) }, segmento] : [segmento];
+          letta === null
+            ? [{ nome: NOME_TESTATA, dati: datiTestata(testata) }, segmento]
+            : [segmento];
         if (p.luogo.scriviMolti !== undefined) {
           if ((await p.luogo.scriviMolti(blocchi)) > 0) esito.ricevuti = 1;
         } else {
