@@ -40,6 +40,7 @@ import {
   type ProgressoSincronia,
 } from "./gestore-tipi";
 import { identitaReplica } from "./identita-replica";
+import { inApp, impostaPuoUscire } from "./luoghi-disco";
 import type { Blocco, Luogo } from "./luogo";
 import type { Copia, Registro } from "./registro";
 import {
@@ -94,7 +95,9 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
     this.registro = registro;
     this.fabbrica = fabbrica;
     this.apritore = opzioni.apritore ?? (Cassaforte as unknown as ApritoreCassaforti<C>);
-    this.inviaPuoUscire = opzioni.impostaPuoUscire ?? (async () => {});
+    // Outside the app there is no host to hold the window open.
+    this.inviaPuoUscire =
+      opzioni.impostaPuoUscire ?? ((v) => (inApp() ? impostaPuoUscire(v) : Promise.resolve()));
     this.casuali = opzioni.casuali ?? byteCasuali;
   }
 
