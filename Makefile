@@ -55,8 +55,8 @@ test-browser: web
 test-desktop: app-prova
 	npm run test:desktop
 
-test: deps verifica-formato test-web test-cpp test-asan test-browser
+test: deps verifica-formato test-web test-cpp test-asan test-browser test-desktop
 	@echo "make test: every layer passed"
 
 bench:
-	@echo "Benchmarks live in bench/; see bench/README.md"
+	npx vitest run --config bench/vitest.config.ts

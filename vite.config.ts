@@ -1,20 +1,93 @@
-import { defineConfig } from "vite";
+import { build, defineConfig, type Plugin } from "vite";
 import { resolve } from "node:path";
 
+const radice = __dirname;
+const uscita = resolve(radice, "dist");
+
+/**
+ * The service worker is built on its own into "dist/sw.js": one classic
+ * script with nothing to import, at the root so that its scope is the whole
+ * interface, and under a fixed name so that the page can register it.
+ */
+function serviceWorker(): Plugin {
+  return {
+    name: "morvel-service-worker",
+    apply: "build",
+    async closeBundle() {
+      await build({
+        configFile: false,
+        logLevel: "warn",
+        publicDir: false,
+        build: {
+          outDir: uscita,
+          emptyOutDir: false,
+          copyPublicDir: false,
+          target: "es2022",
+          sourcemap: false,
+          lib: {
+            entry: resolve(radice, "web/pwa/sw.ts"),
+            formats: ["iife"],
+            name: "morvelServiceWorker",
+            fileName: () => "sw.js",
+          },
+        },
+      });
+    },
+  };
+}
+
+/**
+ * The page names its module by a path relative to its own file, which the
+ * build resolves but the development server, whose root is web/public,
+ * cannot reach; there it goes through the server's file-system prefix.
+ */
+function moduloInSviluppo(): Plugin {
+  return {
+    name: "morvel-modulo-in-sviluppo",
+    apply: "serve",
+    transformIndexHtml(html) {
+      return html.replace('src="../app.ts"', `src="/@fs${resolve(radice, "web/app.ts")}"`);
+    },
+  };
+}
+
 // The page lives in web/public; files that are served as they are (icons,
-// manifests, the service worker) sit in web/public/statici.
+// manifests) sit in web/public/statici. Built names follow one pattern:
+// "assets/index-<hash>.js" is the whole application, "assets/core-<hash>.js"
+// the command module that the page preloads, "assets/dist-js-<hash>.js" the
+// dialog module that a screen loads on first use, "assets/index-<hash>.css"
+// every style, and the fonts keep their subset names.
 export default defineConfig({
-  root: resolve(__dirname, "web/public"),
-  publicDir: resolve(__dirname, "web/public/statici"),
+  root: resolve(radice, "web/public"),
+  publicDir: resolve(radice, "web/public/statici"),
   base: "./",
+  plugins: [serviceWorker(), moduloInSviluppo()],
   build: {
-    outDir: resolve(__dirname, "dist"),
+    outDir: uscita,
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     sourcemap: false,
+    rollupOptions: {
+      // The dialog module is an entry of its own so that it is built, whole
+      // and under its name, whether or not a screen imports it yet.
+      input: {
+        index: resolve(radice, "web/public/index.html"),
+        "dist-js": resolve(radice, "web/engine/dialoghi-ospite.ts"),
+      },
+      preserveEntrySignatures: "exports-only",
+      output: {
+        entryFileNames: "assets/[name]-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
+        assetFileNames: "assets/[name]-[hash][extname]",
+        manualChunks(id) {
+          if (id.endsWith("/web/engine/canale-ospite.ts")) return "core";
+          return undefined;
+        },
+      },
+    },
   },
   worker: { format: "es" },
-  server: { fs: { allow: [resolve(__dirname)] } },
+  server: { fs: { allow: [radice] } },
 });

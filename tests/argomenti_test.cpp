@@ -25,6 +25,8 @@ struct CasoErrore {
   std::string atteso;
 };
 
+void PrintTo(const CasoErrore &caso, std::ostream *os) { *os << caso.nome; }
+
 class ArgomentiErrori : public ::testing::TestWithParam<CasoErrore> {};
 
 TEST_P(ArgomentiErrori, TestoEsatto) {

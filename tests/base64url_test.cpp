@@ -9,8 +9,8 @@ namespace {
 struct CasoBase64 {
   const char *nome;
   std::string testo;
-  std::string atteso;     // decoded bytes, when `errore` is empty
-  std::string errore;     // expected description, empty for success
+  std::string atteso; // decoded bytes, when `errore` is empty
+  std::string errore; // expected description, empty for success
 };
 
 const CasoBase64 casi_base64[] = {
@@ -50,7 +50,8 @@ TEST(Base64, AndataERitornoSuOgniLunghezzaFinoA64) {
   std::mt19937 caso(7);
   for (std::size_t n = 0; n <= 64; ++n) {
     std::vector<std::uint8_t> dati(n);
-    for (auto &b : dati) b = static_cast<std::uint8_t>(caso());
+    for (auto &b : dati)
+      b = static_cast<std::uint8_t>(caso());
     std::string t = codifica_base64url(dati.data(), dati.size());
     EXPECT_EQ(t.find_first_of("+/="), std::string::npos);
     DecodificaBase64 d = decodifica_base64url(t);

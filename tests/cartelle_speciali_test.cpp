@@ -66,7 +66,8 @@ TEST(GoogleDrive, RiconoscimentoDelleCartelle) {
       {t / "altro/x.morvel", false},
       {"relativo/senza/cartella.morvel", false},
   };
-  for (const auto &c : casi) EXPECT_EQ(in_drive(c.percorso), c.atteso) << c.percorso;
+  for (const auto &c : casi)
+    EXPECT_EQ(in_drive(c.percorso), c.atteso) << c.percorso;
   EXPECT_EQ(rifiuto(chiama("in_cartella_google_drive", json::object())),
             "command in_cartella_google_drive missing required key percorso");
 }

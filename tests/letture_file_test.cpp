@@ -119,7 +119,8 @@ TEST(LuogoElenca, CartelleMancantiERifiuti) {
   } casi[] = {
       {"sotto_manca", t / "luogo", "del", "<valore []>"},
       {"luogo_manca_madre_no", t / "nuovo", "seg", "<valore []>"},
-      {"mancano_entrambe", t / "nuovo/nuovo", "seg", "Cartella non trovata: " + (t / "nuovo/nuovo")},
+      {"mancano_entrambe", t / "nuovo/nuovo", "seg",
+       "Cartella non trovata: " + (t / "nuovo/nuovo")},
       {"sotto_punto", t / "luogo", ".", "Sottocartella non valida: ."},
       {"sotto_vuoto", t / "luogo", "", "Sottocartella non valida: "},
       {"sotto_con_barra", t / "luogo", "a/b", "Sottocartella non valida: a/b"},

@@ -13,6 +13,8 @@ struct CasoModalita {
   Modalita attesa;
 };
 
+void PrintTo(const CasoModalita &caso, std::ostream *os) { *os << caso.nome; }
+
 class ModalitaTest : public ::testing::TestWithParam<CasoModalita> {};
 
 TEST_P(ModalitaTest, SceglieDaiSoliArgomenti) {

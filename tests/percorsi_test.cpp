@@ -68,10 +68,11 @@ TEST(Percorsi, CartellaMadre) {
     const char *percorso;
     std::optional<std::string> madre;
   } casi[] = {
-      {"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"},  {"//a", "/"}, {"/", std::nullopt},
-      {"", std::nullopt}, {"a", ""},  {"a/b", "a"}, {"/a//b", "/a"},
+      {"/a/b", "/a"},     {"/a/b/", "/a"}, {"/a", "/"},  {"//a", "/"},    {"/", std::nullopt},
+      {"", std::nullopt}, {"a", ""},       {"a/b", "a"}, {"/a//b", "/a"},
   };
-  for (const auto &c : casi) EXPECT_EQ(cartella_madre(c.percorso), c.madre) << c.percorso;
+  for (const auto &c : casi)
+    EXPECT_EQ(cartella_madre(c.percorso), c.madre) << c.percorso;
 }
 
 TEST(Percorsi, LuogoPresente) {

@@ -27,7 +27,9 @@ std::string b64(const std::string &s) {
 
 json accoda(const std::string &percorso, std::uint64_t posizione, const std::string &dati,
             std::uint64_t vista) {
-  return {{"percorso", percorso}, {"posizione", posizione}, {"dati", b64(dati)},
+  return {{"percorso", percorso},
+          {"posizione", posizione},
+          {"dati", b64(dati)},
           {"lunghezzaVista", vista}};
 }
 
@@ -89,7 +91,8 @@ TEST(FileAccoda, RifiutiCheNonToccanoNulla) {
        errore_operazione("Apertura", t / "cartella.morvel", EISDIR)},
       {"fifo", accoda(t / "tubo.morvel", 0, "x", 0),
        errore_operazione("Apertura", t / "tubo.morvel", "non è un file ordinario")},
-      {"manca_la_chiave", {{"percorso", t / "r.morvel"}, {"posizione", 3}, {"dati", "eA"}},
+      {"manca_la_chiave",
+       {{"percorso", t / "r.morvel"}, {"posizione", 3}, {"dati", "eA"}},
        "command file_accoda missing required key lunghezzaVista"},
   };
   for (const auto &c : casi) {
@@ -115,7 +118,8 @@ json sostituisci(const std::string &percorso, const std::string &dati, json vist
 TEST(FileSostituisci, SostituzioniERisposte) {
   CartellaProva t;
   scrivi(t / "r.morvel", "vecchio");
-  EXPECT_EQ(valore(chiama("file_sostituisci", sostituisci(t / "r.morvel", "nuovo", 7))), json(true));
+  EXPECT_EQ(valore(chiama("file_sostituisci", sostituisci(t / "r.morvel", "nuovo", 7))),
+            json(true));
   EXPECT_EQ(leggi(t / "r.morvel"), "nuovo");
   EXPECT_EQ(valore(chiama("file_sostituisci", sostituisci(t / "r.morvel", "altro", 7))),
             json(false));
@@ -141,8 +145,8 @@ TEST(FileSostituisci, SostituzioniERisposte) {
 TEST(FileSostituisci, PermessiECollegamenti) {
   CartellaProva t;
   scrivi(t / "vero/r.morvel", "vecchio");
-  fs::permissions(t / "vero/r.morvel", fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::group_read);
+  fs::permissions(t / "vero/r.morvel",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink(t / "vero/r.morvel", t / "collegato.morvel");
 
   EXPECT_EQ(valore(chiama("file_sostituisci", sostituisci(t / "collegato.morvel", "nuovo", 7))),
@@ -193,7 +197,8 @@ TEST(LuogoScriviSeNonEsiste, Rifiuti) {
       {"non_ascii", scrivi_se(t / "luogo", "\xC3\xA8", "x"), "Percorso non valido: \xC3\xA8"},
       {"cartella_relativa", scrivi_se("luogo", "a", "x"),
        "La cartella deve essere un percorso assoluto."},
-      {"dati", {{"cartella", t / "luogo"}, {"percorso", "b"}, {"dati", "x/"}},
+      {"dati",
+       {{"cartella", t / "luogo"}, {"percorso", "b"}, {"dati", "x/"}},
        "Dati non validi: carattere non valido «/» alla posizione 1"},
       {"madre_e_un_file", scrivi_se(t / "luogo", "seg/a.kz", "x"),
        errore_operazione("Creazione della cartella", t / "luogo/seg", EEXIST)},

@@ -3,10 +3,27 @@
 // application. Implemented by the platform layer; every method is called on
 // the main thread only.
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace morvel {
+
+// A native open or save dialog, as the page asks for it.
+struct OpzioniDialogo {
+  struct Filtro {
+    std::string nome;
+    std::vector<std::string> estensioni; // without the dot
+  };
+  std::string titolo;
+  bool cartella = false; // open: choose a folder instead of a file
+  bool multipla = false; // open: several files or folders
+  // Save: the proposed name (or a full path); open: the folder to start in.
+  std::optional<std::string> percorso_predefinito;
+  std::vector<Filtro> filtri;
+};
 
 class Applicazione {
 public:
@@ -24,6 +41,13 @@ public:
   // Shows window "main" and gives it the keyboard focus. False when the
   // window does not exist.
   virtual bool mostra_e_metti_a_fuoco() = 0;
+
+  // Shows a native file dialog owned by window "main" and returns at once; the
+  // main loop keeps running while it shows. `fatto` receives, exactly once and
+  // on the main thread, the chosen path (a list of paths for a multiple open)
+  // or null when the user cancels.
+  virtual void dialogo(const OpzioniDialogo &opzioni, bool salva,
+                       std::function<void(nlohmann::json)> fatto) = 0;
 };
 
 } // namespace morvel

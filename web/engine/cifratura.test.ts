@@ -95,10 +95,16 @@ describe("encodings", () => {
     for (const forma of ["-_-_ABA", "-_-_ABA=", "+/+/ABA", "+/+/ABA="]) {
       expect(daBase64url(forma)).toEqual(byte);
     }
-    for (const n of [0, 1, 2, 3, 4, 31, 32, 33]) {
+    for (const n of [0, 1, 2, 3, 4, 31, 32, 33, 65537]) {
       const b = byteCasuali(n);
       expect(daBase64url(aBase64url(b))).toEqual(b);
     }
+  });
+
+  it("draws random bytes past the platform's 65536-byte limit per call", () => {
+    const a = byteCasuali(65537 + 31);
+    expect(a.subarray(65537).some((b) => b !== 0)).toBe(true);
+    expect(byteCasuali(32)).not.toEqual(byteCasuali(32));
   });
 
   it.each(["ab c", "ab\n", "a", "ab=", "abc==", "ab===", "a=bc", "abé", "ab.c", "ab*c"])(

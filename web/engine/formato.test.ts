@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { aBase64url, codificaUtf8, daBase64url, decodificaUtf8 } from "./codifiche";
 import {
   datiAssociati,
@@ -20,7 +20,8 @@ import {
 } from "./formato";
 import { decifra, identitaDa, improntaHex, sodioPronto } from "./primitivi";
 
-beforeAll(sodioPronto);
+// Some cases build identities while the suite is collected, before any hook runs.
+await sodioPronto();
 
 const testata = (): TestataBunch => ({
   formato: "morvel/1",

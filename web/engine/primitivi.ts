@@ -16,9 +16,20 @@ export function sodioPronto(): Promise<void> {
   return pronto;
 }
 
-/** `n` bytes from the library's random generator. */
+// The platform's generator is the very source that this build of libsodium
+// draws from (it requires `crypto.getRandomValues`), but the library's own
+// call costs about 0.2 ms through the WebAssembly bridge: a nonce per value
+// made encrypting small values 30 times slower. The platform hands out at
+// most 65536 bytes per call.
+const BLOCCO_CASUALE = 65536;
+
+/** `n` bytes from the cryptographically secure generator. */
 export function byteCasuali(n: number): Uint8Array {
-  return sodium.randombytes_buf(n);
+  const uscita = new Uint8Array(n);
+  for (let i = 0; i < n; i += BLOCCO_CASUALE) {
+    globalThis.crypto.getRandomValues(uscita.subarray(i, Math.min(n, i + BLOCCO_CASUALE)));
+  }
+  return uscita;
 }
 
 /** Zeroes a key or secret in place; nothing given, nothing done. */
@@ -72,6 +83,11 @@ export function derivaChiave(
 ): Uint8Array {
   controllaParametriKdf(sale, ops, mem);
   if (mem > MEMORIA_WASM_MASSIMA) throw memoriaInsufficiente(mem);
+  // Without this, a call before the library is ready would be reported as
+  // lack of memory below.
+  if (typeof sodium.crypto_pwhash !== "function") {
+    throw new Error("Libreria crittografica non ancora pronta.");
+  }
   const byte = codificaUtf8(password);
   try {
     return sodium.crypto_pwhash(

@@ -163,6 +163,14 @@ describe("recovery block", () => {
     expect(leggiBloccoRecupero(nome, dati, "B" + BUNCH.slice(1))).toBeNull();
   });
 
+  it("reads a block without a creation time, which nothing depends on", () => {
+    const { blocco } = creaBloccoRecupero(BUNCH, kek, CODICE, PICCOLI);
+    const f = riscritto(blocco, (o) => delete o.creata);
+    const letto = leggiBloccoRecupero(f.nome, f.dati, BUNCH);
+    expect(letto?.creata).toBe("");
+    expect(apriBloccoRecupero(letto!, CODICE)).toEqual(kek);
+  });
+
   it("writes a block above the reading bounds never, and reads one planted with them never", () => {
     const piantato = riscritto(creaBloccoRecupero(BUNCH, kek, CODICE, PICCOLI).blocco, (o) => {
       (o.kdf as { ops: number }).ops = 9;

@@ -215,8 +215,7 @@ export function leggiBloccoRecupero(
     const o = JSON.parse(decodificaUtf8(byte)) as Record<string, unknown> | null;
     if (o === null || typeof o !== "object" || Array.isArray(o)) return null;
     if (o.formato !== formati.recupero || o.bunch !== idBunch) return null;
-    if (typeof o.avvolta !== "string" || typeof o.creata !== "string") return null;
-    if (typeof o.numero !== "string") return null;
+    if (typeof o.avvolta !== "string" || typeof o.numero !== "string") return null;
     const k = o.kdf as Record<string, unknown> | null;
     if (k === null || typeof k !== "object" || typeof k.sale !== "string") return null;
     if (!intero(k.ops, kdfMinimo.ops, kdfRecuperoMassimo.ops)) return null;
@@ -230,7 +229,7 @@ export function leggiBloccoRecupero(
     const blocco: BloccoRecupero = {
       formato: o.formato,
       bunch: o.bunch,
-      creata: o.creata,
+      creata: typeof o.creata === "string" ? o.creata : "",
       numero: o.numero,
       kdf: { ops: k.ops, mem: k.mem, sale: k.sale },
       avvolta: o.avvolta,

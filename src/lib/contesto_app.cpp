@@ -1,0 +1,43 @@
+#include "contesto_app.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace morvel {
+
+std::string_view politica_sicurezza_ospite() {
+  return "default-src 'self'; "
+         "script-src 'self' 'wasm-unsafe-eval'; "
+         "style-src 'self' 'unsafe-inline'; "
+         "font-src 'self' data:; "
+         "img-src 'self' data:; "
+         "connect-src ipc: https://www.googleapis.com https://oauth2.googleapis.com "
+         "https://api.pwnedpasswords.com; "
+         "object-src 'none'; "
+         "base-uri 'none'; "
+         "form-action 'none'";
+}
+
+ContestoApp costruisci_contesto_app(std::span<const FileIncorporato> file) {
+  std::string_view precedente;
+  for (const auto &f : file) {
+    if (f.percorso.empty() || f.percorso.front() != '/') {
+      throw std::runtime_error("file incorporato senza percorso assoluto: " +
+                               std::string(f.percorso));
+    }
+    if (!precedente.empty() && !(precedente < f.percorso)) {
+      throw std::runtime_error("tabella dei file incorporati non ordinata: " +
+                               std::string(f.percorso));
+    }
+    precedente = f.percorso;
+  }
+  if (cerca_file(file, "/index.html") == nullptr) {
+    throw std::runtime_error("manca /index.html tra i file incorporati");
+  }
+  ContestoApp contesto;
+  contesto.politica_sicurezza = politica_sicurezza_ospite();
+  contesto.file = file;
+  return contesto;
+}
+
+} // namespace morvel

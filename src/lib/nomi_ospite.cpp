@@ -1,0 +1,115 @@
+#include "nomi_ospite.hpp"
+
+namespace morvel {
+
+namespace {
+
+constexpr const char *apri = "plugin:dialog|open";
+constexpr const char *salva = "plugin:dialog|save";
+constexpr const char *fuoco = "plugin:window|focus";
+
+[[noreturn]] void non_valido(const std::string &nome, const char *chiave,
+                             const std::string &errore) {
+  throw ErroreArgomenti(std::string("invalid args `") + chiave + "` for command `" + nome +
+                        "`: " + errore);
+}
+
+const nlohmann::json *membro(const nlohmann::json &oggetto, const char *chiave) {
+  auto it = oggetto.find(chiave);
+  if (it == oggetto.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+std::optional<std::string> testo(const std::string &nome, const nlohmann::json &o,
+                                 const char *chiave) {
+  const auto *v = membro(o, chiave);
+  if (v == nullptr) return std::nullopt;
+  if (!v->is_string()) non_valido(nome, chiave, descrivi_tipo_errato(*v, "a string"));
+  return v->get<std::string>();
+}
+
+bool booleano(const std::string &nome, const nlohmann::json &o, const char *chiave) {
+  const auto *v = membro(o, chiave);
+  if (v == nullptr) return false;
+  if (!v->is_boolean()) non_valido(nome, chiave, descrivi_tipo_errato(*v, "a boolean"));
+  return v->get<bool>();
+}
+
+std::vector<OpzioniDialogo::Filtro> filtri(const std::string &nome, const nlohmann::json &o) {
+  std::vector<OpzioniDialogo::Filtro> risultato;
+  const auto *v = membro(o, "filters");
+  if (v == nullptr) return risultato;
+  if (!v->is_array()) non_valido(nome, "filters", descrivi_tipo_errato(*v, "a sequence"));
+  for (const auto &f : *v) {
+    if (!f.is_object()) non_valido(nome, "filters", descrivi_tipo_errato(f, "struct Filter"));
+    OpzioniDialogo::Filtro filtro;
+    filtro.nome = testo(nome, f, "name").value_or("");
+    const auto *estensioni = membro(f, "extensions");
+    if (estensioni != nullptr) {
+      if (!estensioni->is_array()) {
+        non_valido(nome, "filters", descrivi_tipo_errato(*estensioni, "a sequence"));
+      }
+      for (const auto &e : *estensioni) {
+        if (!e.is_string()) non_valido(nome, "filters", descrivi_tipo_errato(e, "a string"));
+        filtro.estensioni.push_back(e.get<std::string>());
+      }
+    }
+    risultato.push_back(std::move(filtro));
+  }
+  return risultato;
+}
+
+} // namespace
+
+OpzioniDialogo leggi_opzioni_dialogo(const std::string &nome, const Carico &carico) {
+  if (carico.byte) {
+    throw ErroreArgomenti(
+        "command " + nome +
+        " expected a value for key options but the IPC call used a bytes payload");
+  }
+  static const nlohmann::json vuoto = nlohmann::json::object();
+  const nlohmann::json *o = carico.valore.is_object() ? &carico.valore : &vuoto;
+  if (const auto *interno = membro(*o, "options")) {
+    if (!interno->is_object()) non_valido(nome, "options", descrivi_tipo_errato(*interno, "a map"));
+    o = interno;
+  }
+  OpzioniDialogo opzioni;
+  opzioni.titolo = testo(nome, *o, "title").value_or("");
+  opzioni.cartella = booleano(nome, *o, "directory");
+  opzioni.multipla = booleano(nome, *o, "multiple");
+  opzioni.percorso_predefinito = testo(nome, *o, "defaultPath");
+  opzioni.filtri = filtri(nome, *o);
+  return opzioni;
+}
+
+bool smista_nome_ospite(const std::string &nome, const Carico &carico, Applicazione *app,
+                        Risolutore risolvi) {
+  if (nome != apri && nome != salva && nome != fuoco) return false;
+  if (app == nullptr) {
+    risolvi(Rifiuto{"finestra principale non disponibile"});
+    return true;
+  }
+  if (nome == fuoco) {
+    (void)app->mostra_e_metti_a_fuoco();
+    risolvi(nlohmann::json(nullptr));
+    return true;
+  }
+  OpzioniDialogo opzioni;
+  try {
+    opzioni = leggi_opzioni_dialogo(nome, carico);
+  } catch (const ErroreArgomenti &e) {
+    risolvi(Rifiuto{e.what()});
+    return true;
+  }
+  bool e_salva = nome == salva;
+  if (e_salva) {
+    opzioni.cartella = false;
+    opzioni.multipla = false;
+  }
+  app->dialogo(opzioni, e_salva, [risolvi = std::move(risolvi)](nlohmann::json scelta) {
+    risolvi(std::move(scelta));
+  });
+  return true;
+}
+
+} // namespace morvel

@@ -1,0 +1,91 @@
+// Host → page events through the frozen global `window.__MORVEL_OSPITE__`.
+
+#include "ospite_gtk.hpp"
+
+namespace morvel {
+
+namespace {
+
+// Injected at document start into the app's top frame. `ascolta` answers a
+// function that stops listening. The host delivers an event by calling the
+// non-enumerable `__consegna` with the name and the data as a JSON text, both
+// passed as arguments of a fixed function body: event data never becomes
+// script text.
+constexpr const char *script_ospite = R"js((() => {
+  "use strict";
+  if (Object.prototype.hasOwnProperty.call(window, "__MORVEL_OSPITE__")) return;
+  const ascoltatori = new Map();
+  const ascolta = (nome, fn) => {
+    if (typeof nome !== "string" || typeof fn !== "function") {
+      throw new TypeError("ascolta(nome, fn): nome è un testo, fn una funzione");
+    }
+    let insieme = ascoltatori.get(nome);
+    if (insieme === undefined) {
+      insieme = new Set();
+      ascoltatori.set(nome, insieme);
+    }
+    const voce = (dati) => fn(dati);
+    insieme.add(voce);
+    return () => {
+      insieme.delete(voce);
+    };
+  };
+  const consegna = (nome, testo) => {
+    const insieme = ascoltatori.get(nome);
+    if (insieme === undefined) return;
+    for (const voce of [...insieme]) {
+      // One failing listener must not keep the event from the others.
+      try {
+        voce(JSON.parse(testo));
+      } catch (e) {
+        setTimeout(() => {
+          throw e;
+        });
+      }
+    }
+  };
+  const ospite = {};
+  Object.defineProperty(ospite, "ascolta", { value: ascolta, enumerable: true });
+  Object.defineProperty(ospite, "__consegna", { value: consegna, enumerable: false });
+  Object.freeze(ospite);
+  Object.defineProperty(window, "__MORVEL_OSPITE__", {
+    value: ospite,
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();)js";
+
+constexpr const char *corpo_consegna =
+    "const o = window.__MORVEL_OSPITE__; if (o !== undefined) o.__consegna(nome, dati); "
+    "return null;";
+
+} // namespace
+
+void inietta_ospite(WebKitUserContentManager *contenuti) {
+  // Only the app's own pages get it: its presence tells the page that it runs
+  // in the app, and an outside page must never reach the host.
+  const gchar *ammessi[] = {"morvel://localhost/*", nullptr};
+  WebKitUserScript *script =
+      webkit_user_script_new(script_ospite, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ammessi, nullptr);
+  webkit_user_content_manager_add_script(contenuti, script);
+  webkit_user_script_unref(script);
+}
+
+void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohmann::json &dati) {
+  GVariantDict argomenti;
+  g_variant_dict_init(&argomenti, nullptr);
+  g_variant_dict_insert_value(&argomenti, "nome", g_variant_new_string(nome.c_str()));
+  g_variant_dict_insert_value(
+      &argomenti, "dati",
+      g_variant_new_string(
+          dati.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str()));
+  // A failure to deliver (no page yet, page navigating) is ignored by every
+  // caller, so nobody waits for the result.
+  webkit_web_view_call_async_javascript_function(
+      vista, corpo_consegna, -1, g_variant_dict_end(&argomenti), nullptr,
+      "morvel://localhost/ospite.js", nullptr, nullptr, nullptr);
+}
+
+} // namespace morvel

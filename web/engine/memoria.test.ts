@@ -1,0 +1,56 @@
+import { describe, expect, it } from "vitest";
+import { FileMemoria, LuogoMemoria } from "./memoria";
+
+const b = (...n: number[]) => new Uint8Array(n);
+
+describe("LuogoMemoria", () => {
+  it("writes once, never overwrites and hands out copies", async () => {
+    const luogo = new LuogoMemoria();
+    const dati = b(1, 2);
+    expect(await luogo.scriviSeNonEsiste("seg/a", dati)).toBe(true);
+    dati[0] = 9;
+    expect(await luogo.scriviSeNonEsiste("seg/a", b(3))).toBe(false);
+    const letto = (await luogo.leggi("seg/a"))!;
+    letto[1] = 9;
+    expect(await luogo.leggi("seg/a")).toEqual(b(1, 2));
+    expect(await luogo.leggi("seg/b")).toBeNull();
+    expect(await luogo.elenca("seg")).toEqual(["a"]);
+    expect(await luogo.elenca("rec")).toEqual([]);
+    await expect(luogo.scriviSeNonEsiste("..", b())).rejects.toThrow("Percorso non valido: ..");
+  });
+
+  it("fails every operation while unreachable", async () => {
+    const luogo = new LuogoMemoria("chiavetta");
+    luogo.irraggiungibile = true;
+    const testo = "Luogo «chiavetta» non raggiungibile.";
+    await expect(luogo.elenca("seg")).rejects.toThrow(testo);
+    await expect(luogo.leggi("morvel.json")).rejects.toThrow(testo);
+    await expect(luogo.scriviSeNonEsiste("a", b())).rejects.toThrow(testo);
+  });
+});
+
+describe("FileMemoria", () => {
+  it("appends only at the length it was told, cutting what lies beyond the position", async () => {
+    const file = new FileMemoria();
+    expect(await file.accoda!(0, b(1, 2, 3), 1)).toBe(false);
+    expect(file.dati).toBeNull();
+    expect(await file.accoda!(0, b(1, 2, 3), 0)).toBe(true);
+    expect(await file.accoda!(2, b(7), 3)).toBe(true);
+    expect(file.dati).toEqual(b(1, 2, 7));
+    expect(await file.accoda!(4, b(7), 3)).toBe(false);
+  });
+
+  it("shares its bytes, not its lock, with a view of another device", async () => {
+    const file = new FileMemoria({ nome: "Casa.morvel", dati: b(1) });
+    const altro = file.vistaSenzaBlocco();
+    expect(altro.descrizione()).toBe("Casa.morvel (altro dispositivo)");
+    await altro.accoda!(1, b(2), 1);
+    expect(await file.leggi()).toEqual(b(1, 2));
+    let dentro = false;
+    const tenuto = file.conBlocco(async () => {
+      dentro = true;
+      await altro.conBlocco(async () => expect(dentro).toBe(true));
+    });
+    await tenuto;
+  });
+});
