@@ -84,6 +84,33 @@ describe("opening", () => {
       "Bunch sconosciuto su questo dispositivo.",
     );
   });
+
+  it.each([
+    [
+      "every replica dissociated",
+      "Tutte le repliche di questo Bunch sono dissociate: riassociane una.",
+      false,
+    ],
+    [
+      "the replicas tombstoned",
+      "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): conferma con «Bunch cancellato altrove».",
+      true,
+    ],
+  ])("refuses to open with %s", async (_n, testo, lapide) => {
+    const { d, id } = await mondoConBunch();
+    for (const c of d.registro.voce(id)!.copie) {
+      if (lapide) {
+        await d.registro.segnaLapide(id, c.id, {
+          quando: "q",
+          nomeDispositivo: "n",
+          etichetta: "e",
+        });
+      } else {
+        await d.registro.dissocia(id, c.id);
+      }
+    }
+    await expect(d.gestore.apri(id, PASSWORD_PROVA)).rejects.toThrow(testo);
+  });
 });
 
 describe("changes and spreading", () => {

@@ -143,6 +143,25 @@ describe("concurrent changes lose nothing", () => {
     expect(((await archivio.carica()) as DatiRegistro).cassaforti[0]?.etichetta).toBe("Lavoro");
   });
 
+  it("announces a stored change to the other pages on the broadcast channel", async () => {
+    const db = new IDBFactory();
+    const qui = new ArchivioRegistro({ indexedDB: db, blocchi: null });
+    const altrove = new ArchivioRegistro({ indexedDB: db, blocchi: null });
+    const r = await Registro.carica(qui, casuali);
+    const ricevuto = new Promise<void>((fatto) => {
+      const ferma = altrove.suCambioAltrove(() => {
+        ferma();
+        fatto();
+      });
+    });
+    let suSeStesso = 0;
+    const fermaQui = qui.suCambioAltrove(() => suSeStesso++);
+    await r.impostaNomeDispositivo("Portatile");
+    await ricevuto;
+    fermaQui();
+    expect(suSeStesso).toBe(0);
+  });
+
   it("tells the other pages, not itself, that the record changed", async () => {
     const prima = new ArchivioMemoria();
     const seconda = prima.altraPagina();
