@@ -12,7 +12,7 @@ IstanzaUnica::~IstanzaUnica() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool crea_cartelle(const std::string &cartella) {
+bool crea_cartelle_private(const std::string &cartella) {
   if (cartella.empty()) return false;
   for (size_t i = 1; i <= cartella.size(); ++i) {
     if (i != cartella.size() && cartella[i] != '/') continue;
@@ -24,7 +24,7 @@ bool crea_cartelle(const std::string &cartella) {
 }
 
 IstanzaUnica::Esito IstanzaUnica::prendi(const std::string &cartella) {
-  if (!crea_cartelle(cartella)) {
+  if (!crea_cartelle_private(cartella)) {
     return Errore{"cartella dei dati non disponibile (" + cartella + "): " + std::strerror(errno)};
   }
   std::string percorso = cartella + "/istanza.lock";

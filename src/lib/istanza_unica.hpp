@@ -36,6 +36,6 @@ private:
 };
 
 // Creates `cartella` and its missing parents with mode 0700. False on failure.
-bool crea_cartelle(const std::string &cartella);
+bool crea_cartelle_private(const std::string &cartella);
 
 } // namespace morvel

@@ -260,7 +260,8 @@ void avvia_app(int argc, char **argv) {
   if (const auto *errore = std::get_if<IstanzaUnica::Errore>(&istanza)) {
     avvio_fallito(errore->testo);
   }
-  if (!crea_cartelle(cache)) avvio_fallito("cartella della cache non disponibile (" + cache + ")");
+  if (!crea_cartelle_private(cache))
+    avvio_fallito("cartella della cache non disponibile (" + cache + ")");
 
   if (!gtk_init_check(&argc, &argv)) avvio_fallito("display non disponibile");
 
