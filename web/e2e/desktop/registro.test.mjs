@@ -95,4 +95,3 @@ test("the registry keeps the device id, its name and the Bunches across a restar
     await cartelle.pulisci();
   }
 });
-
