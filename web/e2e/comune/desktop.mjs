@@ -69,7 +69,9 @@ export async function cartelleTemporanee() {
     config: join(radice, "home/.config"),
     runtime: join(radice, "runtime"),
     async pulisci() {
-      await rm(radice, { recursive: true, force: true });
+      // WebKit's helper processes can still be writing their caches for a
+      // moment after the app has ended.
+      await rm(radice, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
   for (const c of [cartelle.dati, cartelle.cache, cartelle.config, cartelle.runtime]) {

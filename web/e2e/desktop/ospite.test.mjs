@@ -150,7 +150,17 @@ describe("command channel", () => {
   });
 
   test("file bytes arrive as an ArrayBuffer; a broken body still gets its answer", async () => {
-    await conApp(async (app) => {
+    await conApp(async (app, cartelle) => {
+      const file = join(cartelle.radice, "replica.morvel");
+      await writeFile(file, Buffer.from([0, 1, 2, 255]));
+      assert.deepEqual(await app.invoca("file_leggi", { percorso: file }), {
+        stato: 200,
+        tipo: "application/octet-stream",
+        arrayBuffer: true,
+        byte: 4,
+        somma: 0 * 1 + 1 * 2 + 2 * 3 + 255 * 4,
+      });
+
       const n = 3 * 1024 * 1024 + 17;
       const atteso = await app.esegui(
         `let s = 0; for (let i = 0; i < ${n}; i++) s = (s + (i % 256) * ((i % 7) + 1)) % 1000000007; return s;`,

@@ -1,0 +1,110 @@
+// A test bench for the app shell: the real shell and kit over a manager
+// double whose open Bunch, waiting replicas and running jobs the browser
+// tests set through `window.banco`.
+
+import "../../public/stile.css";
+import type { Fase, GestoreVista, RegistroVista, VoceVista } from "../../ui/contratti";
+import { conAvanzamento } from "../../ui/dialoghi";
+import { Interfaccia } from "../../ui/interfaccia";
+
+class RegistroDiProva implements RegistroVista {
+  readonly dispositivo = "prova123";
+  readonly nomeDispositivo = "Linux · prova";
+  voci: VoceVista[] = [];
+  attesa = 0;
+  cassaforti(): readonly VoceVista[] {
+    return this.voci;
+  }
+  voce(id: string): VoceVista | undefined {
+    return this.voci.find((v) => v.id === id);
+  }
+  inAttesa(id?: string): number {
+    return id === undefined || id === this.voci[0]?.id ? this.attesa : 0;
+  }
+  impostaNomeDispositivo(): Promise<void> {
+    return Promise.resolve();
+  }
+  ricarica(): Promise<void> {
+    return Promise.resolve();
+  }
+}
+
+class GestoreDiProva extends EventTarget implements GestoreVista {
+  readonly registro = new RegistroDiProva();
+  aperta: { id: string } | null = null;
+  fase: Fase = "ferma";
+  lavoriInCorso = 0;
+  sincronizzazioneProgrammata: number | null = null;
+  sincronizzazione = null;
+  prossimaOrigine: "automatica" | "utente" = "automatica";
+  chiusure = 0;
+  fermate = 0;
+  /** What `tentaPrimaDiUscire` reaches: the waiting replicas left afterwards. */
+  attesaDopoTentativo: number | null = null;
+  get puoUscire(): boolean {
+    return this.lavoriInCorso === 0 && this.registro.attesa === 0;
+  }
+  chiudi(): void {
+    this.aperta = null;
+    this.chiusure++;
+    this.avvisa();
+  }
+  avvisa(): void {
+    this.dispatchEvent(new Event("cambio"));
+  }
+  attendiDiffusioni(): Promise<void> {
+    return Promise.resolve();
+  }
+  impostaSincroniaPeriodica(): void {}
+  programmaRiprova(): void {}
+  fermaRiprova(): void {
+    this.fermate++;
+  }
+  tentaPrimaDiUscire(): Promise<boolean> {
+    if (this.attesaDopoTentativo !== null) this.registro.attesa = this.attesaDopoTentativo;
+    this.avvisa();
+    return Promise.resolve(this.puoUscire);
+  }
+}
+
+const gestore = new GestoreDiProva();
+const ui = new Interfaccia(gestore, { puoChiedere: false });
+const radice = document.getElementById("app");
+if (radice) ui.avvia(radice);
+
+let fineLavoro: (() => void) | null = null;
+
+Object.assign(window, {
+  banco: {
+    gestore,
+    ui,
+    apri(etichetta = "Casa") {
+      gestore.registro.voci = [
+        { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },
+      ];
+      gestore.aperta = { id: "b1" };
+      gestore.avvisa();
+    },
+    attesa(n: number) {
+      gestore.registro.attesa = n;
+      gestore.avvisa();
+    },
+    lavori(n: number) {
+      gestore.lavoriInCorso = n;
+      gestore.fase = n > 0 ? "in-corso" : "ferma";
+      gestore.avvisa();
+    },
+    avanzamento() {
+      void conAvanzamento("Lavoro di prova", () => new Promise<void>((ok) => (fineLavoro = ok)));
+    },
+    fineAvanzamento() {
+      fineLavoro?.();
+    },
+    copia(testo: string, segreto: boolean) {
+      return ui.copia(testo, segreto);
+    },
+    guardia(attiva: boolean) {
+      ui.impostaGuardia(attiva ? () => true : null);
+    },
+  },
+});

@@ -1,0 +1,156 @@
+// The exit handshake and the clipboard, on the shell's test bench. The host
+// is played by the page itself: an injected host object whose events the
+// test fires, and a command channel that records each call.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { avviaBanco } from "../comune/banco.mjs";
+import { avviaChromium } from "../comune/chromium.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await avviaBanco();
+  browser = await avviaChromium();
+});
+after(async () => {
+  await browser?.close();
+  await server?.chiudi();
+});
+
+function ospiteFinto() {
+  const ascoltatori = {};
+  window.__comandi = [];
+  window.__MORVEL_OSPITE__ = Object.freeze({
+    ascolta(nome, fn) {
+      (ascoltatori[nome] ??= []).push(fn);
+      return () => {};
+    },
+  });
+  window.__emetti = (nome) => (ascoltatori[nome] ?? []).forEach((fn) => fn(null));
+  const fetchVero = window.fetch;
+  window.fetch = async (url, init) => {
+    const testo = String(url);
+    if (!testo.startsWith("ipc://localhost/")) return fetchVero(url, init);
+    window.__comandi.push([decodeURIComponent(testo.slice(16)), JSON.parse(init?.body ?? "{}")]);
+    return new Response("null", { headers: { "Content-Type": "application/json" } });
+  };
+}
+
+async function apriInApp({ attesa = 0 } = {}) {
+  const contesto = await browser.newContext({ locale: "it-IT" });
+  await contesto.addInitScript(ospiteFinto);
+  const pagina = await contesto.newPage();
+  await pagina.goto(server.url);
+  await pagina.waitForSelector(".shell main#contenuto > *");
+  await pagina.evaluate((n) => {
+    window.banco.apri();
+    window.banco.attesa(n);
+  }, attesa);
+  return { pagina, chiudi: () => contesto.close() };
+}
+
+const comandi = (p, nome) => p.evaluate((n) => window.__comandi.filter(([c]) => c === n), nome);
+const chiediChiusura = (p) => p.evaluate(() => window.__emetti("richiesta-chiusura"));
+
+describe("exit handshake", () => {
+  test("every manager change tells the host whether it may exit", async () => {
+    const { pagina, chiudi } = await apriInApp({ attesa: 1 });
+    const valori = (await comandi(pagina, "imposta_puo_uscire")).map(([, a]) => a.valore);
+    assert.deepEqual(valori.slice(-2), [true, false]);
+    await chiudi();
+  });
+
+  test("with nothing pending a close ends the application at once", async () => {
+    const { pagina, chiudi } = await apriInApp();
+    await chiediChiusura(pagina);
+    await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
+    assert.equal(await pagina.getByRole("dialog").count(), 0);
+    await chiudi();
+  });
+
+  test("a waiting replica holds the close: one dialog, and «Esci comunque» stops the timers and exits", async () => {
+    const { pagina, chiudi } = await apriInApp({ attesa: 2 });
+    await chiediChiusura(pagina);
+    await chiediChiusura(pagina);
+    const dialogo = pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
+    await dialogo.getByText("2 repliche non hanno ancora ricevuto le ultime modifiche.", { exact: false }).waitFor();
+    assert.equal(await pagina.getByRole("dialog").count(), 1);
+    assert.deepEqual(await comandi(pagina, "esci"), []);
+    await dialogo.getByRole("button", { name: "Esci comunque" }).click();
+    await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
+    assert.equal(await pagina.evaluate(() => window.banco.gestore.fermate), 1);
+    await chiudi();
+  });
+
+  test("«Riprova e poi esci» exits as soon as the replicas are reached", async () => {
+    const { pagina, chiudi } = await apriInApp({ attesa: 1 });
+    await pagina.evaluate(() => (window.banco.gestore.attesaDopoTentativo = 1));
+    await chiediChiusura(pagina);
+    const dialogo = pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
+    await dialogo.getByText("Una replica non ha ancora ricevuto le ultime modifiche.", { exact: false }).waitFor();
+    await dialogo.getByRole("button", { name: "Riprova e poi esci" }).click();
+    await pagina.getByText("Riprovo ad allineare", { exact: false }).waitFor();
+    assert.deepEqual(await comandi(pagina, "esci"), []);
+    await pagina.evaluate(() => window.banco.attesa(0));
+    await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
+    await chiudi();
+  });
+
+  test("unsaved changes in an editor hold the close and say so", async () => {
+    const { pagina, chiudi } = await apriInApp();
+    await pagina.evaluate(() => window.banco.guardia(true));
+    await chiediChiusura(pagina);
+    await pagina.getByText("Ci sono modifiche non salvate in un login.").waitFor();
+    await chiudi();
+  });
+});
+
+describe("clipboard", () => {
+  async function apri(permessi) {
+    const contesto = await browser.newContext({ locale: "it-IT", permissions: permessi });
+    const pagina = await contesto.newPage();
+    await pagina.clock.install();
+    await pagina.goto(server.url);
+    await pagina.waitForSelector(".shell main#contenuto > *");
+    return { pagina, chiudi: () => contesto.close() };
+  }
+  const appunti = (p) => p.evaluate(() => navigator.clipboard.readText());
+
+  test("a copied secret is cleared after the chosen seconds; a plain value stays", async () => {
+    const { pagina, chiudi } = await apri(["clipboard-read", "clipboard-write"]);
+    await pagina.evaluate(() => window.banco.copia("segreto-1", true));
+    await pagina.getByText("Copiato. Gli appunti si svuotano tra 30 secondi.").waitFor();
+    await pagina.clock.runFor("00:29");
+    assert.equal(await appunti(pagina), "segreto-1");
+    await pagina.clock.runFor("00:02");
+    await pagina.waitForFunction(async () => (await navigator.clipboard.readText()) === "");
+    await pagina.evaluate(() => window.banco.copia("nome-utente", false));
+    await pagina.clock.runFor("01:00");
+    assert.equal(await appunti(pagina), "nome-utente");
+    await chiudi();
+  });
+
+  test("a secret replaced by another copy is left alone", async () => {
+    const { pagina, chiudi } = await apri(["clipboard-read", "clipboard-write"]);
+    await pagina.evaluate(() => window.banco.copia("segreto-2", true));
+    await pagina.evaluate(() => navigator.clipboard.writeText("altro"));
+    await pagina.clock.runFor("00:31");
+    assert.equal(await appunti(pagina), "altro");
+    await chiudi();
+  });
+
+  test("a clearing that the browser refuses is reported, not kept silent", async () => {
+    const { pagina, chiudi } = await apri([]);
+    await pagina.evaluate(() => {
+      window.banco.ui.appunti = {
+        scrivi: (t) => (t === "" ? Promise.reject(new Error("Document is not focused")) : Promise.resolve()),
+        leggi: () => Promise.reject(new Error("NotAllowedError")),
+      };
+      return window.banco.copia("segreto-3", true);
+    });
+    await pagina.clock.runFor("00:31");
+    await pagina.getByText("Non sono riuscito a svuotare gli appunti", { exact: false }).waitFor();
+    await chiudi();
+  });
+});

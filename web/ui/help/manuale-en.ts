@@ -1,0 +1,314 @@
+// The user manual in English, numbered like the Italian one.
+
+export const manualeEn = `# The morvel manual
+
+> Manual version: 3.40
+
+1. [Introduction](#1-introduction)
+2. [Getting started](#2-getting-started)
+3. [Installation, requirements and settings](#3-installation-requirements-and-settings)
+4. [Using the program](#4-using-the-program)
+5. [Use cases](#5-use-cases)
+6. [Reference](#6-reference)
+7. [How it works](#7-how-it-works)
+8. [Common problems and solutions](#8-common-problems-and-solutions)
+9. [Glossary](#9-glossary)
+10. [History of the manual](#10-history-of-the-manual)
+
+## 1. Introduction
+
+morvel keeps your logins (site, user name, password, notes, two-factor codes) in encrypted vaults called **Bunches**. There is no server of morvel's makers: your data lives only in the places you choose.
+
+### 1.1 What a Bunch is
+
+A Bunch is a set of logins encrypted with a password chosen by whoever creates it. It opens only with that password; while it is closed nobody (morvel included) can read it. Logins are decrypted only inside the program and only while the Bunch is open.
+
+### 1.2 Replicas
+
+The same Bunch can live in several places: each copy is a **replica**, complete and equal to the others. A replica can be a \`.morvel\` file in a folder (a folder kept in sync by a cloud service too), a file on Google Drive, or the browser's storage. Replicas are made equal by copying the blocks one of them lacks; copying never needs the password.
+
+### 1.3 Who sees what
+
+Every login in a replica file is encrypted. Whoever finds the file can tell that it is a Bunch and how large it is, but not the site names or the passwords. The **Bunch fingerprint** (a short line on its card) tells whether two replicas are the same Bunch; it is not secret.
+
+## 2. Getting started
+
+### 2.1 Creating your first Bunch
+
+On the **Bunch** panel choose "Create a Bunch", give it a name, choose where the first replica goes and a long password you will remember. The password cannot be recovered without the recovery key (see [4.15](#415-the-printable-recovery-key)).
+
+### 2.2 Adding a replica
+
+On the Bunch's card, "Create a replica" puts a copy in another place. On another device, "Add an existing replica" tells morvel about a file that already exists.
+
+### 2.3 Using your logins
+
+Open the Bunch with its password, then go to **Logins**: search, open a login, copy the user name or the password with one click. The clipboard empties itself after the time chosen in the settings.
+
+### 2.4 Locking and quitting
+
+The padlock button (or **Ctrl+L**) closes the Bunch and wipes its keys from memory. After the chosen idle time the Bunch locks by itself.
+
+## 3. Installation, requirements and settings
+
+### 3.1 Editions
+
+morvel comes as a desktop application (one window with the interface) and as a web app installed from the browser. The interface is the same; what differs is where replicas can live.
+
+### 3.2 What can be done where
+
+| Feature | Desktop app | Web app |
+|---|---|---|
+| Replicas as \`.morvel\` files in a folder | yes | yes, where the browser allows folder access |
+| Replicas on Google Drive | yes | yes |
+| Replicas in the browser's storage | no | yes |
+| Browser extension | yes | no |
+
+### 3.3 The single-file version
+
+A Bunch can live in one \`.morvel\` file: the handiest form to copy to a USB stick or to send as a transfer file. The file grows by appending blocks and is never rewritten as a whole in normal use.
+
+### 3.4 The settings
+
+Under **Settings** you choose:
+
+- **Theme**: light, dark or as the system.
+- **Language**: Italian or English, for the interface and for this manual.
+- **Auto-lock**: after how many idle minutes the open Bunch closes; it does not close while a job runs or a login has unsaved changes.
+- **Sync every**: how often the app brings the replicas in line by itself.
+- **Private mode**: hides every value until you tap the eye.
+- **Known breaches**: checking passwords against lists of stolen passwords.
+- **Clear the clipboard**: after how many seconds a copied secret is removed from the clipboard. When the system does not allow clearing it, morvel tells you.
+
+## 4. Using the program
+
+### 4.1 The Bunch panel
+
+The first screen: one card for each Bunch this device knows, with the state of its replicas, the number of active replicas and when you last opened it.
+
+#### 4.1.1 The replica on Google Drive
+
+morvel writes a Google Drive online replica with a busy signal, so that two devices do not write at once. A replica in the Google Drive for desktop folder works too, but Google keeps only the last version of the file when two computers write almost together.
+
+#### 4.1.2 The synchronisation panel
+
+The synchronisation button at the top tells whether the replicas are in line, how many wait for changes and whether a synchronisation is running. Press it for the details.
+
+### 4.2 Logins
+
+The **Logins** view lists the logins of the open Bunch; choose one to see its detail.
+
+#### 4.2.1 Searching
+
+Type in the search box (or press **/**): search ignores case and accents.
+
+#### 4.2.2 The table
+
+On a wide screen the logins can also be shown as a table, with the columns you choose.
+
+### 4.3 Creating and editing
+
+**New login** (or the **N** key) opens the editor; **E** edits the open login; **Ctrl+S** saves. Every save is a new version: the earlier ones stay in the history.
+
+### 4.4 Deleting, history and conflicts
+
+Deleting a login removes it from the list, but its history stays in the Bunch. When two devices change the same login at once, both versions are kept and you choose which one stays.
+
+### 4.5 Importing
+
+The ⋮ menu at the top imports a file exported by morvel.
+
+#### 4.5.1 Spreadsheets
+
+An Excel or Google sheet made from the template morvel lets you download can be imported too.
+
+### 4.6 Quitting
+
+If you close the app while a replica has not received the latest changes yet, morvel asks whether to try again before quitting or to quit anyway. Quitting anyway loses nothing: the replicas are brought in line next time.
+
+### 4.7 Deposits
+
+A deposit adds logins to a Bunch without opening it: they are applied at the next opening.
+
+### 4.8 Keyboard shortcuts
+
+| Key | Action |
+|---|---|
+| / | Search the logins |
+| Ctrl/⌘ K | Go to the search |
+| N | New login |
+| E | Edit the open login |
+| Ctrl/⌘ S | Save |
+| Esc | Back / close |
+| Ctrl/⌘ L | Lock the Bunch |
+| ? | The list of shortcuts |
+
+### 4.9 All the tips
+
+- Keep at least two replicas in different places.
+- Print the recovery key and keep it away from the computer.
+- Never send the password together with a Bunch file.
+
+### 4.10 Exporting and deleting replicas and Bunches
+
+Exporting makes a file with the logins. Deleting a Bunch always takes several confirmations: the Bunch's full name typed, a tick and a wait.
+
+### 4.11 Users
+
+A Bunch can be shared with other people: each has their own user and sees the logins shared with them.
+
+### 4.12 Check and repair
+
+"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy.
+
+### 4.13 The terminal edition
+
+This edition of morvel has no terminal edition: everything is done in the app's window or in the web app.
+
+### 4.14 Changing the password
+
+"Change the password…" encrypts the Bunch again with the new password; the replicas receive the change at the next synchronisation.
+
+### 4.15 The printable recovery key
+
+The recovery key opens the Bunch when you forget the password. It prints on a sheet that holds only the key.
+
+### 4.16 Two-factor codes
+
+A login can keep the seed of its two-factor codes: morvel shows the current code and the time it has left.
+
+### 4.17 The login check
+
+The login check points out weak or repeated passwords and, if you allowed it, passwords found in lists of stolen passwords.
+
+### 4.18 Unlocking with the system's verification
+
+Where the system offers a user verification, morvel can keep the Bunch's password in the system's secure store and open the Bunch after the verification. Where no verification is available the option does not show.
+
+### 4.19 The browser extension
+
+The extension for Chrome, Chromium, Edge and Brave asks the open desktop app for logins through a local channel; the data never goes over the internet.
+
+### 4.20 Autofill on the phone
+
+Autofill exists only in the phone edition; on the computer it does nothing.
+
+## 5. Use cases
+
+### 5.1 One computer and a USB stick
+
+Create the Bunch in a file on the computer and a replica on the stick: whenever the stick is plugged in, the replicas are brought in line.
+
+### 5.2 Two computers with a synced folder
+
+Put a replica in the synced folder: each computer adds its blocks and reads the other's.
+
+### 5.3 Computer and phone
+
+A replica on Google Drive bridges the devices.
+
+### 5.4 Sharing with the family
+
+Turn users on and invite people: each uses their own password.
+
+### 5.5 A transfer file
+
+The transfer file is the whole Bunch in one encrypted file: send it, but never with the password.
+
+## 6. Reference
+
+### 6.1 The fields of a login
+
+| Field | Meaning |
+|---|---|
+| Title | The login's name in the list |
+| Site | The site's address |
+| User name | The name you sign in with |
+| Password | Secret: shown only on request |
+| Notes | Free text |
+| Two-factor code | The seed of the timed codes |
+
+### 6.2 The export format
+
+The XML export carries the tag \`morvel-esportazione/1\`; the JSON export is a list of records.
+
+### 6.3 The states of a replica
+
+| State | Meaning |
+|---|---|
+| In sync | It has every change |
+| To sync | It waits for changes: morvel retries by itself |
+| Dissociated | This device no longer uses it |
+| Deleted | It was replaced by a tombstone |
+
+## 7. How it works
+
+### 7.1 Architecture
+
+The app is one program: a window with the Bunch engine and every screen. The native program only offers file access, Google access, the secure store and the extension.
+
+### 7.2 Data and formats
+
+Every change is a new block, encrypted and named by the fingerprint of its content. Blocks never change: that is why two replicas become equal by copying the ones they lack.
+
+### 7.3 Synchronisation
+
+After every change morvel writes the new block to every reachable replica; those it cannot reach stay to sync and are retried after 2, 5, 15, 30 and 60 seconds, then every minute.
+
+#### 7.3.1 Google Drive for desktop
+
+When two computers write almost together in the same Google Drive for desktop folder, Google keeps only the last version of the file.
+
+#### 7.3.2 Overwritten versions
+
+When a version of a file on Google Drive was overwritten, morvel looks for the lost blocks among the revisions and takes them back.
+
+### 7.4 Security
+
+The password derives the key with Argon2id; blocks are encrypted with XChaCha20-Poly1305. Keys are wiped from memory when the Bunch closes.
+
+#### 7.4.1 Frequently asked questions
+
+- **Can morvel read my logins?** No: without the password the blocks cannot be read.
+- **What if I lose the password?** You need the recovery key; without it the logins cannot be recovered.
+
+## 8. Common problems and solutions
+
+### 8.1 A replica stays to sync
+
+Its place cannot be reached (stick unplugged, no network). morvel retries by itself; you can also press "Sync now".
+
+### 8.2 Wrong password
+
+Check Caps Lock and the keyboard's language.
+
+### 8.3 The browser does not copy to the clipboard
+
+Some browsers allow copying only after a click on the page: try again with a click.
+
+### 8.4 The clipboard is not cleared
+
+If the page does not have the focus when the time is up, the browser does not allow clearing the clipboard: morvel tells you and tries again as soon as you are back on the page.
+
+### 8.5 The app does not close at once
+
+A replica still waits for changes: choose "Try again, then quit" or "Quit anyway".
+
+### 8.6 The Bunch locked by itself
+
+That is auto-lock: change its time in the settings or choose "Never".
+
+## 9. Glossary
+
+| Term | Meaning |
+|---|---|
+| Bunch | An encrypted set of logins |
+| Replica | A complete copy of a Bunch in one place |
+| Block | An encrypted, unchanging piece of a Bunch |
+| Tombstone | What is left of a deleted replica |
+| Deposit | Logins added without opening the Bunch |
+
+## 10. History of the manual
+
+- **3.40**: first edition of this manual.
+`;

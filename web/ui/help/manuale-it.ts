@@ -1,0 +1,315 @@
+// The user manual in Italian. Section numbers are part of the interface:
+// screens link to them, and the English manual keeps the same numbering.
+
+export const manualeIt = `# Manuale di morvel
+
+> Versione del manuale: 3.40
+
+1. [Introduzione](#1-introduzione)
+2. [Per cominciare](#2-per-cominciare)
+3. [Installazione, requisiti e impostazioni](#3-installazione-requisiti-e-impostazioni)
+4. [Uso del programma](#4-uso-del-programma)
+5. [Casi d'uso](#5-casi-duso)
+6. [Riferimento](#6-riferimento)
+7. [Come funziona](#7-come-funziona)
+8. [Problemi comuni e soluzioni](#8-problemi-comuni-e-soluzioni)
+9. [Glossario](#9-glossario)
+10. [Storia del manuale](#10-storia-del-manuale)
+
+## 1. Introduzione
+
+morvel conserva i tuoi login (sito, nome utente, password, note, codici a due fattori) in cassaforti cifrate chiamate **Bunch**. Non c'è un server di chi ha fatto morvel: i dati stanno solo nei posti che scegli tu.
+
+### 1.1 Che cos'è un Bunch
+
+Un Bunch è un mazzo di login cifrato con una password che sceglie chi lo crea. Si apre solo con quella password; mentre è chiuso, nessuno (nemmeno morvel) può leggerne il contenuto. I login si leggono soltanto dentro il programma e soltanto mentre il Bunch è aperto.
+
+### 1.2 Repliche
+
+Lo stesso Bunch può stare in più posti: ogni copia è una **replica**, completa e alla pari delle altre. Una replica può essere un file \`.morvel\` in una cartella (anche una cartella sincronizzata da un servizio cloud), un file su Google Drive o l'archivio del browser. Le repliche si allineano copiando i blocchi che a una mancano: per copiare non serve la password.
+
+### 1.3 Chi vede cosa
+
+Nei file delle repliche ogni login è cifrato. Chi trova un file vede che è un Bunch e quanto è grande, ma non i nomi dei siti né le password. L'**impronta del Bunch** (una riga corta mostrata sulla sua scheda) dice se due repliche sono lo stesso Bunch; non è segreta.
+
+## 2. Per cominciare
+
+### 2.1 Creare il primo Bunch
+
+Dal pannello **Bunch** scegli «Crea un Bunch», dagli un nome, scegli dove tenere la prima replica e una password lunga che ricordi. La password non si può recuperare senza la chiave di recupero (vedi [4.15](#415-la-chiave-di-recupero-stampabile)).
+
+### 2.2 Aggiungere una replica
+
+Sulla scheda del Bunch, «Crea una replica» ne mette una copia in un altro posto. Su un altro dispositivo, «Aggiungi una replica esistente» fa conoscere a morvel un file che c'è già.
+
+### 2.3 Usare i login
+
+Apri il Bunch con la password, poi vai su **Login**: cerca, apri un login, copia il nome utente o la password con un clic. Gli appunti si svuotano da soli dopo il tempo scelto nelle impostazioni.
+
+### 2.4 Bloccare e uscire
+
+Il pulsante con il lucchetto (o **Ctrl+L**) chiude il Bunch e cancella dalla memoria le sue chiavi. Dopo il tempo di inattività scelto, il Bunch si blocca da solo.
+
+## 3. Installazione, requisiti e impostazioni
+
+### 3.1 Edizioni
+
+morvel esiste come applicazione desktop (una finestra con l'interfaccia) e come web app che si installa dal browser. L'interfaccia è la stessa; cambia dove possono stare le repliche.
+
+### 3.2 Cosa si può fare dove
+
+| Funzione | App desktop | Web app |
+|---|---|---|
+| Repliche in file \`.morvel\` in una cartella | sì | sì, dove il browser permette l'accesso alle cartelle |
+| Repliche su Google Drive | sì | sì |
+| Repliche nell'archivio del browser | no | sì |
+| Estensione del browser | sì | no |
+
+### 3.3 La versione in un solo file
+
+Un Bunch può stare in un solo file \`.morvel\`: è la forma più comoda da copiare su una chiavetta o da mandare come file di trasferimento. Il file cresce aggiungendo blocchi in coda e non viene mai riscritto per intero durante l'uso normale.
+
+### 3.4 Le impostazioni
+
+Dalla voce **Impostazioni** scegli:
+
+- **Tema**: chiaro, scuro o come il sistema.
+- **Lingua**: italiano o inglese, per l'interfaccia e per questo manuale.
+- **Blocco automatico**: dopo quanti minuti senza attività il Bunch aperto si chiude; non si chiude mentre un lavoro è in corso o un login ha modifiche non salvate.
+- **Sincronizza ogni**: ogni quanto l'app allinea da sola le repliche.
+- **Modalità riservata**: nasconde tutti i valori finché non tocchi l'occhio.
+- **Violazioni note**: il controllo delle password negli elenchi di password rubate.
+- **Svuota gli appunti**: dopo quanti secondi un valore segreto copiato viene tolto dagli appunti. Se il sistema non permette di svuotarli, morvel te lo dice.
+
+## 4. Uso del programma
+
+### 4.1 Il pannello dei Bunch
+
+È la prima schermata: una scheda per ogni Bunch che questo dispositivo conosce, con lo stato delle sue repliche, il numero di repliche attive e quando l'hai aperto l'ultima volta.
+
+#### 4.1.1 La replica su Google Drive
+
+Una replica su Google Drive online è scritta da morvel con un segnale di occupato, così due dispositivi non scrivono insieme. Una replica nella cartella di Google Drive per il desktop funziona, ma Google tiene solo l'ultima versione del file se due computer scrivono quasi insieme.
+
+#### 4.1.2 Il pannello di sincronizzazione
+
+Il pulsante di sincronizzazione in alto dice se le repliche sono allineate, quante aspettano delle modifiche e se un allineamento è in corso. Premendolo vedi i dettagli.
+
+### 4.2 I login
+
+La vista **Login** elenca i login del Bunch aperto; scegline uno per vederne il dettaglio.
+
+#### 4.2.1 Cercare
+
+Scrivi nella casella di ricerca (o premi **/**): la ricerca ignora maiuscole e accenti.
+
+#### 4.2.2 La tabella
+
+Su uno schermo largo i login si possono vedere anche come tabella, con le colonne che scegli.
+
+### 4.3 Creare e modificare
+
+**Nuovo login** (o il tasto **N**) apre l'editor; **E** modifica il login aperto; **Ctrl+S** salva. Ogni salvataggio è una nuova versione: le precedenti restano nella storia.
+
+### 4.4 Eliminare, storia e conflitti
+
+Eliminare un login lo toglie dall'elenco, ma la sua storia resta nel Bunch. Se due dispositivi modificano lo stesso login insieme, entrambe le versioni si conservano e puoi scegliere quale tenere.
+
+### 4.5 Importare
+
+Dal menu ⋮ in alto si importa un file esportato da morvel.
+
+#### 4.5.1 Fogli di calcolo
+
+Si può importare anche un foglio Excel o Google preparato con il modello che morvel fa scaricare.
+
+### 4.6 Uscire
+
+Se chiudi l'app mentre una replica non ha ancora ricevuto le ultime modifiche, morvel chiede se riprovare ad allinearla prima di uscire o uscire comunque. Uscendo comunque non si perde nulla: le repliche si allineano la volta dopo.
+
+### 4.7 Depositi
+
+Un deposito permette di aggiungere login a un Bunch senza aprirlo: vengono applicati alla prossima apertura.
+
+### 4.8 Scorciatoie da tastiera
+
+| Tasto | Azione |
+|---|---|
+| / | Cerca nei login |
+| Ctrl/⌘ K | Vai alla ricerca |
+| N | Nuovo login |
+| E | Modifica il login aperto |
+| Ctrl/⌘ S | Salva |
+| Esc | Indietro / chiudi |
+| Ctrl/⌘ L | Blocca il Bunch |
+| ? | L'elenco delle scorciatoie |
+
+### 4.9 Tutti i consigli
+
+- Tieni almeno due repliche in posti diversi.
+- Stampa la chiave di recupero e conservala lontano dal computer.
+- Non mandare mai la password insieme a un file del Bunch.
+
+### 4.10 Esportare e cancellare repliche e Bunch
+
+L'esportazione crea un file con i login. Cancellare un Bunch chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa.
+
+### 4.11 Utenti
+
+Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede i login condivisi con lei.
+
+### 4.12 Verifica e ripara
+
+«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana.
+
+### 4.13 L'edizione da terminale
+
+Questa edizione di morvel non ha un'edizione da terminale: tutto si fa dalla finestra dell'app o dalla web app.
+
+### 4.14 Cambiare la password
+
+«Cambia la password…» cifra di nuovo il Bunch con la nuova password; le repliche ricevono il cambio alla prossima sincronizzazione.
+
+### 4.15 La chiave di recupero stampabile
+
+La chiave di recupero apre il Bunch se dimentichi la password. Si stampa su un foglio che contiene solo la chiave.
+
+### 4.16 Codici a due fattori
+
+Un login può conservare il seme dei codici a due fattori: morvel mostra il codice del momento e il tempo che gli resta.
+
+### 4.17 Il controllo dei login
+
+Il controllo dei login segnala password deboli o ripetute e, se l'hai permesso, password presenti negli elenchi di password rubate.
+
+### 4.18 Sblocco con verifica del sistema
+
+Dove il sistema offre una verifica dell'utente, morvel può conservare la password del Bunch nel deposito sicuro del sistema e aprirlo dopo la verifica. Sul sistema senza verifica disponibile l'opzione non compare.
+
+### 4.19 L'estensione del browser
+
+L'estensione per Chrome, Chromium, Edge e Brave chiede i login all'app desktop aperta, attraverso un canale locale; i dati non passano da internet.
+
+### 4.20 Riempimento automatico sul telefono
+
+Il riempimento automatico esiste solo nell'edizione per telefono; sul computer non fa nulla.
+
+## 5. Casi d'uso
+
+### 5.1 Un computer e una chiavetta
+
+Crea il Bunch in un file sul computer e una replica sulla chiavetta: quando la chiavetta è collegata, le repliche si allineano.
+
+### 5.2 Due computer con una cartella sincronizzata
+
+Metti una replica nella cartella sincronizzata: ogni computer aggiunge i suoi blocchi e legge quelli dell'altro.
+
+### 5.3 Computer e telefono
+
+Una replica su Google Drive fa da ponte fra i dispositivi.
+
+### 5.4 Condividere con la famiglia
+
+Attiva gli utenti e invita le persone: ognuna usa la propria password.
+
+### 5.5 Un file di trasferimento
+
+Il file di trasferimento è il Bunch intero in un solo file cifrato: mandalo, ma la password mai insieme.
+
+## 6. Riferimento
+
+### 6.1 I campi di un login
+
+| Campo | Significato |
+|---|---|
+| Titolo | Il nome del login nell'elenco |
+| Sito | L'indirizzo del sito |
+| Nome utente | Il nome con cui accedi |
+| Password | Segreta: mostrata solo a richiesta |
+| Note | Testo libero |
+| Codice a due fattori | Il seme dei codici a tempo |
+
+### 6.2 Il formato di esportazione
+
+L'esportazione XML porta l'etichetta \`morvel-esportazione/1\`; l'esportazione JSON è un elenco di record.
+
+### 6.3 Gli stati di una replica
+
+| Stato | Significato |
+|---|---|
+| Allineata | Ha tutte le modifiche |
+| Da allineare | Aspetta delle modifiche: morvel riprova da solo |
+| Dissociata | Questo dispositivo non la usa più |
+| Cancellata | È stata sostituita da una lapide |
+
+## 7. Come funziona
+
+### 7.1 Architettura
+
+L'app è un solo programma: una finestra con il motore dei Bunch e tutte le schermate. Il programma nativo offre solo l'accesso ai file, l'accesso a Google, il deposito sicuro e l'estensione.
+
+### 7.2 Dati e formati
+
+Ogni modifica è un blocco nuovo, cifrato e chiamato con l'impronta del suo contenuto. I blocchi non cambiano mai: per questo due repliche si allineano copiando quelli che mancano.
+
+### 7.3 Sincronizzazione
+
+Dopo ogni modifica morvel scrive il blocco nuovo su tutte le repliche raggiungibili; quelle che non raggiunge restano da allineare e vengono riprovate dopo 2, 5, 15, 30 e 60 secondi, poi ogni minuto.
+
+#### 7.3.1 Google Drive per il desktop
+
+Se due computer scrivono quasi insieme nella stessa cartella di Google Drive per il desktop, Google tiene solo l'ultima versione del file.
+
+#### 7.3.2 Versioni sovrascritte
+
+Quando una versione di un file su Google Drive è stata sovrascritta, morvel cerca i blocchi persi fra le revisioni e li riprende.
+
+### 7.4 Sicurezza
+
+La password deriva la chiave con Argon2id; i blocchi sono cifrati con XChaCha20-Poly1305. Le chiavi si cancellano dalla memoria quando il Bunch si chiude.
+
+#### 7.4.1 Domande frequenti
+
+- **morvel può leggere i miei login?** No: senza la password i blocchi non si leggono.
+- **Cosa succede se perdo la password?** Serve la chiave di recupero; senza, i login non si recuperano.
+
+## 8. Problemi comuni e soluzioni
+
+### 8.1 Una replica resta da allineare
+
+Il posto non è raggiungibile (chiavetta staccata, rete assente). morvel riprova da solo; puoi anche premere «Sincronizza ora».
+
+### 8.2 Password sbagliata
+
+Controlla il blocco delle maiuscole e la lingua della tastiera.
+
+### 8.3 Il browser non copia negli appunti
+
+Alcuni browser permettono di copiare solo dopo un clic sulla pagina: riprova con un clic.
+
+### 8.4 Gli appunti non si svuotano
+
+Se la pagina non ha il fuoco quando scade il tempo, il browser non permette di svuotare gli appunti: morvel te lo dice e ci riprova appena torni sulla pagina.
+
+### 8.5 L'app non si chiude subito
+
+Una replica aspetta ancora delle modifiche: scegli «Riprova e poi esci» o «Esci comunque».
+
+### 8.6 Il Bunch si è bloccato da solo
+
+È il blocco automatico: cambia il tempo nelle impostazioni o scegli «Mai».
+
+## 9. Glossario
+
+| Termine | Significato |
+|---|---|
+| Bunch | Un mazzo di login cifrato |
+| Replica | Una copia completa di un Bunch in un posto |
+| Blocco | Un pezzo cifrato e immutabile di un Bunch |
+| Lapide | Ciò che resta di una replica cancellata |
+| Deposito | Login aggiunti senza aprire il Bunch |
+
+## 10. Storia del manuale
+
+- **3.40**: prima edizione di questo manuale.
+`;

@@ -1,0 +1,101 @@
+// Popup menus: one at a time, opened under (or over) the button that asked
+// for it, driven by the arrows, closed by Escape, Tab, a press outside or a
+// choice. Closing gives the focus back to the button.
+
+import { creaIcona, creaNodo } from "./nodi";
+
+export interface VoceMenu {
+  icona: string;
+  testo: string;
+  fai: () => void;
+  pericolo?: boolean;
+  separatore?: boolean;
+}
+
+let chiudiAperto: (() => void) | null = null;
+
+/** True while a menu shows. */
+export function menuAperto(): boolean {
+  return chiudiAperto !== null;
+}
+
+/** Where the menu goes, given the anchor's box, the menu's size and the window's. */
+export function posizioneMenu(
+  ancora: { top: number; bottom: number; right: number },
+  menu: { width: number; height: number },
+  finestra: { width: number; height: number },
+): { top: number; left: number } {
+  const sotto = ancora.bottom + menu.height + 8 < finestra.height;
+  const top = Math.max(8, sotto ? ancora.bottom + 4 : ancora.top - 4 - menu.height);
+  const left = Math.max(8, Math.min(ancora.right - menu.width, finestra.width - 8 - menu.width));
+  return { top, left };
+}
+
+export function apriMenu(ancora: HTMLElement, voci: readonly VoceMenu[]): void {
+  chiudiAperto?.();
+  const pulsanti: HTMLButtonElement[] = [];
+  const menu = creaNodo("div", { class: "menu", role: "menu" });
+  let fatto = false;
+  const chiudi = (): void => {
+    if (fatto) return;
+    fatto = true;
+    menu.remove();
+    document.removeEventListener("pointerdown", suPressione, true);
+    document.removeEventListener("keydown", suTasto, true);
+    if (chiudiAperto === chiudi) chiudiAperto = null;
+    ancora.focus();
+  };
+  for (const v of voci) {
+    if (v.separatore) menu.appendChild(creaNodo("hr"));
+    const b = creaNodo(
+      "button",
+      {
+        type: "button",
+        role: "menuitem",
+        dataset: v.pericolo ? { pericolo: "1" } : null,
+        onclick: () => {
+          chiudi();
+          v.fai();
+        },
+      },
+      creaIcona(v.icona),
+      creaNodo("span", null, v.testo),
+    );
+    pulsanti.push(b);
+    menu.appendChild(b);
+  }
+  function suPressione(e: Event): void {
+    if (!menu.contains(e.target as Node)) chiudi();
+  }
+  function suTasto(e: KeyboardEvent): void {
+    const i = pulsanti.indexOf(document.activeElement as HTMLButtonElement);
+    if (e.key === "Escape") {
+      e.preventDefault();
+      e.stopPropagation();
+      chiudi();
+    } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      e.preventDefault();
+      const passo = e.key === "ArrowDown" ? 1 : -1;
+      const n = pulsanti.length;
+      pulsanti[((((i < 0 ? (passo > 0 ? -1 : 0) : i) + passo) % n) + n) % n]?.focus();
+    } else if (e.key === "Tab") {
+      chiudi();
+    }
+  }
+  document.body.appendChild(menu);
+  const box = ancora.getBoundingClientRect();
+  const dove = posizioneMenu(
+    box,
+    { width: menu.offsetWidth, height: menu.offsetHeight },
+    { width: window.innerWidth, height: window.innerHeight },
+  );
+  menu.style.top = `${dove.top}px`;
+  menu.style.left = `${dove.left}px`;
+  chiudiAperto = chiudi;
+  pulsanti[0]?.focus();
+  setTimeout(() => {
+    if (fatto) return;
+    document.addEventListener("pointerdown", suPressione, true);
+    document.addEventListener("keydown", suTasto, true);
+  }, 0);
+}
