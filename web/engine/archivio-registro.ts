@@ -165,6 +165,11 @@ export class ArchivioRegistro implements ArchivioDati {
     this.canaleCambi()?.postMessage(MESSAGGIO_CAMBIO);
   }
 
+  /** Stores the whole record as it is (the registry itself changes it through `aggiorna`). */
+  salva(record: RecordRegistro): Promise<void> {
+    return this.aggiorna(() => record);
+  }
+
   conBlocco<T>(fn: () => Promise<T>): Promise<T> {
     if (this.blocchi === null) return fn();
     return this.blocchi.request(NOME_BLOCCO, fn);

@@ -25,6 +25,9 @@ export interface CassaforteGestita {
   elimina(rec: string): Promise<Blocco>;
   scriviMappa(nome: string, voci: Record<string, unknown>): Promise<Blocco>;
   mappa(nome: string): ReadonlyMap<string, unknown> | Readonly<Record<string, unknown>>;
+  /** The trust root, and whether the Bunch has several users. */
+  readonly radiceFiducia?: string | null;
+  multiutente?(): boolean;
   /** Names of the accepted segments, and the bytes read of each. */
   readonly segmentiLetti?: ReadonlySet<string>;
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;

@@ -285,6 +285,16 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends EventTarg
     this.cassaforte = aperta;
     this.copiaInUso = usata;
     try {
+      // The root of a Bunch with users is remembered once, so that a later
+      // opening can tell a substituted founder from the real one.
+      const radice = aperta.radiceFiducia;
+      if (aperta.multiutente?.() === true && typeof radice === "string") {
+        await this.registro.ricordaRadice(id, radice);
+      }
+    } catch {
+      // Remembering is a convenience; the opening stands.
+    }
+    try {
       await this.registro.ricordaTestata(letta);
     } catch {
       // Remembering is a convenience; the opening stands.
