@@ -203,6 +203,16 @@ describe("command channel", () => {
 describe("events and exit control", () => {
   test("a held close tells the page each time; esci ends the process with code 0", async () => {
     await conApp(async (app) => {
+      // The interface answers a held close by calling `esci` when it has
+      // nothing pending; hold that call back in the page, so that what is
+      // tested here is the host's side of the handshake alone.
+      await app.esegui(
+        `const originale = window.fetch;
+         window.fetch = (url, init) =>
+           String(url) === "ipc://localhost/esci" && !window.__esciConsentito
+             ? new Promise(() => {})
+             : originale(url, init);`,
+      );
       await app.esegui(ASCOLTA, "richiesta-chiusura");
       assert.equal((await app.invoca("imposta_puo_uscire", { valore: false })).stato, 200);
       await app.invoca("prova:chiudi");
@@ -233,6 +243,7 @@ describe("events and exit control", () => {
       );
       assert.deepEqual(fermato, ["function", true, false]);
 
+      await app.esegui("window.__esciConsentito = true;");
       await chiamaESenzaAttendere(app, "esci");
       assert.equal(await app.esito(), 0);
     });
