@@ -39,6 +39,18 @@ struct AppFinta : Applicazione {
     ultimo_salva = salva;
     in_attesa = std::move(fatto);
   }
+  std::string appunti;
+  bool appunti_disponibili = true;
+  bool scrivi_appunti(const std::string &testo) override {
+    if (!appunti_disponibili) return false;
+    appunti = testo;
+    return true;
+  }
+  void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) override {
+    bool uguale = appunti == testo;
+    if (uguale) appunti.clear();
+    fatto(uguale);
+  }
 };
 
 struct ControlloUscita : ::testing::Test {
@@ -187,6 +199,51 @@ TEST_F(NomiOspite, FuocoEAltriNomi) {
   // Without a window the call is still answered.
   risposte.clear();
   EXPECT_TRUE(smista_nome_ospite("plugin:window|focus", Carico::da_json(json::object()), nullptr,
+                                 [this](Risposta r) { risposte.push_back(std::move(r)); }));
+  EXPECT_TRUE(std::holds_alternative<Rifiuto>(risposte.at(0)));
+}
+
+TEST_F(NomiOspite, AppuntiScriviESvuotaSoloSeUguali) {
+  ASSERT_TRUE(chiama("plugin:clipboard|scrivi", json{{"testo", "p4ss"}}));
+  EXPECT_EQ(app.appunti, "p4ss");
+  EXPECT_EQ(std::get<json>(risposte.at(0)), json(nullptr));
+  // Another text is not the copied one: left alone.
+  ASSERT_TRUE(chiama("plugin:clipboard|svuota_se", json{{"testo", "altro"}}));
+  EXPECT_EQ(std::get<json>(risposte.at(1)), json(false));
+  EXPECT_EQ(app.appunti, "p4ss");
+  ASSERT_TRUE(chiama("plugin:clipboard|svuota_se", json{{"testo", "p4ss"}}));
+  EXPECT_EQ(std::get<json>(risposte.at(2)), json(true));
+  EXPECT_EQ(app.appunti, "");
+  // A clipboard that cannot be taken is a rejection, not a silent success.
+  app.appunti_disponibili = false;
+  ASSERT_TRUE(chiama("plugin:clipboard|scrivi", json{{"testo", "p4ss"}}));
+  EXPECT_TRUE(std::holds_alternative<Rifiuto>(risposte.at(3)));
+}
+
+TEST_F(NomiOspite, AppuntiArgomentiSbagliati) {
+  struct Caso {
+    const char *nome;
+    json argomenti;
+    const char *testo;
+  };
+  const Caso casi[] = {
+      {"plugin:clipboard|scrivi", json::object(),
+       "command plugin:clipboard|scrivi missing required key testo"},
+      {"plugin:clipboard|svuota_se", json{{"testo", 5}},
+       "invalid args `testo` for command `plugin:clipboard|svuota_se`: invalid type: integer "
+       "`5`, expected a string"},
+  };
+  for (const auto &c : casi) {
+    risposte.clear();
+    app.appunti = "com'era";
+    ASSERT_TRUE(chiama(c.nome, c.argomenti));
+    ASSERT_EQ(risposte.size(), 1u);
+    EXPECT_EQ(std::get<Rifiuto>(risposte[0]).testo, c.testo);
+    EXPECT_EQ(app.appunti, "com'era");
+  }
+  risposte.clear();
+  EXPECT_TRUE(smista_nome_ospite("plugin:clipboard|svuota_se",
+                                 Carico::da_json(json{{"testo", "x"}}), nullptr,
                                  [this](Risposta r) { risposte.push_back(std::move(r)); }));
   EXPECT_TRUE(std::holds_alternative<Rifiuto>(risposte.at(0)));
 }

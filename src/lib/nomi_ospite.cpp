@@ -1,5 +1,7 @@
 #include "nomi_ospite.hpp"
 
+#include "testo_segreto.hpp"
+
 namespace morvel {
 
 namespace {
@@ -7,6 +9,33 @@ namespace {
 constexpr const char *apri = "plugin:dialog|open";
 constexpr const char *salva = "plugin:dialog|save";
 constexpr const char *fuoco = "plugin:window|focus";
+constexpr const char *scrivi_appunti = "plugin:clipboard|scrivi";
+constexpr const char *svuota_appunti = "plugin:clipboard|svuota_se";
+
+// The clipboard names: the text is read, handed on and wiped here.
+void smista_appunti(const std::string &nome, const Carico &carico, Applicazione &app,
+                    Risolutore risolvi) {
+  std::string testo;
+  try {
+    testo = Argomenti(nome, carico).testo("testo");
+  } catch (const ErroreArgomenti &e) {
+    risolvi(Rifiuto{e.what()});
+    return;
+  }
+  if (nome == scrivi_appunti) {
+    bool scritto = app.scrivi_appunti(testo);
+    azzera(testo);
+    if (scritto) {
+      risolvi(nlohmann::json(nullptr));
+    } else {
+      risolvi(Rifiuto{"appunti del sistema non disponibili"});
+    }
+    return;
+  }
+  app.svuota_appunti_se(std::move(testo), [risolvi = std::move(risolvi)](bool svuotati) {
+    risolvi(nlohmann::json(svuotati));
+  });
+}
 
 [[noreturn]] void non_valido(const std::string &nome, const char *chiave,
                              const std::string &errore) {
@@ -84,9 +113,16 @@ OpzioniDialogo leggi_opzioni_dialogo(const std::string &nome, const Carico &cari
 
 bool smista_nome_ospite(const std::string &nome, const Carico &carico, Applicazione *app,
                         Risolutore risolvi) {
-  if (nome != apri && nome != salva && nome != fuoco) return false;
+  if (nome != apri && nome != salva && nome != fuoco && nome != scrivi_appunti &&
+      nome != svuota_appunti) {
+    return false;
+  }
   if (app == nullptr) {
     risolvi(Rifiuto{"finestra principale non disponibile"});
+    return true;
+  }
+  if (nome == scrivi_appunti || nome == svuota_appunti) {
+    smista_appunti(nome, carico, *app, std::move(risolvi));
     return true;
   }
   if (nome == fuoco) {

@@ -1,6 +1,7 @@
 #pragma once
 // The names outside the 40 commands that the page may call on the command
-// channel: the native file dialogs and the focus of the window.
+// channel: the native file dialogs, the focus of the window and the system
+// clipboard for copied secrets.
 //
 //   "plugin:dialog|open"  {options: {title, directory, multiple, defaultPath,
 //                          filters: [{name, extensions: ["morvel"]}]}}
@@ -9,9 +10,15 @@
 //   "plugin:dialog|save"  {options: {title, defaultPath, filters}}
 //                          → the chosen path, or null
 //   "plugin:window|focus" → null
+//   "plugin:clipboard|scrivi"   {testo} puts the text on the system clipboard
+//                               → null
+//   "plugin:clipboard|svuota_se" {testo} empties the system clipboard only
+//                               when it still holds exactly that text
+//                               → true when emptied, false when left alone
 //
-// The options may also come as the argument object itself. Every member is
-// optional; null counts as absent.
+// The dialog options may also come as the argument object itself. Every
+// member is optional; null counts as absent. The clipboard's `testo` is
+// required, and may be a secret: it is never put into a rejection text.
 
 #include "argomenti.hpp"
 #include "piattaforma/applicazione.hpp"

@@ -48,6 +48,17 @@ public:
   // or null when the user cancels.
   virtual void dialogo(const OpzioniDialogo &opzioni, bool salva,
                        std::function<void(nlohmann::json)> fatto) = 0;
+
+  // Puts `testo` on the system clipboard (the one Ctrl+V pastes from). The
+  // host keeps its copy only while it holds the clipboard and wipes it when
+  // it lets go. False when the clipboard could not be taken.
+  virtual bool scrivi_appunti(const std::string &testo) = 0;
+
+  // Empties the system clipboard only when it still holds exactly `testo`,
+  // whichever program holds it now. `fatto` receives, exactly once and on the
+  // main thread, true when it was emptied and false when it held something
+  // else or no text. No copy of `testo` is kept once `fatto` has run.
+  virtual void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) = 0;
 };
 
 } // namespace morvel

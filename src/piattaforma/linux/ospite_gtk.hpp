@@ -37,6 +37,8 @@ public:
   bool mostra_e_metti_a_fuoco() override;
   void dialogo(const OpzioniDialogo &opzioni, bool salva,
                std::function<void(nlohmann::json)> fatto) override;
+  bool scrivi_appunti(const std::string &testo) override;
+  void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) override;
 
 private:
   ContestoApp contesto_;
@@ -65,6 +67,11 @@ gboolean su_dialogo_script(WebKitWebView *vista, WebKitScriptDialog *dialogo, gp
 // Native file dialogs owned by `finestra`; `fatto` runs once on the main loop.
 void mostra_dialogo_file(GtkWindow *finestra, const OpzioniDialogo &opzioni, bool salva,
                          std::function<void(nlohmann::json)> fatto);
+
+// The system clipboard (CLIPBOARD selection) for copied secrets: what
+// Applicazione::scrivi_appunti and svuota_appunti_se do.
+bool scrivi_appunti_sistema(const std::string &testo);
+void svuota_appunti_sistema_se(std::string testo, std::function<void(bool)> fatto);
 
 // Navigation kept to the app's origin; downloads to the Downloads folder;
 // permissions the page may have.
