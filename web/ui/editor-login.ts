@@ -7,6 +7,7 @@ import {
   chiaviAttributi,
   dichiaraObsoleto,
   elementoInUso,
+  normalizzaEtichetta,
   nuovoElemento,
   ordinaElementi,
   paroleFrequenti,
@@ -335,7 +336,7 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
       );
     };
     etichetta.addEventListener("input", () => {
-      e.etichetta = etichetta.value.normalize("NFC").trim().replace(/\s+/gu, " ").toLowerCase();
+      e.etichetta = normalizzaEtichetta(etichetta.value);
       segna();
       controllaDoppio();
     });
