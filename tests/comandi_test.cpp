@@ -1,7 +1,7 @@
+#include "chiamata_prova.hpp"
 #include "lib/comandi.hpp"
 #include "lib/uscita.hpp"
 
-#include <future>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -10,14 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-Risposta chiama(const std::string &nome, json carico) {
-  std::promise<Risposta> promessa;
-  auto futuro = promessa.get_future();
-  bool noto = smista_comando(nome, Carico::da_json(std::move(carico)), {},
-                             [&promessa](Risposta r) { promessa.set_value(std::move(r)); });
-  if (!noto) return Rifiuto{testo_comando_sconosciuto(nome)};
-  return futuro.get();
-}
+using prova::chiama;
 
 TEST(Comandi, TabellaDiQuarantaNomiDistinti) {
   auto tabella = tabella_comandi();
