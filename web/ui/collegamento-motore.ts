@@ -1,17 +1,23 @@
 // The one place where the boot meets the engine: wait for the cryptographic
-// library, load the device registry, build the place factory and the
-// manager. Until the registry and the manager exist, the stand-ins of
-// `sostituti.ts` take their place; replacing them happens here only.
+// library, load the device registry (made with a new device id on the
+// first run), build the place factory and the manager.
 
-import { sodioPronto } from "../engine/primitivi";
+import { ArchivioRegistro } from "../engine/archivio-registro";
+import { Fabbrica } from "../engine/fabbrica";
+import { byteCasuali, sodioPronto } from "../engine/primitivi";
+import { Registro } from "../engine/registro";
 import type { Motore } from "./contratti";
-import { FabbricaSenzaLuoghi, GestoreSenzaBunch, RegistroVuoto } from "./sostituti";
+import { GestoreInterfaccia } from "./gestore-interfaccia";
 
 export async function preparaMotore(): Promise<Motore> {
   await sodioPronto();
-  const registro = new RegistroVuoto();
-  await registro.ricarica();
-  const fabbrica = new FabbricaSenzaLuoghi();
-  const gestore = new GestoreSenzaBunch(registro);
-  return { registro, fabbrica, gestore, suCambioAltrove: () => {} };
+  const registro = await Registro.carica(new ArchivioRegistro(), byteCasuali);
+  const fabbrica = new Fabbrica();
+  const gestore = new GestoreInterfaccia(registro, fabbrica);
+  return {
+    registro,
+    fabbrica,
+    gestore,
+    suCambioAltrove: (fn) => void registro.suCambioAltrove(fn),
+  };
 }

@@ -1,7 +1,10 @@
 // What the interface needs from the engine: the device registry, the place
 // factory and the manager, seen only through the members the shell and its
-// screens use. The real engine classes satisfy these shapes; until they are
-// wired in, `sostituti.ts` supplies small stand-ins.
+// screens use. The real engine classes satisfy these shapes; the shell's
+// test bench supplies doubles of the smaller ones.
+
+import type { CorpoLogin, TestataLogin } from "../engine/login";
+import type { Luogo } from "../engine/luogo";
 
 /** A replica as the registry records it (the fields the screens read). */
 export interface CopiaVista {
@@ -73,4 +76,69 @@ export interface Motore {
   readonly gestore: GestoreVista;
   /** Calls `fn` whenever another page of this origin changes the registry. */
   suCambioAltrove(fn: () => void): void;
+}
+
+/** An entry of the open Bunch's login list. */
+export interface VoceLogin {
+  readonly rec: string;
+  readonly testata: TestataLogin;
+  readonly versione: string;
+  readonly hlc: string;
+  readonly eliminato: boolean;
+  readonly conflitti: number;
+  readonly codiceDoppio: boolean;
+}
+
+/** The open Bunch, as the login screens read it. */
+export interface CassaforteVista {
+  readonly id: string;
+  readonly testata: { readonly etichetta: string };
+  elenco(includiEliminati?: boolean): VoceLogin[];
+  corpo(rec: string, opId?: string): CorpoLogin | null;
+}
+
+/** Where a new or found replica is: the place choice hands this to the manager. */
+export interface InfoLuogo {
+  tipo: "disco" | "cartella" | "browser" | "drive";
+  descrizione: string;
+  rif: unknown;
+  formato?: "file";
+  account?: string;
+}
+
+export interface OpzioniApriVista {
+  sottofondo?: boolean;
+  dopo?: () => void;
+  confermaFondatore?: boolean;
+}
+
+/**
+ * The manager as the Bunch and login screens use it: opening, creating and
+ * adding Bunches, saving logins and the favourite labels. A shell built
+ * over a manager without these members shows no login screens.
+ */
+export interface GestoreCompleto extends GestoreVista {
+  readonly aperta: CassaforteVista | null;
+  readonly ultimiDepositi: readonly unknown[];
+  readonly ultimoAllineamento: { readonly completo?: boolean } | null;
+  apri(
+    id: string,
+    password: string,
+    idPreferita: string | null,
+    opzioni: OpzioniApriVista,
+  ): Promise<unknown>;
+  crea(luogo: Luogo, info: InfoLuogo, etichetta: string, password: string): Promise<VoceVista>;
+  aggiungiEsistente(
+    luogo: Luogo,
+    info: InfoLuogo,
+  ): Promise<{ voce: VoceVista; sorella: boolean; esito?: string }>;
+  salva(rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string>;
+  preferenza(etichetta: string, preferita: boolean): Promise<void>;
+  preferite(): string[];
+}
+
+/** Whether the manager serves the Bunch and login screens. */
+export function gestoreCompleto(g: GestoreVista): g is GestoreCompleto {
+  const x = g as Partial<GestoreCompleto>;
+  return typeof x.salva === "function" && typeof x.crea === "function";
 }

@@ -1,12 +1,16 @@
 // The screens the shell draws for each route, and the items other screens
 // add to the shell's menu. Screens built later plug in here.
 
+import { aggiungiReplicaEsistente, apriBunchDialogo, nuovoBunch, rigaImpronta } from "./apertura";
+import { illustrazioneBenvenuto } from "./campi";
+import { gestoreCompleto, type VoceVista } from "./contratti";
+import { dataRelativa } from "./formato";
 import type { Interfaccia } from "./interfaccia";
 import type { VoceMenu } from "./menu";
 import { creaIcona, creaNodo } from "./nodi";
-import { plurale, traduci } from "./lingua";
+import { linguaAttuale, plurale, traduci } from "./lingua";
 import type { Rotta } from "./rotte";
-import type { VoceVista } from "./contratti";
+import { vistaLogin } from "./vista-login";
 
 function attive(v: VoceVista): number {
   return v.copie.filter((c) => !c.dissociata && !c.lapide).length;
@@ -28,26 +32,76 @@ function chipStato(ui: Interfaccia, v: VoceVista): HTMLElement {
   );
 }
 
+function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
+  return creaNodo(
+    "button",
+    { type: "button", class: classe, onclick: fai },
+    creaIcona(icona, "piccola"),
+    testo,
+  );
+}
+
 function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
   const n = attive(v);
+  const aperto = ui.gestore.aperta?.id === v.id;
+  const eliminato = v.copie.length > 0 && v.copie.every((c) => c.lapide !== undefined);
   return creaNodo(
     "article",
-    { class: "card card--bunch" },
+    { class: "card card--bunch", dataset: { bunch: v.id } },
     creaNodo(
       "div",
       { class: "card__testa" },
+      creaNodo("span", { class: "avatar" }, creaIcona(aperto ? "lock_open" : "lock")),
       creaNodo(
-        "span",
-        { class: "avatar" },
-        creaIcona(ui.gestore.aperta?.id === v.id ? "lock_open" : "lock"),
+        "div",
+        { class: "card__nomi" },
+        creaNodo("h3", { class: "card__titolo" }, v.etichetta),
+        rigaImpronta(v.id),
       ),
-      creaNodo("h3", { class: "card__titolo" }, v.etichetta),
     ),
     creaNodo(
       "div",
       { class: "riga-stato" },
       chipStato(ui, v),
       creaNodo("span", { class: "chip" }, plurale(n, "{0} replica attiva", "{0} repliche attive")),
+      v.ultimaApertura &&
+        creaNodo(
+          "span",
+          { class: "chip" },
+          traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
+        ),
+    ),
+    creaNodo(
+      "div",
+      { class: "card__azioni" },
+      !aperto &&
+        !eliminato &&
+        pulsante(
+          traduci("Apri"),
+          "lock_open",
+          () => void apriBunchDialogo(ui, v),
+          "btn btn--pieno",
+        ),
+      aperto && pulsante(traduci("Vai ai login"), "key", () => ui.vai("#/login")),
+      aperto &&
+        pulsante(traduci("Blocca"), "lock", () => {
+          ui.gestore.chiudi();
+          ui.ridisegna();
+        }),
+    ),
+  );
+}
+
+function azioniPannello(ui: Interfaccia, vuoto: boolean): HTMLElement {
+  return creaNodo(
+    "div",
+    { class: "card__azioni azioni-pannello" },
+    vuoto && pulsante(traduci("Crea un Bunch"), "add", () => void nuovoBunch(ui), "btn btn--pieno"),
+    pulsante(
+      traduci("Aggiungi una replica esistente"),
+      "library_add",
+      () => void aggiungiReplicaEsistente(ui),
+      vuoto ? "btn btn--tonale" : "btn btn--contorno",
     ),
   );
 }
@@ -64,7 +118,7 @@ export function schermoBunch(ui: Interfaccia): HTMLElement {
       creaNodo(
         "div",
         { class: "vuoto" },
-        creaNodo("div", { class: "illustrazione" }, creaIcona("encrypted", "grande")),
+        illustrazioneBenvenuto(),
         creaNodo("h2", null, traduci("Nessun Bunch su questo dispositivo")),
         creaNodo(
           "p",
@@ -82,6 +136,7 @@ export function schermoBunch(ui: Interfaccia): HTMLElement {
             traduci("Come funziona: leggi l'introduzione del manuale"),
           ),
         ),
+        gestoreCompleto(ui.gestore) && azioniPannello(ui, true),
       ),
     );
   }
@@ -101,24 +156,29 @@ export function schermoBunch(ui: Interfaccia): HTMLElement {
       { class: "griglia-cassaforti" },
       voci.map((v) => schedaBunch(ui, v)),
     ),
+    gestoreCompleto(ui.gestore) && azioniPannello(ui, false),
   );
 }
 
 /** The login screens; the shell sends this route here only while a Bunch is open. */
-export function schermoLogin(_ui: Interfaccia, _rotta: Rotta): HTMLElement {
-  return creaNodo(
-    "section",
-    { class: "ed" },
-    creaNodo("h1", { class: "titolo-pagina" }, traduci("Login")),
-  );
+export function schermoLogin(ui: Interfaccia, rotta: Rotta): HTMLElement {
+  return vistaLogin(ui, rotta.rec, rotta.modo, rotta.op);
 }
 
-/** The menu items of the screens that exist (import, new Bunch, add a replica). */
-export function vociMenuApp(_ui: Interfaccia): VoceMenu[] {
-  return [];
+/** The menu items of the screens that exist (new Bunch, add a replica). */
+export function vociMenuApp(ui: Interfaccia): VoceMenu[] {
+  if (!gestoreCompleto(ui.gestore)) return [];
+  return [
+    { icona: "add", testo: traduci("Nuovo Bunch"), fai: () => void nuovoBunch(ui) },
+    {
+      icona: "library_add",
+      testo: traduci("Aggiungi una replica esistente"),
+      fai: () => void aggiungiReplicaEsistente(ui),
+    },
+  ];
 }
 
-/** The action of the "Nuovo Bunch" button, once Bunches can be created here. */
-export function azioneNuovoBunch(_ui: Interfaccia): (() => void) | null {
-  return null;
+/** The action of the "Nuovo Bunch" button. */
+export function azioneNuovoBunch(ui: Interfaccia): (() => void) | null {
+  return gestoreCompleto(ui.gestore) ? () => void nuovoBunch(ui) : null;
 }

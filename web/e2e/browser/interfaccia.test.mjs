@@ -136,11 +136,14 @@ describe("keyboard", () => {
     await pulsante.click();
     const voci = pagina.getByRole("menuitem");
     const attivo = () => pagina.evaluate(() => document.activeElement?.textContent);
-    assert.equal(await attivo(), "Scorciatoie da tastiera");
+    assert.equal(await attivo(), "Nuovo Bunch");
+    await pagina.keyboard.press("ArrowDown");
+    assert.equal(await attivo(), "Aggiungi una replica esistente");
+    await pagina.keyboard.press("ArrowDown");
     await pagina.keyboard.press("ArrowDown");
     assert.equal(await attivo(), "Impostazioni");
     await pagina.keyboard.press("ArrowDown");
-    assert.equal(await attivo(), "Scorciatoie da tastiera");
+    assert.equal(await attivo(), "Nuovo Bunch");
     await pagina.keyboard.press("ArrowUp");
     assert.equal(await attivo(), "Impostazioni");
     await pagina.keyboard.press("Escape");

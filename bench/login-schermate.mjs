@@ -1,0 +1,99 @@
+// Login screens with 10,000 logins: time to draw the list and the table,
+// and to sort the table again by another column, in Chromium.
+//   node bench/login-schermate.mjs [rounds]
+// The open Bunch is a stand-in answering 10,000 ready entries, so the
+// figures are the screens' own (decrypting a Bunch of that size is measured
+// by apertura-bunch.bench.ts).
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { build } from "esbuild";
+import { avviaServer } from "../web/e2e/comune/server-statico.mjs";
+import { avviaChromium } from "../web/e2e/comune/chromium.mjs";
+
+const giri = Number(process.argv[2] ?? 5);
+const ui = resolve(import.meta.dirname, "../web/ui");
+const cartella = await mkdtemp(join(tmpdir(), "morvel-bench-"));
+
+const pagina = `
+import "../public/stile.css";
+import { elencoLogin, tabellaLogin } from "./vista-login";
+import { testataVuota } from "../engine/login";
+const voci = [];
+for (let i = 0; i < 10000; i++) {
+  const t = testataVuota(new Date(Date.UTC(2020, 0, 1) + i * 3600_000).toISOString());
+  t.codice = String(i + 1);
+  t.attr.descrizione.v = "Servizio " + ((i * 7919) % 10000);
+  t.attr.organizzazione.v = "Org " + (i % 97);
+  t.attr.utente.v = "utente" + (i % 13);
+  t.attr.tipo.v = ["web", "banca", "posta", "lavoro"][i % 4];
+  t.attr.urlAccesso.v = "https://servizio" + i + ".example.org/accesso";
+  t.etichette = ["username", "password"];
+  voci.push({ rec: "r" + i, testata: t, versione: "v" + i, hlc: "", eliminato: false, conflitti: 0, codiceDoppio: false });
+}
+voci.sort((a, b) => a.testata.attr.descrizione.v.localeCompare(b.testata.attr.descrizione.v, "it"));
+const c = { id: "b", testata: { etichetta: "Prova" }, elenco: () => voci, corpo: () => null };
+const finto = { vai() {}, ridisegna() {}, gestore: { aperta: c } };
+const fotogramma = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+window.misura = async () => {
+  const main = document.getElementById("app");
+  localStorage.removeItem("morvel.tabella.login");
+  let t = performance.now();
+  main.replaceChildren(elencoLogin(finto, c));
+  main.offsetHeight;
+  await fotogramma();
+  const elenco = performance.now() - t;
+  t = performance.now();
+  main.replaceChildren(tabellaLogin(finto, c));
+  main.offsetHeight;
+  await fotogramma();
+  const tabella = performance.now() - t;
+  const righe = main.querySelectorAll("tbody tr[data-indice]").length;
+  t = performance.now();
+  [...main.querySelectorAll(".tabella__ordina")].find((b) => b.textContent.startsWith("organizzazione")).click();
+  main.offsetHeight;
+  await fotogramma();
+  const riordino = performance.now() - t;
+  return { elenco, tabella, riordino, righe };
+};`;
+
+await build({
+  stdin: { contents: pagina, resolveDir: ui, loader: "ts", sourcefile: "pagina.ts" },
+  bundle: true,
+  format: "esm",
+  target: "es2022",
+  outdir: cartella,
+  entryNames: "pagina",
+  loader: { ".woff2": "empty", ".woff": "empty" },
+  logLevel: "error",
+});
+await writeFile(
+  join(cartella, "index.html"),
+  `<!doctype html><html lang="it"><head><meta charset="utf-8"><link rel="stylesheet" href="pagina.css"></head><body><div id="app"></div><script type="module" src="pagina.js"></script></body></html>`,
+);
+
+const server = await avviaServer(cartella);
+const browser = await avviaChromium();
+const misure = [];
+try {
+  for (let i = 0; i < giri; i++) {
+    const contesto = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const p = await contesto.newPage();
+    await p.goto(server.url);
+    await p.waitForFunction(() => typeof window.misura === "function");
+    misure.push(await p.evaluate(() => window.misura()));
+    await contesto.close();
+  }
+} finally {
+  await browser.close();
+  await server.chiudi();
+  await rm(cartella, { recursive: true, force: true });
+}
+const mediana = (k) => {
+  const v = misure.map((m) => m[k]).sort((a, b) => a - b);
+  return v[Math.floor(v.length / 2)].toFixed(0);
+};
+console.log(`10,000 logins, ${giri} fresh pages (median):`);
+console.log(`  list (500 rows drawn):           ${mediana("elenco")} ms`);
+console.log(`  table (${misure[0].righe} rows in the document): ${mediana("tabella")} ms`);
+console.log(`  table sorted again by a column:  ${mediana("riordino")} ms`);

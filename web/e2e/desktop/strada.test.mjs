@@ -1,0 +1,326 @@
+// The main road in the real desktop host: from an empty start, create a
+// Bunch in a folder, add two logins, see them in the list and the table,
+// lock, fail and then succeed at opening it again, and find it again after
+// a restart of the application with the same data folder.
+//
+// The test build answers the native folder dialog with the folder given in
+// MORVEL_PROVA_DIALOGHI. Key derivation runs at the product's own cost:
+// the road takes four derivations in all.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
+import { join, resolve } from "node:path";
+import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+
+const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
+const PASSWORD = "Tramonto-viola-sul-lago-42!";
+
+let schermo;
+before(async () => {
+  schermo = await avviaXvfb();
+  await mkdir(SCHERMATE, { recursive: true });
+});
+after(async () => {
+  await schermo?.chiudi();
+});
+
+async function finché(condizione, ms = 30_000, testo = "condizione") {
+  const fine = Date.now() + ms;
+  let ultimo;
+  while (Date.now() < fine) {
+    try {
+      const v = await condizione();
+      if (v) return v;
+      ultimo = v;
+    } catch (e) {
+      ultimo = e;
+    }
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  throw new Error(
+    `${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`,
+  );
+}
+
+async function pulisci(cartelle) {
+  for (let i = 0; ; i++) {
+    try {
+      return await cartelle.pulisci();
+    } catch (e) {
+      if (i === 10) throw e;
+      await new Promise((ok) => setTimeout(ok, 200));
+    }
+  }
+}
+
+// Page helpers, injected once per start: clicks by visible text, typing
+// that fires the input events the screens listen to.
+const AIUTI = `
+  window.__prova = {
+    visibile(el) { return el && el.getClientRects().length > 0; },
+    pulsante(testo, dentro = document) {
+      return [...dentro.querySelectorAll("button, a")].find(
+        (b) => this.visibile(b) && b.textContent.trim().includes(testo),
+      );
+    },
+    clicca(testo, dentro) {
+      const b = this.pulsante(testo, dentro);
+      if (!b || b.disabled) return false;
+      b.click();
+      return true;
+    },
+    scrivi(el, valore) {
+      el.focus();
+      el.value = valore;
+      el.dispatchEvent(new Event("input", { bubbles: true }));
+      el.dispatchEvent(new Event("change", { bubbles: true }));
+      return true;
+    },
+    dialogo() { return document.querySelector("dialog[open]"); },
+  };
+  return true;`;
+
+async function prepara(app) {
+  const pronta = () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`);
+  await finché(pronta, 20_000, "avvio");
+  // The texts checked here are the Italian ones, whatever the machine's language.
+  const italiano = await app.esegui(
+    `const i = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
+     if (i.lingua === "it") return true;
+     localStorage.setItem("morvel.impostazioni", JSON.stringify({ ...i, lingua: "it" }));
+     location.reload();
+     return false;`,
+  );
+  if (!italiano) {
+    await new Promise((ok) => setTimeout(ok, 500));
+    await finché(pronta, 20_000, "avvio in italiano");
+  }
+  await app.esegui(AIUTI);
+}
+
+async function foto(app, nome) {
+  for (const tema of ["chiaro", "scuro"]) {
+    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
+    await writeFile(resolve(SCHERMATE, `strada-${nome}-${tema}.png`), await app.schermata());
+  }
+  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
+}
+
+const voci = (app) =>
+  app.esegui(
+    `return [...document.querySelectorAll(".elenco a.voce .voce__titolo")].map((x) => x.textContent);`,
+  );
+
+async function apriConPassword(app, password) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
+    10_000,
+    "pulsante Apri",
+  );
+  await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
+    10_000,
+    "dialogo Apri",
+  );
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+     d.querySelector("form").requestSubmit();
+     return true;`,
+    password,
+  );
+}
+
+async function nuovoLogin(app, descrizione, utente, password, conGeneratore = false) {
+  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
+      ),
+    10_000,
+    "editor",
+  );
+  await app.esegui(
+    `const f = document.querySelector("form.modulo--login");
+     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
+     const valori = f.querySelectorAll(".elemento__valore-input");
+     __prova.scrivi(valori[0], arguments[1]);
+     __prova.scrivi(valori[1], arguments[2]);
+     return true;`,
+    descrizione,
+    utente,
+    password,
+  );
+  if (conGeneratore) {
+    await foto(app, "editor");
+    await app.esegui(
+      `document.querySelector('form.modulo--login button[aria-label="Genera una password"]').click(); return true;`,
+    );
+    await finché(
+      () =>
+        app.esegui(
+          `return __prova.dialogo()?.querySelector(".generatore__password")?.textContent.length === 20;`,
+        ),
+      10_000,
+      "generatore",
+    );
+    await foto(app, "generatore");
+    await app.esegui(`return __prova.clicca("Usa questa", __prova.dialogo());`);
+    const generata = await finché(
+      () =>
+        app.esegui(
+          `return __prova.dialogo() ? null : document.querySelectorAll(".elemento__valore-input")[1].value;`,
+        ),
+      10_000,
+      "password generata",
+    );
+    assert.equal(generata.length, 20);
+  }
+  const prima = await app.esegui(`return location.hash;`);
+  await app.esegui(`document.querySelector("form.modulo--login").requestSubmit(); return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `return location.hash !== arguments[0] && location.hash.startsWith("#/login/") && !location.hash.endsWith("/nuovo");`,
+        prima,
+      ),
+    20_000,
+    "login salvato",
+  );
+}
+
+test("create a Bunch, add logins, lock, reopen, restart", async () => {
+  const cartelle = await cartelleTemporanee();
+  const dove = join(cartelle.radice, "bunch");
+  await mkdir(dove, { recursive: true });
+  const env = { MORVEL_PROVA_DIALOGHI: dove };
+  try {
+    const app = await avviaApp({ schermo, cartelle, env });
+    try {
+      await prepara(app);
+      await finché(
+        () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
+        20_000,
+        "pulsante Crea",
+      );
+      const nome = await finché(
+        () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]')?.value;`),
+        10_000,
+        "modulo",
+      );
+      assert.equal(nome, "Personale");
+      await app.esegui(
+        `const d = __prova.dialogo();
+         __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
+         __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
+         const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
+         return true;`,
+        PASSWORD,
+      );
+      assert.equal(
+        await app.esegui(`return __prova.pulsante("Avanti", __prova.dialogo()).disabled;`),
+        false,
+      );
+      await foto(app, "crea");
+      await app.esegui(`__prova.dialogo().querySelector("form").requestSubmit(); return true;`);
+      await finché(
+        () =>
+          app.esegui(
+            `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+          ),
+        10_000,
+        "scelta del luogo",
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `return location.hash === "#/login" && document.querySelector(".ed") != null;`,
+          ),
+        60_000,
+        "Bunch creato",
+      );
+
+      const file = await readdir(dove);
+      assert.deepEqual(file, ["Personale.morvel"]);
+      const testa = (await readFile(join(dove, "Personale.morvel"))).subarray(0, 10);
+      assert.equal(testa.toString("latin1"), "MORVEL-F1\n");
+
+      await nuovoLogin(app, "Posta elettronica", "anna@example.org", "prima-password-1");
+      await nuovoLogin(app, "Banca", "anna.rossi", "", true);
+
+      await app.esegui(`location.hash = "#/login"; return true;`);
+      await finché(async () => (await voci(app)).length === 2, 10_000, "elenco");
+      assert.deepEqual(await voci(app), ["Banca", "Posta elettronica"]);
+      await foto(app, "elenco");
+
+      await app.esegui(`return __prova.clicca("Tabella");`);
+      const righe = await finché(
+        () =>
+          app.esegui(
+            `const r = [...document.querySelectorAll(".tabella__dati tbody tr[data-indice]")]; return r.length ? r.map((x) => x.cells[0].textContent) : null;`,
+          ),
+        10_000,
+        "tabella",
+      );
+      assert.deepEqual(righe, ["Banca", "Posta elettronica"]);
+      await foto(app, "tabella");
+      await app.esegui(`return __prova.clicca("Elenco");`);
+
+      // Ctrl+L locks: the Bunch closes and the panel shows its card.
+      await app.esegui(
+        `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `return location.hash === "#/cassaforti" && __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+          ),
+        10_000,
+        "bloccato",
+      );
+
+      await apriConPassword(app, "password-sbagliata-123");
+      const errore = await finché(
+        () =>
+          app.esegui(
+            `const d = __prova.dialogo(); const a = d?.querySelector("[role=status]")?.textContent; return a && a !== "Verifico la password…" ? a : null;`,
+          ),
+        60_000,
+        "esito della password sbagliata",
+      );
+      assert.equal(errore, "Password sbagliata.");
+      assert.ok(await app.esegui(`return __prova.dialogo() != null;`));
+      await app.esegui(
+        `const d = __prova.dialogo();
+         __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+         d.querySelector("form").requestSubmit();
+         return true;`,
+        PASSWORD,
+      );
+      await finché(async () => (await voci(app))?.length === 2, 60_000, "riaperto");
+    } finally {
+      await app.chiudi();
+    }
+
+    const dopo = await avviaApp({ schermo, cartelle, env });
+    try {
+      await prepara(dopo);
+      const titolo = await finché(
+        () =>
+          dopo.esegui(`return document.querySelector(".card--bunch .card__titolo")?.textContent;`),
+        20_000,
+        "scheda dopo il riavvio",
+      );
+      assert.equal(titolo, "Personale");
+      await apriConPassword(dopo, PASSWORD);
+      await finché(async () => (await voci(dopo))?.length === 2, 60_000, "aperto dopo il riavvio");
+      assert.deepEqual(await voci(dopo), ["Banca", "Posta elettronica"]);
+    } finally {
+      await dopo.chiudi();
+    }
+  } finally {
+    await pulisci(cartelle);
+  }
+});

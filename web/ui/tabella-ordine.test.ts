@@ -1,0 +1,130 @@
+import { describe, expect, it } from "vitest";
+import {
+  clicIntestazione,
+  leggiImpostazioniTabella,
+  ordinaRighe,
+  spostaColonna,
+  trascinaColonna,
+  type ColonnaOrdinabile,
+} from "./tabella-ordine";
+
+const predefinite = { colonne: ["a", "b"], ordine: [{ k: "a" }] };
+const note = ["a", "b", "c"];
+
+describe("leggiImpostazioniTabella", () => {
+  it.each([
+    [null, predefinite],
+    ["non json", predefinite],
+    ["[1,2]", predefinite],
+    ['{"colonne":["x"],"ordine":[]}', predefinite],
+    ['{"colonne":["c"]}', predefinite],
+    [
+      '{"colonne":["c","x","a","c"],"ordine":[{"k":"x"},{"k":"c","giu":true},7]}',
+      {
+        colonne: ["c", "a"],
+        ordine: [{ k: "c", giu: true }],
+      },
+    ],
+  ])("%s", (testo, atteso) => {
+    const letto = leggiImpostazioniTabella(testo, note, predefinite);
+    expect(letto).toEqual(atteso);
+    expect(letto).not.toBe(predefinite);
+  });
+
+  it("answers a copy the caller may change without touching the defaults", () => {
+    const letto = leggiImpostazioniTabella(null, note, predefinite);
+    letto.colonne.push("c");
+    letto.ordine[0]!.giu = true;
+    expect(predefinite).toEqual({ colonne: ["a", "b"], ordine: [{ k: "a" }] });
+  });
+});
+
+describe("ordinaRighe", () => {
+  type R = { n: string; v: string; t?: number };
+  const colonne: ColonnaOrdinabile<R>[] = [
+    { k: "v", valore: (r) => r.v },
+    { k: "t", valore: () => "", ordina: (r) => r.t },
+  ];
+  const righe: R[] = [
+    { n: "1", v: "b", t: 3 },
+    { n: "2", v: "", t: 1 },
+    { n: "3", v: "A" },
+    { n: "4", v: "b", t: 10 },
+    { n: "5", v: "à" },
+    { n: "6", v: "item 10" },
+    { n: "7", v: "item 9" },
+  ];
+  const nomi = (r: R[]) => r.map((x) => x.n).join("");
+  it.each([
+    ["no key keeps the base order", [], "1234567"],
+    ["an unknown key is ignored", [{ k: "zz" }], "1234567"],
+    [
+      "text ascending, accents and case alike, numbers inside text in numeric order",
+      [{ k: "v" }],
+      "3514762",
+    ],
+    ["text descending keeps empty values last", [{ k: "v", giu: true }], "6714352"],
+    ["numbers by difference, empty last", [{ k: "t" }], "2143567"],
+    ["numbers descending, empty still last", [{ k: "t", giu: true }], "4123567"],
+    ["a second key breaks ties", [{ k: "v" }, { k: "t", giu: true }], "3541762"],
+  ])("%s", (_n, ordine, atteso) => {
+    expect(nomi(ordinaRighe(righe, colonne, ordine))).toBe(atteso);
+  });
+});
+
+describe("clicIntestazione", () => {
+  it.each([
+    ["a new column becomes the only key", [{ k: "a" }], "b", false, [{ k: "b" }]],
+    [
+      "first ascending turns descending",
+      [{ k: "a" }, { k: "b" }],
+      "a",
+      false,
+      [{ k: "a", giu: true }],
+    ],
+    ["first descending empties the order", [{ k: "a", giu: true }], "a", false, []],
+    [
+      "a second key clicked becomes the only one",
+      [{ k: "a" }, { k: "b" }],
+      "b",
+      false,
+      [{ k: "b" }],
+    ],
+    ["shift appends", [{ k: "a" }], "b", true, [{ k: "a" }, { k: "b" }]],
+    [
+      "shift turns ascending descending",
+      [{ k: "a" }, { k: "b" }],
+      "b",
+      true,
+      [{ k: "a" }, { k: "b", giu: true }],
+    ],
+    [
+      "shift removes a descending key",
+      [{ k: "a" }, { k: "b", giu: true }],
+      "b",
+      true,
+      [{ k: "a" }],
+    ],
+  ])("%s", (_n, ordine, k, shift, atteso) => {
+    expect(clicIntestazione(ordine, k, shift)).toEqual(atteso);
+  });
+});
+
+describe("moving columns", () => {
+  it.each([
+    ["from the left lands after the target", "a", "c", "bcad"],
+    ["from the right lands before the target", "d", "b", "adbc"],
+    ["onto itself changes nothing", "b", "b", "abcd"],
+  ])("%s", (_n, da, a, atteso) => {
+    expect(trascinaColonna(["a", "b", "c", "d"], da, a).join("")).toBe(atteso);
+  });
+
+  it.each([
+    ["b", 1, "acbd"],
+    ["b", -1, "bacd"],
+    ["a", -1, "abcd"],
+    ["d", 1, "abcd"],
+  ] as const)("moves %s by %d", (k, passo, atteso) => {
+    expect(spostaColonna(["a", "b", "c", "d"], k, passo).join("")).toBe(atteso);
+  });
+});

@@ -1,0 +1,150 @@
+// The pure side of the data table: its stored settings (shown columns and
+// sort keys), the sorting of rows, and the changes that header clicks,
+// moves and drags make to the settings.
+
+export interface ChiaveOrdine {
+  k: string;
+  giu?: boolean;
+}
+
+export interface ImpostazioniTabella {
+  colonne: string[];
+  ordine: ChiaveOrdine[];
+}
+
+export interface ColonnaOrdinabile<R> {
+  k: string;
+  valore(r: R): string;
+  ordina?(r: R): string | number | null | undefined;
+}
+
+function copia(i: ImpostazioniTabella): ImpostazioniTabella {
+  return { colonne: [...i.colonne], ordine: i.ordine.map((o) => ({ ...o })) };
+}
+
+/**
+ * The settings from their stored text: used when it has the two arrays and
+ * names at least one known column; unknown columns and sort keys are
+ * dropped. Anything else gives a copy of the defaults.
+ */
+export function leggiImpostazioniTabella(
+  testo: string | null | undefined,
+  note: readonly string[],
+  predefinite: ImpostazioniTabella,
+): ImpostazioniTabella {
+  try {
+    const v: unknown = JSON.parse(testo ?? "");
+    if (v === null || typeof v !== "object") return copia(predefinite);
+    const { colonne, ordine } = v as { colonne?: unknown; ordine?: unknown };
+    if (!Array.isArray(colonne) || !Array.isArray(ordine)) return copia(predefinite);
+    const conosciute = [
+      ...new Set(colonne.filter((k): k is string => typeof k === "string" && note.includes(k))),
+    ];
+    if (conosciute.length === 0) return copia(predefinite);
+    const chiavi = ordine
+      .filter(
+        (o): o is ChiaveOrdine =>
+          o !== null &&
+          typeof o === "object" &&
+          typeof (o as ChiaveOrdine).k === "string" &&
+          note.includes((o as ChiaveOrdine).k),
+      )
+      .map((o) => (o.giu === true ? { k: o.k, giu: true } : { k: o.k }));
+    return { colonne: conosciute, ordine: chiavi };
+  } catch {
+    return copia(predefinite);
+  }
+}
+
+const collatore = new Intl.Collator("it", { sensitivity: "base", numeric: true });
+
+function vuoto(v: unknown): boolean {
+  return v === "" || v === null || v === undefined;
+}
+
+/**
+ * The rows sorted by the keys whose column exists: empty values last in
+ * both directions, numbers by difference, anything else with the Italian
+ * collator; rows equal on every key keep their base order.
+ */
+export function ordinaRighe<R>(
+  righe: readonly R[],
+  colonne: readonly ColonnaOrdinabile<R>[],
+  ordine: readonly ChiaveOrdine[],
+): R[] {
+  const chiavi = ordine
+    .map((o) => ({ o, c: colonne.find((c) => c.k === o.k) }))
+    .filter((x): x is { o: ChiaveOrdine; c: ColonnaOrdinabile<R> } => x.c !== undefined);
+  if (chiavi.length === 0) return [...righe];
+  const valori = righe.map((r, i) => ({
+    r,
+    i,
+    v: chiavi.map(({ c }) => (c.ordina ? c.ordina(r) : c.valore(r))),
+  }));
+  valori.sort((a, b) => {
+    for (let n = 0; n < chiavi.length; n++) {
+      const x = a.v[n];
+      const y = b.v[n];
+      if (vuoto(x) || vuoto(y)) {
+        if (vuoto(x) && vuoto(y)) continue;
+        return vuoto(x) ? 1 : -1;
+      }
+      let d =
+        typeof x === "number" && typeof y === "number"
+          ? x - y
+          : collatore.compare(String(x), String(y));
+      if (chiavi[n]!.o.giu) d = -d;
+      if (d !== 0) return d;
+    }
+    return a.i - b.i;
+  });
+  return valori.map((x) => x.r);
+}
+
+/** The sort keys after a click on a column's header, with or without Shift. */
+export function clicIntestazione(
+  ordine: readonly ChiaveOrdine[],
+  k: string,
+  maiuscolo: boolean,
+): ChiaveOrdine[] {
+  if (!maiuscolo) {
+    const primo = ordine[0];
+    if (primo?.k === k && !primo.giu) return [{ k, giu: true }];
+    if (primo?.k === k && primo.giu) return [];
+    return [{ k }];
+  }
+  const i = ordine.findIndex((o) => o.k === k);
+  if (i < 0) return [...ordine, { k }];
+  const o = ordine[i]!;
+  if (!o.giu) return ordine.map((x, n) => (n === i ? { k, giu: true } : x));
+  return ordine.filter((_, n) => n !== i);
+}
+
+/**
+ * The columns after dragging `trascinata` onto `bersaglio`: it lands just
+ * after the target when it came from its left, just before it when from
+ * its right.
+ */
+export function trascinaColonna(
+  colonne: readonly string[],
+  trascinata: string,
+  bersaglio: string,
+): string[] {
+  const da = colonne.indexOf(trascinata);
+  const a = colonne.indexOf(bersaglio);
+  if (da < 0 || a < 0 || da === a) return [...colonne];
+  const resto = colonne.filter((k) => k !== trascinata);
+  const dove = resto.indexOf(bersaglio) + (da < a ? 1 : 0);
+  resto.splice(dove, 0, trascinata);
+  return resto;
+}
+
+/** The columns after moving one by one place; nothing at the edge. */
+export function spostaColonna(colonne: readonly string[], k: string, passo: -1 | 1): string[] {
+  const i = colonne.indexOf(k);
+  const j = i + passo;
+  if (i < 0 || j < 0 || j >= colonne.length) return [...colonne];
+  const nuove = [...colonne];
+  [nuove[i], nuove[j]] = [nuove[j]!, nuove[i]!];
+  return nuove;
+}
