@@ -49,6 +49,8 @@ export class Interfaccia {
   guardia: (() => boolean) | null = null;
   ultimoMovimento = Date.now();
   uscitaRichiesta = false;
+  /** True while a close runs the pending synchronisation before deciding. */
+  private chiusuraInCorso = false;
   readonly elTop = creaNodo("header", { class: "top" });
   readonly elNav = creaNodo("nav", {
     class: "nav",
@@ -556,12 +558,30 @@ export class Interfaccia {
   }
 
   async richiestaChiusura(): Promise<void> {
+    if (this.chiusuraInCorso) return;
     const modifiche = this.guardia?.() === true;
     if (this.gestore.puoUscire && !modifiche) {
       await comandoEsci();
       return;
     }
     if (document.querySelector("dialog[data-uscita]")) return;
+    // With no replica waiting, only the post-change synchronisation holds the
+    // exit, and every replica already has the change: run it now instead of
+    // asking the user about "0 replicas" that lack nothing. Only when it
+    // leaves a replica waiting is the user asked.
+    if (!modifiche && this.inAttesa() === 0) {
+      this.chiusuraInCorso = true;
+      try {
+        const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
+        if (puo && this.guardia?.() !== true) {
+          await comandoEsci();
+          return;
+        }
+      } finally {
+        this.chiusuraInCorso = false;
+      }
+      if (document.querySelector("dialog[data-uscita]")) return;
+    }
     this.uscitaRichiesta = false;
     const attesa = this.inAttesa();
     const testo = modifiche

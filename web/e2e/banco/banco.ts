@@ -41,8 +41,10 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   fermate = 0;
   /** What `tentaPrimaDiUscire` reaches: the waiting replicas left afterwards. */
   attesaDopoTentativo: number | null = null;
+  /** A post-change synchronisation is pending: it holds the exit until it runs. */
+  dopoModifica = false;
   get puoUscire(): boolean {
-    return this.lavoriInCorso === 0 && this.registro.attesa === 0;
+    return this.lavoriInCorso === 0 && this.registro.attesa === 0 && !this.dopoModifica;
   }
   chiudi(): void {
     this.aperta = null;
@@ -61,6 +63,7 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
     this.fermate++;
   }
   tentaPrimaDiUscire(): Promise<boolean> {
+    this.dopoModifica = false;
     if (this.attesaDopoTentativo !== null) this.registro.attesa = this.attesaDopoTentativo;
     this.avvisa();
     return Promise.resolve(this.puoUscire);

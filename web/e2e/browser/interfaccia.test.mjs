@@ -22,10 +22,20 @@ after(async () => {
 });
 
 /** A fresh page with the given settings already stored, the browser language and system scheme. */
-async function apri(hash = "", { impostazioni, locale = "it-IT", schema = "light", larghezza = 1280 } = {}) {
-  const contesto = await browser.newContext({ locale, colorScheme: schema, viewport: { width: larghezza, height: 800 } });
+async function apri(
+  hash = "",
+  { impostazioni, locale = "it-IT", schema = "light", larghezza = 1280 } = {},
+) {
+  const contesto = await browser.newContext({
+    locale,
+    colorScheme: schema,
+    viewport: { width: larghezza, height: 800 },
+  });
   if (impostazioni) {
-    await contesto.addInitScript((testo) => localStorage.setItem("morvel.impostazioni", testo), JSON.stringify(impostazioni));
+    await contesto.addInitScript(
+      (testo) => localStorage.setItem("morvel.impostazioni", testo),
+      JSON.stringify(impostazioni),
+    );
   }
   const pagina = await contesto.newPage();
   const errori = [];
@@ -55,7 +65,10 @@ describe("theme", () => {
 
   test("choosing a theme in the settings applies and keeps it", async () => {
     const { pagina, chiudi } = await apri("#/impostazioni");
-    await pagina.getByRole("group", { name: "Tema" }).getByRole("button", { name: "Scuro" }).click();
+    await pagina
+      .getByRole("group", { name: "Tema" })
+      .getByRole("button", { name: "Scuro" })
+      .click();
     assert.equal(await sfondo(pagina), SCURO);
     await pagina.reload();
     await pagina.waitForSelector(".shell");
@@ -106,12 +119,21 @@ describe("routing without an open Bunch", () => {
   test("the navigation marks the current view and follows links", async () => {
     const { pagina, chiudi } = await apri();
     const nav = pagina.getByRole("navigation", { name: "Navigazione principale" });
-    assert.equal(await nav.getByRole("link", { name: "Bunch" }).getAttribute("aria-current"), "page");
+    assert.equal(
+      await nav.getByRole("link", { name: "Bunch" }).getAttribute("aria-current"),
+      "page",
+    );
     assert.equal(await nav.getByRole("link", { name: "Login" }).count(), 0);
     await nav.getByRole("link", { name: "Impostazioni" }).click();
     await pagina.getByRole("heading", { name: "Impostazioni", level: 1 }).waitFor();
-    assert.equal(await nav.getByRole("link", { name: "Impostazioni" }).getAttribute("aria-current"), "page");
-    assert.match(await pagina.getByText("Questo dispositivo").locator("..").innerText(), /: [a-z0-9]{8}$/);
+    assert.equal(
+      await nav.getByRole("link", { name: "Impostazioni" }).getAttribute("aria-current"),
+      "page",
+    );
+    assert.match(
+      await pagina.getByText("Questo dispositivo").locator("..").innerText(),
+      /: [a-z0-9]{8}$/,
+    );
     await chiudi();
   });
 });
@@ -136,6 +158,10 @@ describe("keyboard", () => {
     await pulsante.click();
     const voci = pagina.getByRole("menuitem");
     const attivo = () => pagina.evaluate(() => document.activeElement?.textContent);
+    // The menu moves the focus to its first item once it is drawn.
+    const menuAperto = () =>
+      pagina.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");
+    await menuAperto();
     assert.equal(await attivo(), "Nuovo Bunch");
     await pagina.keyboard.press("ArrowDown");
     assert.equal(await attivo(), "Aggiungi una replica esistente");
@@ -148,8 +174,12 @@ describe("keyboard", () => {
     assert.equal(await attivo(), "Impostazioni");
     await pagina.keyboard.press("Escape");
     assert.equal(await voci.count(), 0);
-    assert.equal(await pagina.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Menu");
+    assert.equal(
+      await pagina.evaluate(() => document.activeElement?.getAttribute("aria-label")),
+      "Menu",
+    );
     await pulsante.click();
+    await menuAperto();
     await pagina.keyboard.press("ArrowUp");
     await pagina.keyboard.press("Enter");
     await pagina.getByRole("heading", { name: "Impostazioni", level: 1 }).waitFor();
@@ -171,14 +201,18 @@ describe("manual", () => {
   });
 
   test("an Italian anchor opens the same section of the English manual", async () => {
-    const { pagina, chiudi } = await apri("#/aiuto/416-codici-a-due-fattori", { impostazioni: { lingua: "en" } });
+    const { pagina, chiudi } = await apri("#/aiuto/416-codici-a-due-fattori", {
+      impostazioni: { lingua: "en" },
+    });
     assert.equal(await inVista(pagina, "m-416-two-factor-codes"), true);
     await chiudi();
   });
 
   test("the panel's link opens the introduction; a link to the anchor already shown scrolls back to it", async () => {
     const { pagina, chiudi } = await apri();
-    await pagina.getByRole("link", { name: "Come funziona: leggi l'introduzione del manuale" }).click();
+    await pagina
+      .getByRole("link", { name: "Come funziona: leggi l'introduzione del manuale" })
+      .click();
     await pagina.waitForFunction(() => location.hash === "#/aiuto/1-introduzione");
     assert.equal(await inVista(pagina, "m-1-introduzione"), true);
     await pagina.evaluate(() => window.scrollTo(0, 0));
@@ -227,11 +261,16 @@ describe("layout by width", () => {
         const ed = document.createElement("div");
         ed.className = "ed";
         ed.dataset.dettaglio = "";
-        ed.innerHTML = '<div class="ed__elenco">elenco</div><div class="ed__dettaglio">dettaglio</div>';
+        ed.innerHTML =
+          '<div class="ed__elenco">elenco</div><div class="ed__dettaglio">dettaglio</div>';
         document.getElementById("contenuto").replaceChildren(ed);
       });
       assert.equal(await pagina.locator(".ed__elenco").isVisible(), elenco, `${larghezza}: elenco`);
-      assert.equal(await pagina.locator(".ed__dettaglio").isVisible(), dettaglio, `${larghezza}: dettaglio`);
+      assert.equal(
+        await pagina.locator(".ed__dettaglio").isVisible(),
+        dettaglio,
+        `${larghezza}: dettaglio`,
+      );
       await chiudi();
     }
   });

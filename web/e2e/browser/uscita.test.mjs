@@ -69,12 +69,36 @@ describe("exit handshake", () => {
     await chiudi();
   });
 
+  test("a close with only the post-change synchronisation pending runs it, then exits or asks", async () => {
+    const { pagina, chiudi } = await apriInApp();
+    await pagina.evaluate(() => (window.banco.gestore.dopoModifica = true));
+    await chiediChiusura(pagina);
+    await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
+    assert.equal(await pagina.getByRole("dialog").count(), 0);
+    await chiudi();
+
+    const altra = await apriInApp();
+    await altra.pagina.evaluate(() => {
+      window.banco.gestore.dopoModifica = true;
+      window.banco.gestore.attesaDopoTentativo = 1;
+    });
+    await chiediChiusura(altra.pagina);
+    const dialogo = altra.pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
+    await dialogo
+      .getByText("Una replica non ha ancora ricevuto le ultime modifiche.", { exact: false })
+      .waitFor();
+    assert.deepEqual(await comandi(altra.pagina, "esci"), []);
+    await altra.chiudi();
+  });
+
   test("a waiting replica holds the close: one dialog, and «Esci comunque» stops the timers and exits", async () => {
     const { pagina, chiudi } = await apriInApp({ attesa: 2 });
     await chiediChiusura(pagina);
     await chiediChiusura(pagina);
     const dialogo = pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
-    await dialogo.getByText("2 repliche non hanno ancora ricevuto le ultime modifiche.", { exact: false }).waitFor();
+    await dialogo
+      .getByText("2 repliche non hanno ancora ricevuto le ultime modifiche.", { exact: false })
+      .waitFor();
     assert.equal(await pagina.getByRole("dialog").count(), 1);
     assert.deepEqual(await comandi(pagina, "esci"), []);
     await dialogo.getByRole("button", { name: "Esci comunque" }).click();
@@ -88,7 +112,9 @@ describe("exit handshake", () => {
     await pagina.evaluate(() => (window.banco.gestore.attesaDopoTentativo = 1));
     await chiediChiusura(pagina);
     const dialogo = pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
-    await dialogo.getByText("Una replica non ha ancora ricevuto le ultime modifiche.", { exact: false }).waitFor();
+    await dialogo
+      .getByText("Una replica non ha ancora ricevuto le ultime modifiche.", { exact: false })
+      .waitFor();
     await dialogo.getByRole("button", { name: "Riprova e poi esci" }).click();
     await pagina.getByText("Riprovo ad allineare", { exact: false }).waitFor();
     assert.deepEqual(await comandi(pagina, "esci"), []);
@@ -144,7 +170,8 @@ describe("clipboard", () => {
     const { pagina, chiudi } = await apri([]);
     await pagina.evaluate(() => {
       window.banco.ui.appunti = {
-        scrivi: (t) => (t === "" ? Promise.reject(new Error("Document is not focused")) : Promise.resolve()),
+        scrivi: (t) =>
+          t === "" ? Promise.reject(new Error("Document is not focused")) : Promise.resolve(),
         leggi: () => Promise.reject(new Error("NotAllowedError")),
       };
       return window.banco.copia("segreto-3", true);

@@ -1,7 +1,9 @@
 // The main road in the real desktop host: from an empty start, create a
 // Bunch in a folder, add two logins, see them in the list and the table,
 // lock, fail and then succeed at opening it again, and find it again after
-// a restart of the application with the same data folder.
+// a restart of the application with the same data folder; then a close
+// while a synchronisation cannot finish asks the user, and "Esci comunque"
+// ends the application with code 0.
 //
 // The test build answers the native folder dialog with the folder given in
 // MORVEL_PROVA_DIALOGHI. Key derivation runs at the product's own cost:
@@ -9,7 +11,7 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
+import { mkdir, readFile, readdir, rename, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 
@@ -317,6 +319,25 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
       await apriConPassword(dopo, PASSWORD);
       await finché(async () => (await voci(dopo))?.length === 2, 60_000, "aperto dopo il riavvio");
       assert.deepEqual(await voci(dopo), ["Banca", "Posta elettronica"]);
+
+      // A change leaves a synchronisation pending; with the Bunch's folder
+      // gone it cannot finish, so a close is held and the user is asked.
+      await nuovoLogin(dopo, "Biblioteca", "anna", "terza-password-3");
+      await rename(dove, dove + "-altrove");
+      await dopo.invoca("prova:chiudi");
+      await finché(
+        () =>
+          dopo.esegui(
+            `const t = __prova.dialogo()?.textContent ?? ""; return t.includes("Sincronizzazione non completata") && t.includes("Una replica non ha ancora ricevuto le ultime modifiche.");`,
+          ),
+        30_000,
+        "dialogo di uscita",
+      );
+      await foto(dopo, "uscita");
+      await dopo
+        .esegui(`__prova.clicca("Esci comunque", __prova.dialogo()); return true;`)
+        .catch(() => {});
+      assert.equal(await dopo.esito(), 0);
     } finally {
       await dopo.chiudi();
     }
