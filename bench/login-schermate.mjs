@@ -43,6 +43,7 @@ window.misura = async () => {
   main.offsetHeight;
   await fotogramma();
   const elenco = performance.now() - t;
+  const voci = main.querySelectorAll(".elenco a.voce").length;
   t = performance.now();
   main.replaceChildren(tabellaLogin(finto, c));
   main.offsetHeight;
@@ -54,7 +55,7 @@ window.misura = async () => {
   main.offsetHeight;
   await fotogramma();
   const riordino = performance.now() - t;
-  return { elenco, tabella, riordino, righe };
+  return { elenco, voci, tabella, riordino, righe };
 };`;
 
 await build({
@@ -94,6 +95,6 @@ const mediana = (k) => {
   return v[Math.floor(v.length / 2)].toFixed(0);
 };
 console.log(`10,000 logins, ${giri} fresh pages (median):`);
-console.log(`  list (500 rows drawn):           ${mediana("elenco")} ms`);
+console.log(`  list (500 rows, ${misure[0].voci} in the document): ${mediana("elenco")} ms`);
 console.log(`  table (${misure[0].righe} rows in the document): ${mediana("tabella")} ms`);
 console.log(`  table sorted again by a column:  ${mediana("riordino")} ms`);

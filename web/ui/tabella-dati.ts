@@ -4,6 +4,7 @@
 // as lightly as fifty.
 
 import { apriDialogo } from "./dialoghi";
+import { finestraRighe } from "./finestra";
 import { traduci } from "./lingua";
 import { apriMenu, type VoceMenu } from "./menu";
 import { creaIcona, creaNodo, pulsanteIcona, sostituisciFigli, type Figlio } from "./nodi";
@@ -384,10 +385,14 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     let primo = -1;
     let ultimo = -1;
     const finestra = (): void => {
-      const alto = Math.max(0, scatola.scrollTop - ALTEZZA_RIGA);
-      const visibili = Math.ceil((scatola.clientHeight || 800) / ALTEZZA_RIGA);
-      const da = Math.max(0, Math.floor(alto / ALTEZZA_RIGA) - MARGINE_RIGHE);
-      const a = Math.min(righe.length, da + visibili + 2 * MARGINE_RIGHE);
+      const alto = scatola.scrollTop - (tabella.tHead?.offsetHeight ?? 0);
+      const { da, a } = finestraRighe(
+        righe.length,
+        (i) => i * ALTEZZA_RIGA,
+        alto,
+        alto + (scatola.clientHeight || 800),
+        MARGINE_RIGHE,
+      );
       if (da === primo && a === ultimo) return;
       primo = da;
       ultimo = a;

@@ -6,6 +6,7 @@ import { chiaviAttributi, type ChiaveAttributo } from "../engine/login";
 import { gestoreCompleto, type CassaforteVista, type VoceLogin } from "./contratti";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
+import { finestraRighe } from "./finestra";
 import {
   attributi,
   CHIAVE_TABELLA,
@@ -253,41 +254,159 @@ function vuotoOppure(f: EsitoFiltro, voci: readonly VoceLogin[]): HTMLElement {
   return creaNodo("p", { class: "elenco__vuoto" }, traduci("Nessun login corrisponde."));
 }
 
+/**
+ * Above this many rows the list keeps only those in view, plus a margin, in
+ * the document: building five hundred rows at once would stall the screen.
+ */
+export const SOGLIA_FINESTRA = 200;
+/** Heights of a row of a windowed list, without and with the "found in" line. */
+export const ALTEZZA_VOCE = 56;
+export const ALTEZZA_VOCE_DOVE = 72;
+const MARGINE_VOCI = 15;
+
 /** The list section: search box and at most 500 rows. */
 export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
-  function disegna(): void {
-    const f = filtraLogin(c);
-    casella.conteggio.textContent = testoConteggio(f);
+  let f: EsitoFiltro = filtraLogin(c);
+  let voci: readonly VoceLogin[] = [];
+  // Top of every row and the bottom of the last one, while the list is windowed.
+  let cime: number[] = [];
+  let primo = -1;
+  let ultimo = -1;
+  let inAscolto = false;
+
+  const riga = (i: number): HTMLElement => {
+    const v = voci[i] as VoceLogin;
+    const r = rigaLogin(v, v.rec === rec, f.termini, f.dove.get(v.rec));
+    r.dataset["indice"] = String(i);
+    if (cime.length > 0) {
+      r.style.height = `${(cime[i + 1] as number) - (cime[i] as number)}px`;
+      r.style.overflow = "hidden";
+    }
+    return r;
+  };
+  const spazio = (altezza: number) =>
+    altezza > 0
+      ? creaNodo("div", {
+          class: "elenco__spazio",
+          "aria-hidden": "true",
+          style: { height: `${altezza}px` },
+        })
+      : null;
+  const rigaDi = (i: number) => lista.querySelector<HTMLElement>(`a.voce[data-indice="${i}"]`);
+
+  function mostra(da: number, a: number): void {
+    primo = da;
+    ultimo = a;
+    const attivo = document.activeElement;
+    const fuoco =
+      attivo instanceof HTMLElement && lista.contains(attivo)
+        ? attivo.dataset["indice"]
+        : undefined;
+    const righe: HTMLElement[] = [];
+    for (let i = da; i < a; i++) righe.push(riga(i));
     sostituisciFigli(
       lista,
-      f.voci.length === 0
-        ? vuotoOppure(f, c.elenco(true))
-        : f.voci
-            .slice(0, RIGHE_ELENCO)
-            .map((v) => rigaLogin(v, v.rec === rec, f.termini, f.dove.get(v.rec))),
+      spazio(cime[da] as number),
+      righe,
+      spazio((cime[voci.length] as number) - (cime[a] as number)),
     );
+    if (fuoco !== undefined) rigaDi(Number(fuoco))?.focus({ preventScroll: true });
   }
+
+  // The list scrolls inside its pane on wide screens and with the page on
+  // narrow ones: the part of it inside the window is what is in view.
+  function finestra(): void {
+    if (cime.length === 0) return;
+    const alto = -lista.getBoundingClientRect().top;
+    const { da, a } = finestraRighe(
+      voci.length,
+      (i) => cime[i] as number,
+      alto,
+      alto + (window.innerHeight || 800),
+      MARGINE_VOCI,
+    );
+    if (da !== primo || a !== ultimo) mostra(da, a);
+  }
+  const alloScorrere = (): void => {
+    if (lista.isConnected) finestra();
+    else stacca();
+  };
+  function stacca(): void {
+    inAscolto = false;
+    document.removeEventListener("scroll", alloScorrere, { capture: true });
+    window.removeEventListener("resize", alloScorrere);
+  }
+  function ascolta(): void {
+    if (inAscolto) return;
+    inAscolto = true;
+    // Capturing on the document hears the scrolling of whichever box holds the list.
+    document.addEventListener("scroll", alloScorrere, { capture: true, passive: true });
+    window.addEventListener("resize", alloScorrere, { passive: true });
+  }
+
+  function disegna(): void {
+    f = filtraLogin(c);
+    casella.conteggio.textContent = testoConteggio(f);
+    voci = f.voci.slice(0, RIGHE_ELENCO);
+    if (voci.length === 0) {
+      cime = [];
+      sostituisciFigli(lista, vuotoOppure(f, c.elenco(true)));
+      return;
+    }
+    if (voci.length <= SOGLIA_FINESTRA) {
+      cime = [];
+      sostituisciFigli(
+        lista,
+        voci.map((_, i) => riga(i)),
+      );
+      return;
+    }
+    cime = [0];
+    for (const v of voci) {
+      const dove = f.dove.get(v.rec);
+      const alta = dove !== undefined && dove.length > 0;
+      cime.push((cime.at(-1) as number) + (alta ? ALTEZZA_VOCE_DOVE : ALTEZZA_VOCE));
+    }
+    primo = -1;
+    finestra();
+    ascolta();
+    // Once laid out, the list knows where it sits: draw the rows really in view.
+    requestAnimationFrame(() => {
+      if (!lista.isConnected) return stacca();
+      primo = -1;
+      finestra();
+    });
+  }
+
+  /** Focuses row i, drawing it first when the window does not hold it; focus scrolls it into view. */
+  const vaiA = (i: number): void => {
+    if (i < 0 || i >= voci.length) return;
+    if (rigaDi(i) === null && cime.length > 0) {
+      mostra(Math.max(0, i - MARGINE_VOCI), Math.min(voci.length, i + MARGINE_VOCI + 1));
+    }
+    rigaDi(i)?.focus();
+  };
   casella.campo.addEventListener("keydown", (e) => {
-    const prima = lista.querySelector<HTMLAnchorElement>("a.voce");
+    const prima = voci[0];
     if (e.key === "ArrowDown" && prima) {
       e.preventDefault();
-      prima.focus();
+      vaiA(0);
     } else if (e.key === "Enter" && prima) {
       e.preventDefault();
-      ui.vai(prima.getAttribute("href") ?? "#/login");
+      ui.vai("#/login/" + encodeURIComponent(prima.rec));
     }
   });
   lista.addEventListener("keydown", (e) => {
     if (e.key !== "ArrowDown" && e.key !== "ArrowUp") return;
-    const righe = [...lista.querySelectorAll<HTMLElement>("a.voce")];
-    const i = righe.indexOf(document.activeElement as HTMLElement);
-    if (i < 0) return;
+    const attivo = document.activeElement;
+    if (!(attivo instanceof HTMLElement) || !attivo.matches("a.voce")) return;
+    const i = Number(attivo.dataset["indice"]);
     e.preventDefault();
-    if (e.key === "ArrowDown") righe[Math.min(i + 1, righe.length - 1)]?.focus();
+    if (e.key === "ArrowDown") vaiA(Math.min(i + 1, voci.length - 1));
     else if (i === 0) casella.campo.focus();
-    else righe[i - 1]?.focus();
+    else vaiA(i - 1);
   });
   disegna();
   return creaNodo(
