@@ -61,12 +61,27 @@ async function conRegistro(app, cambia) {
   return app.eseguiAsync(USA_REGISTRO, cambia);
 }
 
+async function bootFinito(app) {
+  const fine = Date.now() + 20_000;
+  while (Date.now() < fine) {
+    const pronto = await app
+      .esegui(`return document.querySelector("#app main#contenuto") !== null;`)
+      .catch(() => false);
+    if (pronto) return;
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  throw new Error("the interface did not finish booting");
+}
+
 test("the registry keeps the device id, its name and the Bunches across a restart", async () => {
   const cartelle = await cartelleTemporanee();
   try {
     let prima;
     const app = await avviaApp({ schermo, cartelle });
     try {
+      // The interface's own boot creates and names the device on a first
+      // run; let it finish, or its naming could land after the test's.
+      await bootFinito(app);
       prima = await conRegistro(app, true);
       assert.equal(prima.errore, undefined);
       assert.match(prima.dispositivo, /^[a-z0-9]{8}$/);
