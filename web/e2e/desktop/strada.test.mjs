@@ -45,17 +45,6 @@ async function finché(condizione, ms = 30_000, testo = "condizione") {
   );
 }
 
-async function pulisci(cartelle) {
-  for (let i = 0; ; i++) {
-    try {
-      return await cartelle.pulisci();
-    } catch (e) {
-      if (i === 10) throw e;
-      await new Promise((ok) => setTimeout(ok, 200));
-    }
-  }
-}
-
 // Page helpers, injected once per start: clicks by visible text, typing
 // that fires the input events the screens listen to.
 const AIUTI = `
@@ -342,6 +331,6 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
       await dopo.chiudi();
     }
   } finally {
-    await pulisci(cartelle);
+    await cartelle.pulisci();
   }
 });
