@@ -35,6 +35,7 @@ formato:
 
 verifica-formato:
 	clang-format --dry-run -Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp')
+	./strumenti/verifica-strati.sh
 	npx prettier --check "web/**/*.{ts,css,html,json}"
 	npx tsc --noEmit -p tsconfig.json
 	npx eslint web

@@ -4,8 +4,8 @@
 //
 //   bench_accoda [folder] [count]     (folder: default $TMPDIR or /tmp)
 
-#include "lib/base64url.hpp"
-#include "lib/scritture_file.hpp"
+#include "file/base64url.hpp"
+#include "file/scritture_file.hpp"
 
 #include <chrono>
 #include <cstdio>

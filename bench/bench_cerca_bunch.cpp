@@ -3,7 +3,7 @@
 //
 //   bench_cerca_bunch [folder]     (folder: default $TMPDIR or /tmp)
 
-#include "lib/cerca_bunch.hpp"
+#include "file/cerca_bunch.hpp"
 
 #include <chrono>
 #include <cstdio>

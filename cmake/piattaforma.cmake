@@ -13,7 +13,7 @@ endif()
 file(GLOB_RECURSE MORVEL_DIST_FILE CONFIGURE_DEPENDS ${MORVEL_DIST}/*)
 
 # Build-time generator: dist/ → brotli-compressed table.
-add_executable(morvel_incorpora src/strumenti/incorpora.cpp src/lib/tipi_mime.cpp)
+add_executable(morvel_incorpora src/strumenti/incorpora.cpp src/ospite/tipi_mime.cpp)
 target_include_directories(morvel_incorpora PRIVATE src)
 target_compile_options(morvel_incorpora PRIVATE ${MORVEL_AVVISI})
 target_link_libraries(morvel_incorpora PRIVATE PkgConfig::BROTLIENC)
@@ -43,8 +43,12 @@ endif()
 add_library(morvel_piattaforma STATIC ${MORVEL_PIATTAFORMA_SRC})
 target_include_directories(morvel_piattaforma PRIVATE src)
 target_compile_options(morvel_piattaforma PRIVATE ${MORVEL_AVVISI} ${MORVEL_DIFESE})
-target_link_libraries(morvel_piattaforma PUBLIC morvel_nucleo PkgConfig::GTK3 PkgConfig::WEBKIT)
+# GTK and WebKit stay private: nothing that links the platform layer, the
+# executable included, can include them.
+target_link_libraries(morvel_piattaforma PRIVATE morvel_ospite morvel_incorporati PkgConfig::GTK3
+                                                 PkgConfig::WEBKIT)
 
 add_executable(morvel src/main.cpp)
 target_compile_options(morvel PRIVATE ${MORVEL_AVVISI} ${MORVEL_DIFESE})
-target_link_libraries(morvel PRIVATE morvel_piattaforma morvel_incorporati morvel_nucleo)
+# The bridge host mode needs only ponte_browser; the desktop mode, the rest.
+target_link_libraries(morvel PRIVATE morvel_piattaforma morvel_ospite morvel_ponte_browser)

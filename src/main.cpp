@@ -1,7 +1,7 @@
 // Process entry: the browser bridge host or the desktop application.
 
-#include "lib/avvio.hpp"
-#include "lib/modalita.hpp"
+#include "ospite/avvio.hpp"
+#include "ospite/modalita.hpp"
 #include "ponte_browser/ospite_nativo.hpp"
 
 int main(int argc, char **argv) {

@@ -1,7 +1,7 @@
 // User verification and stored Bunch password commands: argument reading; the
 // bodies come with biometric unlock.
 
-#include "lib/corpi.hpp"
+#include "comando/corpi.hpp"
 
 namespace morvel {
 

@@ -1,7 +1,7 @@
 // Phone-only Drive and sharing commands: argument reading; the fixed answers
 // come with the phone-only work.
 
-#include "lib/corpi.hpp"
+#include "comando/corpi.hpp"
 
 namespace morvel {
 

@@ -1,6 +1,6 @@
 // Browser bridge commands: argument reading; the bodies come with the bridge.
 
-#include "lib/corpi.hpp"
+#include "comando/corpi.hpp"
 
 namespace morvel {
 

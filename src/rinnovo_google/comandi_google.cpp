@@ -1,7 +1,7 @@
 // Google sign-in and renewal commands: argument reading; the bodies come with
 // the Google account work.
 
-#include "lib/corpi.hpp"
+#include "comando/corpi.hpp"
 
 namespace morvel {
 

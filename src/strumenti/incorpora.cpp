@@ -7,7 +7,7 @@
 // has no index.html, or holds anything but plain files and folders: the
 // executable must never be built around a partial interface.
 
-#include "lib/tipi_mime.hpp"
+#include "ospite/tipi_mime.hpp"
 
 #include <algorithm>
 #include <brotli/encode.h>
@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
     std::ofstream out(temporaneo, std::ios::binary | std::ios::trunc);
     if (!out) fallisci("non riesco a scrivere " + temporaneo.string());
     out << "// Generated at build time from dist/. Do not edit.\n"
-        << "#include \"lib/file_incorporati.hpp\"\n\n"
+        << "#include \"ospite/file_incorporati.hpp\"\n\n"
         << "namespace morvel {\n\nnamespace {\n\n";
     for (size_t i = 0; i < voci.size(); ++i) {
       out << "// " << voci[i].percorso << "\nconstexpr char dati_" << i << "[] =\n    ";

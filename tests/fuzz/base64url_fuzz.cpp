@@ -1,7 +1,7 @@
 // Any text given as `dati`: the decoder either refuses it with a description
 // or accepts exactly the canonical spelling of the bytes it gives back.
 
-#include "lib/base64url.hpp"
+#include "file/base64url.hpp"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,10 +1,10 @@
 // Desktop application on GTK 3 + WebKitGTK: start-up, window "main", exit
 // control.
 
-#include "lib/avvio.hpp"
-#include "lib/comandi.hpp"
-#include "lib/contesto_app.hpp"
-#include "lib/istanza_unica.hpp"
+#include "ospite/avvio.hpp"
+#include "ospite/comandi.hpp"
+#include "ospite/contesto_app.hpp"
+#include "ospite/istanza_unica.hpp"
 #include "ospite_gtk.hpp"
 #include "prova.hpp"
 

@@ -5,7 +5,7 @@
 // over the secret would keep it for ever. These run on the main thread and
 // never wait in a nested loop.
 
-#include "lib/testo_segreto.hpp"
+#include "ospite/testo_segreto.hpp"
 #include "ospite_gtk.hpp"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 // JSON (a value), raw bytes (file contents) or plain text with status 400 (a
 // rejection). Every request gets exactly one answer, on every path.
 
-#include "lib/canale.hpp"
-#include "lib/comandi.hpp"
-#include "lib/nomi_ospite.hpp"
+#include "ospite/canale.hpp"
+#include "ospite/comandi.hpp"
+#include "ospite/nomi_ospite.hpp"
 #include "ospite_gtk.hpp"
 #include "prova.hpp"
 

@@ -2,9 +2,9 @@
 // The desktop host on GTK 3 + WebKitGTK: the pieces of the platform layer and
 // the one object that ties them together. Main thread only.
 
+#include "comando/risposta.hpp"
 #include "gobject.hpp"
-#include "lib/contesto_app.hpp"
-#include "lib/risposta.hpp"
+#include "ospite/contesto_app.hpp"
 #include "piattaforma/applicazione.hpp"
 
 #include <gtk/gtk.h>

@@ -2,7 +2,7 @@
 // links open in the default browser), downloads land in the user's Downloads
 // folder, and the page may use the clipboard and nothing else it asks for.
 
-#include "lib/scaricamenti.hpp"
+#include "ospite/scaricamenti.hpp"
 #include "ospite_gtk.hpp"
 
 #include <string>

@@ -3,8 +3,8 @@
 // links the inert versions: no automation, whatever WEBKIT_INSPECTOR_SERVER
 // says, no test-only names on the command channel, no canned dialog answers.
 
-#include "lib/argomenti.hpp"
-#include "lib/risposta.hpp"
+#include "comando/argomenti.hpp"
+#include "comando/risposta.hpp"
 #include "piattaforma/applicazione.hpp"
 
 #include <gtk/gtk.h>

@@ -1,0 +1,108 @@
+// The file and place commands: each reads its arguments in the order the
+// page's payload is checked, calls the file and place service and turns its
+// failure into the rejection text.
+
+#include "cartelle_speciali.hpp"
+#include "cerca_bunch.hpp"
+#include "comando/corpi.hpp"
+#include "letture_file.hpp"
+#include "percorsi.hpp"
+#include "scritture_file.hpp"
+
+namespace morvel {
+
+namespace {
+
+template <typename Corpo> Risposta servi(Corpo corpo) {
+  try {
+    return corpo();
+  } catch (const ErroreFile &e) {
+    return Rifiuto{e.testo()};
+  }
+}
+
+} // namespace
+
+Risposta corpo_file_leggi(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  return servi([&]() -> Risposta { return file_leggi(percorso); });
+}
+
+Risposta corpo_luogo_leggi(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  auto percorso = a.testo("percorso");
+  return servi([&]() -> Risposta { return luogo_leggi(cartella, percorso); });
+}
+
+Risposta corpo_luogo_elenca(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  auto sotto = a.testo("sotto");
+  return servi([&]() -> Risposta { return nlohmann::json(luogo_elenca(cartella, sotto)); });
+}
+
+Risposta corpo_file_morvel_in(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  return servi([&]() -> Risposta { return nlohmann::json(file_morvel_in(cartella)); });
+}
+
+Risposta corpo_luogo_sottocartelle_morvel(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  return servi([&]() -> Risposta { return nlohmann::json(luogo_sottocartelle_morvel(cartella)); });
+}
+
+Risposta corpo_cerca_bunch(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  auto profondita = a.u32_opz("profondita");
+  return servi([&]() -> Risposta { return nlohmann::json(cerca_bunch(cartella, profondita)); });
+}
+
+Risposta corpo_in_cartella_google_drive(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  return nlohmann::json(in_cartella_google_drive(percorso));
+}
+
+Risposta corpo_cartelle_drive(const Argomenti &, ContestoComando &) {
+  return nlohmann::json(cartelle_drive());
+}
+
+Risposta corpo_cartella_telefono(const Argomenti &, ContestoComando &) {
+  return servi([&]() -> Risposta { return nlohmann::json(cartella_telefono()); });
+}
+
+Risposta corpo_file_accoda(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  auto posizione = a.u64("posizione");
+  auto dati = a.testo("dati");
+  auto lunghezza_vista = a.u64("lunghezzaVista");
+  return servi([&]() -> Risposta {
+    return nlohmann::json(file_accoda(percorso, posizione, dati, lunghezza_vista));
+  });
+}
+
+Risposta corpo_file_sostituisci(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  auto dati = a.testo("dati");
+  auto lunghezza_vista = a.u64_opz("lunghezzaVista");
+  return servi([&]() -> Risposta {
+    return nlohmann::json(file_sostituisci(percorso, dati, lunghezza_vista));
+  });
+}
+
+Risposta corpo_luogo_scrivi_se_non_esiste(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  auto percorso = a.testo("percorso");
+  auto dati = a.testo("dati");
+  return servi([&]() -> Risposta {
+    return nlohmann::json(luogo_scrivi_se_non_esiste(cartella, percorso, dati));
+  });
+}
+
+Risposta corpo_file_distruggi(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  return servi([&]() -> Risposta {
+    file_distruggi(percorso);
+    return nlohmann::json(nullptr);
+  });
+}
+
+} // namespace morvel

@@ -1,0 +1,133 @@
+#include "comune/cartella_prova.hpp"
+#include "comune/chiamata_prova.hpp"
+#include "file/cerca_bunch.hpp"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvel {
+namespace {
+
+using nlohmann::json;
+using prova::CartellaProva;
+using prova::chiama;
+using prova::rifiuto;
+using prova::scrivi;
+using prova::valore;
+namespace fs = std::filesystem;
+
+const std::string firma = "MORVEL-F1\n";
+
+std::vector<std::string> cerca(const std::string &cartella, json profondita = nullptr) {
+  json a{{"cartella", cartella}};
+  if (!profondita.is_null()) a["profondita"] = profondita;
+  return valore(chiama("cerca_bunch", a)).get<std::vector<std::string>>();
+}
+
+TEST(CercaBunch, Profondita) {
+  CartellaProva t;
+  // One Bunch at each level from 0 to 13.
+  std::string cartella = t.radice();
+  for (int livello = 0; livello <= 13; ++livello) {
+    scrivi(cartella + "/l" + std::to_string(livello) + ".morvel", "");
+    cartella += "/d";
+  }
+  struct {
+    json profondita;
+    std::size_t trovati;
+  } casi[] = {{nullptr, 7}, {0, 1}, {3, 4}, {12, 13}, {50, 13}};
+  for (const auto &c : casi) {
+    auto hits = cerca(t.radice(), c.profondita);
+    EXPECT_EQ(hits.size(), c.trovati) << c.profondita;
+    EXPECT_TRUE(std::is_sorted(hits.begin(), hits.end()));
+  }
+  EXPECT_EQ(rifiuto(chiama("cerca_bunch", {{"cartella", t.radice()}, {"profondita", -1}})),
+            "invalid args `profondita` for command `cerca_bunch`: invalid value: integer `-1`, "
+            "expected u32");
+}
+
+TEST(CercaBunch, CosaTrovaECosaSalta) {
+  CartellaProva t;
+  scrivi(t / "qualsiasi.dat", firma + "resto");
+  scrivi(t / "nome.morvel", "non un contenitore");
+  scrivi(t / "corto", "MORVEL-F1");
+  scrivi(t / "B.morvel", "");
+  scrivi(t / "sotto/dentro.bin", firma);
+  scrivi(t / ".nascosto.morvel", firma);
+  scrivi(t / ".nascosta/a.morvel", firma);
+  scrivi(t / "node_modules/a.morvel", firma);
+  scrivi(t / "Foto.photoslibrary/a.morvel", "");
+  scrivi(t / "X.app/a.morvel", "");
+  scrivi(t / "Y.bundle/a.morvel", "");
+  scrivi(t / "Z.framework/a.morvel", "");
+  scrivi(t / "Maiuscole.APP/a.morvel", "");
+  fs::create_directory(t / "cartella.morvel");
+  scrivi(t / "fuori/lontano.morvel", firma);
+  fs::create_symlink(t / "fuori/lontano.morvel", t / "collegato.morvel");
+  fs::create_directory_symlink(t / "fuori", t / "collegata");
+  // Never opened: reading a FIFO would hang the main thread. Its name alone
+  // still makes it a hit.
+  ASSERT_EQ(::mkfifo((t / "tubo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((t / "tubo.morvel").c_str(), 0600), 0);
+
+  EXPECT_EQ(cerca(t.radice()), (std::vector<std::string>{
+                                   t / "B.morvel",
+                                   t / "Maiuscole.APP/a.morvel",
+                                   t / "fuori/lontano.morvel",
+                                   t / "nome.morvel",
+                                   t / "qualsiasi.dat",
+                                   t / "sotto/dentro.bin",
+                                   t / "tubo.morvel",
+                               }));
+}
+
+TEST(CercaBunch, CartelleNonValide) {
+  CartellaProva t;
+  scrivi(t / "file", "");
+  for (std::string c : {std::string("relativa"), std::string(""), t / "manca", t / "file"}) {
+    EXPECT_EQ(rifiuto(chiama("cerca_bunch", {{"cartella", c}})), "Cartella non valida: " + c);
+  }
+  // The chosen folder itself may be a link.
+  fs::create_directory_symlink(t.radice(), t / "collegamento");
+  EXPECT_EQ(valore(chiama("cerca_bunch", {{"cartella", t / "collegamento"}})), json::array());
+}
+
+TEST(CercaBunch, NomiNonTestualiConSostituzioni) {
+  CartellaProva t;
+  scrivi(t / std::string("caff\xE8.morvel"), "");
+  EXPECT_EQ(cerca(t.radice()), std::vector<std::string>{t / "caff\xEF\xBF\xBD.morvel"});
+}
+
+void crea_vuoti(const std::string &cartella, int da, int a) {
+  for (int i = da; i < a; ++i) {
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "/%06d.morvel", i);
+    int fd = ::open((cartella + nome).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+}
+
+TEST(CercaBunch, TettoDiCinquantamilaVoci) {
+  CartellaProva t;
+  scrivi(t / "h.morvel", "");
+  fs::create_directory(t / "molti");
+  // Entries seen: "h.morvel", "molti" and the files in "molti".
+  crea_vuoti(t / "molti", 0, 49'998);
+  auto tutti = cerca(t.radice());
+  EXPECT_EQ(tutti.size(), 49'999u);
+  EXPECT_TRUE(std::is_sorted(tutti.begin(), tutti.end()));
+
+  // Two more entries pass the cap: the search stops where it is and answers
+  // what it found, without an error.
+  crea_vuoti(t / "molti", 49'998, 50'000);
+  auto parziali = cerca(t.radice());
+  EXPECT_EQ(parziali.size(), 49'999u);
+  EXPECT_NE(std::find(parziali.begin(), parziali.end(), t / "h.morvel"), parziali.end());
+}
+
+} // namespace
+} // namespace morvel

@@ -1,0 +1,180 @@
+#include "comune/cartella_prova.hpp"
+#include "comune/chiamata_prova.hpp"
+#include "file/letture_file.hpp"
+#include "file/percorsi.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvel {
+namespace {
+
+using nlohmann::json;
+using prova::CartellaProva;
+using prova::chiama;
+using prova::rifiuto;
+using prova::scrivi;
+using prova::valore;
+namespace fs = std::filesystem;
+
+TEST(FileLeggi, LettureERifiuti) {
+  CartellaProva t;
+  scrivi(t / "pieno.morvel", std::string("MORVEL-F1\n\0\xff", 12));
+  scrivi(t / "vuoto.morvel", "");
+  fs::create_directory(t / "cartella");
+  ASSERT_EQ(::mkfifo((t / "tubo").c_str(), 0600), 0);
+
+  EXPECT_EQ(prova::byte_di(chiama("file_leggi", {{"percorso", t / "pieno.morvel"}})),
+            std::string("MORVEL-F1\n\0\xff", 12));
+  EXPECT_EQ(prova::byte_di(chiama("file_leggi", {{"percorso", t / "vuoto.morvel"}})), "");
+
+  struct {
+    std::string percorso;
+    std::string atteso;
+  } casi[] = {
+      {t / "manca.morvel", "__non_trovato__"},
+      {"relativo.morvel", "La cartella deve essere un percorso assoluto."},
+      {t / "cartella", errore_operazione("Lettura", t / "cartella", EISDIR)},
+      // A FIFO would block the main thread until some writer came.
+      {t / "tubo", errore_operazione("Lettura", t / "tubo", "non è un file ordinario")},
+      {t / "pieno.morvel/sotto", errore_operazione("Lettura", t / "pieno.morvel/sotto", ENOTDIR)},
+  };
+  for (const auto &c : casi) {
+    EXPECT_EQ(rifiuto(chiama("file_leggi", {{"percorso", c.percorso}})), c.atteso) << c.percorso;
+  }
+  EXPECT_EQ(rifiuto(chiama("file_leggi", {{"percorso", 7}})),
+            "invalid args `percorso` for command `file_leggi`: invalid type: integer `7`, "
+            "expected a string");
+}
+
+TEST(FileLeggi, UnNulNelPercorsoNonTaglia) {
+  CartellaProva t;
+  scrivi(t / "a", "segreto");
+  // Cut at the NUL, this path would name the file "a".
+  std::string percorso = (t / "a") + std::string("\0.morvel", 8);
+  EXPECT_EQ(rifiuto(chiama("file_leggi", {{"percorso", percorso}})),
+            errore_operazione("Lettura", percorso, EINVAL));
+}
+
+TEST(LuogoLeggi, PresenzaDelLuogo) {
+  CartellaProva t;
+  scrivi(t / "luogo/seg/a.kz", "blocco");
+  struct {
+    const char *nome;
+    std::string cartella;
+    std::string percorso;
+    std::string atteso; // bytes as text, or the rejection
+    bool byte;
+  } casi[] = {
+      {"trovato", t / "luogo", "seg/a.kz", "blocco", true},
+      {"manca_il_file", t / "luogo", "seg/b.kz", "__non_trovato__", false},
+      {"manca_la_cartella_non_la_madre", t / "nuovo", "morvel.json", "__non_trovato__", false},
+      {"mancano_entrambe", t / "nuovo/nuovo", "morvel.json",
+       "Cartella non trovata: " + (t / "nuovo/nuovo"), false},
+      {"percorso_prima_della_cartella", "relativa", "a/b/c", "Percorso non valido: a/b/c", false},
+      {"cartella_relativa", "relativa", "a", "La cartella deve essere un percorso assoluto.",
+       false},
+      {"sottocartella_come_file", t / "luogo", "seg",
+       errore_operazione("Lettura", t / "luogo/seg", EISDIR), false},
+  };
+  for (const auto &c : casi) {
+    auto r = chiama("luogo_leggi", {{"cartella", c.cartella}, {"percorso", c.percorso}});
+    if (c.byte) {
+      EXPECT_EQ(prova::byte_di(r), c.atteso) << c.nome;
+    } else {
+      EXPECT_EQ(rifiuto(r), c.atteso) << c.nome;
+    }
+  }
+}
+
+TEST(LuogoElenca, RegoleDiSalto) {
+  CartellaProva t;
+  scrivi(t / "luogo/seg/b.kz", "");
+  scrivi(t / "luogo/seg/a.kz", "");
+  scrivi(t / "luogo/seg/.nascosto", "");
+  scrivi(t / "luogo/seg/.a.kz.1-2.tmp", "");
+  scrivi(t / std::string("luogo/seg/caff\xE8"), "");
+  fs::create_directories(t / "luogo/seg/dentro");
+  fs::create_symlink(t / "luogo/seg/a.kz", t / "luogo/seg/collegamento");
+  fs::create_symlink(t / "luogo/seg/dentro", t / "luogo/seg/alla-cartella");
+  ASSERT_EQ(::mkfifo((t / "luogo/seg/tubo").c_str(), 0600), 0);
+
+  auto r = valore(chiama("luogo_elenca", {{"cartella", t / "luogo"}, {"sotto", "seg"}}));
+  auto nomi = r.get<std::vector<std::string>>();
+  std::sort(nomi.begin(), nomi.end());
+  EXPECT_EQ(nomi, (std::vector<std::string>{"a.kz", "b.kz", "tubo"}));
+}
+
+TEST(LuogoElenca, CartelleMancantiERifiuti) {
+  CartellaProva t;
+  scrivi(t / "luogo/seg", "un file, non una cartella");
+  struct {
+    const char *nome;
+    std::string cartella;
+    std::string sotto;
+    std::string atteso;
+  } casi[] = {
+      {"sotto_manca", t / "luogo", "del", "<valore []>"},
+      {"luogo_manca_madre_no", t / "nuovo", "seg", "<valore []>"},
+      {"mancano_entrambe", t / "nuovo/nuovo", "seg",
+       "Cartella non trovata: " + (t / "nuovo/nuovo")},
+      {"sotto_punto", t / "luogo", ".", "Sottocartella non valida: ."},
+      {"sotto_vuoto", t / "luogo", "", "Sottocartella non valida: "},
+      {"sotto_con_barra", t / "luogo", "a/b", "Sottocartella non valida: a/b"},
+      {"prima_sotto", "relativa", "..", "Sottocartella non valida: .."},
+      {"cartella_relativa", "relativa", "seg", "La cartella deve essere un percorso assoluto."},
+      {"sotto_e_un_file", t / "luogo", "seg",
+       errore_operazione("Lettura della cartella", t / "luogo/seg", ENOTDIR)},
+  };
+  for (const auto &c : casi) {
+    EXPECT_EQ(rifiuto(chiama("luogo_elenca", {{"cartella", c.cartella}, {"sotto", c.sotto}})),
+              c.atteso)
+        << c.nome;
+  }
+}
+
+TEST(FileMorvelIn, NomiOrdinatiPerByte) {
+  CartellaProva t;
+  for (const char *n : {"b.morvel", "B.morvel", "a.morvel", ".morvel", "x.MORVEL", "y.morvel.bak",
+                        "\xC3\xA8.morvel"}) {
+    scrivi(t / n, "");
+  }
+  scrivi(t / "altrove/vero.morvel", "");
+  fs::create_directory(t / "cartella.morvel");
+  fs::create_symlink(t / "altrove/vero.morvel", t / "collegato.morvel");
+  fs::create_symlink(t / "manca", t / "rotto.morvel");
+  scrivi(t / std::string("caff\xE8.morvel"), "");
+
+  auto nomi = valore(chiama("file_morvel_in", {{"cartella", t.radice()}}));
+  EXPECT_EQ(nomi, json({".morvel", "B.morvel", "a.morvel", "b.morvel", "caff\xEF\xBF\xBD.morvel",
+                        "collegato.morvel", "\xC3\xA8.morvel"}));
+
+  EXPECT_EQ(valore(chiama("file_morvel_in", {{"cartella", t / "manca"}})), json::array());
+  EXPECT_EQ(rifiuto(chiama("file_morvel_in", {{"cartella", "x"}})),
+            "La cartella deve essere un percorso assoluto.");
+  scrivi(t / "file", "");
+  EXPECT_EQ(rifiuto(chiama("file_morvel_in", {{"cartella", t / "file"}})),
+            errore_operazione("Lettura della cartella", t / "file", ENOTDIR));
+}
+
+TEST(LuogoSottocartelleMorvel, CartelleConIntestazione) {
+  CartellaProva t;
+  scrivi(t / "b/morvel.json", "{}");
+  scrivi(t / "a/morvel.json", "{}");
+  scrivi(t / ".nascosta/morvel.json", "{}");
+  scrivi(t / "senza/altro.json", "{}");
+  fs::create_directories(t / "finta/morvel.json");
+  scrivi(t / std::string("caff\xE8/morvel.json"), "{}");
+  fs::create_directory_symlink(t / "a", t / "collegata");
+
+  EXPECT_EQ(valore(chiama("luogo_sottocartelle_morvel", {{"cartella", t.radice()}})),
+            json({".nascosta", "a", "b", "collegata"}));
+  EXPECT_EQ(rifiuto(chiama("luogo_sottocartelle_morvel", {{"cartella", t / "manca"}})),
+            errore_operazione("Lettura della cartella", t / "manca", ENOENT));
+}
+
+} // namespace
+} // namespace morvel

@@ -1,0 +1,104 @@
+#include "comune/chiamata_prova.hpp"
+#include "ospite/comandi.hpp"
+#include "ospite/uscita.hpp"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace morvel {
+namespace {
+
+using nlohmann::json;
+
+using prova::chiama;
+
+TEST(Comandi, TabellaDiQuarantaNomiDistinti) {
+  auto tabella = tabella_comandi();
+  EXPECT_EQ(tabella.size(), 40u);
+  EXPECT_NO_THROW(verifica_tabella(tabella));
+  for (const auto &c : tabella) {
+    EXPECT_GE(c.nome.size(), 4u);
+    EXPECT_LE(c.nome.size(), 26u);
+  }
+}
+
+TEST(Comandi, UnDoppioneFermaLAvvio) {
+  const Comando doppi[] = {{"esci", Filo::principale, nullptr},
+                           {"esci", Filo::principale, nullptr}};
+  EXPECT_THROW(verifica_tabella(doppi), std::logic_error);
+}
+
+TEST(Comandi, NomiSconosciuti) {
+  for (const char *nome :
+       {"Esci", "esci ", "", "abc", "file_leggi_", "google_rinnovo_disponibile_x"}) {
+    EXPECT_FALSE(smista_comando(nome, Carico::da_json(json::object()), {}, [](Risposta) {
+      ADD_FAILURE() << "an unknown command must not answer";
+    })) << nome;
+  }
+  EXPECT_EQ(testo_comando_sconosciuto("Esci"), "Command Esci not found");
+}
+
+TEST(Comandi, CorpiBanali) {
+  EXPECT_EQ(std::get<json>(chiama("google_rinnovo_disponibile", json{{"qualsiasi", 1}})),
+            json(true));
+  EXPECT_EQ(std::get<json>(chiama("autoprova_cartella", json::object())), json(nullptr));
+  EXPECT_EQ(std::get<json>(chiama("autoprova_passo", json{{"testo", "x"}})), json(nullptr));
+  EXPECT_EQ(std::get<json>(chiama("autoprova_fine", json{{"esito", "x"}, {"superata", true}})),
+            json(nullptr));
+  EXPECT_EQ(
+      std::get<Rifiuto>(chiama("autoprova_fine", json{{"esito", "x"}, {"superata", "true"}})).testo,
+      "invalid args `superata` for command `autoprova_fine`: invalid type: string \"true\", "
+      "expected a boolean");
+}
+
+TEST(Comandi, LaPrimaChiaveCheMancaDecide) {
+  auto r =
+      chiama("file_accoda", json{{"percorso", "/tmp/x.morvel"}, {"posizione", 0}, {"dati", ""}});
+  EXPECT_EQ(std::get<Rifiuto>(r).testo, "command file_accoda missing required key lunghezzaVista");
+  r = chiama("file_accoda", json::object());
+  EXPECT_EQ(std::get<Rifiuto>(r).testo, "command file_accoda missing required key percorso");
+}
+
+TEST(Comandi, UnComandoDiAttivitaRispondeDalPool) {
+  auto r = chiama("autofill_proroga", json{{"scade", "domani"}});
+  EXPECT_EQ(std::get<Rifiuto>(r).testo,
+            "invalid args `scade` for command `autofill_proroga`: invalid type: string "
+            "\"domani\", expected i64");
+}
+
+TEST(Uscita, IlFlagGovernaChiusuraEUscita) {
+  imposta_puo_uscire(true);
+  EXPECT_EQ(su_chiusura_finestra(), Trattenuta::lascia);
+  EXPECT_EQ(su_richiesta_uscita(false), Trattenuta::lascia);
+
+  EXPECT_EQ(std::get<json>(chiama("imposta_puo_uscire", json{{"valore", false}})), json(nullptr));
+  EXPECT_FALSE(puo_uscire());
+  EXPECT_EQ(su_chiusura_finestra(), Trattenuta::trattieni);
+  EXPECT_EQ(su_richiesta_uscita(false), Trattenuta::trattieni);
+  // An exit that carries a code comes from `esci` and always goes ahead.
+  EXPECT_EQ(su_richiesta_uscita(true), Trattenuta::lascia);
+
+  // A bad argument leaves the flag as it was.
+  EXPECT_TRUE(std::holds_alternative<Rifiuto>(chiama("imposta_puo_uscire", json{{"valore", 1}})));
+  EXPECT_TRUE(std::holds_alternative<Rifiuto>(chiama("imposta_puo_uscire", json::object())));
+  EXPECT_FALSE(puo_uscire());
+
+  EXPECT_EQ(std::get<json>(chiama("esci", json::object())), json(nullptr));
+  EXPECT_TRUE(puo_uscire());
+}
+
+TEST(Risposta, Codifiche) {
+  auto v = codifica_risposta(json::array({"a", "b"}));
+  EXPECT_EQ(v.stato, 200);
+  EXPECT_EQ(v.tipo, "application/json");
+  EXPECT_EQ(v.corpo, R"(["a","b"])");
+  auto b = codifica_risposta(Byte{0, 255, 10});
+  EXPECT_EQ(b.tipo, "application/octet-stream");
+  EXPECT_EQ(b.corpo, std::string("\0\xff\n", 3));
+  auto r = codifica_risposta(Rifiuto{"Lettura non riuscita"});
+  EXPECT_EQ(r.stato, 400);
+  EXPECT_EQ(r.corpo, "Lettura non riuscita");
+}
+
+} // namespace
+} // namespace morvel
