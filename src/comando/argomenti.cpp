@@ -1,3 +1,6 @@
+// The argument readers and their failure texts, worded the way the page's
+// command framework words them, so a rejection reads the same on every host.
+
 #include "argomenti.hpp"
 
 #include <limits>

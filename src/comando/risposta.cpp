@@ -1,3 +1,6 @@
+// How each kind of answer travels: status, content type and body, so the page
+// can tell a value, file bytes and a rejection apart by the response alone.
+
 #include "risposta.hpp"
 
 namespace morvel {

@@ -1,3 +1,7 @@
+// The strict base64url decoder and encoder for the bytes the page sends to the
+// write commands: one accepted spelling per byte sequence, and a failure text
+// that names the offending character.
+
 #include "base64url.hpp"
 
 #include <array>

@@ -1,3 +1,6 @@
+// Finding the user's data folder by the XDG rules, the marks of a Google Drive
+// desktop client folder, and the app's own folder for Bunches.
+
 #include "cartelle_speciali.hpp"
 
 #include "chiamate_file.hpp"

@@ -1,3 +1,6 @@
+// The bounded walk that finds Bunch files by name or by the container
+// signature, kept small enough to run on the main thread.
+
 #include "cerca_bunch.hpp"
 
 #include "chiamate_file.hpp"

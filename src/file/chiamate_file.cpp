@@ -1,3 +1,7 @@
+// The system calls of the file and place service, each with the NUL check,
+// close-on-exec and the retries on EINTR and short transfers that the callers
+// would otherwise each repeat.
+
 #include "chiamate_file.hpp"
 
 #include "percorsi.hpp"

@@ -1,3 +1,6 @@
+// Listing one folder through its own descriptor, with each entry's kind taken
+// without following links.
+
 #include "elenco_cartella.hpp"
 
 #include "chiamate_file.hpp"

@@ -1,3 +1,7 @@
+// Reading replica files and listing place folders: a FIFO or a device is never
+// opened, a file under another program's write lock is refused, and names that
+// are not text are left out.
+
 #include "letture_file.hpp"
 
 #include "chiamate_file.hpp"

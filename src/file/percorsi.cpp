@@ -1,3 +1,6 @@
+// The path rules of the file and place commands and the failure texts they
+// share; every path from the page passes here before any system call.
+
 #include "percorsi.hpp"
 
 #include "chiamate_file.hpp"

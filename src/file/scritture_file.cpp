@@ -1,3 +1,7 @@
+// The four writes of replica files: appending under the lock with a re-check
+// of the path, rewriting through a flushed temporary file renamed over the
+// target, creating only when absent, and removing.
+
 #include "scritture_file.hpp"
 
 #include "base64url.hpp"

@@ -1,3 +1,6 @@
+// Whole-file open file description locks, taken at once or waited for with a
+// deadline, so writers of one replica never interleave.
+
 #include "serratura_file.hpp"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The UTF-8 check and the replacement of ill-formed sequences, so a file name
+// that is not text can still be shown or refused by name.
+
 #include "testo_utf8.hpp"
 
 #include <cstdint>

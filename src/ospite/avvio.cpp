@@ -1,3 +1,6 @@
+// The start-up hook and the two exit-control events of window "main"; the
+// platform layer calls these so that the decisions stay testable without GTK.
+
 #include "avvio.hpp"
 
 #include "piattaforma/applicazione.hpp"

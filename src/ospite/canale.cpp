@@ -1,3 +1,7 @@
+// The command channel's decisions: the caller check, the command name from a
+// request path (percent-decoded, one segment, no control bytes) and the body
+// read as a JSON or bytes payload.
+
 #include "canale.hpp"
 
 #include "contesto_app.hpp"

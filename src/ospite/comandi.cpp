@@ -1,3 +1,7 @@
+// The table of the 40 commands with the thread each runs on, the dispatcher
+// that answers every call exactly once, and the host's own bodies (exit
+// control and the self-test stubs).
+
 #include "comandi.hpp"
 
 #include "comando/corpi.hpp"

@@ -1,3 +1,6 @@
+// The host's content-security policy and the check of the embedded table made
+// when the application context is built, so a bad table stops the start.
+
 #include "contesto_app.hpp"
 
 #include <stdexcept>

@@ -1,3 +1,6 @@
+// Looking a request path up in the embedded table and decompressing the entry
+// (brotli), so the executable carries the interface at a fraction of its size.
+
 #include "file_incorporati.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The data folder's private creation and the lock on its "istanza.lock" that
+// keeps a second application away from the same web storage.
+
 #include "istanza_unica.hpp"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The mode choice from the command line, made before anything touches GTK.
+
 #include "modalita.hpp"
 
 #include <cstring>

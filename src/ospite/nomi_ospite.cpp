@@ -1,3 +1,7 @@
+// Serving the names outside the table: reading the dialog options member by
+// member, and the clipboard text, which is wiped as soon as it has been
+// handed on.
+
 #include "nomi_ospite.hpp"
 
 #include "testo_segreto.hpp"

@@ -1,3 +1,5 @@
+// The one pool of threads that task commands share, made on first use.
+
 #include "runtime.hpp"
 
 #include <algorithm>

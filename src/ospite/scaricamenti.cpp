@@ -1,3 +1,6 @@
+// A download's file name made safe, and a new file reserved under it without
+// ever replacing one that exists.
+
 #include "scaricamenti.hpp"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// Comparison and wiping for text that may be a secret, written so the compiler
+// keeps the wipe and the comparison takes the same time wherever texts differ.
+
 #include "testo_segreto.hpp"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The table of extensions the built interface uses and their MIME types; the
+// web view runs scripts and WebAssembly only when these are right.
+
 #include "tipi_mime.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The can-exit flag, shared by every thread, and what a close or an exit
+// request does with it.
+
 #include "uscita.hpp"
 
 #include <atomic>

@@ -1,3 +1,6 @@
+// The browser bridge host loop. For now it only drains standard input, so a
+// browser that starts it sees a host that ends when its side closes.
+
 #include "ospite_nativo.hpp"
 
 #include <cstdio>

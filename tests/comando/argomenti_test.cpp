@@ -1,3 +1,6 @@
+// The argument readers' failure texts, byte for byte as the page expects them,
+// the bytes payload refused at the first key, and the optional readers.
+
 #include "comando/argomenti.hpp"
 #include "comune/nome_caso.hpp"
 

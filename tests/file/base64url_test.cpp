@@ -1,3 +1,6 @@
+// The strict base64url decoder over a table of accepted and refused spellings,
+// and encode-then-decode on every length up to 64 bytes.
+
 #include "file/base64url.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Recognising Google Drive client folders, the absent drive letters, and the
+// app's own folder for Bunches under the XDG data folder.
+
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
 #include "file/percorsi.hpp"

@@ -1,3 +1,6 @@
+// The Bunch search: its depth, what it finds and what it skips, bad folders,
+// names that are not text, and the cap on the entries looked at.
+
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
 #include "file/cerca_bunch.hpp"

@@ -1,3 +1,6 @@
+// The read and listing commands through the dispatcher: what they answer, what
+// they refuse, and a NUL in a path that must not cut it short.
+
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
 #include "file/letture_file.hpp"

@@ -1,3 +1,6 @@
+// The path rules: place components, place paths from a table of cases, the
+// parent folder, a place's presence and the failure texts.
+
 #include "comune/cartella_prova.hpp"
 #include "file/percorsi.hpp"
 

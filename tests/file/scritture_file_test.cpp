@@ -1,3 +1,6 @@
+// The four write commands through the dispatcher: what each writes and
+// answers, the refusals that leave the file untouched, permissions and links.
+
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
 #include "file/base64url.hpp"

@@ -1,3 +1,6 @@
+// Writers and readers against another process that holds a replica's lock:
+// waiting, giving up after the deadline, and refusing a half-written read.
+
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
 #include "file/base64url.hpp"

@@ -1,3 +1,6 @@
+// The UTF-8 check and the replacement of ill-formed sequences, over a table of
+// well-formed and broken byte sequences.
+
 #include "file/testo_utf8.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// Exit control through a stand-in application (what a close or exit request
+// does with the can-exit flag, and who is told), and the names outside the
+// table: dialogs, focus and the clipboard.
+
 #include "ospite/avvio.hpp"
 #include "ospite/comandi.hpp"
 #include "ospite/nomi_ospite.hpp"

@@ -1,3 +1,6 @@
+// The channel's decisions: who may call, the command name from a request path
+// and the payload from a request body.
+
 #include "ospite/canale.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// The command table and the dispatcher: forty distinct names, a duplicate that
+// stops the start, unknown names, the first failing key deciding the answer,
+// task commands answering from the pool, and the exit-control bodies.
+
 #include "comune/chiamata_prova.hpp"
 #include "ospite/comandi.hpp"
 #include "ospite/uscita.hpp"
@@ -85,19 +89,6 @@ TEST(Uscita, IlFlagGovernaChiusuraEUscita) {
 
   EXPECT_EQ(std::get<json>(chiama("esci", json::object())), json(nullptr));
   EXPECT_TRUE(puo_uscire());
-}
-
-TEST(Risposta, Codifiche) {
-  auto v = codifica_risposta(json::array({"a", "b"}));
-  EXPECT_EQ(v.stato, 200);
-  EXPECT_EQ(v.tipo, "application/json");
-  EXPECT_EQ(v.corpo, R"(["a","b"])");
-  auto b = codifica_risposta(Byte{0, 255, 10});
-  EXPECT_EQ(b.tipo, "application/octet-stream");
-  EXPECT_EQ(b.corpo, std::string("\0\xff\n", 3));
-  auto r = codifica_risposta(Rifiuto{"Lettura non riuscita"});
-  EXPECT_EQ(r.stato, 400);
-  EXPECT_EQ(r.corpo, "Lettura non riuscita");
 }
 
 } // namespace

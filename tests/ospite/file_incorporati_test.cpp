@@ -1,3 +1,7 @@
+// The embedded files over a small table built here: exact path look-up,
+// decompression, damaged streams, the context's checks of the table, and the
+// host's content-security policy.
+
 #include "ospite/contesto_app.hpp"
 #include "ospite/file_incorporati.hpp"
 

@@ -1,3 +1,6 @@
+// One application per data folder: the lock held until released, seen as
+// taken by another process, and a folder that cannot be used.
+
 #include "ospite/istanza_unica.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The mode choice from a table of command lines; the program path never
+// counts.
+
 #include "comune/nome_caso.hpp"
 #include "ospite/modalita.hpp"
 

@@ -1,3 +1,5 @@
+// A download's safe name, and a new file that never replaces an existing one.
+
 #include "ospite/scaricamenti.hpp"
 
 #include <filesystem>

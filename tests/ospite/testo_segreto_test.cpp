@@ -1,3 +1,6 @@
+// The secret-text helpers: exact byte comparison and a wipe of the whole
+// buffer, not just the visible text.
+
 #include "ospite/testo_segreto.hpp"
 
 #include <gtest/gtest.h>

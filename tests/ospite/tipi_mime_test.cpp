@@ -1,3 +1,5 @@
+// The MIME type by extension, whatever its case, and the harmless default.
+
 #include "ospite/tipi_mime.hpp"
 
 #include <gtest/gtest.h>
