@@ -3,6 +3,8 @@
 
 #include "argomenti.hpp"
 
+#include "testo_utf8.hpp"
+
 #include <limits>
 
 namespace morvel {
@@ -21,7 +23,9 @@ std::string descrivi_valore(const nlohmann::json &v) {
   case nlohmann::json::value_t::number_float:
     return "floating point `" + v.dump() + "`";
   case nlohmann::json::value_t::string:
-    return "string " + v.dump();
+    // Quoted short: the value may be a path of any length.
+    return "string " + nlohmann::json(cita(v.get_ref<const std::string &>()))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   case nlohmann::json::value_t::array:
     return "sequence";
   case nlohmann::json::value_t::object:
@@ -179,6 +183,50 @@ std::optional<std::uint32_t> Argomenti::u32_opz(const char *chiave) const {
   std::string errore;
   if (!leggi_intero(*v, n, errore, "u32")) non_valido(chiave, errore);
   return n;
+}
+
+ByteOTesto Argomenti::byte_o_testo(const char *chiave) const {
+  if (!carico_.allegato) return testo(chiave);
+  if (carico_.valore.is_object() && carico_.valore.contains(chiave)) {
+    non_valido(chiave, "the bytes came both under the key and beside the arguments");
+  }
+  return *carico_.allegato;
+}
+
+std::vector<ByteOTesto> Argomenti::lista_byte_o_testi(const char *chiave,
+                                                      const char *chiave_lunghezze) const {
+  std::vector<ByteOTesto> fuori;
+  if (!carico_.allegato) {
+    for (auto &t : lista_testi(chiave))
+      fuori.emplace_back(std::move(t));
+    return fuori;
+  }
+  if (carico_.valore.is_object() && carico_.valore.contains(chiave)) {
+    non_valido(chiave, "the bytes came both under the key and beside the arguments");
+  }
+  const auto *v = trova(chiave_lunghezze, true);
+  if (!v->is_array()) non_valido(chiave_lunghezze, descrivi_tipo_errato(*v, "a sequence"));
+  const Byte &tutti = *carico_.allegato;
+  std::size_t inizio = 0;
+  fuori.reserve(v->size());
+  for (const auto &e : *v) {
+    std::uint64_t n = 0;
+    std::string errore;
+    if (!leggi_intero(e, n, errore, "u64")) non_valido(chiave_lunghezze, errore);
+    if (n > tutti.size() - inizio) {
+      non_valido(chiave_lunghezze, "the lengths add up to more than the " +
+                                       std::to_string(tutti.size()) + " bytes of the call");
+    }
+    auto da = tutti.begin() + static_cast<std::ptrdiff_t>(inizio);
+    fuori.emplace_back(Byte(da, da + static_cast<std::ptrdiff_t>(n)));
+    inizio += static_cast<std::size_t>(n);
+  }
+  if (inizio != tutti.size()) {
+    non_valido(chiave_lunghezze, "the lengths add up to " + std::to_string(inizio) +
+                                     " bytes, but the call carries " +
+                                     std::to_string(tutti.size()));
+  }
+  return fuori;
 }
 
 } // namespace morvel

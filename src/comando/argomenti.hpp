@@ -5,11 +5,14 @@
 // ErroreArgomenti; the dispatcher turns it into a rejection, so the first
 // argument that fails decides the answer and the body never runs.
 
+#include "risposta.hpp"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace morvel {
@@ -18,15 +21,26 @@ struct ErroreArgomenti : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The payload of one call: either a JSON value (normally an object of named
-// arguments) or raw bytes, which no command accepts.
+// The payload of one call: a JSON value (normally an object of named
+// arguments), raw bytes (which no command accepts as its arguments), or the
+// envelope of the channel: an object of named arguments with bytes beside
+// it, which stand for the command's byte argument (`allegato`).
 struct Carico {
   bool byte = false;
   nlohmann::json valore = nlohmann::json::object();
+  std::optional<Byte> allegato;
 
-  static Carico da_json(nlohmann::json v) { return {false, std::move(v)}; }
-  static Carico da_byte() { return {true, nlohmann::json::object()}; }
+  static Carico da_json(nlohmann::json v) { return {false, std::move(v), std::nullopt}; }
+  static Carico da_byte() { return {true, nlohmann::json::object(), std::nullopt}; }
+  static Carico da_busta(nlohmann::json v, Byte allegato) {
+    return {false, std::move(v), std::move(allegato)};
+  }
 };
+
+// Bytes that an argument carries: the base64url text of the JSON form, still
+// to be decoded by the body (so that its rules keep their order), or the raw
+// bytes of the envelope form.
+using ByteOTesto = std::variant<std::string, Byte>;
 
 class Argomenti {
 public:
@@ -34,6 +48,9 @@ public:
       : comando_(std::move(comando)), carico_(std::move(carico)) {}
 
   const std::string &comando() const { return comando_; }
+
+  // True when the call came as an envelope, with bytes beside the arguments.
+  bool carico_con_allegato() const { return carico_.allegato.has_value(); }
 
   std::string testo(const char *chiave) const;
   bool booleano(const char *chiave) const;
@@ -47,6 +64,23 @@ public:
   std::optional<bool> booleano_opz(const char *chiave) const;
   std::optional<std::uint64_t> u64_opz(const char *chiave) const;
   std::optional<std::uint32_t> u32_opz(const char *chiave) const;
+
+  // A byte argument: the base64url text under `chiave`, or, when the call
+  // came as an envelope, its bytes (the key must then be absent).
+  ByteOTesto byte_o_testo(const char *chiave) const;
+
+  // A list of byte arguments: base64url texts under `chiave`, or, when the
+  // call came as an envelope, its bytes cut one after the other by the
+  // lengths listed under `chiave_lunghezze` (which must add up to all of
+  // them; `chiave` must then be absent).
+  std::vector<ByteOTesto> lista_byte_o_testi(const char *chiave,
+                                             const char *chiave_lunghezze) const;
+
+  // Rejects the call with the "invalid args" text for `chiave`, for a rule
+  // that only the body knows (two lists of different lengths).
+  [[noreturn]] void rifiuta(const char *chiave, const std::string &errore) const {
+    non_valido(chiave, errore);
+  }
 
 private:
   // The value under `chiave`, or nullptr when absent (or null, when

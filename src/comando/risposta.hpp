@@ -31,7 +31,9 @@ struct RispostaCodificata {
   std::string corpo; // the body bytes
 };
 
-RispostaCodificata codifica_risposta(const Risposta &r);
+// Never throws: a value that cannot be encoded (a text that is not UTF-8)
+// becomes a rejection, so the call is always answered.
+RispostaCodificata codifica_risposta(const Risposta &r) noexcept;
 
 // Delivers one answer. Callable from any thread; the platform layer hops it to
 // the main thread before it touches the web view. Called exactly once.

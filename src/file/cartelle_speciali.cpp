@@ -58,6 +58,9 @@ std::vector<std::string> cartelle_drive() { return {}; }
 
 std::string cartella_telefono() {
   std::string cartella = unisci(unisci(cartella_dati_utente(), "app.morvel.desktop"), "bunch");
+  // The page stores and sends back what it gets: a folder that is not text
+  // ($XDG_DATA_HOME in another encoding) is refused by name before it is made.
+  (void)per_la_pagina(cartella);
   if (int e = crea_cartelle_mancanti(cartella); e != 0) {
     throw ErroreFile(errore_operazione("Creazione della cartella", cartella, e));
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Folders the place choice proposes or recognises: folders kept by the
 // Google Drive desktop client, and the app's own folder for Bunches.
-// Main thread; nothing here holds a resource past its return.
+// Any thread; nothing here holds a resource past its return.
 
 #include <string>
 #include <vector>
@@ -20,7 +20,8 @@ std::vector<std::string> cartelle_drive();
 
 // The app's own folder for Bunches, "{dati}/app.morvel.desktop/bunch", where
 // {dati} is $XDG_DATA_HOME when it is absolute, else ~/.local/share. Created
-// with every missing folder above it.
+// (0700) with every missing folder above it. Refused, naming it, when that
+// path is not UTF-8 text.
 std::string cartella_telefono();
 
 } // namespace morvel

@@ -1,5 +1,6 @@
 // The bounded walk that finds Bunch files by name or by the container
-// signature, kept small enough to run on the main thread.
+// signature: folders are listed through open descriptors, and a file is
+// opened only when its name alone does not already decide.
 
 #include "cerca_bunch.hpp"
 
@@ -7,11 +8,11 @@
 #include "elenco_cartella.hpp"
 #include "letture_file.hpp"
 #include "percorsi.hpp"
-#include "testo_utf8.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 
 namespace morvel {
@@ -46,7 +47,14 @@ bool ha_la_firma(int cartella, const std::string &nome) {
          std::memcmp(inizio, firma, sizeof firma) == 0;
 }
 
+// A folder still to be listed, reached from its parent's open descriptor:
+// every folder on the way down stays open while it has folders waiting, so a
+// folder is entered by its name in the folder that was listed, never by a
+// path looked up again from the root (a link swapped into the path meanwhile
+// leads nowhere), and no more folders are open at once than the depth limit.
 struct DaVisitare {
+  std::shared_ptr<Descrittore> madre; // null for the chosen folder
+  std::string nome;
   std::string cartella;
   std::uint32_t livello;
 };
@@ -58,20 +66,29 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
   std::uint32_t limite =
       profondita ? std::min(*profondita, profondita_massima) : profondita_predefinita;
   if (cartella.empty() || cartella.front() != '/' || !e_cartella(cartella)) {
-    throw ErroreFile("Cartella non valida: " + cartella);
+    throw ErroreFile("Cartella non valida: " + cita(cartella));
   }
 
   std::vector<std::string> trovati;
-  std::vector<DaVisitare> pila{{cartella, 0}};
+  std::vector<DaVisitare> pila{{nullptr, {}, cartella, 0}};
   std::uint64_t viste = 0;
-  bool prima = true;
+  // The page gets every hit back as a path to open: one it could not give
+  // back would open nothing.
+  auto colpito = [&](const std::string &qui, const std::string &nome) {
+    trovati.push_back(per_la_pagina(unisci(qui, nome)));
+  };
   while (!pila.empty()) {
     DaVisitare qui = std::move(pila.back());
     pila.pop_back();
     // The chosen folder may be a link; the folders below it are entered only
     // when they are still real folders, not links swapped in since.
-    ElencoCartella elenco(qui.cartella, prima);
-    prima = false;
+    auto aperta = std::make_shared<Descrittore>(
+        qui.madre ? apri_in(qui.madre->fd(), qui.nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW)
+                  : apri(qui.cartella, O_RDONLY | O_DIRECTORY));
+    qui.madre.reset();
+    if (!aperta->aperto()) continue;
+    Descrittore da_elencare(apri_in(aperta->fd(), ".", O_RDONLY | O_DIRECTORY));
+    ElencoCartella elenco(std::move(da_elencare));
     if (elenco.errore() != 0) continue;
     while (auto voce = elenco.prossima()) {
       if (++viste > cerca_bunch_voci_massime) return trovati;
@@ -81,12 +98,15 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
         if (pacchetto(voce->nome) || qui.livello >= limite || voce->nome == "node_modules") {
           continue;
         }
-        pila.push_back({unisci(qui.cartella, voce->nome), qui.livello + 1});
+        pila.push_back({aperta, voce->nome, unisci(qui.cartella, voce->nome), qui.livello + 1});
         continue;
       }
-      bool colpito = (voce->tipo == TipoVoce::file && ha_la_firma(elenco.fd(), voce->nome)) ||
-                     nome_di_bunch(voce->nome);
-      if (colpito) trovati.push_back(utf8_con_sostituzioni(unisci(qui.cartella, voce->nome)));
+      // The name alone decides for a Bunch file name; only other files are
+      // opened, to look for the signature.
+      if (nome_di_bunch(voce->nome) ||
+          (voce->tipo == TipoVoce::file && ha_la_firma(elenco.fd(), voce->nome))) {
+        colpito(qui.cartella, voce->nome);
+      }
     }
   }
   ordina_per_byte(trovati);

@@ -1,8 +1,8 @@
 #pragma once
-// Searching a folder tree for Bunch files, bounded so that it can run on the
-// main thread: a depth limit, a cap on the entries looked at, no descent into
-// links, hidden folders or application packages, and at most 10 bytes read
-// from each file.
+// Searching a folder tree for Bunch files, bounded: a depth limit, a cap on
+// the entries looked at, no descent into links, hidden folders or
+// application packages, and at most 10 bytes read from each file. Any thread;
+// it holds no more descriptors than the depth limit plus one.
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,8 @@ inline constexpr std::uint64_t cerca_bunch_voci_massime = 50'000;
 // container signature, and files whose name ends ".morvel". Sorted, unless
 // the entry cap cut the search short (then in the order found). Raises
 // "Cartella non valida: {cartella}" unless `cartella` is an absolute path of
-// an existing folder.
+// an existing folder, and the "Percorso non utilizzabile" text when a file
+// found has a path that is not UTF-8 text.
 std::vector<std::string> cerca_bunch(const std::string &cartella,
                                      std::optional<std::uint32_t> profondita);
 

@@ -5,10 +5,9 @@
 #include "chiamate_file.hpp"
 
 #include "percorsi.hpp"
-#include "testo_utf8.hpp"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,10 +48,10 @@ int apri(const std::string &percorso, int flag, mode_t modo) {
   return fd;
 }
 
-int apri_in(int cartella, const char *nome, int flag) {
+int apri_in(int cartella, const char *nome, int flag, mode_t modo) {
   int fd;
   do {
-    fd = ::openat(cartella, nome, flag | O_CLOEXEC | O_NOCTTY);
+    fd = ::openat(cartella, nome, flag | O_CLOEXEC | O_NOCTTY, modo);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -80,19 +79,41 @@ bool e_file_ordinario(const std::string &percorso) {
   return attributi(percorso, st) && S_ISREG(st.st_mode);
 }
 
-int leggi_tutto(int fd, std::vector<std::uint8_t> &dati) {
+int leggi_tutto(int fd, std::vector<std::uint8_t> &dati, std::uint64_t limite) {
+  // Read straight into the answer, sized by what the file says it holds; one
+  // byte more than that tells whether it has grown meanwhile.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) dati.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t blocco[65536];
+  std::uint64_t atteso =
+      ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (atteso > limite) return EFBIG;
+  dati.resize(static_cast<std::size_t>(atteso) + 1);
+  std::size_t letti = 0;
   for (;;) {
-    ssize_t n = ::read(fd, blocco, sizeof blocco);
+    if (letti == dati.size()) {
+      if (letti > limite) {
+        dati.clear();
+        dati.shrink_to_fit();
+        return EFBIG;
+      }
+      dati.resize(std::min<std::uint64_t>(limite + 1, dati.size() * 2 + 65536));
+    }
+    ssize_t n = ::read(fd, dati.data() + letti, dati.size() - letti);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      int e = errno;
+      dati.clear();
+      return e;
     }
-    if (n == 0) return 0;
-    dati.insert(dati.end(), blocco, blocco + n);
+    if (n == 0) break;
+    letti += static_cast<std::size_t>(n);
   }
+  if (letti > limite) {
+    dati.clear();
+    dati.shrink_to_fit();
+    return EFBIG;
+  }
+  dati.resize(letti);
+  return 0;
 }
 
 long leggi_fino_a(int fd, std::uint8_t *dove, std::size_t n) {
@@ -125,14 +146,14 @@ int scrivi_tutto(int fd, const std::uint8_t *dati, std::size_t n) {
 
 int crea_cartelle_mancanti(const std::string &percorso) {
   if (ha_nul(percorso)) return EINVAL;
-  if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
+  if (::mkdir(percorso.c_str(), modo_cartella) == 0) return 0;
   int e = errno;
   if (e == ENOENT) {
     // Make the missing folders above first, then this one.
     auto madre = cartella_madre(percorso);
     if (!madre || madre->empty()) return e;
     if (int em = crea_cartelle_mancanti(*madre); em != 0) return em;
-    if (::mkdir(percorso.c_str(), 0777) == 0) return 0;
+    if (::mkdir(percorso.c_str(), modo_cartella) == 0) return 0;
     e = errno;
   }
   // Already there, or made by someone else in the meantime: what we wanted.
@@ -143,20 +164,14 @@ int crea_cartelle_mancanti(const std::string &percorso) {
 int scrivi_su_disco_cartella(const std::string &cartella) {
   Descrittore d(apri(cartella, O_RDONLY | O_DIRECTORY));
   if (!d.aperto()) return errno;
-  if (::fsync(d.fd()) == 0) return 0;
+  return scrivi_su_disco_fd_cartella(d.fd());
+}
+
+int scrivi_su_disco_fd_cartella(int cartella) {
+  if (::fsync(cartella) == 0) return 0;
   int e = errno;
   if (e == EINVAL || e == EROFS || e == ENOTSUP) return 0;
   return e;
-}
-
-std::string nome_temporaneo(const std::string &nome) {
-  // A name that is not text gets a plain stand-in; a long one is cut so that
-  // the temporary name stays within the system's limit of 255 bytes.
-  std::string base = utf8_valido(nome) ? nome.substr(0, 200) : "file";
-  auto adesso = std::chrono::system_clock::now().time_since_epoch();
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(adesso).count();
-  if (ns < 0) ns = 0;
-  return "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(ns) + ".tmp";
 }
 
 } // namespace morvel

@@ -6,6 +6,10 @@
 // descriptor is opened close-on-exec, so no child process inherits a replica
 // file or its lock. Failures are reported as errno values; the callers turn
 // them into the page's texts. Any thread may call these.
+//
+// What this service creates is private to the user: files 0600, folders 0700
+// (a replica's blocks are encrypted, but their names, sizes and times still
+// tell others when and how much the user saves).
 
 #include <cstddef>
 #include <cstdint>
@@ -32,16 +36,22 @@ public:
   int fd() const { return fd_; }
   bool aperto() const { return fd_ >= 0; }
   void chiudi();
+  // Gives up ownership: the caller closes the descriptor from now on.
+  int rilascia() { return std::exchange(fd_, -1); }
 
 private:
   int fd_ = -1;
 };
 
+// The modes of what this service creates.
+inline constexpr mode_t modo_file = 0600;
+inline constexpr mode_t modo_cartella = 0700;
+
 // open(2) with O_CLOEXEC and O_NOCTTY added. Returns -1 with errno set.
-int apri(const std::string &percorso, int flag, mode_t modo = 0666);
+int apri(const std::string &percorso, int flag, mode_t modo = modo_file);
 
 // openat(2) relative to a folder descriptor, with the same additions.
-int apri_in(int cartella, const char *nome, int flag);
+int apri_in(int cartella, const char *nome, int flag, mode_t modo = modo_file);
 
 // stat(2), following links. False with errno set on failure.
 bool attributi(const std::string &percorso, struct stat &st);
@@ -51,9 +61,11 @@ bool esiste(const std::string &percorso);
 bool e_cartella(const std::string &percorso);
 bool e_file_ordinario(const std::string &percorso);
 
-// Reads from the current position to the end of the file into `dati`.
-// Returns 0 or an errno value.
-int leggi_tutto(int fd, std::vector<std::uint8_t> &dati);
+// Reads from the current position to the end of the file into `dati`, but
+// never more than `limite` bytes: a file that holds more (also one that grows
+// while it is read) gives EFBIG, and `dati` is then left empty. Returns 0 or
+// an errno value.
+int leggi_tutto(int fd, std::vector<std::uint8_t> &dati, std::uint64_t limite);
 
 // Reads until `n` bytes or the end of the file. Returns the count read, or -1
 // with errno set.
@@ -62,8 +74,8 @@ long leggi_fino_a(int fd, std::uint8_t *dove, std::size_t n);
 // Writes every byte, retrying short writes. Returns 0 or an errno value.
 int scrivi_tutto(int fd, const std::uint8_t *dati, std::size_t n);
 
-// mkdir -p: creates `percorso` and every missing folder above it. An existing
-// folder is success. Returns 0 or an errno value.
+// mkdir -p: creates `percorso` and every missing folder above it (0700). An
+// existing folder is success. Returns 0 or an errno value.
 int crea_cartelle_mancanti(const std::string &percorso);
 
 // Flushes a folder's entries to the disk, so that a file just created or
@@ -71,10 +83,8 @@ int crea_cartelle_mancanti(const std::string &percorso);
 // folder count as success. Returns 0 or an errno value.
 int scrivi_su_disco_cartella(const std::string &cartella);
 
-// The name of a temporary file for `nome`: ".{nome}.{pid}-{ns}.tmp", with the
-// process id and the nanoseconds since 1970 from the real-time clock. The
-// leading dot keeps it out of every listing of a place.
-std::string nome_temporaneo(const std::string &nome);
+// The same through an open folder descriptor.
+int scrivi_su_disco_fd_cartella(int cartella);
 
 // Same file: same device and inode.
 inline bool stesso_file(const struct stat &a, const struct stat &b) {

@@ -1,6 +1,7 @@
 // The file and place commands: each reads its arguments in the order the
 // page's payload is checked, calls the file and place service and turns its
-// failure into the rejection text.
+// failure into the rejection text. Byte arguments come as base64url text in
+// the JSON form of a call, or raw in the channel's envelope.
 
 #include "cartelle_speciali.hpp"
 #include "cerca_bunch.hpp"
@@ -8,6 +9,7 @@
 #include "letture_file.hpp"
 #include "percorsi.hpp"
 #include "scritture_file.hpp"
+#include "scritture_luogo.hpp"
 
 namespace morvel {
 
@@ -72,28 +74,42 @@ Risposta corpo_cartella_telefono(const Argomenti &, ContestoComando &) {
 Risposta corpo_file_accoda(const Argomenti &a, ContestoComando &) {
   auto percorso = a.testo("percorso");
   auto posizione = a.u64("posizione");
-  auto dati = a.testo("dati");
+  auto dati = a.byte_o_testo("dati");
   auto lunghezza_vista = a.u64("lunghezzaVista");
   return servi([&]() -> Risposta {
-    return nlohmann::json(file_accoda(percorso, posizione, dati, lunghezza_vista));
+    return nlohmann::json(file_accoda(percorso, posizione, std::move(dati), lunghezza_vista));
   });
 }
 
 Risposta corpo_file_sostituisci(const Argomenti &a, ContestoComando &) {
   auto percorso = a.testo("percorso");
-  auto dati = a.testo("dati");
+  auto dati = a.byte_o_testo("dati");
   auto lunghezza_vista = a.u64_opz("lunghezzaVista");
   return servi([&]() -> Risposta {
-    return nlohmann::json(file_sostituisci(percorso, dati, lunghezza_vista));
+    return nlohmann::json(file_sostituisci(percorso, std::move(dati), lunghezza_vista));
   });
 }
 
 Risposta corpo_luogo_scrivi_se_non_esiste(const Argomenti &a, ContestoComando &) {
   auto cartella = a.testo("cartella");
   auto percorso = a.testo("percorso");
-  auto dati = a.testo("dati");
+  auto dati = a.byte_o_testo("dati");
   return servi([&]() -> Risposta {
-    return nlohmann::json(luogo_scrivi_se_non_esiste(cartella, percorso, dati));
+    return nlohmann::json(luogo_scrivi_se_non_esiste(cartella, percorso, std::move(dati)));
+  });
+}
+
+Risposta corpo_luogo_scrivi_molti(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  auto percorsi = a.lista_testi("percorsi");
+  auto dati = a.lista_byte_o_testi("dati", "lunghezze");
+  if (dati.size() != percorsi.size()) {
+    a.rifiuta(a.carico_con_allegato() ? "lunghezze" : "dati",
+              "invalid length " + std::to_string(dati.size()) + ", expected " +
+                  std::to_string(percorsi.size()) + " elements, one for each path");
+  }
+  return servi([&]() -> Risposta {
+    return nlohmann::json(luogo_scrivi_molti(cartella, percorsi, std::move(dati)));
   });
 }
 

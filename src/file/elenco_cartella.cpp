@@ -38,6 +38,20 @@ ElencoCartella::ElencoCartella(const std::string &cartella, bool segui_collegame
   }
 }
 
+ElencoCartella::ElencoCartella(Descrittore cartella) {
+  if (!cartella.aperto()) {
+    errore_ = EBADF;
+    return;
+  }
+  cartella_ = ::fdopendir(cartella.fd());
+  if (cartella_ == nullptr) {
+    errore_ = errno;
+    return;
+  }
+  // The listing owns the descriptor now; closing it is closedir's job.
+  (void)cartella.rilascia();
+}
+
 ElencoCartella::~ElencoCartella() {
   if (cartella_ != nullptr) ::closedir(cartella_);
 }

@@ -4,6 +4,8 @@
 //
 // Owns the open folder until destroyed. One thread at a time.
 
+#include "chiamate_file.hpp"
+
 #include <dirent.h>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@ public:
   // the last component is refused (ELOOP), so a folder swapped for a link
   // after it was seen is not entered.
   explicit ElencoCartella(const std::string &cartella, bool segui_collegamenti = true);
+  // Lists the folder open as `cartella` (a descriptor of its own, read from
+  // its start), and owns it from now on.
+  explicit ElencoCartella(Descrittore cartella);
   ~ElencoCartella();
   ElencoCartella(const ElencoCartella &) = delete;
   ElencoCartella &operator=(const ElencoCartella &) = delete;

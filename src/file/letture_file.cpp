@@ -1,14 +1,15 @@
 // Reading replica files and listing place folders: a FIFO or a device is never
-// opened, a file under another program's write lock is refused, and names that
-// are not text are left out.
+// opened, a file under another program's write lock is refused, a file too
+// large for the page is refused, links inside a place are never followed, and
+// names that are not text are left out or refused by name.
 
 #include "letture_file.hpp"
 
 #include "chiamate_file.hpp"
 #include "elenco_cartella.hpp"
+#include "luogo_aperto.hpp"
 #include "percorsi.hpp"
 #include "serratura_file.hpp"
-#include "testo_utf8.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,41 +22,96 @@ namespace {
 
 using Byte = std::vector<std::uint8_t>;
 
-// The whole file, or none when it does not exist. Any other failure raises
-// the "Lettura" text for `percorso`.
-std::optional<Byte> leggi_file(const std::string &percorso) {
-  auto fallisci = [&](int codice) {
-    throw ErroreFile(errore_operazione("Lettura", percorso, codice));
-  };
-  // A FIFO or a device is never opened: a FIFO would block the main thread
-  // until a writer came, and opening a device may act on hardware.
-  struct stat st;
-  if (!attributi(percorso, st)) {
-    if (errno == ENOENT) return std::nullopt;
-    fallisci(errno);
+[[noreturn]] void fallisci_lettura(const std::string &percorso, int codice) {
+  if (codice == EFBIG) throw ErroreFile(errore_operazione("Lettura", percorso, troppo_grande));
+  throw ErroreFile(errore_operazione("Lettura", percorso, codice));
+}
+
+// Refuses, by its attributes, what must never be opened: a folder, and
+// anything that is not a regular file (a FIFO would block until some writer
+// came, opening a device may act on hardware).
+void solo_file_ordinario(const std::string &percorso, const struct stat &st) {
+  if (S_ISDIR(st.st_mode)) fallisci_lettura(percorso, EISDIR);
+  if (S_ISLNK(st.st_mode)) {
+    throw ErroreFile(errore_operazione("Lettura", percorso, collegamento_nel_luogo));
   }
-  if (S_ISDIR(st.st_mode)) fallisci(EISDIR);
   if (!S_ISREG(st.st_mode)) {
     throw ErroreFile(errore_operazione("Lettura", percorso, non_file_ordinario));
   }
-  Descrittore d(apri(percorso, O_RDONLY | O_NONBLOCK));
-  if (!d.aperto()) {
-    if (errno == ENOENT) return std::nullopt;
-    fallisci(errno);
-  }
+}
+
+// The whole of the file open as `fd`; `percorso` names it in failure texts.
+Byte leggi_aperto(int fd, const std::string &percorso) {
   // The path may have been swapped between the look and the open.
-  if (::fstat(d.fd(), &st) != 0) fallisci(errno);
-  if (!S_ISREG(st.st_mode)) {
-    throw ErroreFile(errore_operazione("Lettura", percorso, non_file_ordinario));
-  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fallisci_lettura(percorso, errno);
+  solo_file_ordinario(percorso, st);
   // A writer holds the exclusive lock while it cuts and writes; reading then
   // could return a torn file, so the read is refused as the writer's system
   // would refuse it. A file system without these locks is read as it is.
-  Blocco b = prova_blocco(d.fd(), false);
-  if (b.esito == EsitoBlocco::occupato) fallisci(b.codice);
+  Blocco b = prova_blocco(fd, false);
+  if (b.esito == EsitoBlocco::occupato) fallisci_lettura(percorso, b.codice);
+  // No Bunch comes near the bound; a file beyond it would be copied whole into
+  // the page, which may then run out of memory and die.
   Byte dati;
-  if (int e = leggi_tutto(d.fd(), dati); e != 0) fallisci(e);
+  if (int e = leggi_tutto(fd, dati, lettura_massima); e != 0) fallisci_lettura(percorso, e);
   return dati;
+}
+
+// The whole file, or none when it does not exist.
+std::optional<Byte> leggi_file(const std::string &percorso) {
+  struct stat st;
+  if (!attributi(percorso, st)) {
+    if (errno == ENOENT) return std::nullopt;
+    fallisci_lettura(percorso, errno);
+  }
+  solo_file_ordinario(percorso, st);
+  if (static_cast<std::uint64_t>(st.st_size) > lettura_massima) fallisci_lettura(percorso, EFBIG);
+  Descrittore d(apri(percorso, O_RDONLY | O_NONBLOCK));
+  if (!d.aperto()) {
+    if (errno == ENOENT) return std::nullopt;
+    fallisci_lettura(percorso, errno);
+  }
+  return leggi_aperto(d.fd(), percorso);
+}
+
+// The file at the place path `percorso` (already checked) of the place
+// `cartella`, reached without following any link inside the place; none when
+// it does not exist. `pieno` names it in failure texts.
+std::optional<Byte> leggi_nel_luogo(const std::string &cartella, const std::string &percorso,
+                                    const std::string &pieno) {
+  LuogoAperto luogo(cartella);
+  if (luogo.errore() == ENOENT) return std::nullopt;
+  if (luogo.errore() != 0) fallisci_lettura(pieno, luogo.errore());
+  auto pezzi = pezzi_del_luogo(percorso);
+  int qui = luogo.fd();
+  Aperto sotto;
+  if (pezzi.sotto) {
+    sotto = luogo.sottocartella(*pezzi.sotto, false);
+    if (sotto.errore == ENOENT) return std::nullopt;
+    if (sotto.errore == ELOOP) {
+      throw ErroreFile(
+          errore_operazione("Lettura", unisci(cartella, *pezzi.sotto), collegamento_nel_luogo));
+    }
+    if (sotto.errore != 0) fallisci_lettura(pieno, sotto.errore);
+    qui = sotto.d.fd();
+  }
+  struct stat st;
+  if (::fstatat(qui, pezzi.nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fallisci_lettura(pieno, errno);
+  }
+  solo_file_ordinario(pieno, st);
+  if (static_cast<std::uint64_t>(st.st_size) > lettura_massima) fallisci_lettura(pieno, EFBIG);
+  Descrittore d(apri_in(qui, pezzi.nome.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+  if (!d.aperto()) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) {
+      throw ErroreFile(errore_operazione("Lettura", pieno, collegamento_nel_luogo));
+    }
+    fallisci_lettura(pieno, errno);
+  }
+  return leggi_aperto(d.fd(), pieno);
 }
 
 bool inizia_con_punto(const std::string &nome) { return !nome.empty() && nome.front() == '.'; }
@@ -82,24 +138,31 @@ std::vector<std::uint8_t> file_leggi(const std::string &percorso) {
 
 std::vector<std::uint8_t> luogo_leggi(const std::string &cartella, const std::string &percorso) {
   std::string pieno = percorso_nel_luogo(cartella, percorso);
-  auto dati = leggi_file(pieno);
+  auto dati = leggi_nel_luogo(cartella, percorso, pieno);
   if (dati) return std::move(*dati);
   if (luogo_presente(cartella)) throw ErroreFile(non_trovato);
-  throw ErroreFile("Cartella non trovata: " + cartella);
+  throw ErroreFile("Cartella non trovata: " + cita(cartella));
 }
 
 std::vector<std::string> luogo_elenca(const std::string &cartella, const std::string &sotto) {
-  if (!componente_valido(sotto)) throw ErroreFile("Sottocartella non valida: " + sotto);
+  if (!componente_valido(sotto)) throw ErroreFile("Sottocartella non valida: " + cita(sotto));
   cartella_assoluta(cartella);
   std::string elencata = unisci(cartella, sotto);
-  ElencoCartella elenco(elencata);
-  if (elenco.errore() == ENOENT) {
+  auto fallisci = [&](auto descrizione) {
+    throw ErroreFile(errore_operazione("Lettura della cartella", elencata, descrizione));
+  };
+  LuogoAperto luogo(cartella);
+  if (luogo.errore() == ENOENT) {
     if (luogo_presente(cartella)) return {};
-    throw ErroreFile("Cartella non trovata: " + cartella);
+    throw ErroreFile("Cartella non trovata: " + cita(cartella));
   }
-  if (elenco.errore() != 0) {
-    throw ErroreFile(errore_operazione("Lettura della cartella", elencata, elenco.errore()));
-  }
+  if (luogo.errore() != 0) fallisci(luogo.errore());
+  Aperto aperta = luogo.sottocartella(sotto, false);
+  if (aperta.errore == ENOENT) return {};
+  if (aperta.errore == ELOOP) fallisci(collegamento_nel_luogo);
+  if (aperta.errore != 0) fallisci(aperta.errore);
+  ElencoCartella elenco(std::move(aperta.d));
+  if (elenco.errore() != 0) fallisci(elenco.errore());
   std::vector<std::string> nomi;
   while (auto voce = elenco.prossima()) {
     // Links are left out so that a place never reaches outside its folder.
@@ -121,7 +184,10 @@ std::vector<std::string> file_morvel_in(const std::string &cartella) {
   while (auto voce = elenco.prossima()) {
     if (!nome_di_bunch(voce->nome)) continue;
     if (!e_file_ordinario(unisci(cartella, voce->nome))) continue;
-    nomi.push_back(utf8_con_sostituzioni(voce->nome));
+    // The page opens what it is given: a name it could not give back would
+    // open nothing.
+    (void)per_la_pagina(unisci(cartella, voce->nome));
+    nomi.push_back(std::move(voce->nome));
   }
   ordina_per_byte(nomi);
   return nomi;

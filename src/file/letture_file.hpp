@@ -1,10 +1,9 @@
 #pragma once
 // Reading replica files and listing place folders for the Bunch engine.
 //
-// Called on the main thread, one command at a time; nothing here writes or
-// locks for longer than one read. Every failure is raised as ErroreFile with
-// the text the page expects; the missing-file case is the text
-// `non_trovato`.
+// Any thread may call these; nothing here writes or locks for longer than
+// one read. Every failure is raised as ErroreFile with the text the page
+// expects; the missing-file case is the text `non_trovato`.
 
 #include <cstdint>
 #include <string>
@@ -12,21 +11,31 @@
 
 namespace morvel {
 
+// The largest file a read answers: far beyond any real Bunch, and still
+// something the page can hold.
+inline constexpr std::uint64_t lettura_massima = std::uint64_t{1} << 30;
+
+// The description of a file beyond `lettura_massima` in the "Lettura" text.
+inline constexpr const char *troppo_grande = "file troppo grande (oltre 1 GiB)";
+
 // The whole file at the absolute path `percorso`. Refused with the "Lettura"
 // failure while another program holds the file's write lock, so a half
-// written file is never answered.
+// written file is never answered, and when it is larger than
+// `lettura_massima`.
 std::vector<std::uint8_t> file_leggi(const std::string &percorso);
 
 // The whole file of a folder place; "Cartella non trovata: {cartella}" when
-// neither the place folder nor its parent exists.
+// neither the place folder nor its parent exists. A link inside the place
+// (the file, or its sub-folder) is refused, never followed.
 std::vector<std::uint8_t> luogo_leggi(const std::string &cartella, const std::string &percorso);
 
 // Names of the files in the sub-folder `sotto` of a place, in the order the
 // system lists them: no folders, no links, no hidden names, no names that are
-// not text.
+// not text. A sub-folder that is a link is refused.
 std::vector<std::string> luogo_elenca(const std::string &cartella, const std::string &sotto);
 
 // Sorted names of the Bunch files (".morvel") directly in `cartella`.
+// Refused, naming it, when one of them is not UTF-8 text.
 std::vector<std::string> file_morvel_in(const std::string &cartella);
 
 // Sorted names of the sub-folders that hold a "morvel.json" file.

@@ -4,7 +4,6 @@
 #include "percorsi.hpp"
 
 #include "chiamate_file.hpp"
-#include "testo_utf8.hpp"
 
 #include <cstring>
 
@@ -38,7 +37,7 @@ std::string percorso_nel_luogo(const std::string &cartella, const std::string &p
   }
   // A second "/" lands inside `secondo`, which then fails the component rule.
   if (!componente_valido(primo) || (due && !componente_valido(secondo))) {
-    throw ErroreFile("Percorso non valido: " + percorso);
+    throw ErroreFile("Percorso non valido: " + cita(percorso));
   }
   cartella_assoluta(cartella);
   std::string pieno = unisci(cartella, primo);
@@ -83,7 +82,7 @@ std::string errore_operazione(std::string_view operazione, std::string_view perc
                               std::string_view errore) {
   std::string t(operazione);
   t += " non riuscita (";
-  t += utf8_con_sostituzioni(percorso);
+  t += cita(utf8_con_sostituzioni(percorso));
   t += "): ";
   t += errore;
   return t;
@@ -91,6 +90,11 @@ std::string errore_operazione(std::string_view operazione, std::string_view perc
 
 std::string errore_operazione(std::string_view operazione, std::string_view percorso, int codice) {
   return errore_operazione(operazione, percorso, descrivi_errore(codice));
+}
+
+const std::string &per_la_pagina(const std::string &percorso) {
+  if (utf8_valido(percorso)) return percorso;
+  throw ErroreFile(testo_percorso_non_utf8(percorso));
 }
 
 } // namespace morvel

@@ -5,6 +5,8 @@
 // Pure functions over text except `luogo_presente`, which asks the file
 // system. Any thread may call them.
 
+#include "comando/testo_utf8.hpp"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -64,5 +66,14 @@ std::string errore_operazione(std::string_view operazione, std::string_view perc
 
 // The C library's description of an errno value, as valid UTF-8.
 std::string descrivi_errore(int codice);
+
+// `percorso` itself when it is valid UTF-8, so that it can travel to the page
+// and come back naming the same file. Otherwise raises "Percorso non
+// utilizzabile: «{percorso}» non è testo UTF-8. …", quoting it with
+// replacement characters: a name changed that way would name no file at all.
+const std::string &per_la_pagina(const std::string &percorso);
+
+// Every text above quotes its arguments through `cita`: at most a few hundred
+// characters of each.
 
 } // namespace morvel

@@ -1,14 +1,16 @@
-// The four writes of replica files: appending under the lock with a re-check
-// of the path, rewriting through a flushed temporary file renamed over the
-// target, creating only when absent, and removing.
+// The writes of single-file replicas: the path is resolved once, then the file
+// is opened, locked, checked and written through that folder and name only;
+// appending re-checks the path and cuts a failed append back; rewriting goes
+// through a flushed temporary file renamed over the target; removing checks
+// the signature first.
 
 #include "scritture_file.hpp"
 
-#include "base64url.hpp"
 #include "chiamate_file.hpp"
 #include "letture_file.hpp"
 #include "percorsi.hpp"
 #include "serratura_file.hpp"
+#include "temporanei.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -26,24 +28,56 @@ using Orologio = std::chrono::steady_clock;
 
 constexpr std::uint8_t firma[10] = {'M', 'O', 'R', 'V', 'E', 'L', '-', 'F', '1', '\n'};
 
+// The most times one command opens a name that keeps changing under it.
+constexpr int aperture_massime = 64;
+
+constexpr const char *collegamento_comparso =
+    "il percorso è diventato un collegamento simbolico durante la scrittura";
+
 [[noreturn]] void fallisci(const char *operazione, const std::string &percorso, int codice) {
   throw ErroreFile(errore_operazione(operazione, percorso, codice));
 }
 
-std::string nome_finale(const std::string &percorso) {
-  auto barra = percorso.rfind('/');
-  return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
+[[noreturn]] void fallisci(const char *operazione, const std::string &percorso,
+                           const char *descrizione) {
+  throw ErroreFile(errore_operazione(operazione, percorso, descrizione));
 }
 
-// Refuses, before opening, a path that names something other than a regular
-// file: opening a FIFO or a device for writing could block or act on hardware.
-void solo_file_ordinario(const std::string &percorso) {
-  struct stat st;
-  if (!attributi(percorso, st)) return; // missing: the opening reports it
-  if (S_ISDIR(st.st_mode)) fallisci("Apertura", percorso, EISDIR);
-  if (!S_ISREG(st.st_mode)) {
-    throw ErroreFile(errore_operazione("Apertura", percorso, non_file_ordinario));
+// The file a replica path names, fixed once when a write begins: the folder
+// that holds it, open, and its name there. A link at the path is followed
+// here, once; from then on every step (open, lock, length check, rename) goes
+// through this folder and name, never through the path again, so a link
+// swapped meanwhile cannot send the write to a file that was never checked.
+struct FileRisolto {
+  std::string percorso; // as the page gave it, for the failure texts
+  Descrittore cartella;
+  std::string nome;
+};
+
+FileRisolto risolvi(const std::string &percorso) {
+  FileRisolto r{percorso, {}, {}};
+  if (percorso.find('\0') != std::string::npos) fallisci("Apertura", percorso, EINVAL);
+  std::string bersaglio = percorso;
+  struct stat proprio;
+  if (::lstat(percorso.c_str(), &proprio) == 0 && S_ISLNK(proprio.st_mode)) {
+    char *reale = ::realpath(percorso.c_str(), nullptr);
+    if (reale == nullptr) fallisci("Apertura", percorso, errno);
+    bersaglio = reale;
+    std::free(reale);
   }
+  if (bersaglio.size() > 1 && bersaglio.back() == '/') {
+    // "r.morvel/" names a folder or nothing, never the file r.morvel.
+    struct stat st;
+    if (!attributi(bersaglio, st)) fallisci("Apertura", percorso, errno);
+    fallisci("Apertura", percorso, S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR);
+  }
+  auto madre = cartella_madre(bersaglio);
+  if (!madre) fallisci("Apertura", percorso, EISDIR);
+  if (madre->empty()) madre = ".";
+  r.nome = bersaglio.substr(bersaglio.rfind('/') + 1);
+  r.cartella = Descrittore(apri(*madre, O_RDONLY | O_DIRECTORY));
+  if (!r.cartella.aperto()) fallisci("Apertura", percorso, errno);
+  return r;
 }
 
 struct Apertura {
@@ -51,115 +85,111 @@ struct Apertura {
   bool creato = false;
 };
 
-// Opens for a locked write (read and write access, following links). Creates
-// the file when missing only if `crea`, and says whether this call made it.
-Apertura apri_per_scrivere(const std::string &percorso, bool crea) {
-  solo_file_ordinario(percorso);
-  for (;;) {
-    Apertura a{Descrittore(apri(percorso, O_RDWR | O_NONBLOCK)), false};
+// Opens the resolved file for a locked write (read and write access), never
+// through a link and never a FIFO or a device. Creates it when missing only
+// if `crea`, and says whether this call made it.
+Apertura apri_per_scrivere(const FileRisolto &r, bool crea) {
+  const char *nome = r.nome.c_str();
+  for (int i = 0; i < aperture_massime; ++i) {
+    struct stat st;
+    if (::fstatat(r.cartella.fd(), nome, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(st.st_mode)) fallisci("Apertura", r.percorso, EISDIR);
+      if (S_ISLNK(st.st_mode)) fallisci("Apertura", r.percorso, collegamento_comparso);
+      if (!S_ISREG(st.st_mode)) fallisci("Apertura", r.percorso, non_file_ordinario);
+    }
+    Apertura a{Descrittore(apri_in(r.cartella.fd(), nome, O_RDWR | O_NONBLOCK | O_NOFOLLOW)),
+               false};
     if (a.d.aperto()) {
-      struct stat st;
-      if (::fstat(a.d.fd(), &st) != 0) fallisci("Apertura", percorso, errno);
-      if (!S_ISREG(st.st_mode)) {
-        throw ErroreFile(errore_operazione("Apertura", percorso, non_file_ordinario));
-      }
+      if (::fstat(a.d.fd(), &st) != 0) fallisci("Apertura", r.percorso, errno);
+      if (!S_ISREG(st.st_mode)) fallisci("Apertura", r.percorso, non_file_ordinario);
       return a;
     }
-    if (errno != ENOENT) fallisci("Apertura", percorso, errno);
+    if (errno == ELOOP) fallisci("Apertura", r.percorso, collegamento_comparso);
+    if (errno != ENOENT) fallisci("Apertura", r.percorso, errno);
     if (!crea) return a;
-    a.d = Descrittore(apri(percorso, O_RDWR | O_NONBLOCK | O_CREAT | O_EXCL));
+    a.d = Descrittore(apri_in(r.cartella.fd(), nome,
+                              O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CREAT | O_EXCL, modo_file));
     if (a.d.aperto()) {
       a.creato = true;
       return a;
     }
     // Someone else created it between the two opens: open theirs.
-    if (errno != EEXIST) fallisci("Apertura", percorso, errno);
+    if (errno != EEXIST) fallisci("Apertura", r.percorso, errno);
   }
+  fallisci("Apertura", r.percorso, EAGAIN);
 }
 
-// True while `percorso` still names the file open as `fd`. A rewrite renames a
-// new file over the path, and a deletion unlinks it; a writer that locked the
-// old file would otherwise write where no reader will ever look.
-bool nomina_ancora(const std::string &percorso, int fd) {
+// True while the resolved name still names the file open as `fd`. A rewrite
+// renames a new file over the name, and a deletion unlinks it; a writer that
+// locked the old file would otherwise write where no reader will ever look.
+bool nomina_ancora(const FileRisolto &r, int fd) {
   struct stat aperto, nominato;
   if (::fstat(fd, &aperto) != 0 || aperto.st_nlink == 0) return false;
-  return attributi(percorso, nominato) && stesso_file(aperto, nominato);
+  return ::fstatat(r.cartella.fd(), r.nome.c_str(), &nominato, AT_SYMLINK_NOFOLLOW) == 0 &&
+         stesso_file(aperto, nominato);
 }
 
-// Opens `percorso` and holds its exclusive lock, waiting for another holder
-// as long as the lock wait allows. When the file was replaced while we waited
-// (the lock we got guards a file no longer named), the new file is opened and
-// locked in turn, within the same wait.
-Descrittore apri_con_blocco(const std::string &percorso, bool crea) {
+// Opens the resolved file and holds its exclusive lock, waiting for another
+// holder as long as the lock wait allows. When the file was replaced while we
+// waited (the lock we got guards a file no longer named), the new file is
+// opened and locked in turn, within the same wait.
+Descrittore apri_con_blocco(const FileRisolto &r, bool crea) {
   auto inizio = Orologio::now();
   for (;;) {
-    Apertura a = apri_per_scrivere(percorso, crea);
-    if (!a.d.aperto()) fallisci("Apertura", percorso, ENOENT);
+    Apertura a = apri_per_scrivere(r, crea);
+    if (!a.d.aperto()) fallisci("Apertura", r.percorso, ENOENT);
     Blocco b = attendi_blocco_esclusivo(a.d.fd(), inizio);
     if (b.esito == EsitoBlocco::occupato) throw ErroreFile(testo_file_occupato);
-    if (b.esito == EsitoBlocco::errore) fallisci("Blocco del file", percorso, b.codice);
-    if (nomina_ancora(percorso, a.d.fd())) return std::move(a.d);
+    if (b.esito == EsitoBlocco::errore) fallisci("Blocco del file", r.percorso, b.codice);
+    if (nomina_ancora(r, a.d.fd())) return std::move(a.d);
     if (Orologio::now() - inizio > attesa_limite) throw ErroreFile(testo_file_occupato);
   }
 }
 
-void scrivi_su_disco_la_cartella(const std::string &cartella) {
-  if (int e = scrivi_su_disco_cartella(cartella); e != 0)
-    fallisci("Scrittura su disco", cartella, e);
+int scrivi_tutto_in(int fd, const std::uint8_t *dati, std::size_t n, off_t da) {
+  std::size_t scritti = 0;
+  while (scritti < n) {
+    ssize_t w = ::pwrite(fd, dati + scritti, n - scritti, da + static_cast<off_t>(scritti));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) return EIO;
+    scritti += static_cast<std::size_t>(w);
+  }
+  return 0;
 }
 
-// A temporary file that is removed when the command ends, unless it has
-// become the target.
-class FileTemporaneo {
-public:
-  explicit FileTemporaneo(std::string percorso) : percorso_(std::move(percorso)) {}
-  ~FileTemporaneo() {
-    if (da_togliere_) ::unlink(percorso_.c_str());
-  }
-  FileTemporaneo(const FileTemporaneo &) = delete;
-  FileTemporaneo &operator=(const FileTemporaneo &) = delete;
-
-  const std::string &percorso() const { return percorso_; }
-  // Created exclusively and without following a link, so a name planted in
-  // the folder beforehand can never redirect the write.
-  int crea(mode_t modo) {
-    int fd = apri(percorso_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, modo);
-    da_togliere_ = fd >= 0;
-    return fd;
-  }
-  void tieni() { da_togliere_ = false; }
-
-private:
-  std::string percorso_;
-  bool da_togliere_ = false;
-};
+// Puts back what an append changed: the bytes it wrote over (an abandoned
+// tail that the engine meant to cut) and the length. Best effort: the
+// failure already being reported is the one that matters.
+void ripristina(int fd, off_t posizione, const Byte &coda, off_t lunghezza) {
+  if (!coda.empty()) (void)scrivi_tutto_in(fd, coda.data(), coda.size(), posizione);
+  if (::ftruncate(fd, lunghezza) != 0) return;
+  (void)::fsync(fd);
+}
 
 } // namespace
 
-std::vector<std::uint8_t> decodifica_dati(const std::string &dati) {
-  DecodificaBase64 d = decodifica_base64url(dati);
-  if (!d.errore.empty()) throw ErroreFile("Dati non validi: " + d.errore);
-  return std::move(d.byte);
-}
-
-bool file_accoda(const std::string &percorso, std::uint64_t posizione, const std::string &dati,
+bool file_accoda(const std::string &percorso, std::uint64_t posizione, DatiScrittura dati,
                  std::uint64_t lunghezza_vista) {
   cartella_assoluta(percorso);
-  Byte byte = decodifica_dati(dati);
+  Byte byte = byte_di(std::move(dati));
   auto madre = cartella_madre(percorso);
-  if (madre && !esiste(*madre)) throw ErroreFile("Cartella non trovata: " + *madre);
+  if (madre && !esiste(*madre)) throw ErroreFile("Cartella non trovata: " + cita(*madre));
+  FileRisolto r = risolvi(percorso);
 
   // A missing file is only a match for an engine that saw it empty and writes
   // from the start; otherwise creating it would leave an empty file behind a
   // false answer.
-  Apertura a = apri_per_scrivere(percorso, posizione == 0 && lunghezza_vista == 0);
+  Apertura a = apri_per_scrivere(r, posizione == 0 && lunghezza_vista == 0);
   if (!a.d.aperto()) return false;
   int fd = a.d.fd();
   Blocco b = attendi_blocco_esclusivo(fd, Orologio::now());
   if (b.esito == EsitoBlocco::occupato) throw ErroreFile(testo_bunch_occupato);
   if (b.esito == EsitoBlocco::errore) fallisci("Blocco del file", percorso, b.codice);
   // Replaced or deleted while we waited: the engine must read the new file.
-  if (!nomina_ancora(percorso, fd)) return false;
+  if (!nomina_ancora(r, fd)) return false;
 
   struct stat st;
   if (::fstat(fd, &st) != 0) fallisci("Lettura delle dimensioni", percorso, errno);
@@ -168,27 +198,58 @@ bool file_accoda(const std::string &percorso, std::uint64_t posizione, const std
     sblocca(fd);
     return false;
   }
-  if (posizione > static_cast<std::uint64_t>(LLONG_MAX)) fallisci("Troncamento", percorso, EFBIG);
+  if (posizione > static_cast<std::uint64_t>(LLONG_MAX) - byte.size()) {
+    fallisci("Scrittura", percorso, EFBIG);
+  }
   auto pos = static_cast<off_t>(posizione);
-  if (::ftruncate(fd, pos) != 0) fallisci("Troncamento", percorso, errno);
-  if (::lseek(fd, pos, SEEK_SET) < 0) fallisci("Posizionamento", percorso, errno);
-  if (int e = scrivi_tutto(fd, byte.data(), byte.size()); e != 0) {
+  auto originale = static_cast<off_t>(dimensione);
+  auto fine = pos + static_cast<off_t>(byte.size());
+
+  // The bytes the append writes over are kept, so that a failure can put the
+  // file back exactly as it was.
+  Byte coda;
+  if (pos < originale) {
+    coda.resize(static_cast<std::size_t>(std::min(originale, fine) - pos));
+    ssize_t letti = ::pread(fd, coda.data(), coda.size(), pos);
+    if (letti < 0 || static_cast<std::size_t>(letti) != coda.size()) {
+      fallisci("Lettura", percorso, letti < 0 ? errno : EIO);
+    }
+  }
+  // On a full disk the write stops half way; what it got onto the disk is cut
+  // away again, or the partial frame would keep the disk full and sit in the
+  // file for ever.
+  if (int e = scrivi_tutto_in(fd, byte.data(), byte.size(), pos); e != 0) {
+    ripristina(fd, pos, coda, originale);
     fallisci("Scrittura", percorso, e);
   }
-  if (::fsync(fd) != 0) fallisci("Scrittura su disco", percorso, errno);
-  if (a.creato && madre) scrivi_su_disco_la_cartella(*madre);
+  if (fine < originale && ::ftruncate(fd, fine) != 0) {
+    int e = errno;
+    ripristina(fd, pos, coda, originale);
+    fallisci("Troncamento", percorso, e);
+  }
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ripristina(fd, pos, coda, originale);
+    fallisci("Scrittura su disco", percorso, e);
+  }
+  if (a.creato) {
+    if (int e = scrivi_su_disco_fd_cartella(r.cartella.fd()); e != 0) {
+      fallisci("Scrittura su disco", percorso, e);
+    }
+  }
   // A program that takes no lock may have renamed another file over the path
   // while we wrote: then these bytes are not in the file the engine reads.
-  if (!nomina_ancora(percorso, fd)) return false;
+  if (!nomina_ancora(r, fd)) return false;
   sblocca(fd);
   return true;
 }
 
-bool file_sostituisci(const std::string &percorso, const std::string &dati,
+bool file_sostituisci(const std::string &percorso, DatiScrittura dati,
                       std::optional<std::uint64_t> lunghezza_vista) {
   cartella_assoluta(percorso);
-  Byte byte = decodifica_dati(dati);
-  Descrittore d = apri_con_blocco(percorso, !lunghezza_vista.has_value());
+  Byte byte = byte_di(std::move(dati));
+  FileRisolto r = risolvi(percorso);
+  Descrittore d = apri_con_blocco(r, !lunghezza_vista.has_value());
   struct stat st;
   if (::fstat(d.fd(), &st) != 0) fallisci("Lettura delle dimensioni", percorso, errno);
   if (lunghezza_vista && static_cast<std::uint64_t>(st.st_size) != *lunghezza_vista) {
@@ -196,88 +257,30 @@ bool file_sostituisci(const std::string &percorso, const std::string &dati,
     return false;
   }
 
-  // Through a link, the file the link points to is the one replaced; the
-  // link itself stays.
-  std::string destinazione = percorso;
-  struct stat proprio;
-  if (::lstat(percorso.c_str(), &proprio) == 0 && S_ISLNK(proprio.st_mode)) {
-    char *reale = ::realpath(percorso.c_str(), nullptr);
-    if (reale == nullptr) fallisci("Apertura", percorso, errno);
-    destinazione = reale;
-    std::free(reale);
-  }
-  std::string cartella = cartella_madre(destinazione).value_or("/");
-
+  togli_temporanei_abbandonati_ogni_tanto(r.cartella.fd());
   // Never cut and rewrite in place: a crash or a full disk half way would
   // leave neither the old content nor the new. The new content is complete
   // and on the disk before it takes the name, in one step.
-  FileTemporaneo temporaneo(unisci(cartella, nome_temporaneo(nome_finale(destinazione))));
-  Descrittore t(temporaneo.crea(0600));
-  if (!t.aperto()) fallisci("Scrittura", percorso, errno);
+  Temporaneo temporaneo(r.cartella.fd(), r.nome);
+  if (!temporaneo.aperto()) fallisci("Scrittura", percorso, temporaneo.errore());
   // The new file keeps the permissions of the one it replaces.
-  (void)::fchmod(t.fd(), st.st_mode & 07777);
-  if (int e = scrivi_tutto(t.fd(), byte.data(), byte.size()); e != 0) {
+  (void)::fchmod(temporaneo.fd(), st.st_mode & 07777);
+  if (int e = scrivi_tutto(temporaneo.fd(), byte.data(), byte.size()); e != 0) {
     fallisci("Scrittura", percorso, e);
   }
-  if (::fsync(t.fd()) != 0) fallisci("Scrittura su disco", percorso, errno);
-  t.chiudi();
+  if (::fsync(temporaneo.fd()) != 0) fallisci("Scrittura su disco", percorso, errno);
   // Renamed while the old file's lock is held, so no locked writer is half
-  // way through it.
-  if (::rename(temporaneo.percorso().c_str(), destinazione.c_str()) != 0) {
+  // way through it; and onto the name that was checked, in the folder that
+  // was resolved.
+  if (::renameat(r.cartella.fd(), temporaneo.nome().c_str(), r.cartella.fd(), r.nome.c_str()) !=
+      0) {
     fallisci("Scrittura", percorso, errno);
   }
   temporaneo.tieni();
-  scrivi_su_disco_la_cartella(cartella);
+  if (int e = scrivi_su_disco_fd_cartella(r.cartella.fd()); e != 0) {
+    fallisci("Scrittura su disco", percorso, e);
+  }
   sblocca(d.fd());
-  return true;
-}
-
-bool luogo_scrivi_se_non_esiste(const std::string &cartella, const std::string &percorso,
-                                const std::string &dati) {
-  std::string destinazione = percorso_nel_luogo(cartella, percorso);
-  Byte byte = decodifica_dati(dati);
-  if (esiste(destinazione)) return false;
-  auto madre = cartella_madre(destinazione);
-  if (!madre || madre->empty()) throw ErroreFile("Percorso senza cartella");
-  if (int e = crea_cartelle_mancanti(*madre); e != 0)
-    fallisci("Creazione della cartella", *madre, e);
-
-  // Removed on every path: after the link it is a second name of the target,
-  // and after a failure it is only a partial copy.
-  FileTemporaneo temporaneo(unisci(*madre, nome_temporaneo(nome_finale(destinazione))));
-  {
-    Descrittore t(temporaneo.crea(0666));
-    if (!t.aperto()) fallisci("Scrittura", temporaneo.percorso(), errno);
-    if (int e = scrivi_tutto(t.fd(), byte.data(), byte.size()); e != 0) {
-      fallisci("Scrittura", temporaneo.percorso(), e);
-    }
-    if (::fsync(t.fd()) != 0) fallisci("Scrittura su disco", temporaneo.percorso(), errno);
-  }
-
-  // A hard link makes the complete file appear under its name in one step,
-  // and refuses a name that is already taken.
-  if (::link(temporaneo.percorso().c_str(), destinazione.c_str()) == 0) {
-    scrivi_su_disco_la_cartella(*madre);
-    return true;
-  }
-  if (errno == EEXIST) return false;
-
-  // A file system without hard links: create the target only if absent and
-  // write it directly.
-  Descrittore f(apri(destinazione, O_WRONLY | O_CREAT | O_EXCL, 0666));
-  if (!f.aperto()) {
-    if (errno == EEXIST) return false;
-    fallisci("Scrittura", destinazione, errno);
-  }
-  int e = scrivi_tutto(f.fd(), byte.data(), byte.size());
-  if (e == 0 && ::fsync(f.fd()) != 0) e = errno;
-  if (e != 0) {
-    // A partial block under its final name would pass for the real one.
-    f.chiudi();
-    ::unlink(destinazione.c_str());
-    fallisci("Scrittura", destinazione, e);
-  }
-  scrivi_su_disco_la_cartella(*madre);
   return true;
 }
 
@@ -286,7 +289,7 @@ void file_distruggi(const std::string &percorso) {
   if (!nome_di_bunch(percorso)) throw ErroreFile("Si cancellano solo file .morvel.");
   Descrittore d;
   try {
-    d = apri_con_blocco(percorso, false);
+    d = apri_con_blocco(risolvi(percorso), false);
   } catch (const ErroreFile &) {
     // Already gone is what the caller wanted; any other reason to fail the
     // opening (an unreadable path, a busy file) is reported.

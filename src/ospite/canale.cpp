@@ -8,8 +8,10 @@
 
 namespace morvel {
 
-bool richiesta_ammessa(bool da_finestra_principale, std::string_view origine) {
-  return da_finestra_principale && origine == origine_app;
+bool richiesta_ammessa(bool da_finestra_principale, std::string_view origine,
+                       std::string_view documento) {
+  std::string radice = std::string(origine_app) + "/";
+  return da_finestra_principale && origine == origine_app && documento.starts_with(radice);
 }
 
 namespace {
@@ -52,6 +54,20 @@ std::variant<Carico, Rifiuto> leggi_carico(std::string_view tipo_contenuto,
   while (!tipo.empty() && tipo.back() == ' ')
     tipo.remove_suffix(1);
   if (tipo == "application/octet-stream") return Carico::da_byte();
+  if (tipo == tipo_busta) {
+    if (corpo.size() < 4) return Rifiuto{"corpo della richiesta non valido: busta troncata"};
+    std::size_t n = 0;
+    for (int i = 0; i < 4; ++i)
+      n = (n << 8) | static_cast<unsigned char>(corpo[static_cast<std::size_t>(i)]);
+    if (n > corpo.size() - 4) return Rifiuto{"corpo della richiesta non valido: busta troncata"};
+    auto valore = nlohmann::json::parse(corpo.substr(4, n), nullptr, false);
+    if (valore.is_discarded() || !valore.is_object()) {
+      return Rifiuto{"corpo della richiesta non valido: gli argomenti della busta non sono un "
+                     "oggetto JSON"};
+    }
+    std::string_view byte = corpo.substr(4 + n);
+    return Carico::da_busta(std::move(valore), Byte(byte.begin(), byte.end()));
+  }
   if (corpo.empty()) return Carico::da_json(nullptr);
   auto valore = nlohmann::json::parse(corpo, nullptr, false);
   if (valore.is_discarded()) {

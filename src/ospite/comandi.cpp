@@ -1,16 +1,19 @@
-// The table of the 40 commands with the thread each runs on, the dispatcher
+// The table of the commands with the thread each runs on, the dispatcher
 // that answers every call exactly once, and the host's own bodies (exit
 // control and the self-test stubs).
 
 #include "comandi.hpp"
 
+#include "code_per_chiave.hpp"
 #include "comando/corpi.hpp"
+#include "comando/testo_utf8.hpp"
 #include "piattaforma/applicazione.hpp"
 #include "runtime.hpp"
 #include "uscita.hpp"
 
 #include <asio/post.hpp>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -20,6 +23,9 @@ namespace {
 
 #define VOCE(nome, filo)                                                                           \
   Comando { #nome, Filo::filo, &corpo_##nome }
+// A task on one file or place, named by the argument `chiave`.
+#define VOCE_SU(nome, chiave)                                                                      \
+  Comando { #nome, Filo::attivita, &corpo_##nome, chiave }
 
 const Comando tabella[] = {
     VOCE(esci, principale),
@@ -28,19 +34,21 @@ const Comando tabella[] = {
     VOCE(autoprova_cartella, principale),
     VOCE(autoprova_passo, principale),
     VOCE(autoprova_fine, principale),
-    VOCE(file_leggi, principale),
-    VOCE(luogo_leggi, principale),
-    VOCE(luogo_elenca, principale),
-    VOCE(file_morvel_in, principale),
-    VOCE(luogo_sottocartelle_morvel, principale),
-    VOCE(cerca_bunch, principale),
-    VOCE(in_cartella_google_drive, principale),
-    VOCE(cartelle_drive, principale),
-    VOCE(cartella_telefono, principale),
-    VOCE(file_accoda, principale),
-    VOCE(file_sostituisci, principale),
-    VOCE(luogo_scrivi_se_non_esiste, principale),
-    VOCE(file_distruggi, principale),
+    // The file and place service: every one of them may wait for the disk.
+    VOCE_SU(file_leggi, "percorso"),
+    VOCE_SU(luogo_leggi, "cartella"),
+    VOCE_SU(luogo_elenca, "cartella"),
+    VOCE(file_morvel_in, attivita),
+    VOCE(luogo_sottocartelle_morvel, attivita),
+    VOCE(cerca_bunch, attivita),
+    VOCE(in_cartella_google_drive, attivita),
+    VOCE(cartelle_drive, attivita),
+    VOCE(cartella_telefono, attivita),
+    VOCE_SU(file_accoda, "percorso"),
+    VOCE_SU(file_sostituisci, "percorso"),
+    VOCE_SU(luogo_scrivi_se_non_esiste, "cartella"),
+    VOCE_SU(luogo_scrivi_molti, "cartella"),
+    VOCE_SU(file_distruggi, "percorso"),
     VOCE(oauth_desktop, attivita),
     VOCE(google_consenso, attivita),
     VOCE(google_rinnova, attivita),
@@ -65,6 +73,22 @@ const Comando tabella[] = {
 };
 
 #undef VOCE
+#undef VOCE_SU
+
+CodePerChiave &code_dei_file() {
+  // Leaked with the pool it posts to (see runtime_condiviso).
+  static auto *code = new CodePerChiave(runtime_condiviso());
+  return *code;
+}
+
+// The text under `chiave` in the payload, when there is one: the file or
+// place the call acts on. Anything else runs unordered (the body rejects it).
+std::optional<std::string> chiave_di(const Carico &carico, const char *chiave) {
+  if (chiave == nullptr || carico.byte || !carico.valore.is_object()) return std::nullopt;
+  auto it = carico.valore.find(chiave);
+  if (it == carico.valore.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
 
 } // namespace
 
@@ -90,7 +114,7 @@ const Comando *trova_comando(std::string_view nome) {
 }
 
 std::string testo_comando_sconosciuto(const std::string &nome) {
-  return "Command " + nome + " not found";
+  return "Command " + cita(utf8_con_sostituzioni(nome)) + " not found";
 }
 
 Risposta esegui_corpo(const Comando &comando, const Argomenti &argomenti,
@@ -103,6 +127,8 @@ Risposta esegui_corpo(const Comando &comando, const Argomenti &argomenti,
     // A body's unexpected failure still answers, so the page's promise never
     // hangs; the text carries no argument values.
     return Rifiuto{std::string(comando.nome) + " non riuscito: " + e.what()};
+  } catch (...) {
+    return Rifiuto{std::string(comando.nome) + " non riuscito"};
   }
 }
 
@@ -117,11 +143,17 @@ bool smista_comando(const std::string &nome, Carico carico, ContestoComando cont
   }
   // Task commands never reach the application object: it lives on the main
   // thread.
+  auto chiave = chiave_di(carico, comando->chiave_serie);
   auto argomenti = std::make_shared<Argomenti>(nome, std::move(carico));
-  asio::post(runtime_condiviso(), [comando, argomenti, risolvi = std::move(risolvi)]() {
+  auto lavoro = [comando, argomenti, risolvi = std::move(risolvi)]() {
     ContestoComando vuoto;
     risolvi(esegui_corpo(*comando, *argomenti, vuoto));
-  });
+  };
+  if (chiave) {
+    code_dei_file().esegui(*chiave, std::move(lavoro));
+  } else {
+    asio::post(runtime_condiviso(), std::move(lavoro));
+  }
   return true;
 }
 

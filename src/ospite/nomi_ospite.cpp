@@ -6,6 +6,8 @@
 
 #include "testo_segreto.hpp"
 
+#include "comando/testo_utf8.hpp"
+
 namespace morvel {
 
 namespace {
@@ -92,6 +94,24 @@ std::vector<OpzioniDialogo::Filtro> filtri(const std::string &nome, const nlohma
   return risultato;
 }
 
+// A dialog's answer as the page gets it. A path from the file system that is
+// not UTF-8 text cannot travel as JSON; replaced characters would name no
+// file; so the choice is refused, naming it, and the user can rename it.
+Risposta scelta_per_la_pagina(nlohmann::json scelta) {
+  auto controlla = [](const nlohmann::json &v) -> const std::string * {
+    if (!v.is_string()) return nullptr;
+    const auto &t = v.get_ref<const std::string &>();
+    return utf8_valido(t) ? nullptr : &t;
+  };
+  if (const auto *t = controlla(scelta)) return Rifiuto{testo_percorso_non_utf8(*t)};
+  if (scelta.is_array()) {
+    for (const auto &v : scelta) {
+      if (const auto *t = controlla(v)) return Rifiuto{testo_percorso_non_utf8(*t)};
+    }
+  }
+  return scelta;
+}
+
 } // namespace
 
 OpzioniDialogo leggi_opzioni_dialogo(const std::string &nome, const Carico &carico) {
@@ -147,7 +167,7 @@ bool smista_nome_ospite(const std::string &nome, const Carico &carico, Applicazi
     opzioni.multipla = false;
   }
   app->dialogo(opzioni, e_salva, [risolvi = std::move(risolvi)](nlohmann::json scelta) {
-    risolvi(std::move(scelta));
+    risolvi(scelta_per_la_pagina(std::move(scelta)));
   });
   return true;
 }

@@ -10,13 +10,17 @@
 
 namespace morvel::prova {
 
-inline Risposta chiama(const std::string &nome, nlohmann::json carico) {
+inline Risposta chiama_con(const std::string &nome, Carico carico) {
   std::promise<Risposta> promessa;
   auto futuro = promessa.get_future();
-  bool noto = smista_comando(nome, Carico::da_json(std::move(carico)), {},
+  bool noto = smista_comando(nome, std::move(carico), {},
                              [&promessa](Risposta r) { promessa.set_value(std::move(r)); });
   if (!noto) return Rifiuto{testo_comando_sconosciuto(nome)};
   return futuro.get();
+}
+
+inline Risposta chiama(const std::string &nome, nlohmann::json carico) {
+  return chiama_con(nome, Carico::da_json(std::move(carico)));
 }
 
 // The rejection text, or a marker that makes a comparison fail readably.

@@ -1,5 +1,6 @@
 // The Bunch search: its depth, what it finds and what it skips, bad folders,
-// names that are not text, and the cap on the entries looked at.
+// and the cap on the entries looked at. Names that are not text: in
+// nomi_non_testo_test.cpp.
 
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
@@ -96,12 +97,6 @@ TEST(CercaBunch, CartelleNonValide) {
   // The chosen folder itself may be a link.
   fs::create_directory_symlink(t.radice(), t / "collegamento");
   EXPECT_EQ(valore(chiama("cerca_bunch", {{"cartella", t / "collegamento"}})), json::array());
-}
-
-TEST(CercaBunch, NomiNonTestualiConSostituzioni) {
-  CartellaProva t;
-  scrivi(t / std::string("caff\xE8.morvel"), "");
-  EXPECT_EQ(cerca(t.radice()), std::vector<std::string>{t / "caff\xEF\xBF\xBD.morvel"});
 }
 
 void crea_vuoti(const std::string &cartella, int da, int a) {

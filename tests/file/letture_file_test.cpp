@@ -149,11 +149,10 @@ TEST(FileMorvelIn, NomiOrdinatiPerByte) {
   fs::create_directory(t / "cartella.morvel");
   fs::create_symlink(t / "altrove/vero.morvel", t / "collegato.morvel");
   fs::create_symlink(t / "manca", t / "rotto.morvel");
-  scrivi(t / std::string("caff\xE8.morvel"), "");
 
   auto nomi = valore(chiama("file_morvel_in", {{"cartella", t.radice()}}));
-  EXPECT_EQ(nomi, json({".morvel", "B.morvel", "a.morvel", "b.morvel", "caff\xEF\xBF\xBD.morvel",
-                        "collegato.morvel", "\xC3\xA8.morvel"}));
+  EXPECT_EQ(nomi, json({".morvel", "B.morvel", "a.morvel", "b.morvel", "collegato.morvel",
+                        "\xC3\xA8.morvel"}));
 
   EXPECT_EQ(valore(chiama("file_morvel_in", {{"cartella", t / "manca"}})), json::array());
   EXPECT_EQ(rifiuto(chiama("file_morvel_in", {{"cartella", "x"}})),

@@ -2,8 +2,8 @@
 // stays inside the place folder, made only of valid names. Any name from the
 // disk: its text for the page is valid UTF-8.
 
+#include "comando/testo_utf8.hpp"
 #include "file/percorsi.hpp"
-#include "file/testo_utf8.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -16,7 +16,7 @@ void verifica_percorso(const std::string &percorso) {
   try {
     pieno = morvel::percorso_nel_luogo(cartella, percorso);
   } catch (const morvel::ErroreFile &e) {
-    if (e.testo() != "Percorso non valido: " + percorso) std::abort();
+    if (e.testo() != "Percorso non valido: " + morvel::cita(percorso)) std::abort();
     return;
   }
   if (pieno.compare(0, cartella.size() + 1, cartella + "/") != 0) std::abort();
@@ -45,5 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n) {
   std::string sostituito = morvel::utf8_con_sostituzioni(testo);
   if (!morvel::utf8_valido(sostituito)) std::abort();
   if (morvel::utf8_valido(testo) != (sostituito == testo)) std::abort();
+  // A quoted argument stays short, and valid text stays valid.
+  std::string citato = morvel::cita(sostituito);
+  if (!morvel::utf8_valido(citato) || citato.size() > 4 * morvel::citazione_massima + 3) {
+    std::abort();
+  }
   return 0;
 }

@@ -168,6 +168,31 @@ TEST_F(NomiOspite, DialogoSalvaAncheConLeOpzioniInPiano) {
   EXPECT_EQ(std::get<json>(risposte.at(0)), json(nullptr));
 }
 
+TEST_F(NomiOspite, UnaSceltaCheNonETestoERifiutataColSuoNome) {
+  const std::string latino = "/home/u/caff\xE8";
+  struct Caso {
+    const char *nome;
+    bool multipla;
+    json scelta;
+  };
+  const Caso casi[] = {
+      {"un percorso", false, latino},
+      {"tra diversi", true, json::array({"/home/u/buono", latino})},
+  };
+  for (const auto &c : casi) {
+    risposte.clear();
+    ASSERT_TRUE(chiama("plugin:dialog|open",
+                       json{{"options", {{"directory", true}, {"multiple", c.multipla}}}}));
+    app.in_attesa(c.scelta);
+    ASSERT_EQ(risposte.size(), 1u) << c.nome;
+    EXPECT_EQ(std::get<Rifiuto>(risposte[0]).testo,
+              "Percorso non utilizzabile: «/home/u/caff\xEF\xBF\xBD» non è testo UTF-8, e "
+              "morvel non potrebbe ritrovarlo. Rinomina il file o la cartella con un nome in "
+              "UTF-8.")
+        << c.nome;
+  }
+}
+
 TEST_F(NomiOspite, OpzioniSbagliateSonoRifiutate) {
   struct Caso {
     json argomenti;

@@ -16,13 +16,43 @@ using nlohmann::json;
 
 using prova::chiama;
 
-TEST(Comandi, TabellaDiQuarantaNomiDistinti) {
+TEST(Comandi, TabellaDiQuarantunoNomiDistinti) {
   auto tabella = tabella_comandi();
-  EXPECT_EQ(tabella.size(), 40u);
+  EXPECT_EQ(tabella.size(), 41u);
   EXPECT_NO_THROW(verifica_tabella(tabella));
   for (const auto &c : tabella) {
     EXPECT_GE(c.nome.size(), 4u);
     EXPECT_LE(c.nome.size(), 26u);
+  }
+}
+
+TEST(Comandi, IFileNonTengonoMaiIlFiloPrincipale) {
+  // A wait for another program's lock, or a slow disk, must not freeze the
+  // window: every file and place command is a task, and those that act on
+  // one file or place are ordered by the argument that names it.
+  const std::pair<const char *, const char *> file[] = {
+      {"file_leggi", "percorso"},
+      {"luogo_leggi", "cartella"},
+      {"luogo_elenca", "cartella"},
+      {"file_morvel_in", nullptr},
+      {"luogo_sottocartelle_morvel", nullptr},
+      {"cerca_bunch", nullptr},
+      {"in_cartella_google_drive", nullptr},
+      {"cartelle_drive", nullptr},
+      {"cartella_telefono", nullptr},
+      {"file_accoda", "percorso"},
+      {"file_sostituisci", "percorso"},
+      {"luogo_scrivi_se_non_esiste", "cartella"},
+      {"luogo_scrivi_molti", "cartella"},
+      {"file_distruggi", "percorso"},
+  };
+  for (const auto &[nome, chiave] : file) {
+    const Comando *c = trova_comando(nome);
+    ASSERT_NE(c, nullptr) << nome;
+    EXPECT_EQ(c->filo, Filo::attivita) << nome;
+    EXPECT_EQ(c->chiave_serie == nullptr ? std::string() : c->chiave_serie,
+              chiave == nullptr ? std::string() : chiave)
+        << nome;
   }
 }
 

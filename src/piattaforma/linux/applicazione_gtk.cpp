@@ -167,6 +167,7 @@ void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
   g_signal_connect(vista, "script-dialog", G_CALLBACK(su_dialogo_script), &ospite);
   g_signal_connect(vista, "permission-request", G_CALLBACK(su_permesso), &ospite);
   g_signal_connect(vista, "close", G_CALLBACK(su_chiudi_vista), &ospite);
+  g_signal_connect(vista, "web-process-terminated", G_CALLBACK(su_processo_web_terminato), &ospite);
   gtk_container_add(GTK_CONTAINER(finestra), GTK_WIDGET(vista));
 
   g_signal_connect(finestra, "delete-event", G_CALLBACK(su_chiusura_finestra), &ospite);

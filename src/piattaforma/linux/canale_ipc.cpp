@@ -1,5 +1,6 @@
 // The "ipc" scheme: the command channel. A command is one POST to
-// ipc://localhost/<name> with the arguments as a JSON body; the answer is
+// ipc://localhost/<name> with the arguments as a JSON body (or as the
+// envelope of ospite/canale.hpp, with file bytes beside them); the answer is
 // JSON (a value), raw bytes (file contents) or plain text with status 400 (a
 // rejection). Every request gets exactly one answer, on every path.
 
@@ -39,27 +40,31 @@ void intestazioni_canale(SoupMessageHeaders *h) {
   soup_message_headers_append(h, "Cache-Control", "no-store");
 }
 
-void finisci(WebKitURISchemeRequest *richiesta, const RispostaCodificata &r) {
-  auto *corpo = new std::string(r.corpo);
+void finisci(WebKitURISchemeRequest *richiesta, std::shared_ptr<const RispostaCodificata> r) {
+  // The body is handed over without a copy (a file may be large): the stream
+  // keeps the answer alive until WebKit has read it.
+  auto *tenuta = new std::shared_ptr<const RispostaCodificata>(r);
   GBytes *byte = g_bytes_new_with_free_func(
-      corpo->data(), corpo->size(), [](gpointer p) { delete static_cast<std::string *>(p); },
-      corpo);
+      r->corpo.data(), r->corpo.size(),
+      [](gpointer p) { delete static_cast<std::shared_ptr<const RispostaCodificata> *>(p); },
+      tenuta);
   Rif<GInputStream> flusso(g_memory_input_stream_new_from_bytes(byte));
   gint64 lunghezza = static_cast<gint64>(g_bytes_get_size(byte));
   g_bytes_unref(byte);
   Rif<WebKitURISchemeResponse> risposta(webkit_uri_scheme_response_new(flusso.get(), lunghezza));
-  webkit_uri_scheme_response_set_status(risposta.get(), static_cast<guint>(r.stato), nullptr);
-  webkit_uri_scheme_response_set_content_type(risposta.get(), r.tipo.c_str());
+  webkit_uri_scheme_response_set_status(risposta.get(), static_cast<guint>(r->stato), nullptr);
+  webkit_uri_scheme_response_set_content_type(risposta.get(), r->tipo.c_str());
   SoupMessageHeaders *h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   intestazioni_canale(h);
   // Headers given here replace the response's own, the type included.
-  soup_message_headers_replace(h, "Content-Type", r.tipo.c_str());
+  soup_message_headers_replace(h, "Content-Type", r->tipo.c_str());
   webkit_uri_scheme_response_set_http_headers(risposta.get(), h);
   webkit_uri_scheme_request_finish_with_response(richiesta, risposta.get());
 }
 
-RispostaCodificata testo(int stato, std::string_view t) {
-  return {stato, "text/plain; charset=utf-8", std::string(t)};
+std::shared_ptr<const RispostaCodificata> testo(int stato, std::string_view t) {
+  return std::make_shared<const RispostaCodificata>(
+      RispostaCodificata{stato, "text/plain; charset=utf-8", std::string(t)});
 }
 
 // One pending request. If every copy of its resolver is dropped without an
@@ -101,7 +106,9 @@ void su_richiesta_canale(WebKitURISchemeRequest *richiesta, gpointer dati) {
   const char *origine = h != nullptr ? soup_message_headers_get_one(h, "Origin") : nullptr;
   bool da_principale = ospite.vista() != nullptr &&
                        webkit_uri_scheme_request_get_web_view(richiesta) == ospite.vista();
-  if (!richiesta_ammessa(da_principale, origine != nullptr ? origine : "")) {
+  const char *documento = da_principale ? webkit_web_view_get_uri(ospite.vista()) : nullptr;
+  if (!richiesta_ammessa(da_principale, origine != nullptr ? origine : "",
+                         documento != nullptr ? documento : "")) {
     finisci(richiesta, testo(403, testo_non_ammessa));
     return;
   }
@@ -142,7 +149,7 @@ void su_richiesta_canale(WebKitURISchemeRequest *richiesta, gpointer dati) {
   const char *tipo = h != nullptr ? soup_message_headers_get_content_type(h, nullptr) : nullptr;
   auto carico = leggi_carico(tipo != nullptr ? tipo : "", leggi_corpo(richiesta));
   if (auto *rifiuto = std::get_if<Rifiuto>(&carico)) {
-    finisci(richiesta, codifica_risposta(*rifiuto));
+    finisci(richiesta, std::make_shared<const RispostaCodificata>(codifica_risposta(*rifiuto)));
     return;
   }
 
@@ -162,10 +169,13 @@ Risolutore risolutore_per(WebKitURISchemeRequest *richiesta) {
   return [attesa](Risposta r) {
     // Exactly once: a second answer (a fault) is dropped.
     if (attesa->data.exchange(true)) return;
-    auto codificata = std::make_shared<RispostaCodificata>(codifica_risposta(r));
+    // Encoded on the answering thread (a pool thread for a task), so a large
+    // answer costs the main thread nothing but the hand-over.
+    std::shared_ptr<const RispostaCodificata> codificata =
+        std::make_shared<const RispostaCodificata>(codifica_risposta(r));
     auto *req = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(attesa->richiesta));
     sul_filo_principale([req, codificata]() {
-      finisci(req, *codificata);
+      finisci(req, codificata);
       g_object_unref(req);
     });
   };

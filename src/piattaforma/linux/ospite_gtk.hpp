@@ -64,6 +64,13 @@ void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohma
 // nested main loop.
 gboolean su_dialogo_script(WebKitWebView *vista, WebKitScriptDialog *dialogo, gpointer ospite);
 
+// A native message box over window "main" that does not wait for the user.
+void avvisa(OspiteGtk &ospite, const std::string &testo);
+
+// The page's web process died: load the interface again and tell the user.
+void su_processo_web_terminato(WebKitWebView *vista, WebKitWebProcessTerminationReason motivo,
+                               gpointer ospite);
+
 // Native file dialogs owned by `finestra`; `fatto` runs once on the main loop.
 void mostra_dialogo_file(GtkWindow *finestra, const OpzioniDialogo &opzioni, bool salva,
                          std::function<void(nlohmann::json)> fatto);

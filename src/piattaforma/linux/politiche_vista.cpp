@@ -12,10 +12,13 @@ namespace morvel {
 
 namespace {
 
-bool della_app(std::string_view uri) {
-  std::string radice = std::string(origine_app) + "/";
-  // "blob:" URLs of the app's origin are its own downloads.
-  return uri.starts_with(radice) || uri.starts_with("blob:" + radice);
+bool della_app(std::string_view uri) { return uri.starts_with(std::string(origine_app) + "/"); }
+
+// "blob:" URLs of the app's origin are its own downloads. They are only ever
+// saved, never shown: a blob document that became the main frame would carry
+// the app's origin while running whatever its bytes say.
+bool scaricamento_della_app(std::string_view uri) {
+  return uri.starts_with("blob:" + std::string(origine_app) + "/");
 }
 
 bool esterno_apribile(std::string_view uri) {
@@ -74,6 +77,10 @@ gboolean su_decisione(WebKitWebView *vista, WebKitPolicyDecision *decisione,
   if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       (della_app(u) || u == "about:blank")) {
     webkit_policy_decision_use(decisione);
+    return TRUE;
+  }
+  if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && scaricamento_della_app(u)) {
+    webkit_policy_decision_download(decisione);
     return TRUE;
   }
   // Anything else would put an outside page where the host's channel and

@@ -38,6 +38,10 @@ void misura_primo_disegno(GtkWindow *finestra, WebKitWebView *vista);
 bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk &ospite,
                        Risolutore risolvi);
 
+// Keeps a native message the host shows, for the test-only name that lists
+// them ("prova:avvisi"). Nothing in a normal build.
+void registra_avviso_prova(const std::string &testo);
+
 // The answer of a native dialog taken from the test environment, or nothing
 // (show the real dialog).
 std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &opzioni, bool salva);

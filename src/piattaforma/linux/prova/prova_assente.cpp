@@ -23,6 +23,8 @@ bool smista_nome_prova(const std::string &, const Carico &, OspiteGtk &, Risolut
   return false;
 }
 
+void registra_avviso_prova(const std::string &) {}
+
 std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &, bool) {
   return std::nullopt;
 }

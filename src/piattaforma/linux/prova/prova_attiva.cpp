@@ -5,6 +5,8 @@
 //   "prova:chiudi"        closes window "main" as the window manager's close
 //                         button does (through the close handler) → null
 //   "prova:byte" {n}      answers n bytes (byte i = i mod 256) → ArrayBuffer
+//   "prova:avvisi"        the native messages shown so far, oldest first
+//                         → list of texts
 //   MORVEL_PROVA_DIALOGHI a folder: an open-folder dialog answers it, an
 //                         open-file dialog its first file that fits the
 //                         filters (all of them when multiple), a save dialog
@@ -22,6 +24,12 @@
 namespace morvel {
 
 namespace {
+
+// Main thread only, like the messages themselves.
+std::vector<std::string> &avvisi() {
+  static std::vector<std::string> tutti;
+  return tutti;
+}
 
 WebKitWebView *su_crea_vista(WebKitAutomationSession *, gpointer dati) {
   // The one view was created controlled by automation; the driver gets it.
@@ -97,6 +105,10 @@ bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk 
     risolvi(nlohmann::json(nullptr));
     return true;
   }
+  if (nome == "prova:avvisi") {
+    risolvi(nlohmann::json(avvisi()));
+    return true;
+  }
   if (nome == "prova:byte") {
     try {
       Argomenti a(nome, carico);
@@ -113,6 +125,8 @@ bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk 
   }
   return false;
 }
+
+void registra_avviso_prova(const std::string &testo) { avvisi().push_back(testo); }
 
 std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &opzioni, bool salva) {
   const char *cartella = g_getenv("MORVEL_PROVA_DIALOGHI");

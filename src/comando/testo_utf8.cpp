@@ -1,5 +1,6 @@
-// The UTF-8 check and the replacement of ill-formed sequences, so a file name
-// that is not text can still be shown or refused by name.
+// The UTF-8 check, the replacement of ill-formed sequences, so a file name
+// that is not text can still be shown or refused by name, and the cut of a
+// long quoted argument.
 
 #include "testo_utf8.hpp"
 
@@ -82,6 +83,23 @@ std::string utf8_con_sostituzioni(std::string_view s) {
     }
   }
   return esito;
+}
+
+std::string cita(std::string_view s) {
+  std::size_t caratteri = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    // Each character starts with a byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (caratteri == citazione_massima) return std::string(s.substr(0, i)) + "…";
+    ++caratteri;
+  }
+  return std::string(s);
+}
+
+std::string testo_percorso_non_utf8(std::string_view percorso) {
+  return "Percorso non utilizzabile: «" + cita(utf8_con_sostituzioni(percorso)) +
+         "» non è testo UTF-8, e morvel non potrebbe ritrovarlo. Rinomina il file o la "
+         "cartella con un nome in UTF-8.";
 }
 
 } // namespace morvel
