@@ -3,13 +3,16 @@
 
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
+#include "file/chiamate_file.hpp"
 #include "file/letture_file.hpp"
 #include "file/percorsi.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace morvel {
@@ -60,6 +63,51 @@ TEST(FileLeggi, UnNulNelPercorsoNonTaglia) {
   std::string percorso = (t / "a") + std::string("\0.morvel", 8);
   EXPECT_EQ(rifiuto(chiama("file_leggi", {{"percorso", percorso}})),
             errore_operazione("Lettura", percorso, EINVAL));
+}
+
+// A file beyond 1 GiB (here a sparse one, which takes no disk) is refused
+// before a byte is read: copied whole into the page, it would exhaust the web
+// process's memory and kill the page.
+TEST(Letture, OltreUnGiBRifiutato) {
+  CartellaProva t;
+  const std::string grande = t / "luogo/grande.morvel";
+  scrivi(grande, "");
+  ASSERT_EQ(::truncate(grande.c_str(), (off_t{1} << 30) + 1), 0);
+  const std::string atteso =
+      "Lettura non riuscita (" + grande + "): file troppo grande (oltre 1 GiB)";
+  EXPECT_EQ(rifiuto(chiama("file_leggi", {{"percorso", grande}})), atteso);
+  EXPECT_EQ(
+      rifiuto(chiama("luogo_leggi", {{"cartella", t / "luogo"}, {"percorso", "grande.morvel"}})),
+      atteso);
+}
+
+// The bound itself, and a file that grows past it while it is read.
+TEST(Letture, LeggiTuttoFinoAlLimite) {
+  CartellaProva t;
+  struct {
+    std::size_t dimensione;
+    int esito;
+  } casi[] = {{0, 0}, {1, 0}, {100, 0}, {101, EFBIG}, {70'000, EFBIG}};
+  for (const auto &c : casi) {
+    scrivi(t / "f", std::string(c.dimensione, 'x'));
+    Descrittore d(apri(t / "f", O_RDONLY));
+    std::vector<std::uint8_t> dati;
+    EXPECT_EQ(leggi_tutto(d.fd(), dati, 100), c.esito) << c.dimensione;
+    EXPECT_EQ(dati.size(), c.esito == 0 ? c.dimensione : 0u) << c.dimensione;
+  }
+  // A FIFO says it holds nothing, then brings more than the bound.
+  ASSERT_EQ(::mkfifo((t / "tubo").c_str(), 0600), 0);
+  std::thread scrittore([&] {
+    Descrittore w(apri(t / "tubo", O_WRONLY));
+    std::string tanto(300, 'y');
+    (void)scrivi_tutto(w.fd(), reinterpret_cast<const std::uint8_t *>(tanto.data()), tanto.size());
+  });
+  Descrittore r(apri(t / "tubo", O_RDONLY));
+  std::vector<std::uint8_t> dati;
+  EXPECT_EQ(leggi_tutto(r.fd(), dati, 100), EFBIG);
+  EXPECT_TRUE(dati.empty());
+  r.chiudi();
+  scrittore.join();
 }
 
 TEST(LuogoLeggi, PresenzaDelLuogo) {

@@ -159,6 +159,18 @@ TEST(FileSostituisci, PermessiECollegamenti) {
   EXPECT_EQ(fs::status(t / "vero/r.morvel").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(nomi_in(t / "vero"), std::vector<std::string>{"r.morvel"});
+
+  // A link that leads nowhere: refused at once (it once made the opening
+  // loop for ever, holding the thread that ran it).
+  fs::create_symlink(t / "manca.morvel", t / "rotto.morvel");
+  for (json vista : {json(nullptr), json(0)}) {
+    EXPECT_EQ(rifiuto(chiama("file_sostituisci", sostituisci(t / "rotto.morvel", "x", vista))),
+              errore_operazione("Apertura", t / "rotto.morvel", ENOENT))
+        << vista;
+  }
+  EXPECT_EQ(rifiuto(chiama("file_accoda", accoda(t / "rotto.morvel", 0, "x", 0))),
+            errore_operazione("Apertura", t / "rotto.morvel", ENOENT));
+  EXPECT_FALSE(fs::exists(t / "manca.morvel"));
 }
 
 json scrivi_se(const std::string &cartella, const std::string &percorso, const std::string &dati) {
