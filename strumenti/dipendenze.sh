@@ -9,7 +9,7 @@ pacchetti=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libasio-dev nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev
   libsecret-1-dev libpolkit-gobject-1-dev libgtest-dev libsodium-dev
-  xvfb xauth dbus-x11 chromium xclip
+  xvfb xauth dbus-x11 chromium xclip python3
 )
 
 mancanti=()

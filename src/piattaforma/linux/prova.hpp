@@ -39,8 +39,14 @@ bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk 
                        Risolutore risolvi);
 
 // Keeps a native message the host shows, for the test-only name that lists
-// them ("prova:avvisi"). Nothing in a normal build.
+// them ("prova:avvisi"), and writes it on standard error, where a test can
+// still read it when the driver has lost the page. Nothing in a normal build.
 void registra_avviso_prova(const std::string &testo);
+
+// Writes "pagina caricata: {address}" on standard error each time the view
+// finishes loading a page, so a test can see the interface come back after
+// its web process died. Nothing in a normal build.
+void segui_caricamenti_prova(WebKitWebView *vista);
 
 // The answer of a native dialog taken from the test environment, or nothing
 // (show the real dialog).

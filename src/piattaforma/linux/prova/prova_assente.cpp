@@ -25,6 +25,8 @@ bool smista_nome_prova(const std::string &, const Carico &, OspiteGtk &, Risolut
 
 void registra_avviso_prova(const std::string &) {}
 
+void segui_caricamenti_prova(WebKitWebView *) {}
+
 std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &, bool) {
   return std::nullopt;
 }

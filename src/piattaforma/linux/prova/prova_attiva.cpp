@@ -6,7 +6,8 @@
 //                         button does (through the close handler) → null
 //   "prova:byte" {n}      answers n bytes (byte i = i mod 256) → ArrayBuffer
 //   "prova:avvisi"        the native messages shown so far, oldest first
-//                         → list of texts
+//                         → list of texts (each also written on standard
+//                         error, as is every page the view finishes loading)
 //   MORVEL_PROVA_DIALOGHI a folder: an open-folder dialog answers it, an
 //                         open-file dialog its first file that fits the
 //                         filters (all of them when multiple), a save dialog
@@ -126,7 +127,20 @@ bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk 
   return false;
 }
 
-void registra_avviso_prova(const std::string &testo) { avvisi().push_back(testo); }
+void registra_avviso_prova(const std::string &testo) {
+  avvisi().push_back(testo);
+  std::fprintf(stderr, "avviso: %s\n", testo.c_str());
+}
+
+void segui_caricamenti_prova(WebKitWebView *vista) {
+  g_signal_connect(vista, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView *v, WebKitLoadEvent evento, gpointer) {
+                     if (evento != WEBKIT_LOAD_FINISHED) return;
+                     const char *uri = webkit_web_view_get_uri(v);
+                     std::fprintf(stderr, "pagina caricata: %s\n", uri != nullptr ? uri : "");
+                   }),
+                   nullptr);
+}
 
 std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &opzioni, bool salva) {
   const char *cartella = g_getenv("MORVEL_PROVA_DIALOGHI");
