@@ -23,12 +23,12 @@ export default tseslint.config(
   {
     // Only the command-channel module talks to the host's channel.
     files: ["web/**/*.ts"],
-    ignores: ["web/engine/canale-ospite.ts", "web/**/*.test.ts"],
+    ignores: ["web/engine/luoghi/canale-ospite.ts", "web/**/*.test.ts"],
     rules: {
       "no-restricted-syntax": [
         "error",
         { selector: "TSEnumDeclaration", message: "Use a frozen const object." },
-        { selector: "Literal[value=/^ipc:/]", message: "Call the host through canale-ospite.ts." },
+        { selector: "Literal[value=/^ipc:/]", message: "Call the host through luoghi/canale-ospite.ts." },
         { selector: "MemberExpression[property.name='innerHTML']", message: "Build elements; never innerHTML." },
       ],
     },

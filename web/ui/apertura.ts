@@ -2,9 +2,8 @@
 // the new-Bunch form followed by the place choice, and the adding of a
 // replica that already exists somewhere.
 
-import { ErroreCassaforte } from "../engine/errori";
-import { improntaBunch } from "../engine/primitivi";
-import { robustezza } from "../engine/robustezza";
+import { ErroreCassaforte } from "../engine/base";
+import { improntaBunch, robustezza } from "../engine/cripto";
 import { avvisoPassword, campo, pulsanteMostraPassword, segnaErrore } from "./campi";
 import { gestoreCompleto, type GestoreCompleto, type VoceVista } from "./contratti";
 import { apriDialogo, conAvanzamento } from "./dialoghi";

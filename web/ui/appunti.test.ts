@@ -4,7 +4,7 @@ const canale = vi.hoisted(() => ({
   inApp: vi.fn(() => false),
   invoca: vi.fn<(nome: string, argomenti: Record<string, unknown>) => Promise<unknown>>(),
 }));
-vi.mock("../engine/canale-ospite", () => canale);
+vi.mock("../engine/luoghi/canale-ospite", () => canale);
 
 import {
   appuntiDelBrowser,

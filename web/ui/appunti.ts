@@ -14,7 +14,7 @@
 // anyway; when even that is refused (the page lost the focus), the shell
 // tells the user and tries again as soon as the page has the focus.
 
-import { inApp, invoca } from "../engine/canale-ospite";
+import { inApp, invoca } from "../engine/luoghi";
 
 export type EsitoSvuota = "svuotati" | "cambiati" | "non-riuscito";
 

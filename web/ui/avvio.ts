@@ -2,7 +2,7 @@
 // factory, manager), then the shell on the page. A failure anywhere shows a
 // one-line text in place of the interface.
 
-import { inApp } from "../engine/canale-ospite";
+import { inApp } from "../engine/luoghi";
 import { bloccaReteFile } from "../flag-build";
 import { registraServiceWorker } from "../pwa/registra";
 import { preparaMotore } from "./collegamento-motore";

@@ -2,10 +2,9 @@
 // library, load the device registry (made with a new device id on the
 // first run), build the place factory and the manager.
 
-import { ArchivioRegistro } from "../engine/archivio-registro";
-import { Fabbrica } from "../engine/fabbrica";
-import { byteCasuali, sodioPronto } from "../engine/primitivi";
-import { Registro } from "../engine/registro";
+import { ArchivioRegistro, Registro } from "../engine/registro";
+import { Fabbrica } from "../engine/luoghi";
+import { byteCasuali, sodioPronto } from "../engine/cripto";
 import type { Motore } from "./contratti";
 import { GestoreInterfaccia } from "./gestore-interfaccia";
 

@@ -1,7 +1,7 @@
 // The combo box: an input that suggests values as the user types, from a
 // list the owner gives. In word mode it completes the last word only.
 
-import { indiceSuggerito, suggerimenti } from "../engine/login";
+import { indiceSuggerito, suggerimenti } from "../engine/formato";
 import { traduci } from "./lingua";
 import { creaIcona, creaNodo, sostituisciFigli } from "./nodi";
 

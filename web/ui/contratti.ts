@@ -3,8 +3,8 @@
 // screens use. The real engine classes satisfy these shapes; the shell's
 // test bench supplies doubles of the smaller ones.
 
-import type { CorpoLogin, TestataLogin } from "../engine/login";
-import type { Luogo } from "../engine/luogo";
+import type { CorpoLogin, TestataLogin } from "../engine/formato";
+import type { Luogo } from "../engine/luoghi";
 
 /** A replica as the registry records it (the fields the screens read). */
 export interface CopiaVista {

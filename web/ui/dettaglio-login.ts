@@ -2,7 +2,7 @@
 // reveal and copy, attributes and dates, and the way to its editor. The
 // history, versions and inline editing of values join it later.
 
-import { chiaviAttributi, elementoInUso, type Elemento } from "../engine/login";
+import { chiaviAttributi, elementoInUso, type Elemento } from "../engine/formato";
 import type { CassaforteVista } from "./contratti";
 import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
 import { coloreDi, dataOra, inizialeDi, nomeHost } from "./formato";

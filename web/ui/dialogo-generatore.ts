@@ -1,7 +1,7 @@
 // The password generator dialog: the password shown, its strength, the
 // length and the classes; every change draws a new one.
 
-import { robustezza } from "../engine/robustezza";
+import { robustezza } from "../engine/cripto";
 import { apriDialogo } from "./dialoghi";
 import {
   generaPassword,

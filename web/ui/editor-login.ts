@@ -16,7 +16,7 @@ import {
   valoriFrequenti,
   type ChiaveAttributo,
   type Elemento,
-} from "../engine/login";
+} from "../engine/formato";
 import { campo } from "./campi";
 import { creaCombo } from "./combo";
 import type { GestoreCompleto } from "./contratti";

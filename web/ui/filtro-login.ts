@@ -6,7 +6,7 @@
 // entry satisfies the query, and only the rules on deleted and obsolete
 // logins decide what shows.
 
-import type { ChiaveAttributo } from "../engine/login";
+import type { ChiaveAttributo } from "../engine/formato";
 import type { VoceLogin } from "./contratti";
 
 export type VistaElenco = "elenco" | "tabella";

@@ -8,14 +8,14 @@
 // any opening, and the password is not derived a second time.
 
 import { Cassaforte } from "../engine/cassaforte";
-import { ErroreCassaforte } from "../engine/errori";
+import { ErroreCassaforte } from "../engine/base";
 import {
   Gestore,
   type ApritoreCassaforti,
   type FabbricaLuoghi,
   type OpzioniApertura,
-} from "../engine/gestore";
-import type { Luogo } from "../engine/luogo";
+} from "../engine/sincronia";
+import type { Luogo } from "../engine/luoghi";
 import type { InfoCopia, Registro, Voce } from "../engine/registro";
 
 export const TESTO_SENZA_BUNCH = "In questo luogo non c'è un Bunch morvel (manca morvel.json).";

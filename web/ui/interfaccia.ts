@@ -4,7 +4,7 @@
 // shortcuts and the exit handshake with the native host. Every screen gets
 // it as its first argument.
 
-import { inApp } from "../engine/canale-ospite";
+import { inApp } from "../engine/luoghi";
 import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
 import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
 import { apriDialogo, avanzamentoInCorso, chiediConferma } from "./dialoghi";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { nuovoElemento, testataVuota, corpoVuoto } from "../engine/login";
+import { corpoVuoto, nuovoElemento, testataVuota } from "../engine/formato";
 import {
   aggiungiPerEtichetta,
   assestaEtichetta,

@@ -14,7 +14,7 @@ import {
   type CorpoLogin,
   type Elemento,
   type TestataLogin,
-} from "../engine/login";
+} from "../engine/formato";
 import { sembraSegreta } from "./regole-editor";
 
 export interface LavoroLogin {

@@ -2,7 +2,7 @@
 // of the application and the held-close event. Outside the app there is no
 // host, and these do nothing.
 
-import { ascolta, inApp, invoca, type FermaAscolto } from "../engine/canale-ospite";
+import { ascolta, inApp, invoca, type FermaAscolto } from "../engine/luoghi";
 
 /** Mirrors the manager's can-exit state to the host, which holds a close while it is false. */
 export async function impostaPuoUscire(valore: boolean): Promise<void> {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { testataVuota } from "../engine/login";
+import { testataVuota } from "../engine/formato";
 import { etichettePerFrequenza, giudicaCodice, sembraSegreta } from "./regole-editor";
 
 describe("sembraSegreta", () => {

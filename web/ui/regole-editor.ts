@@ -2,8 +2,7 @@
 // secret, which labels are suggested and in what order, and what the help
 // line of the code field says.
 
-import type { TestataLogin } from "../engine/login";
-import { codiceValido, normalizzaCodice } from "../engine/login";
+import { codiceValido, normalizzaCodice, type TestataLogin } from "../engine/formato";
 
 /** Labels suggested even before any login uses them, in this order. */
 export const etichetteSuggerite = Object.freeze([

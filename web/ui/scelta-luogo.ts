@@ -4,19 +4,19 @@
 // hands both to the manager. Nothing is written here: a new file comes into
 // being with the first write of the engine call the caller makes.
 
-import { inApp } from "../engine/canale-ospite";
-import { Cassaforte } from "../engine/cassaforte";
-import { FileReplica } from "../engine/file-replica";
 import {
   chiamaComando,
   FileDisco,
+  FileReplica,
+  inApp,
   inAppAndroid,
   inCartellaGoogleDrive,
   LuogoDisco,
   scegliCartellaDisco,
   scegliFileBunch,
-} from "../engine/luoghi-disco";
-import type { Luogo } from "../engine/luogo";
+  type Luogo,
+} from "../engine/luoghi";
+import { Cassaforte } from "../engine/cassaforte";
 import type { InfoLuogo } from "./contratti";
 import { apriDialogo } from "./dialoghi";
 import type { Interfaccia } from "./interfaccia";

@@ -1,9 +1,8 @@
 // The settings view: one row per setting, each a group of choice buttons.
 // Choosing applies the value, saves the settings and redraws.
 
-import { inApp } from "../engine/canale-ospite";
-import type { Impostazioni } from "./impostazioni";
-import { salvaImpostazioni } from "./impostazioni";
+import { inApp } from "../engine/luoghi";
+import { type Impostazioni, salvaImpostazioni } from "./impostazioni";
 import type { Interfaccia } from "./interfaccia";
 import { impostaLingua, traduci } from "./lingua";
 import { creaIcona, creaNodo, type Figlio } from "./nodi";

@@ -2,7 +2,7 @@
 // the editor beside it) or a sortable table. Both views filter the open
 // Bunch's entries the same way and share the page's search state.
 
-import { chiaviAttributi, type ChiaveAttributo } from "../engine/login";
+import { chiaviAttributi, type ChiaveAttributo } from "../engine/formato";
 import { gestoreCompleto, type CassaforteVista, type VoceLogin } from "./contratti";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
