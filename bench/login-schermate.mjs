@@ -17,7 +17,7 @@ const cartella = await mkdtemp(join(tmpdir(), "morvel-bench-"));
 
 const pagina = `
 import "../public/stile.css";
-import { elencoLogin, tabellaLogin } from "./vista-login";
+import { elencoLogin, tabellaLogin } from "./login";
 import { testataVuota } from "../engine/formato";
 const voci = [];
 for (let i = 0; i < 10000; i++) {
