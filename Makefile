@@ -31,14 +31,17 @@ app-prova: web
 
 formato:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp')
-	npx prettier --write "web/**/*.{ts,css,html,json}"
+	npx prettier --write "web/**/*.{ts,css,html,json}" "strumenti/**/*.ts"
 
+# The format and lint gates. madge fails on any circle among the web
+# modules, through other modules or by type imports alone.
 verifica-formato:
 	clang-format --dry-run -Werror $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp')
 	./strumenti/verifica-strati.sh
-	npx prettier --check "web/**/*.{ts,css,html,json}"
+	npx prettier --check "web/**/*.{ts,css,html,json}" "strumenti/**/*.ts"
 	npx tsc --noEmit -p tsconfig.json
 	npx eslint web
+	npx madge --circular --extensions ts --ts-config tsconfig.json web
 
 test-cpp: app
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)

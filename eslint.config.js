@@ -1,4 +1,5 @@
 import tseslint from "typescript-eslint";
+import strati from "./strumenti/eslint-strati.mjs";
 
 export default tseslint.config(
   { ignores: ["dist/**", "node_modules/**", "build*/**", "web/e2e/**/*.mjs", "web/public/statici/**"] },
@@ -6,10 +7,25 @@ export default tseslint.config(
   {
     files: ["web/**/*.ts"],
     languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
+    plugins: { morvel: strati },
     rules: {
       "@typescript-eslint/no-floating-promises": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
       "no-restricted-syntax": ["error", { selector: "TSEnumDeclaration", message: "Use a frozen const object." }],
+      // The layers, lowest first. A folder imports only the folders below
+      // it, and only through their index; anything outside a folder (the
+      // interface, the page's entry, the service worker, the test bench)
+      // reaches a folder only through its index.
+      "morvel/strati": [
+        "error",
+        {
+          radice: import.meta.dirname,
+          aree: {
+            "web/engine": ["base", "cripto", "formato", "luoghi", "cassaforte", "registro", "sincronia"],
+            "web/ui": ["kit", "help", "guscio", "login", "bunch"],
+          },
+        },
+      ],
     },
   },
   {
@@ -23,12 +39,12 @@ export default tseslint.config(
   {
     // Only the command-channel module talks to the host's channel.
     files: ["web/**/*.ts"],
-    ignores: ["web/engine/canale-ospite.ts", "web/**/*.test.ts"],
+    ignores: ["web/engine/luoghi/canale-ospite.ts", "web/**/*.test.ts"],
     rules: {
       "no-restricted-syntax": [
         "error",
         { selector: "TSEnumDeclaration", message: "Use a frozen const object." },
-        { selector: "Literal[value=/^ipc:/]", message: "Call the host through canale-ospite.ts." },
+        { selector: "Literal[value=/^ipc:/]", message: "Call the host through luoghi/canale-ospite.ts." },
         { selector: "MemberExpression[property.name='innerHTML']", message: "Build elements; never innerHTML." },
       ],
     },

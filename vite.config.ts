@@ -74,7 +74,7 @@ export default defineConfig({
       // and under its name, whether or not a screen imports it yet.
       input: {
         index: resolve(radice, "web/public/index.html"),
-        "dist-js": resolve(radice, "web/engine/dialoghi-ospite.ts"),
+        "dist-js": resolve(radice, "web/engine/luoghi/dialoghi-ospite.ts"),
       },
       preserveEntrySignatures: "exports-only",
       output: {
@@ -82,7 +82,7 @@ export default defineConfig({
         chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/[name]-[hash][extname]",
         manualChunks(id) {
-          if (id.endsWith("/web/engine/canale-ospite.ts")) return "core";
+          if (id.endsWith("/web/engine/luoghi/canale-ospite.ts")) return "core";
           return undefined;
         },
       },

@@ -5,10 +5,15 @@
 
 import { it } from "vitest";
 import { Cassaforte } from "../web/engine/cassaforte";
-import { decifra, sodioPronto } from "../web/engine/cifratura";
-import { datiAssociati, leggiNomeSegmento } from "../web/engine/formato";
-import { corpoVuoto, nuovoElemento, testataVuota } from "../web/engine/login";
-import { LuogoMemoria } from "../web/engine/memoria";
+import { decifra, sodioPronto } from "../web/engine/cripto";
+import {
+  corpoVuoto,
+  datiAssociati,
+  leggiNomeSegmento,
+  nuovoElemento,
+  testataVuota,
+} from "../web/engine/formato";
+import { LuogoMemoria } from "../web/engine/luoghi";
 
 const numeroLogin = 10_000;
 const password = "Cavallo-Batteria-Graffetta-42";

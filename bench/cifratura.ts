@@ -9,8 +9,8 @@ import {
   derivaChiave,
   improntaHex,
   sodioPronto,
-} from "../web/engine/cifratura";
-import { kdfPredefinito } from "../web/engine/costanti";
+} from "../web/engine/cripto";
+import { kdfPredefinito } from "../web/engine/base";
 
 function perUnSecondo(fn: () => void): { volte: number; secondi: number } {
   const inizio = performance.now();

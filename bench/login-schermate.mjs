@@ -17,8 +17,8 @@ const cartella = await mkdtemp(join(tmpdir(), "morvel-bench-"));
 
 const pagina = `
 import "../public/stile.css";
-import { elencoLogin, tabellaLogin } from "./vista-login";
-import { testataVuota } from "../engine/login";
+import { elencoLogin, tabellaLogin } from "./login";
+import { testataVuota } from "../engine/formato";
 const voci = [];
 for (let i = 0; i < 10000; i++) {
   const t = testataVuota(new Date(Date.UTC(2020, 0, 1) + i * 3600_000).toISOString());

@@ -5,11 +5,9 @@
 // so their content does not matter. Nothing here asserts a time.
 
 import { it } from "vitest";
-import { byteCasuali, improntaHex, jsonBlocco, sodioPronto } from "../web/engine/cifratura";
-import { FileReplica } from "../web/engine/file-replica";
-import type { TestataBunch } from "../web/engine/formato";
-import type { Blocco } from "../web/engine/luogo";
-import { FileMemoria, LuogoMemoria } from "../web/engine/memoria";
+import { byteCasuali, improntaHex, jsonBlocco, sodioPronto } from "../web/engine/cripto";
+import { FileMemoria, FileReplica, LuogoMemoria } from "../web/engine/luoghi";
+import type { Blocco, TestataBunch } from "../web/engine/formato";
 import { allineaRepliche } from "../web/engine/sincronia";
 
 const NUMERO = 10_000;

@@ -1,7 +1,7 @@
 // Compiles the shapes of the interface's icons from the Material Symbols
 // package into one TypeScript module, so no SVG file ships with the page.
 //
-//   node strumenti/genera-icone.mjs             rewrites web/ui/icone-dati.ts
+//   node strumenti/genera-icone.mjs             rewrites web/ui/kit/icone-dati.ts
 //   node strumenti/genera-icone.mjs --verifica  fails when the module is stale
 import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
@@ -9,7 +9,7 @@ import * as prettier from "prettier";
 
 const radice = resolve(import.meta.dirname, "..");
 const cartella = resolve(radice, "node_modules/@material-symbols/svg-400/outlined");
-const destinazione = resolve(radice, "web/ui/icone-dati.ts");
+const destinazione = resolve(radice, "web/ui/kit/icone-dati.ts");
 
 // The icons the interface draws; each also gets its filled variant "_piena".
 export const NOMI = `delete_sweep arrow_drop_down check_box check_box_outline_blank drive_file_move
@@ -58,7 +58,7 @@ if (process.argv.includes("--verifica")) {
     // A missing module is stale too.
   }
   if (attuale !== atteso) {
-    console.error("web/ui/icone-dati.ts non è aggiornato: esegui node strumenti/genera-icone.mjs");
+    console.error("web/ui/kit/icone-dati.ts non è aggiornato: esegui node strumenti/genera-icone.mjs");
     process.exit(1);
   }
 } else {

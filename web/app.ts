@@ -1,6 +1,13 @@
-// The application module: the styles, then the boot of the interface.
+// The application module: the styles, then the boot of the interface. This
+// is where the shell meets the screens: it is handed the screens of each
+// folder and the manager the Bunch screens need, and knows neither.
 
 import "./public/stile.css";
-import { avvio } from "./ui/avvio";
+import { GestoreInterfaccia, schermiBunch } from "./ui/bunch";
+import { avvio } from "./ui/guscio";
+import { schermiLogin } from "./ui/login";
 
-void avvio();
+void avvio({
+  creaGestore: (registro, fabbrica) => new GestoreInterfaccia(registro, fabbrica),
+  schermi: [schermiBunch, schermiLogin],
+});

@@ -1,6 +1,6 @@
 // Registration of the service worker, called by the boot outside the app.
 
-import { inApp } from "../engine/canale-ospite";
+import { inApp } from "../engine/luoghi";
 
 export interface AmbienteRegistrazione {
   inApp: boolean;

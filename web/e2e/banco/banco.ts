@@ -1,11 +1,18 @@
-// A test bench for the app shell: the real shell and kit over a manager
-// double whose open Bunch, waiting replicas and running jobs the browser
+// A test bench for the app shell: the real shell, kit and screens over a
+// manager double whose open Bunch, waiting replicas and running jobs the browser
 // tests set through `window.banco`.
 
 import "../../public/stile.css";
-import type { Fase, GestoreVista, RegistroVista, VoceVista } from "../../ui/contratti";
-import { conAvanzamento } from "../../ui/dialoghi";
-import { Interfaccia } from "../../ui/interfaccia";
+import { schermiBunch } from "../../ui/bunch";
+import {
+  Guscio,
+  type Fase,
+  type GestoreVista,
+  type RegistroVista,
+  type VoceVista,
+} from "../../ui/guscio";
+import { conAvanzamento } from "../../ui/kit";
+import { schermiLogin } from "../../ui/login";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -71,7 +78,7 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
 }
 
 const gestore = new GestoreDiProva();
-const ui = new Interfaccia(gestore, { puoChiedere: false });
+const ui = new Guscio(gestore, { puoChiedere: false }, [schermiBunch, schermiLogin]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
 

@@ -7,7 +7,7 @@ import { build } from "vite";
 import { avviaServer } from "../comune/server-statico.mjs";
 import { avviaChromium } from "../comune/chromium.mjs";
 
-const MOTORE = resolve(import.meta.dirname, "../../engine/cifratura.ts");
+const MOTORE = resolve(import.meta.dirname, "../../engine/cripto/index.ts");
 
 // The page derives keys in a worker so that Argon2id does not freeze it. A
 // small page built like the application's checks that the worker is bundled,

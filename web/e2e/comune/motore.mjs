@@ -19,7 +19,7 @@ const MOTORE = resolve(import.meta.dirname, "../../engine");
 export async function moduloMotore(sorgente) {
   const r = await build({
     stdin: {
-      contents: `export { sodioPronto } from "./primitivi";\n${sorgente}`,
+      contents: `export { sodioPronto } from "./cripto";\n${sorgente}`,
       resolveDir: MOTORE,
       loader: "ts",
     },

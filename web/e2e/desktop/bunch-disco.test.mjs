@@ -35,9 +35,8 @@ before(async () => {
   schermo = await avviaXvfb();
   motore = await moduloMotore(`
     export { Cassaforte } from "./cassaforte";
-    export { FileReplica } from "./file-replica";
-    export { FileDisco } from "./luoghi-disco";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./login";`);
+    export { FileDisco, FileReplica } from "./luoghi";
+    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
 });
 after(async () => {
   await schermo?.chiudi();

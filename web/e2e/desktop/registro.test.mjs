@@ -19,8 +19,7 @@ before(async () => {
   schermo = await avviaXvfb();
   const r = await build({
     stdin: {
-      contents: `import { Registro } from "./registro";
-        import { ArchivioRegistro } from "./archivio-registro";
+      contents: `import { ArchivioRegistro, Registro } from "./registro";
         globalThis.__registroProva = { Registro, ArchivioRegistro };`,
       resolveDir: MOTORE,
       loader: "ts",

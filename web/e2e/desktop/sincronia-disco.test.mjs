@@ -29,12 +29,11 @@ before(async () => {
   schermo = await avviaXvfb();
   motore = await moduloMotore(`
     export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./fabbrica";
-    export { Gestore } from "./gestore";
-    export { Registro } from "./registro";
-    export { ArchivioRegistro } from "./archivio-registro";
-    export { byteCasuali } from "./cifratura";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./login";`);
+    export { Fabbrica } from "./luoghi";
+    export { Gestore } from "./sincronia";
+    export { ArchivioRegistro, Registro } from "./registro";
+    export { byteCasuali } from "./cripto";
+    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
 });
 after(async () => {
   await schermo?.chiudi();

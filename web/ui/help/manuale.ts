@@ -2,7 +2,7 @@
 // inline pieces (pure functions), then turned into page elements. Headings
 // carry stable anchors so that "#/aiuto/<anchor>" opens the manual there.
 
-import { creaNodo, type Figlio } from "../nodi";
+import { creaNodo, type Figlio } from "../kit";
 
 /** The anchor of a heading: plain lower-case letters, digits and hyphens. */
 export function ancoraDi(testo: string): string {

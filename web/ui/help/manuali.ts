@@ -1,6 +1,6 @@
 // The manual in the interface's language: English for "en", else Italian.
 
-import type { Lingua } from "../lingua";
+import type { Lingua } from "../kit";
 import { manualeEn } from "./manuale-en";
 import { manualeIt } from "./manuale-it";
 

@@ -1,0 +1,97 @@
+// The lint rule that holds the layers of the web code, used by
+// eslint.config.js as "morvel/strati".
+//
+// Its options name, for each layered area (web/engine, web/ui), the order of
+// its folders, lowest first. A module in one folder of an area may import
+// modules of its own folder by file, and folders below its own only through
+// their index ("../formato", never "../formato/bunch"); a folder at or
+// above its own, never. A module outside a folder (another area, the page's
+// entry, the tests' bench) may import a folder only through its index. Type
+// imports count like any other: they tie the layers together all the same.
+//
+// Only relative specifiers are looked at: packages and "node:" modules are
+// outside every area.
+
+import { dirname, join, normalize, relative, sep } from "node:path";
+
+/** The folder of `area` that holds `percorso` and the rest of the path inside it, if any. */
+function cartellaDi(area, percorso) {
+  const dentro = relative(area, percorso);
+  if (dentro === "" || dentro.startsWith("..")) return null;
+  const [cartella, ...resto] = dentro.split(sep);
+  return { cartella, resto: resto.join("/") };
+}
+
+/** @type {import("eslint").Rule.RuleModule} */
+export const strati = {
+  meta: {
+    type: "problem",
+    docs: {
+      description: "Each folder imports only the folders below it, and only through their index.",
+    },
+    schema: [
+      {
+        type: "object",
+        properties: {
+          radice: { type: "string" },
+          aree: {
+            type: "object",
+            additionalProperties: { type: "array", items: { type: "string" } },
+          },
+        },
+        required: ["radice", "aree"],
+        additionalProperties: false,
+      },
+    ],
+    messages: {
+      salita:
+        "{{da}} sits below {{a}} in {{area}} ({{ordine}}): it may import only the folders below it.",
+      indice: 'Import {{area}}/{{a}} through its index ("{{indice}}"), not one of its files.',
+    },
+  },
+  create(context) {
+    const { radice, aree } = context.options[0];
+    const file = relative(radice, context.filename);
+
+    function controlla(nodo, sorgente) {
+      if (!sorgente || typeof sorgente.value !== "string") return;
+      const specificatore = sorgente.value;
+      if (!specificatore.startsWith(".")) return;
+      const bersaglio = normalize(join(dirname(file), specificatore));
+      for (const [area, ordine] of Object.entries(aree)) {
+        const verso = cartellaDi(area, bersaglio);
+        if (verso === null || !ordine.includes(verso.cartella)) continue;
+        const da = cartellaDi(area, file);
+        const proprio = da !== null && ordine.includes(da.cartella) ? da.cartella : null;
+        if (proprio === verso.cartella) return;
+        if (proprio !== null && ordine.indexOf(verso.cartella) > ordine.indexOf(proprio)) {
+          context.report({
+            node: nodo,
+            messageId: "salita",
+            data: { da: proprio, a: verso.cartella, area, ordine: ordine.join(" < ") },
+          });
+          return;
+        }
+        if (verso.resto !== "" && verso.resto !== "index" && verso.resto !== "index.ts") {
+          const indice = specificatore.slice(0, specificatore.length - verso.resto.length - 1);
+          context.report({
+            node: nodo,
+            messageId: "indice",
+            data: { area, a: verso.cartella, indice },
+          });
+        }
+        return;
+      }
+    }
+
+    return {
+      ImportDeclaration: (n) => controlla(n, n.source),
+      ExportNamedDeclaration: (n) => controlla(n, n.source),
+      ExportAllDeclaration: (n) => controlla(n, n.source),
+      ImportExpression: (n) => controlla(n, n.source),
+      TSImportType: (n) => controlla(n, n.argument?.literal ?? n.argument),
+    };
+  },
+};
+
+export default { rules: { strati } };

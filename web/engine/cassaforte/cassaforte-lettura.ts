@@ -1,0 +1,578 @@
+// Reading an open Bunch: segment intake, the passes that settle it, and the
+// readers the screens use (list, versions, history, headers, bodies, maps).
+//
+// Reading never fails on a bad segment: each problem becomes a reason kept
+// beside the segment's name, and the rest of the Bunch reads normally.
+
+import { ErroreCassaforte, ErroreCifratura } from "../base";
+import { daBase64url, decifra, decodificaUtf8, improntaHex, stessiByte } from "../cripto";
+import {
+  chiaviAttributi,
+  datiAssociati,
+  leggiCorpoLogin,
+  leggiNomeSegmento,
+  leggiTestataLogin,
+  msDaHlc,
+  normalizzaCodice,
+  operazioneValida,
+  verificaSegmento,
+  type ChiaveAttributo,
+  type CorpoLogin,
+  type TestataLogin,
+} from "../formato";
+import type { OpSegmento, PoliticaSegmenti, StatoCassaforte } from "./stato-cassaforte";
+
+export const motivi = Object.freeze({
+  nome: "nome non riconosciuto",
+  impronta: "file incompleto o alterato (impronta diversa)",
+  chiave: "non decifrabile con la chiave di questo Bunch",
+  contenuto: "contenuto non valido",
+  firma: "firma non valida (segmento alterato o falso)",
+  firmatario: "firmato da una chiave non (ancora) riconosciuta in questo Bunch",
+  operazione: "operazione non valida",
+  orologio: "orologio delle operazioni non coerente con quello del segmento firmato",
+  futuro: "datato nel futuro: si accoglie quando arriva quel momento",
+  uscito: "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
+  senzaPrima:
+    "senza firma, e in questa replica manca l'elenco firmato dei segmenti «di prima» (il Bunch ha utenti)",
+  dopoUtenti:
+    "senza firma e non fra i segmenti «di prima»: scritto dopo l'ingresso degli utenti (o da un'app di prima)",
+});
+
+export const inSospeso = "in sospeso";
+
+const ora = 3_600_000;
+const giorno = 86_400_000;
+const passiMassimi = 8;
+
+/** One entry of the login list. */
+export interface VoceElenco {
+  rec: string;
+  testata: TestataLogin;
+  versione: string;
+  hlc: string;
+  eliminato: boolean;
+  conflitti: number;
+  codiceDoppio: boolean;
+}
+
+export interface StatoRecord {
+  corrente: OpSegmento;
+  linea: Set<string>;
+  ops: OpSegmento[];
+}
+
+export interface VoceVersione {
+  op: string;
+  hlc: string;
+  tipo: "scrivi" | "elimina";
+  corrente: boolean;
+  inConflitto: boolean;
+}
+
+export interface VoceStoria {
+  v: string;
+  t: string;
+  op: string;
+  corrente: boolean;
+}
+
+export const eMappa = (rec: string) => rec.startsWith("~") && !rec.startsWith("~p.");
+export const ePrivato = (rec: string) => rec.startsWith("~p.");
+
+/** Lists the place's segments, keeps the new ones whose bytes match their names, and settles the Bunch. */
+export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
+  c.controllaAperta();
+  const nomi = (await c.luogo.elenca("seg")).slice().sort();
+  const letti = c.segmentiLetti.size;
+  for (const nome of nomi) {
+    if (c.grezzi.has(nome) || c.definitivi.has(nome)) continue;
+    const forma = leggiNomeSegmento(nome);
+    if (!forma) {
+      scartaPerSempre(c, nome, motivi.nome);
+      continue;
+    }
+    const dati = await c.luogo.leggi("seg/" + nome);
+    if (dati === null) continue; // listed but gone: looked at again next time
+    if (improntaHex(dati) === forma.impronta) c.grezzi.set(nome, dati);
+    else scartaPerSempre(c, nome, motivi.impronta);
+  }
+  await c.caricaAccessi();
+  elabora(c);
+  return { nuovi: Math.max(0, c.segmentiLetti.size - letti), scartati: c.segmentiScartati.size };
+}
+
+function scartaPerSempre(c: StatoCassaforte, nome: string, motivo: string): void {
+  c.definitivi.add(nome);
+  c.segmentiScartati.set(nome, motivo);
+}
+
+function politicheUguali(a: PoliticaSegmenti, b: PoliticaSegmenti): boolean {
+  const insiemiUguali = (x: ReadonlySet<string>, y: ReadonlySet<string>) =>
+    x.size === y.size && [...x].every((n) => y.has(n));
+  if ((a.prima === null) !== (b.prima === null)) return false;
+  if (a.prima && b.prima && !insiemiUguali(a.prima, b.prima)) return false;
+  if (a.esclusi.size !== b.esclusi.size) return false;
+  for (const [utente, nomi] of a.esclusi) {
+    const altri = b.esclusi.get(utente);
+    if (!altri || !insiemiUguali(nomi, altri)) return false;
+  }
+  return true;
+}
+
+/**
+ * Runs the passes: sweeps the raw segments until nothing more is accepted,
+ * then, with users, derives the segment policy from what was read; a new
+ * policy resets the accepted state and runs another pass, at most eight.
+ */
+export function elabora(c: StatoCassaforte): void {
+  const nomi = [...c.grezzi.keys()].sort();
+  for (let passo = 1; passo <= passiMassimi; passo++) {
+    let cambiato: boolean;
+    do {
+      cambiato = false;
+      for (const nome of nomi) {
+        if (c.segmentiLetti.has(nome)) continue;
+        c.segmentiInSospeso.delete(nome);
+        const esito = accogliSegmento(c, nome, c.grezzi.get(nome)!);
+        if (esito === null) {
+          cambiato = true;
+          c.segmentiScartati.delete(nome);
+        } else if (esito === inSospeso) {
+          c.segmentiScartati.delete(nome);
+        } else {
+          c.segmentiScartati.set(nome, esito);
+        }
+      }
+      if (c.aggiornaChiavi()) cambiato = true;
+    } while (cambiato);
+
+    const vuota = c.politica.prima === null && c.politica.esclusi.size === 0;
+    if (!c.utentiAttivi() && vuota) {
+      c.instabile = false;
+      return;
+    }
+    const nuova = c.calcolaPolitica();
+    if (politicheUguali(nuova, c.politica)) {
+      c.instabile = false;
+      return;
+    }
+    c.politica = nuova;
+    azzeraStato(c);
+    // A user map that contradicts itself never settles. The Bunch then
+    // holds nothing accepted, and saving is refused until a reload settles:
+    // a save would check codes and permissions against an empty list.
+    if (passo === passiMassimi) c.instabile = true;
+  }
+}
+
+/** Forgets every accepted operation; raw bytes and permanent discards stay. */
+export function azzeraStato(c: StatoCassaforte): void {
+  c.opsPerRec.clear();
+  c.segmentiLetti.clear();
+  c.segmentiInSospeso.clear();
+  c.metaSeg.clear();
+  c.cacheTestate = new WeakMap();
+  c.cacheUtenti = null;
+  for (const nome of [...c.segmentiScartati.keys()]) {
+    if (!c.definitivi.has(nome)) c.segmentiScartati.delete(nome);
+  }
+}
+
+/** The Bunch keys to try: trusted ones newest epoch first, then untrusted ones; no key twice. */
+export function chiaviDecifratura(c: StatoCassaforte): Uint8Array[] {
+  const fidate = c.chiavi.filter((k) => k.fidata).sort((a, b) => b.epoca - a.epoca);
+  const altre = c.chiavi.filter((k) => !k.fidata);
+  const elenco: Uint8Array[] = [];
+  for (const { k } of [...fidate, ...altre]) {
+    if (!elenco.some((x) => stessiByte(x, k))) elenco.push(k);
+  }
+  return elenco;
+}
+
+export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
+  return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
+}
+
+function trattieni(
+  c: StatoCassaforte,
+  nome: string,
+  dati: Uint8Array,
+  motivo: string,
+): typeof inSospeso {
+  c.segmentiInSospeso.set(nome, { dati, motivo });
+  return inSospeso;
+}
+
+/** Takes in one segment: null when accepted, "in sospeso" when held, else the reason it was discarded. */
+export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Array): string | null {
+  const forma = leggiNomeSegmento(nome);
+  if (!forma) return motivi.nome;
+  if (improntaHex(dati) !== forma.impronta) return motivi.impronta;
+
+  let testo = "";
+  let contenuto: unknown;
+  let chiaveUsata: Uint8Array | null = null;
+  for (const k of chiaviDecifratura(c)) {
+    try {
+      const chiaro = decifra(k, dati, datiAssociati.segmento(c.id, forma.hlc));
+      testo = decodificaUtf8(chiaro);
+      contenuto = JSON.parse(testo);
+      chiaveUsata = k;
+      break;
+    } catch {
+      // the next key may open it
+    }
+  }
+  if (chiaveUsata === null) return motivi.chiave;
+  if (typeof contenuto !== "object" || contenuto === null || Array.isArray(contenuto))
+    return motivi.contenuto;
+  const s = contenuto as Record<string, unknown>;
+  if (s.v !== 1 || !Array.isArray(s.ops)) return motivi.contenuto;
+
+  let autore = "fondatore";
+  let firmato = false;
+  let chiaveFirma: string | null = null;
+  if (s.fv === 1 && typeof s.firma === "string") {
+    const esito = verificaSegmento(testo, s, c.id, forma.hlc, (k) => c.risolviFirmatario(k));
+    if (esito === "non valida") return motivi.firma;
+    if (esito === "non autorizzata") return trattieni(c, nome, dati, motivi.firmatario);
+    autore = esito.id;
+    firmato = true;
+    chiaveFirma = s.chiave as string;
+  }
+  const ops = s.ops as unknown[];
+  if (!ops.every(operazioneValida)) return motivi.operazione;
+  const operazioni = ops as OpSegmento[];
+
+  const ms = msDaHlc(forma.hlc);
+  const adesso = c.orologio.adesso();
+  if (firmato) {
+    if (operazioni.some((op) => op.hlc > forma.hlc || msDaHlc(op.hlc) < ms - ora))
+      return motivi.orologio;
+    if (ms > adesso + giorno) return trattieni(c, nome, dati, motivi.futuro);
+    const permessi = c.politica.esclusi.get(autore);
+    if (permessi && !permessi.has(nome)) return motivi.uscito;
+  } else {
+    // An unsigned segment dated far ahead (a device with a broken clock, or
+    // a planted file) would stay the current version of every record it
+    // touches, hiding every later edit; it waits for its time like a signed one.
+    if (ms > adesso + giorno || operazioni.some((op) => msDaHlc(op.hlc) > adesso + giorno)) {
+      return trattieni(c, nome, dati, motivi.futuro);
+    }
+    if (c.politica.prima === null && c.conUtenti && c.idUtente === "fondatore") {
+      return trattieni(c, nome, dati, motivi.senzaPrima);
+    }
+    const ammesso = c.politica.prima ? c.politica.prima.has(nome) : c.idUtente === "fondatore";
+    if (!ammesso) return motivi.dopoUtenti;
+  }
+
+  for (const op of operazioni) {
+    let lista = c.opsPerRec.get(op.rec);
+    if (!lista) c.opsPerRec.set(op.rec, (lista = []));
+    if (!lista.some((o) => o.id === op.id && c.autoreDi.get(o) === autore)) {
+      lista.push(op);
+      c.autoreDi.set(op, autore);
+      c.segDi.set(op, nome);
+    }
+    c.orologio.osserva(op.hlc);
+    if (op.rec === "~utenti") c.cacheUtenti = null;
+  }
+  c.orologio.osserva(forma.hlc);
+  c.segmentiLetti.add(nome);
+  c.metaSeg.set(nome, { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata });
+  return null;
+}
+
+function confronta(a: OpSegmento, b: OpSegmento): number {
+  if (a.hlc !== b.hlc) return a.hlc < b.hlc ? -1 : 1;
+  return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+/** The record's visible versions, by hlc then id. */
+export function ordinate(c: StatoCassaforte, rec: string): OpSegmento[] {
+  const ops = [...(c.opsPerRec.get(rec) ?? [])].sort(confronta);
+  if (eMappa(rec)) {
+    if (c.multiutente() && (rec === "~depositi" || rec === "~gettoni" || rec === "~servizi")) {
+      return ops.filter((op) => c.autoreAmministra(c.autoreDi.get(op) ?? ""));
+    }
+    return ops;
+  }
+  if (!ePrivato(rec) && !c.utentiAttivi()) return ops;
+  return ops.filter((op) => c.versioneAutorizzata(rec, op));
+}
+
+export function stato(c: StatoCassaforte, rec: string): StatoRecord | null {
+  const ops = ordinate(c, rec);
+  const corrente = ops.at(-1);
+  if (!corrente) return null;
+  const perId = new Map(ops.map((o) => [o.id, o]));
+  const linea = new Set<string>();
+  const pila = [corrente.id];
+  while (pila.length > 0) {
+    const id = pila.pop()!;
+    if (linea.has(id)) continue;
+    linea.add(id);
+    const op = perId.get(id);
+    if (!op) continue;
+    if (op.base) pila.push(op.base);
+    for (const u of op.unisce ?? []) pila.push(u);
+  }
+  return { corrente, linea, ops };
+}
+
+/** The login key of an operation. */
+export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
+  if (ePrivato(op.rec)) return c.chiavePrivata(op);
+  const nota = c.chiaviLogin.get(op.chiave);
+  if (nota) return nota;
+  let ultimo: unknown = new ErroreCifratura();
+  for (const k of chiaviDecifratura(c)) {
+    try {
+      const chiave = decifra(k, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec));
+      c.chiaviLogin.set(op.chiave, chiave);
+      return chiave;
+    } catch (e) {
+      ultimo = e;
+    }
+  }
+  throw ultimo;
+}
+
+/** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
+function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
+  const chiaro = decifra(
+    chiaveDi(c, op),
+    daBase64url(op.testata ?? ""),
+    datiAssociati.testataLogin(op.rec, op.id),
+  );
+  return analizza(chiaro);
+}
+
+function corpoGrezzo(c: StatoCassaforte, op: OpSegmento): unknown {
+  const chiaro = decifra(
+    chiaveDi(c, op),
+    daBase64url(op.corpo ?? ""),
+    datiAssociati.corpoLogin(op.rec, op.id),
+  );
+  return analizza(chiaro);
+}
+
+/**
+ * Parses decrypted JSON. Bytes that decrypt but do not parse were written by
+ * a faulty program holding the key; they count as unreadable, like a
+ * failed decryption, so that one such record never breaks a whole listing.
+ */
+function analizza(chiaro: Uint8Array): unknown {
+  try {
+    return JSON.parse(decodificaUtf8(chiaro));
+  } catch {
+    throw new ErroreCifratura("Contenuto del login illeggibile.");
+  }
+}
+
+/** The version-2 header of an operation, cached per operation. */
+function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
+  const nota = c.cacheTestate.get(op);
+  if (nota) return nota;
+  const grezza = testataGrezza(c, op) as Record<string, unknown> | null;
+  const v1 = !(grezza && grezza.v === 2);
+  const testata = leggiTestataLogin(grezza, v1 ? corpoGrezzo(c, op) : undefined);
+  c.cacheTestate.set(op, testata);
+  return testata;
+}
+
+function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
+  for (let i = ops.length - 1; i >= 0; i--) if (ops[i]!.tipo === "scrivi") return ops[i]!;
+  return null;
+}
+
+/** The login list, by description in Italian order (case and accents ignored). */
+export function elenco(c: StatoCassaforte, includiEliminati = false): VoceElenco[] {
+  c.controllaAperta();
+  const voci: VoceElenco[] = [];
+  let nascosti = 0;
+  for (const rec of c.opsPerRec.keys()) {
+    if (eMappa(rec)) continue;
+    const s = stato(c, rec);
+    if (!s) continue;
+    const eliminato = s.corrente.tipo === "elimina";
+    if (eliminato && !includiEliminati) continue;
+    const op = eliminato ? ultimaScrivi(s.ops) : s.corrente;
+    if (!op) continue;
+    let testata: TestataLogin;
+    try {
+      testata = testataDi(c, op);
+      c.illeggibili.delete(rec);
+    } catch (e) {
+      if (ePrivato(rec)) {
+        nascosti++;
+        continue;
+      }
+      if (e instanceof ErroreCifratura) {
+        c.illeggibili.add(rec);
+        continue;
+      }
+      throw e;
+    }
+    const conflitti = s.ops.filter((o) => !s.linea.has(o.id)).length;
+    voci.push({
+      rec,
+      testata,
+      versione: s.corrente.id,
+      hlc: s.corrente.hlc,
+      eliminato,
+      conflitti,
+      codiceDoppio: false,
+    });
+  }
+  if (!includiEliminati) c.nascosti = nascosti;
+  const conteggi = new Map<string, number>();
+  for (const v of voci)
+    if (!v.eliminato) conteggi.set(v.testata.codice, (conteggi.get(v.testata.codice) ?? 0) + 1);
+  for (const v of voci)
+    if (!v.eliminato && conteggi.get(v.testata.codice)! > 1) v.codiceDoppio = true;
+  const ordine = new Intl.Collator("it", { sensitivity: "base" });
+  return voci.sort((a, b) =>
+    ordine.compare(a.testata.attr.descrizione.v, b.testata.attr.descrizione.v),
+  );
+}
+
+export function versioni(c: StatoCassaforte, rec: string): VoceVersione[] {
+  c.controllaAperta();
+  const s = stato(c, rec);
+  if (!s) return [];
+  return s.ops
+    .map((o) => ({
+      op: o.id,
+      hlc: o.hlc,
+      tipo: o.tipo,
+      corrente: o === s.corrente,
+      inConflitto: !s.linea.has(o.id),
+    }))
+    .reverse();
+}
+
+export function trovaOp(c: StatoCassaforte, rec: string, opId?: string): OpSegmento | null {
+  c.controllaAperta();
+  const ops = ordinate(c, rec);
+  if (opId !== undefined) return ops.find((o) => o.id === opId) ?? null;
+  const corrente = ops.at(-1);
+  if (corrente?.tipo === "scrivi") return corrente;
+  return ultimaScrivi(ops);
+}
+
+export function testataLogin(c: StatoCassaforte, rec: string, opId?: string): TestataLogin | null {
+  const op = trovaOp(c, rec, opId);
+  if (!op || op.tipo !== "scrivi") return null;
+  try {
+    return testataDi(c, op);
+  } catch (e) {
+    if (ePrivato(rec)) return null;
+    throw e;
+  }
+}
+
+export function corpo(c: StatoCassaforte, rec: string, opId?: string): CorpoLogin | null {
+  const op = trovaOp(c, rec, opId);
+  if (!op || op.tipo !== "scrivi" || op.corpo === undefined) return null;
+  const testata = testataLogin(c, rec, op.id);
+  if (!testata) return null;
+  return leggiCorpoLogin(corpoGrezzo(c, op), testata.modificato);
+}
+
+/** The readable "scrivi" versions with their headers, in order. */
+function versioniLeggibili(
+  c: StatoCassaforte,
+  rec: string,
+): { op: OpSegmento; testata: TestataLogin }[] {
+  const uscita: { op: OpSegmento; testata: TestataLogin }[] = [];
+  for (const op of ordinate(c, rec)) {
+    if (op.tipo !== "scrivi") continue;
+    try {
+      uscita.push({ op, testata: testataDi(c, op) });
+    } catch {
+      // a version not shared with this user has no history to show
+    }
+  }
+  return uscita;
+}
+
+export function storiaAttributo(
+  c: StatoCassaforte,
+  rec: string,
+  chiave: ChiaveAttributo,
+): VoceStoria[] {
+  c.controllaAperta();
+  const voci: VoceStoria[] = [];
+  for (const { op, testata } of versioniLeggibili(c, rec)) {
+    const a = testata.attr[chiave];
+    if (voci.length === 0 || voci.at(-1)!.v !== a.v)
+      voci.push({ v: a.v, t: a.t, op: op.id, corrente: false });
+  }
+  const attuale = testataLogin(c, rec)?.attr[chiave].v;
+  for (let i = voci.length - 1; i >= 0; i--) {
+    if (voci[i]!.v === attuale) {
+      voci[i]!.corrente = true;
+      break;
+    }
+  }
+  return voci.reverse();
+}
+
+export function attributiCambiati(c: StatoCassaforte, rec: string): Map<string, ChiaveAttributo[]> {
+  c.controllaAperta();
+  const cambi = new Map<string, ChiaveAttributo[]>();
+  let prima: TestataLogin | null = null;
+  for (const { op, testata } of versioniLeggibili(c, rec)) {
+    const p = prima;
+    cambi.set(
+      op.id,
+      p === null ? [] : chiaviAttributi.filter((k) => p.attr[k].v !== testata.attr[k].v),
+    );
+    prima = testata;
+  }
+  return cambi;
+}
+
+export function codici(c: StatoCassaforte): Set<string> {
+  return new Set(elenco(c).map((v) => v.testata.codice));
+}
+
+export function trovaCodice(c: StatoCassaforte, codice: string): string | null {
+  const n = normalizzaCodice(codice);
+  return elenco(c).find((v) => v.testata.codice === n)?.rec ?? null;
+}
+
+/** A map record: the latest value of each key over every visible version. */
+export function mappa(c: StatoCassaforte, nome: string): Map<string, Record<string, unknown>> {
+  c.controllaAperta();
+  const voci = new Map<string, Record<string, unknown>>();
+  for (const op of ordinate(c, "~" + nome)) {
+    if (op.tipo !== "scrivi") continue;
+    let testata: unknown;
+    try {
+      testata = testataGrezza(c, op);
+    } catch {
+      continue;
+    }
+    const elencoVoci = (testata as { voci?: unknown } | null)?.voci;
+    if (typeof elencoVoci !== "object" || elencoVoci === null) continue;
+    for (const [chiave, valore] of Object.entries(elencoVoci as Record<string, unknown>)) {
+      if (typeof valore !== "object" || valore === null) continue;
+      const t = (valore as { t?: unknown }).t;
+      if (typeof t !== "string") continue;
+      const tenuto = voci.get(chiave);
+      if (!tenuto || t >= (tenuto.t as string)) voci.set(chiave, valore as Record<string, unknown>);
+    }
+  }
+  return voci;
+}
+
+export function controllaStabile(c: StatoCassaforte): void {
+  if (c.instabile) {
+    throw new ErroreCassaforte(
+      "L'elenco degli utenti di questo Bunch si contraddice e la lettura non si è assestata: ricarica il Bunch (o riparalo) prima di salvare.",
+    );
+  }
+}

@@ -1,0 +1,227 @@
+// Writing an open Bunch: every change becomes one new segment.
+//
+// Saving stamps and validates every login before anything is written, so a
+// call either saves every item or none. Every refusal here is an
+// `ErroreCassaforte`: the manager retries a failed write on another replica
+// only for errors of the place, and must never write twice a change that
+// was already refused for what it is, or already written.
+
+import { ErroreCassaforte, ErroreLogin, misure } from "../base";
+import { aBase64url, byteCasuali, cifra, codificaUtf8, jsonCompatto } from "../cripto";
+import {
+  datiAssociati,
+  fileSegmento,
+  nuovoIdOperazione,
+  nuovoIdRecord,
+  testoSegmento,
+  timbraLogin,
+  validaLogin,
+  type CorpoLogin,
+  type TestataLogin,
+} from "../formato";
+import {
+  accogliSegmento,
+  chiaveDi,
+  controllaStabile,
+  corpo,
+  elenco,
+  ePrivato,
+  mappa,
+  stato,
+  testataLogin,
+} from "./cassaforte-lettura";
+import type { OpSegmento, StatoCassaforte } from "./stato-cassaforte";
+
+export interface VoceDaSalvare {
+  rec: string | null;
+  testata: TestataLogin;
+  corpo: CorpoLogin;
+  unisce?: string[];
+}
+
+export interface OpzioniOp {
+  privato?: boolean;
+  nuovaChiave?: boolean;
+  acl?: unknown;
+}
+
+export interface Segmento {
+  nome: string;
+  dati: Uint8Array;
+}
+
+function nomeVisibile(t: TestataLogin): string {
+  const descrizione = t.attr?.descrizione?.v?.trim() ?? "";
+  return descrizione !== "" ? descrizione : t.codice;
+}
+
+/** Saves every item in one segment, or none of them. */
+export async function salvaMolti(
+  c: StatoCassaforte,
+  voci: readonly VoceDaSalvare[],
+): Promise<{ rec: string; segmento: Segmento }[]> {
+  c.controllaAperta();
+  controllaStabile(c);
+  const presi = new Map<string, string>();
+  for (const v of elenco(c)) presi.set(v.testata.codice, v.rec);
+
+  const pronte: VoceDaSalvare[] = [];
+  voci.forEach((voce, i) => {
+    const testata = structuredClone(voce.testata);
+    const corpoNuovo = structuredClone(voce.corpo);
+    const precTestata = voce.rec === null ? null : testataLogin(c, voce.rec);
+    const precCorpo = voce.rec === null ? null : corpo(c, voce.rec);
+    if (voce.rec !== null && !c.puoModificare(voce.rec)) {
+      throw new ErroreCassaforte(
+        "«" +
+          nomeVisibile(precTestata ?? testata) +
+          "»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).",
+      );
+    }
+    timbraLogin(
+      testata,
+      corpoNuovo,
+      precTestata,
+      precCorpo,
+      new Date(c.orologio.adesso()).toISOString(),
+    );
+    try {
+      validaLogin(testata, corpoNuovo, precCorpo);
+    } catch (e) {
+      if (e instanceof ErroreLogin)
+        throw new ErroreCassaforte("«" + nomeVisibile(testata) + "»: " + e.message);
+      throw e;
+    }
+    const proprietario = presi.get(testata.codice);
+    const chi = voce.rec ?? `nuovo:${i}`;
+    if (proprietario !== undefined && proprietario !== chi) {
+      throw new ErroreCassaforte("Il codice «" + testata.codice + "» esiste già in questo Bunch.");
+    }
+    presi.set(testata.codice, chi);
+    pronte.push({ rec: voce.rec, testata, corpo: corpoNuovo, unisce: voce.unisce });
+  });
+
+  const ops = pronte.map((v) => preparaOp(c, v.rec, v.testata, v.corpo, v.unisce));
+  const segmento = await scriviOperazioni(c, ops);
+  return ops.map((op) => ({ rec: op.rec, segmento }));
+}
+
+export async function salva(
+  c: StatoCassaforte,
+  rec: string | null,
+  testata: TestataLogin,
+  corpoNuovo: CorpoLogin,
+  unisce?: string[],
+): Promise<{ rec: string; segmento: Segmento }> {
+  const [esito] = await salvaMolti(c, [{ rec, testata, corpo: corpoNuovo, unisce }]);
+  return esito!;
+}
+
+/** One "scrivi" operation, not yet written. */
+export function preparaOp(
+  c: StatoCassaforte,
+  rec: string | null,
+  testata: unknown,
+  corpoNuovo: unknown,
+  unisce?: readonly string[],
+  opzioni: OpzioniOp = {},
+): OpSegmento {
+  c.controllaAperta();
+  const privato =
+    rec === null ? (opzioni.privato ?? (c.identita !== null && c.multiutente())) : ePrivato(rec);
+  if (privato) {
+    throw new ErroreCassaforte(
+      "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.",
+    );
+  }
+  const id = rec ?? nuovoIdRecord();
+  const corrente = stato(c, id)?.corrente ?? null;
+  const nuovaChiave = corrente === null || opzioni.nuovaChiave === true;
+  const chiaveLogin = nuovaChiave ? byteCasuali(misure.chiave) : chiaveDi(c, corrente);
+  const opId = nuovoIdOperazione();
+  const avvolta = aBase64url(
+    cifra(c.chiaveScrittura(), chiaveLogin, datiAssociati.chiaveLogin(c.id, id)),
+  );
+  // A fresh key is kept under its wrapped text, so reading this version back costs no decryption; closing wipes it.
+  if (nuovaChiave) c.chiaviLogin.set(avvolta, chiaveLogin);
+  return {
+    id: opId,
+    rec: id,
+    hlc: c.orologio.avanza(),
+    base: corrente?.id ?? null,
+    ...(unisce && unisce.length > 0 ? { unisce: [...unisce] } : {}),
+    tipo: "scrivi",
+    chiave: avvolta,
+    testata: aBase64url(
+      cifra(chiaveLogin, codificaUtf8(jsonCompatto(testata)), datiAssociati.testataLogin(id, opId)),
+    ),
+    corpo: aBase64url(
+      cifra(
+        chiaveLogin,
+        codificaUtf8(jsonCompatto(corpoNuovo)),
+        datiAssociati.corpoLogin(id, opId),
+      ),
+    ),
+  };
+}
+
+/** Writes the operations as one segment through the place in use and takes it in at once. */
+export async function scriviOperazioni(c: StatoCassaforte, ops: OpSegmento[]): Promise<Segmento> {
+  c.controllaAperta();
+  controllaStabile(c);
+  const hlc = c.orologio.avanza();
+  const testo = testoSegmento({ v: 1, dispositivo: c.dispositivo, ops }, c.id, hlc, c.firmatario());
+  const file = fileSegmento(c.chiaveScrittura(), c.id, hlc, testo);
+  await c.luogo.scriviSeNonEsiste(file.nome, file.dati);
+  const nome = file.nome.slice("seg/".length);
+  c.grezzi.set(nome, file.dati);
+  const esito = accogliSegmento(c, nome, file.dati);
+  if (esito !== null) throw new ErroreCassaforte("Errore interno nella scrittura: " + esito + ".");
+  return file;
+}
+
+/** A deletion of the record's current version. */
+export function opElimina(c: StatoCassaforte, rec: string): OpSegmento {
+  const s = stato(c, rec);
+  if (!s) throw new ErroreCassaforte("Login inesistente.");
+  return {
+    id: nuovoIdOperazione(),
+    rec,
+    hlc: c.orologio.avanza(),
+    base: s.corrente.id,
+    tipo: "elimina",
+    chiave: s.corrente.chiave,
+  };
+}
+
+export async function elimina(c: StatoCassaforte, rec: string): Promise<Segmento> {
+  c.controllaAperta();
+  controllaStabile(c);
+  if (!stato(c, rec)) throw new ErroreCassaforte("Login inesistente.");
+  if (!c.puoModificare(rec))
+    throw new ErroreCassaforte("Puoi solo leggere questo login: non puoi eliminarlo.");
+  if (ePrivato(rec))
+    throw new ErroreCassaforte(
+      "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.",
+    );
+  return scriviOperazioni(c, [opElimina(c, rec)]);
+}
+
+/** A version of the map record "~" + name with the changes laid over its current entries. */
+export function opMappa(
+  c: StatoCassaforte,
+  nome: string,
+  cambi: Record<string, Record<string, unknown>>,
+): OpSegmento {
+  const voci: Record<string, unknown> = Object.fromEntries(mappa(c, nome));
+  for (const [chiave, valore] of Object.entries(cambi)) voci[chiave] = valore;
+  return preparaOp(c, "~" + nome, { v: 2, speciale: nome, voci }, { v: 2 });
+}
+
+export function scriviMappa(
+  c: StatoCassaforte,
+  nome: string,
+  cambi: Record<string, Record<string, unknown>>,
+): Promise<Segmento> {
+  return scriviOperazioni(c, [opMappa(c, nome, cambi)]);
+}

@@ -1,0 +1,471 @@
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { ErroreCassaforte } from "../base";
+import {
+  aBase64url,
+  byteCasuali,
+  cifra,
+  codificaUtf8,
+  improntaHex,
+  jsonBlocco,
+  sodioPronto,
+} from "../cripto";
+import {
+  corpoVuoto,
+  datiAssociati,
+  fileSegmento,
+  formattaHlc,
+  nomeSegmento,
+  nuovoElemento,
+  testataVuota,
+  testoSegmento,
+  type CorpoLogin,
+  type Operazione,
+  type TestataLogin,
+} from "../formato";
+import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
+import { Cassaforte } from "./cassaforte";
+
+beforeAll(async () => {
+  await sodioPronto();
+});
+
+// The lowest Argon2id parameters keep every derivation in these tests fast.
+const kdf = { ops: 1, mem: 8192 };
+const password = "Cavallo-Batteria-Graffetta-42";
+const accentata = "Perché-Città-Caffè-2024!x"; // precomposed (NFC)
+
+async function nuovo(
+  luogo = new LuogoMemoria(),
+  opzioni: { adesso?: () => number; pw?: string } = {},
+) {
+  const c = await Cassaforte.crea(
+    luogo,
+    { etichetta: " Casa ", password: opzioni.pw ?? password, dispositivo: "dispaaaa", kdf },
+    { adesso: opzioni.adesso },
+  );
+  return { c, luogo };
+}
+
+function login(
+  descrizione: string,
+  codice: string,
+  valore = "segreta",
+): { testata: TestataLogin; corpo: CorpoLogin } {
+  const testata = testataVuota();
+  testata.codice = codice;
+  testata.attr.descrizione.v = descrizione;
+  const corpo = corpoVuoto();
+  corpo.elementi.push(nuovoElemento("password", valore));
+  return { testata, corpo };
+}
+
+const segmenti = (l: LuogoMemoria) => [...l.file.keys()].filter((k) => k.startsWith("seg/"));
+
+describe("creating", () => {
+  it("refuses a password that is not strong, even an 11-character one with many bits", async () => {
+    await expect(
+      Cassaforte.crea(new LuogoMemoria(), {
+        etichetta: "x",
+        password: "Zq9#Lm2$Vx7",
+        dispositivo: "dispaaaa",
+        kdf,
+      }),
+    ).rejects.toThrow(
+      "La password non è abbastanza forte: almeno 12 caratteri e robustezza ≥ 60 bit.",
+    );
+  });
+
+  it("refuses a place that holds a Bunch or any segment", async () => {
+    const { luogo } = await nuovo();
+    await expect(nuovo(luogo)).rejects.toThrow("In questo luogo c'è già un Bunch.");
+    const sporco = new LuogoMemoria();
+    await sporco.scriviSeNonEsiste("seg/x", new Uint8Array(1));
+    await expect(nuovo(sporco)).rejects.toThrow("Il luogo non è vuoto.");
+  });
+
+  it("writes the header and the deposit key block, and no segment", async () => {
+    const { c, luogo } = await nuovo();
+    const testata = (await Cassaforte.leggiTestata(luogo))!;
+    expect(testata).toMatchObject({
+      formato: "morvel/1",
+      etichetta: "Casa",
+      kdf: { alg: "argon2id13", ...kdf },
+    });
+    expect(testata.id).toMatch(/^[A-Za-z0-9_-]{22}$/);
+    expect([...luogo.file.keys()].filter((k) => k.startsWith("dep/"))).toHaveLength(1);
+    expect(segmenti(luogo)).toEqual([]);
+    expect(c.coppie).toHaveLength(1);
+    expect(c.radiceFiducia).toBe(aBase64url(c.identita!.firma.pubblica));
+  });
+
+  it("answers a clear error when another device created a Bunch meanwhile", async () => {
+    const luogo = new LuogoMemoria();
+    luogo.scriviSeNonEsiste = async () => false;
+    await expect(nuovo(luogo)).rejects.toThrow("Un altro Bunch è stato creato qui nel frattempo.");
+  });
+});
+
+describe("opening and closing", () => {
+  it.each([
+    ["created precomposed, opened decomposed", accentata, accentata.normalize("NFD")],
+    ["created decomposed, opened precomposed", accentata.normalize("NFD"), accentata],
+  ])("opens a Bunch %s", async (_n, creata, aperta) => {
+    const { luogo } = await nuovo(undefined, { pw: creata });
+    const c = await Cassaforte.apri(luogo, aperta, "dispbbbb");
+    expect(c.aperta).toBe(true);
+  });
+
+  it("refuses a wrong password and a place without a Bunch", async () => {
+    const { luogo } = await nuovo();
+    await expect(Cassaforte.apri(luogo, password + "!", "dispbbbb")).rejects.toThrow(
+      new ErroreCassaforte("Password sbagliata."),
+    );
+    await expect(Cassaforte.apri(new LuogoMemoria(), password, "dispbbbb")).rejects.toThrow(
+      "In questo luogo non c'è un Bunch morvel.",
+    );
+  });
+
+  it("refuses a header with parameters below the floor", async () => {
+    const { luogo } = await nuovo();
+    const testata = (await Cassaforte.leggiTestata(luogo))!;
+    await expect(
+      Cassaforte.sbloccaCompleto({ ...testata, kdf: { ...testata.kdf, mem: 4096 } }, password),
+    ).rejects.toThrow("Parametri della testata non accettabili.");
+    const guasto = new LuogoMemoria();
+    await guasto.scriviSeNonEsiste("morvel.json", codificaUtf8("{non json"));
+    await expect(Cassaforte.apri(guasto, password, "dispbbbb")).rejects.toThrow(
+      "Il file morvel.json non è leggibile.",
+    );
+  });
+
+  it("wipes every key on closing, and refuses to read afterwards", async () => {
+    const { c } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const chiave = c.chiave;
+    const privata = c.identita!.firma.privata;
+    const chiaviLogin = [...c.chiaviLogin.values()];
+    const deposito = c.coppie[0]!.privata;
+    c.chiudi();
+    c.chiudi();
+    for (const k of [chiave, privata, deposito, ...chiaviLogin])
+      expect(k.every((b) => b === 0)).toBe(true);
+    expect(c.identita).toBeNull();
+    expect(() => c.elenco()).toThrow("Il Bunch è chiuso.");
+    await expect(c.salva(null, login("x", "2").testata, login("x", "2").corpo)).rejects.toThrow(
+      "Il Bunch è chiuso.",
+    );
+  });
+
+  it("closes the half-opened Bunch when reading its segments fails", async () => {
+    const { luogo } = await nuovo();
+    const chiudi = vi.spyOn(Cassaforte.prototype, "chiudi");
+    luogo.elenca = async (sotto) => {
+      if (sotto === "seg") throw new Error("disco staccato");
+      return [];
+    };
+    await expect(Cassaforte.apri(luogo, password, "dispbbbb")).rejects.toThrow("disco staccato");
+    expect(chiudi).toHaveBeenCalledTimes(1);
+    chiudi.mockRestore();
+  });
+});
+
+describe("recovery codes", () => {
+  it("opens with a code, and prints a new one without the password only then", async () => {
+    const { c, luogo } = await nuovo();
+    await expect(c.creaRecupero(undefined, kdf)).rejects.toThrow("Serve la password.");
+    const { codice, vecchi } = await c.creaRecupero(password, kdf);
+    expect(vecchi).toEqual([]);
+
+    const r = await Cassaforte.apriConRecupero(
+      luogo,
+      codice.toLowerCase().replaceAll("-", " "),
+      "dispbbbb",
+    );
+    expect(r.apertaConRecupero).toBe(true);
+    const secondo = await r.creaRecupero(undefined, kdf);
+    expect(secondo.vecchi).toHaveLength(1);
+    const kek = r.kekRecupero!;
+    r.chiudi();
+    expect(kek.every((b) => b === 0)).toBe(true);
+  });
+
+  it("tells a misspelt code from a code of another Bunch", async () => {
+    const { c: altro } = await nuovo();
+    const { codice } = await altro.creaRecupero(password, kdf);
+    const { luogo } = await nuovo();
+    await expect(
+      Cassaforte.apriConRecupero(luogo, codice.slice(0, -1) + "X", "dispbbbb"),
+    ).rejects.toThrow("Codice di recupero scritto male");
+    await expect(Cassaforte.apriConRecupero(luogo, codice, "dispbbbb")).rejects.toThrow(
+      "Questa chiave di recupero non apre questo Bunch",
+    );
+  });
+});
+
+describe("saving and reading logins", () => {
+  it("saves, edits and reads back versions and attribute history", async () => {
+    const { c, luogo } = await nuovo();
+    const { rec } = await c.salva(null, login("Posta", " A1 ").testata, login("Posta", "a1").corpo);
+    const t = c.testataLogin(rec)!;
+    expect(t.codice).toBe("a1");
+    t.attr.descrizione.v = "Posta di casa";
+    await c.salva(rec, t, c.corpo(rec)!);
+
+    const riaperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    const [voce] = riaperta.elenco();
+    expect(voce).toMatchObject({ rec, eliminato: false, conflitti: 0, codiceDoppio: false });
+    expect(voce!.testata.attr.descrizione.v).toBe("Posta di casa");
+    expect(riaperta.versioni(rec)).toHaveLength(2);
+    expect(riaperta.storiaAttributo(rec, "descrizione").map((s) => [s.v, s.corrente])).toEqual([
+      ["Posta di casa", true],
+      ["Posta", false],
+    ]);
+    expect(riaperta.corpo(rec)!.elementi[0]!.valore).toBe("segreta");
+    expect(riaperta.trovaCodice(" A1")).toBe(rec);
+    expect([...riaperta.attributiCambiati(rec).values()]).toEqual([[], ["descrizione"]]);
+  });
+
+  it("saves all items or none", async () => {
+    const { c, luogo } = await nuovo();
+    const prima = segmenti(luogo).length;
+    const errore = await c
+      .salvaMolti([
+        { rec: null, ...login("Uno", "7") },
+        { rec: null, ...login("Due", "7") },
+      ])
+      .catch((e: unknown) => e);
+    expect(errore).toBeInstanceOf(ErroreCassaforte);
+    expect((errore as Error).message).toBe("Il codice «7» esiste già in questo Bunch.");
+
+    const senzaNome = login("  ", "8");
+    await expect(
+      c.salvaMolti([
+        { rec: null, ...login("Tre", "9") },
+        { rec: null, ...senzaNome },
+      ]),
+    ).rejects.toThrow(new ErroreCassaforte("«8»: Manca la descrizione."));
+    expect(segmenti(luogo).length).toBe(prima);
+    expect(c.elenco()).toEqual([]);
+
+    const esiti = await c.salvaMolti([
+      { rec: null, ...login("Uno", "7") },
+      { rec: null, ...login("Due", "8") },
+    ]);
+    expect(esiti[0]!.segmento).toBe(esiti[1]!.segmento);
+    expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Due", "Uno"]);
+  });
+
+  it("refuses changing a saved element, as a Bunch error", async () => {
+    const { c } = await nuovo();
+    const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const corpo = c.corpo(rec)!;
+    corpo.elementi[0]!.valore = "altra";
+    await expect(c.salva(rec, c.testataLogin(rec)!, corpo)).rejects.toThrow(
+      new ErroreCassaforte(
+        "«Posta»: Gli elementi salvati non si modificano: per «password» usa Sostituisci.",
+      ),
+    );
+  });
+
+  it("deletes and restores a login keeping its history", async () => {
+    const { c } = await nuovo();
+    const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    await c.elimina(rec);
+    expect(c.elenco()).toEqual([]);
+    expect(c.elenco(true)).toMatchObject([{ rec, eliminato: true }]);
+    expect(c.trovaCodice("1")).toBeNull();
+    await c.salva(rec, c.testataLogin(rec)!, c.corpo(rec)!);
+    expect(c.elenco()).toMatchObject([{ rec, eliminato: false }]);
+    expect(c.versioni(rec).map((v) => v.tipo)).toEqual(["scrivi", "elimina", "scrivi"]);
+    await expect(c.elimina("nessuno")).rejects.toThrow(new ErroreCassaforte("Login inesistente."));
+  });
+
+  it("shows concurrent edits from two devices as a conflict until a save merges them", async () => {
+    const { c, luogo } = await nuovo();
+    const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const altro = await Cassaforte.apri(luogo, password, "dispbbbb");
+    const mia = c.testataLogin(rec)!;
+    mia.attr.note.v = "da qui";
+    await c.salva(rec, mia, c.corpo(rec)!);
+    const sua = altro.testataLogin(rec)!;
+    sua.attr.note.v = "da là";
+    await altro.salva(rec, sua, altro.corpo(rec)!);
+
+    await c.ricarica();
+    const [voce] = c.elenco();
+    expect(voce!.conflitti).toBe(1);
+    const inConflitto = c.versioni(rec).find((v) => v.inConflitto)!;
+    await c.salva(rec, c.testataLogin(rec)!, c.corpo(rec)!, [inConflitto.op]);
+    expect(c.elenco()[0]!.conflitti).toBe(0);
+  });
+
+  it("keeps the later version of a map key written by two devices", async () => {
+    const { c, luogo } = await nuovo();
+    const altro = await Cassaforte.apri(luogo, password, "dispbbbb");
+    await c.scriviMappa("preferenze", {
+      "etichetta:pin": { t: "2025-01-01T00:00:00.000Z", preferita: true },
+    });
+    await altro.scriviMappa("preferenze", {
+      "etichetta:pin": { t: "2025-01-01T00:00:00.000Z", preferita: false },
+    });
+    await c.ricarica();
+    expect(c.mappa("preferenze").get("etichetta:pin")).toMatchObject({ preferita: false });
+    expect(c.elenco()).toEqual([]);
+  });
+
+  it("works the same over a single-file replica", async () => {
+    const file = new FileMemoria({ nome: "Casa.morvel" });
+    const { c } = await nuovo(new FileReplica(file) as unknown as LuogoMemoria);
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const riaperta = await Cassaforte.apri(new FileReplica(file), password, "dispbbbb");
+    expect(riaperta.elenco().map((v) => v.testata.codice)).toEqual(["1"]);
+  });
+});
+
+describe("bad segments", () => {
+  it("discards each bad segment with its reason and reads the rest", async () => {
+    const { c, luogo } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const hlc = formattaHlc(Date.now(), 0, "dispcccc");
+    const metti = (nome: string, dati: Uint8Array) => luogo.file.set("seg/" + nome, dati);
+    const conNome = (dati: Uint8Array, h = hlc) => metti(nomeSegmento(h, improntaHex(dati)), dati);
+    const cifrato = (testo: string, chiave = c.chiave, h = hlc) =>
+      cifra(chiave, codificaUtf8(testo), datiAssociati.segmento(c.id, h));
+
+    const buono = cifrato('{"v":1,"dispositivo":"dispcccc","ops":[]}');
+    metti(nomeSegmento(hlc, improntaHex(buono).toUpperCase()), buono);
+    metti(nomeSegmento(hlc, "0".repeat(32)), buono);
+    conNome(cifrato('{"v":1,"dispositivo":"x","ops":[]}', byteCasuali(32)));
+    conNome(cifrato('{"v":2,"ops":[]}'));
+    conNome(cifrato('{"v":1,"ops":[{"id":"x"}]}'));
+    conNome(cifrato("non json")); // decrypts, but no key gives a segment
+    const troppoAvanti = formattaHlc(Date.now() + 3 * 86_400_000, 0, "dispcccc");
+    conNome(cifrato('{"v":1,"dispositivo":"x","ops":[]}', c.chiave, troppoAvanti), troppoAvanti);
+
+    await c.ricarica();
+    expect([...c.scartati.values()].sort()).toEqual(
+      [
+        "contenuto non valido",
+        "file incompleto o alterato (impronta diversa)",
+        "nome non riconosciuto",
+        "non decifrabile con la chiave di questo Bunch",
+        "non decifrabile con la chiave di questo Bunch",
+        "operazione non valida",
+      ].sort(),
+    );
+    expect([...c.inSospeso.values()]).toEqual([
+      "datato nel futuro: si accoglie quando arriva quel momento",
+    ]);
+    expect(c.elenco().map((v) => v.testata.codice)).toEqual(["1"]);
+  });
+
+  it("keeps a record whose header does not decrypt out of the list", async () => {
+    const { c } = await nuovo();
+    const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const op = c.trovaOp(rec)!;
+    const rotta: Operazione = {
+      ...op,
+      id: "AAAAAAAAAAAAAAAA",
+      hlc: c.orologio.avanza(),
+      base: op.id,
+      testata: aBase64url(byteCasuali(60)),
+    };
+    await c.scriviOperazioni([rotta]);
+    expect(c.elenco()).toEqual([]);
+    expect(c.illeggibili.has(rec)).toBe(true);
+  });
+});
+
+describe("the clock window of signed segments", () => {
+  async function firmato(c: Cassaforte, luogo: LuogoMemoria, hlcSegmento: string, hlcOp: string) {
+    const { testata, corpo } = login(
+      "Firmato " + hlcOp,
+      "s" + Math.abs(hlcOp.length + luogo.file.size),
+    );
+    const op = c.preparaOp(null, testata, corpo);
+    op.hlc = hlcOp;
+    const testo = testoSegmento({ v: 1, dispositivo: "dispaaaa", ops: [op] }, c.id, hlcSegmento, {
+      id: "fondatore",
+      identita: c.identita!,
+    });
+    const file = fileSegmento(c.chiave, c.id, hlcSegmento, testo);
+    luogo.file.set(file.nome, file.dati);
+    return file.nome.slice(4);
+  }
+
+  it("holds a segment dated two days ahead until its time is within a day", async () => {
+    let adesso = Date.UTC(2025, 0, 10);
+    const { c, luogo } = await nuovo(undefined, { adesso: () => adesso });
+    const domani2 = formattaHlc(adesso + 2 * 86_400_000, 0, "dispaaaa");
+    const nome = await firmato(c, luogo, domani2, domani2);
+    await c.ricarica();
+    expect(c.inSospeso.get(nome)).toBe("datato nel futuro: si accoglie quando arriva quel momento");
+    adesso += 1.5 * 86_400_000;
+    await c.ricarica();
+    expect(c.segmentiLetti.has(nome)).toBe(true);
+    expect(c.metaSeg.get(nome)).toMatchObject({ autore: "fondatore", firmato: true });
+  });
+
+  it.each([
+    [59, true],
+    [61, false],
+  ])(
+    "takes an operation stamped %i minutes before its signed segment: %s",
+    async (minuti, accolto) => {
+      const adesso = Date.UTC(2025, 0, 10);
+      const { c, luogo } = await nuovo(undefined, { adesso: () => adesso });
+      const nome = await firmato(
+        c,
+        luogo,
+        formattaHlc(adesso, 5, "dispaaaa"),
+        formattaHlc(adesso - minuti * 60_000, 0, "dispaaaa"),
+      );
+      await c.ricarica();
+      expect(c.segmentiLetti.has(nome)).toBe(accolto);
+      if (!accolto) {
+        expect(c.scartati.get(nome)).toBe(
+          "orologio delle operazioni non coerente con quello del segmento firmato",
+        );
+      }
+    },
+  );
+});
+
+describe("a reading that does not settle", () => {
+  it("refuses saves after eight passes that keep changing the policy, until a reload settles", async () => {
+    const { c } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    let giro = 0;
+    c.utentiAttivi = () => true;
+    c.calcolaPolitica = () => ({ prima: new Set([String(giro++)]), esclusi: new Map() });
+    c.elabora();
+    expect(c.elenco()).toEqual([]);
+    await expect(
+      c.salva(null, login("Due", "2").testata, login("Due", "2").corpo),
+    ).rejects.toBeInstanceOf(ErroreCassaforte);
+    c.utentiAttivi = () => false;
+    c.calcolaPolitica = () => ({ prima: null, esclusi: new Map() });
+    await c.ricarica();
+    expect(c.instabile).toBe(false);
+    await expect(
+      c.salva(null, login("Due", "2").testata, login("Due", "2").corpo),
+    ).resolves.toBeDefined();
+  });
+});
+
+describe("deposit keys", () => {
+  it("reuses the key block on opening and ignores a foreign one", async () => {
+    const { c, luogo } = await nuovo();
+    const pubblica = aBase64url(c.coppie[0]!.pubblica);
+    const estraneo = jsonBlocco({
+      formato: "morvel-dep/1",
+      cassaforte: c.id,
+      pubblica: "x",
+      privata: aBase64url(byteCasuali(72)),
+    });
+    await luogo.scriviSeNonEsiste("dep/" + improntaHex(estraneo) + ".json", estraneo);
+    const r = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect(r.coppie.map((k) => aBase64url(k.pubblica))).toEqual([pubblica]);
+    expect([...luogo.file.keys()].filter((k) => k.startsWith("dep/"))).toHaveLength(2);
+  });
+});

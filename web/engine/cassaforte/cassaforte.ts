@@ -1,0 +1,531 @@
+// The open Bunch: one object per Bunch that the page holds open, built on the
+// place of the replica in use, with the Bunch key and the opener's identity
+// in memory. It is born open (created, or opened with the password or a
+// recovery code) and ends closed, every key it held wiped; it is never
+// reopened. Its state, and the seams where users, access blocks and sharing
+// add their rules (answering for a Bunch of the founder alone), live in
+// stato-cassaforte.ts; reading, writing and deposits in the modules beside
+// it, which work on that state. This class composes them.
+
+import { ErroreCassaforte, ErroreCifratura, formati, kdfMinimo, misure } from "../base";
+import {
+  aBase64url,
+  apriBloccoRecuperoAsincrono,
+  azzera,
+  azzeraIdentita,
+  byteCasuali,
+  cifra,
+  codiceRecuperoValido,
+  creaBloccoRecuperoAsincrono,
+  daBase64url,
+  decifra,
+  decodificaUtf8,
+  derivaChiaveAsincrona,
+  formattaCodiceRecupero,
+  identitaDa,
+  jsonBlocco,
+  kdfPredefinito,
+  kdfRecupero,
+  leggiBloccoRecupero,
+  normalizzaCodiceRecupero,
+  nuovoCodiceRecupero,
+  robustezza,
+  type BloccoRecupero,
+  type Identita,
+  type ParametriKdf,
+} from "../cripto";
+import {
+  datiAssociati,
+  nomeTestata,
+  nuovoIdBunch,
+  validaTestata,
+  type ChiaveAttributo,
+  type CorpoLogin,
+  type TestataBunch,
+  type TestataLogin,
+} from "../formato";
+import type { Luogo } from "../luoghi";
+import * as lettura from "./cassaforte-lettura";
+import * as scrittura from "./cassaforte-scrittura";
+import { preparaDepositi } from "./depositi";
+import { StatoCassaforte, type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
+
+export interface OpzioniApertura {
+  conUtenti?: boolean;
+  accessiNoti?: unknown;
+  radiceAttesa?: string;
+  pretendiRadice?: boolean;
+  confermaFondatore?: boolean;
+}
+
+export interface DatiCreazione {
+  etichetta: string;
+  password: string;
+  dispositivo: string;
+  kdf?: ParametriKdf;
+}
+
+const testoPasswordSbagliata = "Password sbagliata.";
+const testoNessunBunch = "In questo luogo non c'è un Bunch morvel.";
+const massimiCandidatiRecupero = 16;
+
+export class Cassaforte extends StatoCassaforte {
+  // ---- Life: reading the header, creating, opening, closing.
+
+  /** The checked header of a place, or null when it has none. */
+  static async leggiTestata(luogo: Luogo): Promise<TestataBunch | null> {
+    const dati = await luogo.leggi(nomeTestata);
+    if (dati === null) return null;
+    let grezza: unknown;
+    try {
+      grezza = JSON.parse(decodificaUtf8(dati));
+    } catch {
+      throw new ErroreCassaforte("Il file morvel.json non è leggibile.");
+    }
+    return validaTestata(grezza);
+  }
+
+  static async crea(
+    luogo: Luogo,
+    dati: DatiCreazione,
+    opzioni: OpzioniCassaforte = {},
+  ): Promise<Cassaforte> {
+    if (!robustezza(dati.password).forte) {
+      throw new ErroreCassaforte(
+        "La password non è abbastanza forte: almeno 12 caratteri e robustezza ≥ 60 bit.",
+      );
+    }
+    if ((await luogo.leggi(nomeTestata)) !== null)
+      throw new ErroreCassaforte("In questo luogo c'è già un Bunch.");
+    if ((await luogo.elenca("seg")).length > 0) throw new ErroreCassaforte("Il luogo non è vuoto.");
+
+    const { ops, mem } = dati.kdf ?? kdfPredefinito;
+    const id = nuovoIdBunch();
+    const sale = byteCasuali(misure.sale);
+    const chiave = byteCasuali(misure.chiave);
+    let identita: Identita | null = null;
+    let avvolta: Uint8Array;
+    const kek = await derivaChiaveAsincrona(dati.password.normalize("NFC"), sale, ops, mem);
+    try {
+      avvolta = cifra(kek, chiave, datiAssociati.chiaveCassaforte(id));
+      identita = identitaDa(kek);
+    } finally {
+      azzera(kek);
+    }
+    const adesso = opzioni.adesso ?? Date.now;
+    const testata: TestataBunch = {
+      formato: formati.bunch,
+      id,
+      etichetta: dati.etichetta.trim() || "Bunch",
+      creata: new Date(adesso()).toISOString(),
+      kdf: { alg: formati.algoritmoKdf, ops, mem, sale: aBase64url(sale) },
+      chiave: aBase64url(avvolta),
+    };
+    let c: Cassaforte | null = null;
+    try {
+      if (!(await luogo.scriviSeNonEsiste(nomeTestata, jsonBlocco(testata)))) {
+        throw new ErroreCassaforte("Un altro Bunch è stato creato qui nel frattempo.");
+      }
+      c = new Cassaforte(testata, luogo, chiave, dati.dispositivo, true, opzioni);
+      c.identita = identita;
+      c.radice = aBase64url(identita.firma.pubblica);
+      await preparaDepositi(c);
+      return c;
+    } catch (e) {
+      if (c) c.chiudi();
+      else {
+        azzera(chiave);
+        azzeraIdentita(identita);
+      }
+      throw e;
+    }
+  }
+
+  /** The Bunch key and the opener's identity, trying the password's NFC form first. */
+  static async sbloccaCompleto(
+    testata: TestataBunch,
+    password: string,
+  ): Promise<{ chiave: Uint8Array; identita: Identita }> {
+    if (testata.kdf.ops < kdfMinimo.ops || testata.kdf.mem < kdfMinimo.mem) {
+      throw new ErroreCassaforte("Parametri della testata non accettabili.");
+    }
+    const nfc = password.normalize("NFC");
+    if (nfc !== password) {
+      try {
+        return await Cassaforte.sbloccaCompleto(testata, nfc);
+      } catch (e) {
+        if (!(e instanceof ErroreCassaforte)) throw e;
+      }
+    }
+    const kek = await derivaChiaveAsincrona(
+      password,
+      daBase64url(testata.kdf.sale),
+      testata.kdf.ops,
+      testata.kdf.mem,
+    );
+    try {
+      return Cassaforte.sbloccaDaKek(testata, kek);
+    } finally {
+      azzera(kek);
+    }
+  }
+
+  static sbloccaDaKek(
+    testata: TestataBunch,
+    kek: Uint8Array,
+  ): { chiave: Uint8Array; identita: Identita } {
+    let chiave: Uint8Array;
+    try {
+      chiave = decifra(
+        kek,
+        daBase64url(testata.chiave),
+        datiAssociati.chiaveCassaforte(testata.id),
+      );
+    } catch (e) {
+      if (e instanceof ErroreCifratura) throw new ErroreCassaforte(testoPasswordSbagliata);
+      throw e;
+    }
+    return { chiave, identita: identitaDa(kek) };
+  }
+
+  /** The Bunch key alone; the identity is wiped at once. */
+  static async sblocca(testata: TestataBunch, password: string): Promise<Uint8Array> {
+    const { chiave, identita } = await Cassaforte.sbloccaCompleto(testata, password);
+    azzeraIdentita(identita);
+    return chiave;
+  }
+
+  /** The key-encryption key of a password that unwraps the header's key. */
+  static async kekDa(testata: TestataBunch, password: string): Promise<Uint8Array> {
+    const candidate = [...new Set([password.normalize("NFC"), password])];
+    for (const candidata of candidate) {
+      const kek = await derivaChiaveAsincrona(
+        candidata,
+        daBase64url(testata.kdf.sale),
+        testata.kdf.ops,
+        testata.kdf.mem,
+      );
+      try {
+        azzera(
+          decifra(kek, daBase64url(testata.chiave), datiAssociati.chiaveCassaforte(testata.id)),
+        );
+        return kek;
+      } catch (e) {
+        azzera(kek);
+        if (!(e instanceof ErroreCifratura)) throw e;
+      }
+    }
+    throw new ErroreCassaforte(testoPasswordSbagliata);
+  }
+
+  static async apri(
+    luogo: Luogo,
+    password: string,
+    dispositivo: string,
+    opzioni: OpzioniApertura & OpzioniCassaforte = {},
+  ): Promise<Cassaforte> {
+    const testata = await Cassaforte.leggiTestata(luogo);
+    if (testata === null) throw new ErroreCassaforte(testoNessunBunch);
+    // "Password sbagliata." is where an invited user's own password will be
+    // tried on the access blocks; with no invited users there is no
+    // candidate, and the founder's refusal stands.
+    const sbloccata = await Cassaforte.sbloccaCompleto(testata, password);
+    const c = new Cassaforte(testata, luogo, sbloccata.chiave, dispositivo, true, opzioni);
+    c.identita = sbloccata.identita;
+    c.radice = aBase64url(sbloccata.identita.firma.pubblica);
+    c.conUtenti = opzioni.conUtenti ?? false;
+    return Cassaforte.completaApertura(c);
+  }
+
+  /** Reads the segments and loads the deposit keys; a failed reading closes the Bunch. */
+  private static async completaApertura(c: Cassaforte): Promise<Cassaforte> {
+    try {
+      await c.ricarica();
+    } catch (e) {
+      c.chiudi();
+      throw e;
+    }
+    try {
+      await preparaDepositi(c);
+    } catch {
+      // deposits wait for the next opening; the Bunch itself opened
+    }
+    return c;
+  }
+
+  static async apriConRecupero(
+    luogo: Luogo,
+    codice: string,
+    dispositivo: string,
+    opzioni: OpzioniApertura & OpzioniCassaforte = {},
+  ): Promise<Cassaforte> {
+    if (!codiceRecuperoValido(codice)) {
+      throw new ErroreCassaforte(
+        "Codice di recupero scritto male: controlla le lettere (il gruppo finale fa da controllo).",
+      );
+    }
+    const testata = await Cassaforte.leggiTestata(luogo);
+    if (testata === null) throw new ErroreCassaforte(testoNessunBunch);
+    const numero = normalizzaCodiceRecupero(codice).slice(-4);
+    const candidati = (await Cassaforte.recuperiIn(luogo, testata.id))
+      .filter((r) => r.blocco.numero === numero)
+      .slice(0, massimiCandidatiRecupero);
+    for (const { blocco } of candidati) {
+      // An invited user's block opens through that user's access blocks,
+      // which arrive with the users; only the founder's blocks open here.
+      if (blocco.utente !== undefined) continue;
+      const kek = await apriBloccoRecuperoAsincrono(blocco, codice);
+      if (kek === null) continue;
+      try {
+        let sbloccata: { chiave: Uint8Array; identita: Identita };
+        try {
+          sbloccata = Cassaforte.sbloccaDaKek(testata, kek);
+        } catch (e) {
+          if (e instanceof ErroreCassaforte && e.message === testoPasswordSbagliata) continue;
+          throw e;
+        }
+        const c = new Cassaforte(testata, luogo, sbloccata.chiave, dispositivo, true, opzioni);
+        c.identita = sbloccata.identita;
+        c.radice = aBase64url(sbloccata.identita.firma.pubblica);
+        c.conUtenti = opzioni.conUtenti ?? false;
+        c.kekRecupero = kek.slice();
+        return await Cassaforte.completaApertura(c);
+      } finally {
+        azzera(kek);
+      }
+    }
+    throw new ErroreCassaforte(
+      "Questa chiave di recupero non apre questo Bunch (forse è di un altro Bunch, o è stata sostituita da una più nuova, o la password è stata cambiata dopo averla stampata).",
+    );
+  }
+
+  /** The usable recovery blocks of the place, newest first. */
+  static async recuperiIn(
+    luogo: Luogo,
+    idBunch: string,
+  ): Promise<{ nome: string; blocco: BloccoRecupero }[]> {
+    let nomi: string[];
+    try {
+      nomi = await luogo.elenca("rec");
+    } catch {
+      nomi = [];
+    }
+    const trovati: { nome: string; blocco: BloccoRecupero }[] = [];
+    for (const nome of nomi) {
+      let dati: Uint8Array | null;
+      try {
+        dati = await luogo.leggi("rec/" + nome);
+      } catch {
+        dati = null;
+      }
+      if (dati === null) continue;
+      const blocco = leggiBloccoRecupero(nome, dati, idBunch);
+      if (blocco) trovati.push({ nome: "rec/" + nome, blocco });
+    }
+    return trovati.sort((a, b) =>
+      a.blocco.creata < b.blocco.creata ? 1 : a.blocco.creata > b.blocco.creata ? -1 : 0,
+    );
+  }
+
+  async mieiRecuperi(): Promise<{ nome: string; blocco: BloccoRecupero }[]> {
+    this.controllaAperta();
+    return (await Cassaforte.recuperiIn(this.luogo, this.id)).filter(
+      (r) => (r.blocco.utente ?? "fondatore") === this.idUtente,
+    );
+  }
+
+  async chiaviFondatore(password?: string): Promise<{ chiave: Uint8Array; identita: Identita }> {
+    this.controllaAperta();
+    if (password) return Cassaforte.sbloccaCompleto(this.testata, password);
+    if (this.kekRecupero && this.idUtente === "fondatore")
+      return Cassaforte.sbloccaDaKek(this.testata, this.kekRecupero);
+    throw new ErroreCassaforte("Serve la password.");
+  }
+
+  async kekDiChiHaAperto(password?: string): Promise<Uint8Array> {
+    this.controllaAperta();
+    if (!password) {
+      if (this.kekRecupero) return this.kekRecupero.slice();
+      throw new ErroreCassaforte("Serve la password.");
+    }
+    if (this.idUtente === "fondatore") return Cassaforte.kekDa(this.testata, password);
+    throw new ErroreCassaforte("Identità non disponibile: riapri il Bunch con la password.");
+  }
+
+  async creaRecupero(
+    password?: string,
+    parametri: ParametriKdf = kdfRecupero,
+    codice?: string,
+  ): Promise<{ codice: string; segmento: { nome: string; dati: Uint8Array }; vecchi: string[] }> {
+    const kek = await this.kekDiChiHaAperto(password);
+    try {
+      const vecchi = (await this.mieiRecuperi()).map((r) => r.nome);
+      const scelto = codice !== undefined ? formattaCodiceRecupero(codice) : nuovoCodiceRecupero();
+      const utente = this.idUtente === "fondatore" ? undefined : this.idUtente;
+      const { nome, dati } = await creaBloccoRecuperoAsincrono(
+        this.id,
+        kek,
+        scelto,
+        parametri,
+        utente,
+      );
+      await this.luogo.scriviSeNonEsiste(nome, dati);
+      return { codice: scelto, segmento: { nome, dati }, vecchi };
+    } finally {
+      azzera(kek);
+    }
+  }
+
+  cambiaLuogo(luogo: Luogo): void {
+    this.luogo = luogo;
+  }
+
+  /** Wipes every key the Bunch holds. Harmless when called again. */
+  chiudi(): void {
+    azzeraIdentita(this.identita);
+    this.identita = null;
+    azzera(this.kekRecupero);
+    this.kekRecupero = null;
+    if (this.chiusa) return;
+    azzera(this.chiave);
+    for (const k of this.chiaviLogin.values()) azzera(k);
+    for (const coppia of this.coppie) azzera(coppia.privata);
+    for (const { k } of this.chiavi) azzera(k);
+    for (const chiavi of this.chiaviPerRec.values()) for (const k of chiavi) azzera(k);
+    azzera(this.scelta);
+    this.coppie = [];
+    this.chiaviLogin.clear();
+    this.cacheTestate = new WeakMap();
+    this.chiavi = [];
+    this.scelta = null;
+    this.accessi = [];
+    this.blocchiAltrui.clear();
+    this.grezzi.clear();
+    this.opsPerRec.clear();
+    this.chiaviPerRec.clear();
+    this.accessiGrezzi.clear();
+    this.metaSeg.clear();
+    this.segmentiInSospeso.clear();
+    this.cacheUtenti = null;
+    this.chiusa = true;
+  }
+
+  // ---- Reading (cassaforte-lettura.ts).
+
+  ricarica(): Promise<{ nuovi: number; scartati: number }> {
+    return lettura.ricarica(this);
+  }
+  elabora(): void {
+    lettura.elabora(this);
+  }
+  accogliSegmento(nome: string, dati: Uint8Array): string | null {
+    return lettura.accogliSegmento(this, nome, dati);
+  }
+  azzeraStato(): void {
+    lettura.azzeraStato(this);
+  }
+  get scartati(): ReadonlyMap<string, string> {
+    return this.segmentiScartati;
+  }
+  get inSospeso(): ReadonlyMap<string, string> {
+    return new Map([...this.segmentiInSospeso].map(([n, s]) => [n, s.motivo]));
+  }
+  get numeroSegmenti(): number {
+    return this.segmentiLetti.size;
+  }
+  get loginNascosti(): number {
+    return this.nascosti;
+  }
+  chiaviDecifratura(): Uint8Array[] {
+    return lettura.chiaviDecifratura(this);
+  }
+  epocheDi(chiave: Uint8Array): number[] {
+    return lettura.epocheDi(this, chiave);
+  }
+  ordinate(rec: string): OpSegmento[] {
+    return lettura.ordinate(this, rec);
+  }
+  stato(rec: string): lettura.StatoRecord | null {
+    return lettura.stato(this, rec);
+  }
+  elenco(includiEliminati = false): lettura.VoceElenco[] {
+    return lettura.elenco(this, includiEliminati);
+  }
+  versioni(rec: string): lettura.VoceVersione[] {
+    return lettura.versioni(this, rec);
+  }
+  storiaAttributo(rec: string, chiave: ChiaveAttributo): lettura.VoceStoria[] {
+    return lettura.storiaAttributo(this, rec, chiave);
+  }
+  attributiCambiati(rec: string): Map<string, ChiaveAttributo[]> {
+    return lettura.attributiCambiati(this, rec);
+  }
+  testataLogin(rec: string, opId?: string): TestataLogin | null {
+    return lettura.testataLogin(this, rec, opId);
+  }
+  corpo(rec: string, opId?: string): CorpoLogin | null {
+    return lettura.corpo(this, rec, opId);
+  }
+  trovaOp(rec: string, opId?: string): OpSegmento | null {
+    return lettura.trovaOp(this, rec, opId);
+  }
+  chiaveDi(op: OpSegmento): Uint8Array {
+    return lettura.chiaveDi(this, op);
+  }
+  trovaCodice(codice: string): string | null {
+    return lettura.trovaCodice(this, codice);
+  }
+  codici(): Set<string> {
+    return lettura.codici(this);
+  }
+  mappa(nome: string): Map<string, Record<string, unknown>> {
+    return lettura.mappa(this, nome);
+  }
+
+  // ---- Writing (cassaforte-scrittura.ts).
+
+  salva(
+    rec: string | null,
+    testata: TestataLogin,
+    corpo: CorpoLogin,
+    unisce?: string[],
+  ): Promise<{ rec: string; segmento: scrittura.Segmento }> {
+    return scrittura.salva(this, rec, testata, corpo, unisce);
+  }
+  salvaMolti(
+    voci: readonly scrittura.VoceDaSalvare[],
+  ): Promise<{ rec: string; segmento: scrittura.Segmento }[]> {
+    return scrittura.salvaMolti(this, voci);
+  }
+  preparaOp(
+    rec: string | null,
+    testata: unknown,
+    corpo: unknown,
+    unisce?: readonly string[],
+    opzioni?: scrittura.OpzioniOp,
+  ): OpSegmento {
+    return scrittura.preparaOp(this, rec, testata, corpo, unisce, opzioni);
+  }
+  scriviOperazioni(ops: OpSegmento[]): Promise<scrittura.Segmento> {
+    return scrittura.scriviOperazioni(this, ops);
+  }
+  elimina(rec: string): Promise<scrittura.Segmento> {
+    return scrittura.elimina(this, rec);
+  }
+  opElimina(rec: string): OpSegmento {
+    return scrittura.opElimina(this, rec);
+  }
+  opMappa(nome: string, cambi: Record<string, Record<string, unknown>>): OpSegmento {
+    return scrittura.opMappa(this, nome, cambi);
+  }
+  scriviMappa(
+    nome: string,
+    cambi: Record<string, Record<string, unknown>>,
+  ): Promise<scrittura.Segmento> {
+    return scrittura.scriviMappa(this, nome, cambi);
+  }
+
+  preparaDepositi(): Promise<void> {
+    return preparaDepositi(this);
+  }
+}

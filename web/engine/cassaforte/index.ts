@@ -1,0 +1,21 @@
+// The open Bunch: its state, reading, writing and deposits, composed by
+// `Cassaforte`. Users, access blocks and private logins will land here.
+// Callers use the class; the reading and writing functions stay inside.
+
+export * from "./cassaforte";
+export type {
+  ChiaveEpoca,
+  MetaSegmento,
+  OpSegmento,
+  OpzioniCassaforte,
+  PoliticaSegmenti,
+} from "./stato-cassaforte";
+export {
+  motivi,
+  type StatoRecord,
+  type VoceElenco,
+  type VoceStoria,
+  type VoceVersione,
+} from "./cassaforte-lettura";
+export type { OpzioniOp, Segmento, VoceDaSalvare } from "./cassaforte-scrittura";
+export { formatoChiaviDeposito, type FileChiaviDeposito } from "./depositi";

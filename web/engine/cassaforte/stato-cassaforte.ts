@@ -1,0 +1,166 @@
+// The state of an open Bunch and the seams where users, access blocks and
+// sharing will add their rules. Reading, writing and deposits work on this
+// state; the open Bunch (`Cassaforte`) extends it with its life (create,
+// open, close) and the methods its callers use. Keeping the state here lets
+// those modules import it without importing the class that composes them.
+
+import { ErroreCassaforte, ErroreCifratura } from "../base";
+import type { CoppiaChiavi, Identita } from "../cripto";
+import {
+  Orologio,
+  type Firmatario,
+  type Operazione,
+  type TestataBunch,
+  type TestataLogin,
+} from "../formato";
+import type { Luogo } from "../luoghi";
+
+/** An operation as accepted from a segment. */
+export type OpSegmento = Operazione;
+
+/** Which segments count once the Bunch has users. */
+export interface PoliticaSegmenti {
+  prima: Set<string> | null;
+  esclusi: Map<string, Set<string>>;
+}
+
+export interface MetaSegmento {
+  autore: string;
+  firmato: boolean;
+  chiaveFirma: string | null;
+  chiaveBunch: Uint8Array;
+}
+
+export interface ChiaveEpoca {
+  epoca: number;
+  k: Uint8Array;
+  fidata: boolean;
+}
+
+export interface OpzioniCassaforte {
+  /** Time source in milliseconds for the clock and the future-date window (tests inject one). */
+  adesso?: () => number;
+}
+
+export class StatoCassaforte {
+  testata: TestataBunch;
+  luogo: Luogo;
+  chiave: Uint8Array;
+  dispositivo: string;
+  opsPerRec = new Map<string, OpSegmento[]>();
+  segmentiLetti = new Set<string>();
+  segmentiScartati = new Map<string, string>();
+  chiaviLogin = new Map<string, Uint8Array>();
+  cacheTestate = new WeakMap<OpSegmento, TestataLogin>();
+  coppie: CoppiaChiavi[] = [];
+  orologio: Orologio;
+  chiusa = false;
+  illeggibili = new Set<string>();
+  identita: Identita | null = null;
+  idUtente = "fondatore";
+  radice: string | null = null;
+  kekRecupero: Uint8Array | null = null;
+  segmentiInSospeso = new Map<string, { dati: Uint8Array; motivo: string }>();
+  grezzi = new Map<string, Uint8Array>();
+  definitivi = new Set<string>();
+  metaSeg = new Map<string, MetaSegmento>();
+  segDi = new WeakMap<OpSegmento, string>();
+  autoreDi = new WeakMap<OpSegmento, string>();
+  chiavi: ChiaveEpoca[];
+  scelta: Uint8Array | null = null;
+  conUtenti = false;
+  trapelate = new Set<string>();
+  accessi: unknown[] = [];
+  accessiVisti = new Set<string>();
+  accessiGrezzi = new Map<string, Uint8Array>();
+  blocchiAltrui = new Map<string, Uint8Array>();
+  politica: PoliticaSegmenti = { prima: null, esclusi: new Map() };
+  cacheUtenti: unknown = null;
+  chiaviPerRec = new Map<string, Uint8Array[]>();
+  nascosti = 0;
+  apreCache = new WeakMap<OpSegmento, boolean>();
+  originiRevoche = new Map<string, string[]>();
+  /** The last reading did not settle: saves are refused until a reload settles it. */
+  instabile = false;
+
+  constructor(
+    testata: TestataBunch,
+    luogo: Luogo,
+    chiave: Uint8Array,
+    dispositivo: string,
+    fidata = true,
+    opzioni: OpzioniCassaforte = {},
+  ) {
+    this.testata = testata;
+    this.luogo = luogo;
+    this.chiave = chiave;
+    this.dispositivo = dispositivo;
+    this.orologio = new Orologio(dispositivo, opzioni.adesso);
+    this.chiavi = [{ epoca: 0, k: chiave, fidata }];
+  }
+
+  get id(): string {
+    return this.testata.id;
+  }
+  get radiceFiducia(): string | null {
+    return this.radice;
+  }
+  get apertaConRecupero(): boolean {
+    return this.kekRecupero !== null;
+  }
+  get titolareRecupero(): string {
+    return this.idUtente || "fondatore";
+  }
+  get aperta(): boolean {
+    return !this.chiusa;
+  }
+
+  // ---- Seams for users, access blocks and sharing. For a Bunch of the
+  // founder alone: users are not active, segments are unsigned, every
+  // version is visible and every login may be changed.
+
+  utentiAttivi(): boolean {
+    return false;
+  }
+  multiutente(): boolean {
+    return false;
+  }
+  calcolaPolitica(): PoliticaSegmenti {
+    return { prima: null, esclusi: new Map() };
+  }
+  /** The user id of a signing key: only the founder's key is known here. */
+  risolviFirmatario(chiave: string): string | undefined {
+    return this.radice !== null && chiave === this.radice ? "fondatore" : undefined;
+  }
+  autoreAmministra(autore: string): boolean {
+    return autore === "fondatore";
+  }
+  versioneAutorizzata(_rec: string, _op: OpSegmento): boolean {
+    return true;
+  }
+  puoModificare(_rec: string): boolean {
+    return true;
+  }
+  /** A private record's login key comes from this user's envelope, which needs the users' keys. */
+  chiavePrivata(_op: OpSegmento): Uint8Array {
+    throw new ErroreCifratura();
+  }
+  async caricaAccessi(): Promise<void> {}
+  aggiornaChiavi(): boolean {
+    return false;
+  }
+  /** Segments are signed once the users are active. */
+  firmatario(): Firmatario | null {
+    return this.identita !== null && this.utentiAttivi()
+      ? { id: this.idUtente, identita: this.identita }
+      : null;
+  }
+  /** The key new segments are written with: the current epoch's, or the Bunch key. */
+  chiaveScrittura(): Uint8Array {
+    return this.scelta ?? this.chiave;
+  }
+
+  controllaAperta(): void {
+    if (this.chiusa) throw new ErroreCassaforte("Il Bunch è chiuso.");
+  }
+}

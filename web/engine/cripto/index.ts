@@ -1,0 +1,18 @@
+// The cryptography of the engine in one import: encodings, primitives, key
+// derivation (also off the page's thread), the recovery key and the
+// strength estimate. The code lives in smaller modules beside this one.
+
+export * from "./codifiche";
+export * from "./primitivi";
+export * from "./derivazione";
+export * from "./recupero";
+export * from "./robustezza";
+export {
+  kdfPredefinito,
+  kdfMinimo,
+  kdfMassimo,
+  kdfRecupero,
+  kdfRecuperoMassimo,
+  kdfRichiestaMassimo,
+  type ParametriKdf,
+} from "../base";

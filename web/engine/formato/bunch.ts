@@ -1,0 +1,313 @@
+// The Bunch format: the header file and its check, the names of blocks and
+// their folders, the associated data that binds each encrypted value to its
+// place, operations, and the signed text of a segment. Pure functions over
+// texts and bytes; what the open Bunch does with them lives elsewhere.
+
+import { etichette, formati, kdfMassimo, kdfMinimo, misure } from "../base";
+import {
+  aBase64url,
+  byteCasuali,
+  cifra,
+  codificaUtf8,
+  daBase64url,
+  firmaStaccata,
+  improntaHex,
+  jsonCompatto,
+  verificaFirma,
+  type Identita,
+} from "../cripto";
+
+export const formatoBunch = formati.bunch;
+export const nomeTestata = formati.testata;
+
+/** The header file of a Bunch, written once at creation and never changed. */
+export interface TestataBunch {
+  formato: string;
+  id: string;
+  etichetta: string;
+  creata: string;
+  kdf: { alg: string; ops: number; mem: number; sale: string };
+  chiave: string;
+}
+
+const FORMA_ID_BUNCH = /^[A-Za-z0-9_-]{22}$/;
+
+function oggetto(v: unknown): v is Record<string, unknown> {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+function interoTra(v: unknown, minimo: number, massimo: number): boolean {
+  return typeof v === "number" && Number.isInteger(v) && v >= minimo && v <= massimo;
+}
+
+/**
+ * Checks a parsed header and gives it back, or throws a plain error naming
+ * the first fault. Extra members are ignored. The bounds on the derivation
+ * stop a hostile header from making an opening unbounded.
+ */
+export function validaTestata(t: unknown): TestataBunch {
+  if (!oggetto(t)) throw new Error("Testata mancante o illeggibile.");
+  if (t.formato !== formatoBunch) {
+    throw new Error("Formato non riconosciuto: " + String(t.formato) + ".");
+  }
+  if (typeof t.id !== "string" || !FORMA_ID_BUNCH.test(t.id)) {
+    throw new Error("Identificativo del Bunch non valido.");
+  }
+  if (
+    typeof t.etichetta !== "string" ||
+    typeof t.creata !== "string" ||
+    typeof t.chiave !== "string"
+  ) {
+    throw new Error("Testata incompleta.");
+  }
+  const k = t.kdf;
+  if (
+    !oggetto(k) ||
+    k.alg !== formati.algoritmoKdf ||
+    typeof k.sale !== "string" ||
+    !interoTra(k.ops, kdfMinimo.ops, kdfMassimo.ops) ||
+    !interoTra(k.mem, kdfMinimo.mem, kdfMassimo.mem)
+  ) {
+    throw new Error("Parametri di derivazione della chiave non validi.");
+  }
+  return t as unknown as TestataBunch;
+}
+
+/** Whether two headers belong to the same Bunch and agree (name and time aside). */
+export function testateConcordi(a: TestataBunch, b: TestataBunch): boolean {
+  return (
+    a.formato === b.formato &&
+    a.id === b.id &&
+    a.kdf.alg === b.kdf.alg &&
+    a.kdf.ops === b.kdf.ops &&
+    a.kdf.mem === b.kdf.mem &&
+    a.kdf.sale === b.kdf.sale &&
+    a.chiave === b.chiave
+  );
+}
+
+/** The seven folders whose files are content-addressed blocks. */
+export const cartelleBlocchi: readonly string[] = Object.freeze([
+  "seg",
+  "rec",
+  "acc",
+  "dep",
+  "in",
+  "ins",
+  "ric",
+]);
+
+const HLC = "[0-9a-z]{9}\\.[0-9a-z]{4}\\.[0-9a-z]{8}";
+const H32 = "([0-9a-f]{32})";
+const JSON_O_KZD = new RegExp(`^(?:${H32}\\.json|[0-9a-z]{9}_${H32}\\.kzd)$`);
+const KZF_O_KZR = new RegExp(`^(?:[0-9a-z]{1,13}_${H32}\\.kzf|[0-9a-f]{16}_${H32}\\.kzr)$`);
+const FORME_BLOCCHI: Readonly<Record<string, RegExp>> = Object.freeze({
+  seg: new RegExp(`^${HLC}_${H32}\\.kz$`),
+  rec: new RegExp(`^${H32}\\.json$`),
+  acc: new RegExp(`^${H32}\\.json$`),
+  dep: JSON_O_KZD,
+  in: JSON_O_KZD,
+  ins: KZF_O_KZR,
+  ric: KZF_O_KZR,
+});
+
+/**
+ * The content hash that a block's path carries, or nothing when the path is
+ * not a block (another folder, or a name of none of the folder's forms).
+ */
+export function improntaDiBlocco(percorso: string): string | undefined {
+  if (typeof percorso !== "string") return undefined;
+  const barra = percorso.indexOf("/");
+  if (barra < 0) return undefined;
+  const forma = Object.hasOwn(FORME_BLOCCHI, percorso.slice(0, barra))
+    ? FORME_BLOCCHI[percorso.slice(0, barra)]
+    : undefined;
+  const m = forma?.exec(percorso.slice(barra + 1));
+  if (!m) return undefined;
+  return m.slice(1).find((g) => g !== undefined);
+}
+
+/** The file name of a segment inside `seg/`. */
+export function nomeSegmento(hlc: string, impronta: string): string {
+  return hlc + "_" + impronta + ".kz";
+}
+
+const FORMA_SEGMENTO = new RegExp(`^(?:seg/)?(${HLC})_([0-9a-f]{32})\\.kz$`);
+
+/** The hlc and hash of a segment's name (with or without "seg/"), or nothing. */
+export function leggiNomeSegmento(nome: string): { hlc: string; impronta: string } | undefined {
+  const m = typeof nome === "string" ? FORMA_SEGMENTO.exec(nome) : null;
+  return m ? { hlc: m[1]!, impronta: m[2]! } : undefined;
+}
+
+function legato(etichetta: string, ...valori: string[]): string {
+  return etichetta + valori.map((v) => "|" + v).join("");
+}
+
+/**
+ * The associated-data texts that bind each encrypted value to its role and
+ * place, and the prefix of a segment's signed text. A value moved to another
+ * Bunch, record, operation or hlc no longer opens.
+ */
+export const datiAssociati = Object.freeze({
+  chiaveCassaforte: (idBunch: string): string => legato(etichette.chiaveCassaforte, idBunch),
+  segmento: (idBunch: string, hlc: string): string => legato(etichette.segmento, idBunch, hlc),
+  chiaveLogin: (idBunch: string, rec: string): string =>
+    legato(etichette.chiaveLogin, idBunch, rec),
+  testataLogin: (rec: string, idOperazione: string): string =>
+    legato(etichette.testataLogin, rec, idOperazione),
+  corpoLogin: (rec: string, idOperazione: string): string =>
+    legato(etichette.corpoLogin, rec, idOperazione),
+  firma: (idBunch: string, hlc: string): string =>
+    legato(etichette.firmaSegmento, idBunch, hlc) + "|",
+});
+
+/** A new Bunch id: base64url of 16 random bytes. */
+export function nuovoIdBunch(): string {
+  return aBase64url(byteCasuali(misure.idBunch));
+}
+
+/** A new operation id: base64url of 12 random bytes. */
+export function nuovoIdOperazione(): string {
+  return aBase64url(byteCasuali(misure.idOperazione));
+}
+
+/** A new shared record id: base64url of 12 random bytes. */
+export function nuovoIdRecord(): string {
+  return aBase64url(byteCasuali(misure.idRecord));
+}
+
+/** A new private record id of the given owner. */
+export function nuovoIdRecordPrivato(proprietario: string): string {
+  return "~p." + proprietario + "." + nuovoIdRecord();
+}
+
+/** One element of a segment's `ops`. */
+export interface Operazione {
+  id: string;
+  rec: string;
+  hlc: string;
+  base: string | null;
+  unisce?: string[];
+  tipo: "scrivi" | "elimina";
+  chiave: string;
+  buste?: Record<string, string>;
+  acl?: { proprietario: string; accesso: Record<string, string> };
+  testata?: string;
+  corpo?: string;
+}
+
+/** Structural check of an operation read from a segment. */
+export function operazioneValida(v: unknown): v is Operazione {
+  if (!oggetto(v)) return false;
+  if (typeof v.id !== "string" || typeof v.rec !== "string" || typeof v.hlc !== "string") {
+    return false;
+  }
+  if (v.base !== null && typeof v.base !== "string") return false;
+  if (v.tipo !== "scrivi" && v.tipo !== "elimina") return false;
+  if (typeof v.chiave !== "string") return false;
+  if (v.tipo === "scrivi" && (typeof v.testata !== "string" || typeof v.corpo !== "string")) {
+    return false;
+  }
+  if (v.unisce !== undefined) {
+    if (!Array.isArray(v.unisce) || !v.unisce.every((x) => typeof x === "string")) return false;
+  }
+  return true;
+}
+
+/** What a segment carries before it is signed. */
+export interface ContenutoSegmento {
+  v: 1;
+  dispositivo: string;
+  ops: Operazione[];
+}
+
+/** Who signs a segment: the user id and the identity whose key signs. */
+export interface Firmatario {
+  id: string;
+  identita: Identita;
+}
+
+const APERTURA_FIRMA = ',"firma":"';
+
+/**
+ * The text of a segment: compact JSON of the content, and, with a signer,
+ * the author, key and signature version, then the signature as the very last
+ * member. The signature covers the Bunch id and the segment's hlc as well,
+ * so that a signed segment cannot be moved to another Bunch or hlc.
+ */
+export function testoSegmento(
+  contenuto: ContenutoSegmento,
+  idBunch: string,
+  hlc: string,
+  firmatario: Firmatario | null,
+): string {
+  const base = { v: contenuto.v, dispositivo: contenuto.dispositivo, ops: contenuto.ops };
+  if (!firmatario) return jsonCompatto(base);
+  const j = jsonCompatto({
+    ...base,
+    autore: firmatario.id,
+    chiave: aBase64url(firmatario.identita.firma.pubblica),
+    fv: 1,
+  });
+  const firma = firmaStaccata(
+    firmatario.identita.firma.privata,
+    codificaUtf8(datiAssociati.firma(idBunch, hlc) + j),
+  );
+  return j.slice(0, -1) + APERTURA_FIRMA + aBase64url(firma) + '"}';
+}
+
+/** The outcome of checking a signed segment. */
+export type EsitoFirmaSegmento = { id: string } | "non valida" | "non autorizzata";
+
+/**
+ * Checks the signature of a decrypted segment text and resolves its signer
+ * from the signing key (`risolvi`: base64url key → user id, or nothing).
+ * The `autore` member is never trusted: anyone can write any name there.
+ */
+export function verificaSegmento(
+  testo: string,
+  oggettoLetto: Record<string, unknown>,
+  idBunch: string,
+  hlc: string,
+  risolvi: (chiave: string) => string | undefined,
+): EsitoFirmaSegmento {
+  const chiave = oggettoLetto.chiave;
+  const firma = oggettoLetto.firma;
+  const i = testo.lastIndexOf(APERTURA_FIRMA);
+  if (i < 0 || typeof chiave !== "string" || typeof firma !== "string") return "non valida";
+  if (testo.slice(i) !== APERTURA_FIRMA + firma + '"}') return "non valida";
+  const j = testo.slice(0, i) + "}";
+  let pubblica: Uint8Array;
+  let byteFirma: Uint8Array;
+  try {
+    pubblica = daBase64url(chiave);
+    byteFirma = daBase64url(firma);
+  } catch {
+    return "non valida";
+  }
+  if (!verificaFirma(pubblica, codificaUtf8(datiAssociati.firma(idBunch, hlc) + j), byteFirma)) {
+    return "non valida";
+  }
+  const id = risolvi(chiave);
+  return id === undefined ? "non autorizzata" : { id };
+}
+
+/**
+ * A segment's file: the text encrypted under the write key, bound to the
+ * Bunch and the hlc, named by the hash of the encrypted bytes.
+ */
+export function fileSegmento(
+  chiaveScrittura: Uint8Array,
+  idBunch: string,
+  hlc: string,
+  testo: string,
+): { nome: string; dati: Uint8Array } {
+  const dati = cifra(chiaveScrittura, codificaUtf8(testo), datiAssociati.segmento(idBunch, hlc));
+  return { nome: "seg/" + nomeSegmento(hlc, improntaHex(dati)), dati };
+}
+
+/** The present as ISO-8601 UTC: the one form every stored time takes. */
+export function adessoIso(): string {
+  return new Date().toISOString();
+}

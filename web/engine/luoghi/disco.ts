@@ -1,0 +1,82 @@
+// Which disk a replica path lies on.
+//
+// Two uses depend on it. The family check warns when every replica of a
+// Bunch sits on one disk, since one broken disk would then take them all.
+// And deleting a Bunch destroys outright only the replicas that no other
+// device can be using: a path on a disk of this computer. A folder that a
+// cloud client keeps in sync, a network share or a removable volume may be
+// shared with other devices, so it must receive a tombstone that tells them
+// of the deletion; destroying it instead would look to them like lost data.
+
+import type { Copia, Sorte } from "./copia";
+
+// Folders kept in sync by a cloud client: their content spans devices.
+const CARTELLE_NUVOLA = new Set(["cloudstorage", "dropbox", "onedrive", "google drive"]);
+
+function componenti(percorso: string): string[] {
+  return percorso.split(/[\\/]+/).filter((c) => c !== "");
+}
+
+function cartellaNellaNuvola(nome: string): boolean {
+  const n = nome.toLowerCase();
+  // "OneDrive - Contoso" is the folder of a work or school account.
+  return CARTELLE_NUVOLA.has(n) || n.startsWith("onedrive") || nome.startsWith("GoogleDrive-");
+}
+
+/**
+ * The volume of a path, or null when it has none that is one disk: a folder
+ * of a cloud client, a network path, or a path that is not absolute.
+ * "C:" for a drive letter; "/Volumes/<name>" on macOS; on Linux
+ * "/media/<user>/<name>", "/run/media/<user>/<name>" and "/mnt/<name>" for
+ * mounted volumes, and "/" for the rest of the root file system.
+ */
+export function discoDiPercorso(percorso: string): string | null {
+  if (typeof percorso !== "string") return null;
+  const parti = componenti(percorso);
+  // The last component is the file itself; only folders count.
+  const cartelle = /[\\/]$/.test(percorso) ? parti : parti.slice(0, -1);
+  if (cartelle.some(cartellaNellaNuvola)) return null;
+  const lettera = /^([A-Za-z]):[\\/]/.exec(percorso);
+  if (lettera !== null) return (lettera[1] as string).toUpperCase() + ":";
+  if (!percorso.startsWith("/")) return null;
+  // Network mounts of the desktop (SMB, SFTP, WebDAV, online accounts).
+  if (parti[0] === "run" && parti[1] === "user" && parti[3] === "gvfs") return null;
+  const volume = (n: number): string | null =>
+    parti.length > n ? "/" + parti.slice(0, n + 1).join("/") : null;
+  if (parti[0] === "Volumes") return volume(1);
+  if (parti[0] === "media") return volume(2) ?? "/";
+  if (parti[0] === "run" && parti[1] === "media") return volume(3) ?? "/";
+  if (parti[0] === "mnt") return volume(1) ?? "/";
+  return "/";
+}
+
+/**
+ * Whether the volume of a path may travel or be shared: a removable or
+ * mounted volume (a USB stick, a disk plugged into another computer
+ * tomorrow, a share mounted under /mnt).
+ */
+export function volumeCondivisibile(percorso: string): boolean {
+  const v = discoDiPercorso(percorso);
+  return v !== null && v !== "/" && !/^[A-Z]:$/.test(v);
+}
+
+/**
+ * What deleting the Bunch does to one of its replicas here: "distruggi" only
+ * for places no other device can reach (this browser's storage, memory, a
+ * disk path on a fixed disk of this computer that is not occasional);
+ * "lapide" for everything else, so that devices sharing it learn of the
+ * deletion.
+ */
+export function sorteDiCopia(copia: Copia): Sorte {
+  if (copia.tipo === "browser" || copia.tipo === "memoria") return "distruggi";
+  if (
+    copia.tipo === "disco" &&
+    copia.occasionale !== true &&
+    typeof copia.rif === "string" &&
+    discoDiPercorso(copia.rif) !== null &&
+    !volumeCondivisibile(copia.rif)
+  ) {
+    return "distruggi";
+  }
+  return "lapide";
+}

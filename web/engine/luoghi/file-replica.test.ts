@@ -1,0 +1,290 @@
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { ErroreLapide, firmaContenitore } from "../base";
+import { codificaUtf8, sodioPronto } from "../cripto";
+import {
+  bloccoConIntestazione,
+  concatena,
+  fileLapide,
+  leggiContenitore,
+  scriviContenitore,
+} from "../formato";
+import { FileReplica, fileTrasferimento } from "./file-replica";
+import { FileMemoria, LuogoMemoria } from "./memoria";
+
+beforeAll(async () => {
+  await sodioPronto();
+});
+
+const testo = (s: string) => codificaUtf8(s);
+const testata = { nome: "morvel.json", dati: testo('{"formato":"morvel/1"}\n') };
+const seg = (n: string, contenuto = n) => ({ nome: `seg/${n}.kz`, dati: testo(contenuto) });
+const nomi = (dati: Uint8Array | null) =>
+  dati === null ? [] : leggiContenitore(dati).blocchi.map((b) => b.nome);
+const senzaAttesa = { attendi: async () => {} };
+
+const testoSeiTentativi =
+  "Il file del Bunch cambia di continuo mentre scrivo (altro dispositivo): riprova fra poco.";
+
+function replicaCon(...blocchi: { nome: string; dati: Uint8Array }[]) {
+  const file = new FileMemoria({ dati: scriviContenitore(blocchi) });
+  return { file, replica: new FileReplica(file, senzaAttesa) };
+}
+
+describe("FileReplica reads", () => {
+  it("gives the empty state for an absent or empty file", async () => {
+    for (const dati of [null, new Uint8Array(0)]) {
+      const s = await new FileReplica(new FileMemoria({ dati })).stato();
+      expect(s).toMatchObject({ fine: 0, lunghezza: 0, illeggibile: false, lapide: null });
+      expect(s.blocchi.size).toBe(0);
+    }
+  });
+
+  it("lists one folder, or the top level, without the prefix", async () => {
+    const { replica } = replicaCon(testata, seg("a"), seg("b"), {
+      nome: "rec/r.json",
+      dati: testo("r"),
+    });
+    expect(await replica.elenca("seg")).toEqual(["a.kz", "b.kz"]);
+    expect(await replica.elenca("")).toEqual(["morvel.json"]);
+    expect(await replica.elenca("acc")).toEqual([]);
+  });
+
+  it("looks once more in a fresh read for a block another writer appended", async () => {
+    const { file, replica } = replicaCon(testata);
+    expect(await replica.leggi("seg/a.kz")).toBeNull();
+    await new FileReplica(file.vistaSenzaBlocco()).scriviMolti([seg("a")]);
+    expect(await replica.leggi("seg/a.kz")).toEqual(seg("a").dati);
+  });
+
+  it("refuses a path outside the rule", async () => {
+    const { replica } = replicaCon(testata);
+    await expect(replica.leggi("../x")).rejects.toThrow("Percorso non valido: ../x");
+    await expect(replica.scriviMolti([{ nome: "a/b/c", dati: testo("x") }])).rejects.toThrow(
+      "Percorso non valido: a/b/c",
+    );
+  });
+
+  it("fails on a file that is not a Bunch and leaves it alone", async () => {
+    const file = new FileMemoria({ dati: testo("ciao a tutti") });
+    const replica = new FileReplica(file);
+    await expect(replica.scriviMolti([testata])).rejects.toThrow("firma mancante");
+    expect(file.dati).toEqual(testo("ciao a tutti"));
+  });
+});
+
+describe("FileReplica writes", () => {
+  it("creates a missing file only together with the header, signature first", async () => {
+    const file = new FileMemoria();
+    const replica = new FileReplica(file);
+    await expect(replica.scriviMolti([seg("a")])).rejects.toThrow(
+      "Il file della replica non c'è più (o è vuoto): non lo ricreo.",
+    );
+    expect(file.dati).toBeNull();
+    expect(await replica.scriviMolti([testata, seg("a")])).toBe(2);
+    expect(file.dati!.subarray(0, 10)).toEqual(firmaContenitore);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+  });
+
+  it("writes a name given twice once, and answers 0 without the lock when nothing is new", async () => {
+    const { file, replica } = replicaCon(testata);
+    expect(await replica.scriviMolti([seg("a"), seg("a", "altro")])).toBe(1);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+    const conBlocco = vi.spyOn(file, "conBlocco");
+    expect(await replica.scriviMolti([seg("a"), testata])).toBe(0);
+    expect(conBlocco).not.toHaveBeenCalled();
+  });
+
+  it("takes the rewrite path for a file that cannot append", async () => {
+    const file = new FileMemoria({ dati: scriviContenitore([testata]), soloRiscrittura: true });
+    expect(file.accoda).toBeUndefined();
+    expect(await new FileReplica(file).scriviMolti([seg("a")])).toBe(1);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+  });
+
+  it("cuts a torn tail that stood still during the wait", async () => {
+    const torn = bloccoConIntestazione(seg("rotto")).subarray(0, 12);
+    const file = new FileMemoria({ dati: concatena([scriviContenitore([testata]), torn]) });
+    const attese: number[] = [];
+    const replica = new FileReplica(file, { attendi: async (ms) => void attese.push(ms) });
+    expect(await replica.scriviMolti([seg("a")])).toBe(1);
+    expect(attese).toEqual([500]);
+    const r = leggiContenitore(file.dati!);
+    expect(r.blocchi.map((b) => b.nome)).toEqual(["morvel.json", "seg/a.kz"]);
+    expect(r.troncato).toBe(false);
+  });
+
+  it("gives up after six waits on a tail that keeps growing, writing nothing", async () => {
+    const base = scriviContenitore([testata]);
+    const inArrivo = bloccoConIntestazione(seg("lento", "x".repeat(100)));
+    const file = new FileMemoria({ dati: concatena([base, inArrivo.subarray(0, 6)]) });
+    const altro = file.vistaSenzaBlocco();
+    let attese = 0;
+    const replica = new FileReplica(file, {
+      attendi: async () => {
+        attese++;
+        altro.dati = concatena([base, inArrivo.subarray(0, 6 + attese)]);
+      },
+    });
+    await expect(replica.scriviMolti([seg("a")])).rejects.toThrow(testoSeiTentativi);
+    expect(attese).toBe(6);
+    expect(nomi(file.dati)).toEqual(["morvel.json"]);
+  });
+
+  it("leaves a file whose middle length is damaged uncut", async () => {
+    const guasta = bloccoConIntestazione(seg("x"));
+    new DataView(guasta.buffer).setUint32(0, 60000, false);
+    const dati = concatena([scriviContenitore([testata]), guasta, bloccoConIntestazione(seg("b"))]);
+    const file = new FileMemoria({ dati });
+    await expect(new FileReplica(file, senzaAttesa).scriviMolti([seg("a")])).rejects.toThrow(
+      "non sa leggere (versione più nuova, o file guasto)",
+    );
+    expect(file.dati).toEqual(dati);
+  });
+
+  it("refuses every write into a tombstone", async () => {
+    const lapide = fileLapide({
+      formato: "morvel-lapide/1",
+      bunch: "B",
+      etichetta: "Casa",
+      quando: "2025-03-05T09:07:00.000Z",
+      dispositivo: "abcdefgh",
+      nomeDispositivo: "Portatile",
+      prova: "p",
+    });
+    const file = new FileMemoria({ dati: lapide });
+    const replica = new FileReplica(file);
+    expect((await replica.stato()).illeggibile).toBe(true);
+    await expect(replica.scriviMolti([testata])).rejects.toBeInstanceOf(ErroreLapide);
+    await expect(replica.riscriviSenza(["lapide.json"])).rejects.toBeInstanceOf(ErroreLapide);
+    expect(file.dati).toEqual(lapide);
+  });
+});
+
+describe("compare-and-append races", () => {
+  /** A file where another device appends one block between each read and the append that follows it. */
+  function conConcorrente(volte: number) {
+    const file = new FileMemoria({ dati: scriviContenitore([testata]) });
+    const altro = new FileReplica(file.vistaSenzaBlocco());
+    let n = 0;
+    const accoda = file.accoda!;
+    file.accoda = async (posizione, dati, lunghezzaVista) => {
+      if (n < volte) await altro.scriviMolti([seg(`altro${n++}`)]);
+      return accoda(posizione, dati, lunghezzaVista);
+    };
+    return file;
+  }
+
+  it("re-reads and appends after a lost comparison, keeping the other writer's block", async () => {
+    const file = conConcorrente(1);
+    expect(await new FileReplica(file).scriviMolti([seg("mio")])).toBe(1);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/altro0.kz", "seg/mio.kz"]);
+  });
+
+  it("gives up after six lost comparisons with nothing of its own written", async () => {
+    const file = conConcorrente(6);
+    await expect(new FileReplica(file).scriviMolti([seg("mio")])).rejects.toThrow(
+      testoSeiTentativi,
+    );
+    expect(nomi(file.dati)).not.toContain("seg/mio.kz");
+    expect(nomi(file.dati)).toHaveLength(7);
+  });
+
+  it("keeps both blocks when two devices write at once", async () => {
+    const file = new FileMemoria({ dati: scriviContenitore([testata]) });
+    const a = new FileReplica(file);
+    const b = new FileReplica(file.vistaSenzaBlocco());
+    await Promise.all([
+      a.scriviMolti([seg("a")]),
+      b.scriviMolti([seg("b")]),
+      a.scriviMolti([seg("c")]),
+    ]);
+    expect(new Set(nomi(file.dati))).toEqual(
+      new Set(["morvel.json", "seg/a.kz", "seg/b.kz", "seg/c.kz"]),
+    );
+  });
+});
+
+describe("rewrites, tombstones, deletion and export", () => {
+  it("removes the named blocks and counts them; names not there change nothing", async () => {
+    const { file, replica } = replicaCon(
+      testata,
+      { nome: "copia.json", dati: testo("c") },
+      seg("a"),
+    );
+    const prima = file.dati;
+    expect(await replica.riscriviSenza(["rec/x.json"])).toBe(0);
+    expect(file.dati).toBe(prima);
+    expect(await replica.riscriviSenza(["copia.json", "rec/x.json"])).toBe(1);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+  });
+
+  it("refuses to rewrite while the tail is torn", async () => {
+    const file = new FileMemoria({
+      dati: concatena([scriviContenitore([testata, seg("a")]), new Uint8Array([0])]),
+    });
+    await expect(new FileReplica(file).riscriviSenza(["seg/a.kz"])).rejects.toThrow(
+      "Il file sta ancora ricevendo dati (sincronizzazione in corso): riprova fra poco.",
+    );
+  });
+
+  it("replaces by a tombstone and checks that it took", async () => {
+    const { file, replica } = replicaCon(testata);
+    const lapide = fileLapide({
+      formato: "morvel-lapide/1",
+      bunch: "B",
+      etichetta: "",
+      quando: "x",
+      dispositivo: "",
+      nomeDispositivo: "",
+      prova: "p",
+    });
+    await replica.sostituisciConLapide(lapide);
+    expect((await replica.lapide())?.bunch).toBe("B");
+    file.sostituisciConLapide = async () => {};
+    await expect(replica.sostituisciConLapide(lapide)).resolves.toBeUndefined();
+    const { replica: altra, file: altroFile } = replicaCon(testata);
+    altroFile.sostituisciConLapide = async () => {};
+    await expect(altra.sostituisciConLapide(lapide)).rejects.toThrow(
+      "La lapide non risulta scritta: riprova.",
+    );
+  });
+
+  it("deletes the file and forgets the cache", async () => {
+    const { file, replica } = replicaCon(testata);
+    await replica.stato();
+    await replica.distruggi();
+    expect(file.dati).toBeNull();
+    expect((await replica.stato()).blocchi.size).toBe(0);
+  });
+
+  it("makes transfer files without the replica identity or recovery blocks", async () => {
+    const { replica } = replicaCon(testata, { nome: "copia.json", dati: testo("c") }, seg("a"), {
+      nome: "rec/r.json",
+      dati: testo("r"),
+    });
+    expect(nomi(await fileTrasferimento(replica))).toEqual([
+      "morvel.json",
+      "seg/a.kz",
+      "rec/r.json",
+    ]);
+
+    const cartella = new LuogoMemoria();
+    for (const b of [
+      testata,
+      seg("a"),
+      { nome: "dep/d.json", dati: testo("d") },
+      { nome: "rec/r.json", dati: testo("r") },
+      { nome: "copia.json", dati: testo("c") },
+    ]) {
+      await cartella.scriviSeNonEsiste(b.nome, b.dati);
+    }
+    expect(nomi(await fileTrasferimento(cartella))).toEqual([
+      "morvel.json",
+      "seg/a.kz",
+      "dep/d.json",
+    ]);
+    await expect(fileTrasferimento(new LuogoMemoria())).rejects.toThrow(
+      "In questa replica non c'è un Bunch.",
+    );
+  });
+});

@@ -1,0 +1,353 @@
+// A single-file container seen as a place, with the write protocol that
+// keeps concurrent writers from destroying each other's blocks.
+//
+// Every decision to write is taken on a fresh read, inside the file's
+// exclusive section, and carried out with compare-and-append on the length
+// that read saw: a writer on another device (or another object over the
+// same file) that got in first makes the append answer false, and the
+// writer reads again, up to six times.
+
+import { ErroreLapide, ErroreLuogo, firmaContenitore } from "../base";
+import {
+  concatena,
+  controllaPercorso,
+  cornici,
+  leggiContenitore,
+  leggiLapide,
+  percorsoValido,
+  ricomponi,
+  scriviContenitore,
+  type Blocco,
+  type LetturaContenitore,
+  type RecordLapide,
+} from "../formato";
+import type { FileDiReplica, Luogo } from "./luogo";
+
+export const nomeTestataBlocco = "morvel.json";
+export const nomeCopiaBlocco = "copia.json";
+
+const tentativiScrittura = 6;
+const attesaCodaCrescente = 500;
+const etaStato = 1500;
+const etaElenco = 1000;
+
+const testoSeiTentativi =
+  "Il file del Bunch cambia di continuo mentre scrivo (altro dispositivo): riprova fra poco.";
+const testoNeAccodaNeRiscrive = "Il file non sa né accodare né riscrivere.";
+
+export interface StatoFile {
+  /** The first block of each name, in file order. */
+  blocchi: Map<string, Uint8Array>;
+  fine: number;
+  lunghezza: number;
+  illeggibile: boolean;
+  lapide: RecordLapide | null;
+  /** Clock time of the read, in milliseconds. */
+  quando: number;
+  /** The parse the state came from; null for an absent or empty file. */
+  lettura: LetturaContenitore | null;
+}
+
+export interface OpzioniFileReplica {
+  /** Time source in milliseconds (tests inject one). */
+  adesso?: () => number;
+  /** Waits the given milliseconds (tests inject one that does not sleep). */
+  attendi?: (ms: number) => Promise<void>;
+}
+
+const dormi = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
+
+export class FileReplica implements Luogo {
+  readonly tipo: FileDiReplica["tipo"];
+  cache: StatoFile | null = null;
+  /** Bumped whenever the cache is dropped, so a read begun before a write never caches stale bytes. */
+  private generazione = 0;
+  private readonly adesso: () => number;
+  private readonly attendi: (ms: number) => Promise<void>;
+
+  constructor(
+    readonly file: FileDiReplica,
+    opzioni: OpzioniFileReplica = {},
+  ) {
+    this.tipo = file.tipo;
+    this.adesso = opzioni.adesso ?? Date.now;
+    this.attendi = opzioni.attendi ?? dormi;
+  }
+
+  descrizione(): string {
+    return this.file.descrizione();
+  }
+
+  rinfresca(): void {
+    this.cache = null;
+    this.generazione++;
+  }
+
+  /** The cached state when it is young enough, else a fresh read and parse. */
+  async stato(forza = false, etaMassima = etaStato): Promise<StatoFile> {
+    if (!forza && this.cache !== null && this.adesso() - this.cache.quando < etaMassima) {
+      return this.cache;
+    }
+    const generazione = this.generazione;
+    const dati = await this.file.leggi();
+    const quando = this.adesso();
+    let stato: StatoFile;
+    if (dati === null || dati.length === 0) {
+      stato = {
+        blocchi: new Map(),
+        fine: 0,
+        lunghezza: 0,
+        illeggibile: false,
+        lapide: null,
+        quando,
+        lettura: null,
+      };
+    } else {
+      const lettura = leggiContenitore(dati);
+      const blocchi = new Map<string, Uint8Array>();
+      for (const b of lettura.blocchi) if (!blocchi.has(b.nome)) blocchi.set(b.nome, b.dati);
+      stato = {
+        blocchi,
+        fine: lettura.fine,
+        lunghezza: dati.length,
+        illeggibile: lettura.illeggibile,
+        lapide: leggiLapide(blocchi),
+        quando,
+        lettura,
+      };
+    }
+    if (generazione === this.generazione) this.cache = stato;
+    return stato;
+  }
+
+  async lapide(forza = false): Promise<RecordLapide | null> {
+    return (await this.stato(forza)).lapide;
+  }
+
+  async elenca(sotto: string): Promise<string[]> {
+    const stato = await this.stato(false, etaElenco);
+    const prefisso = sotto === "" ? "" : sotto + "/";
+    const nomi: string[] = [];
+    for (const nome of stato.blocchi.keys()) {
+      if (!nome.startsWith(prefisso)) continue;
+      const resto = nome.slice(prefisso.length);
+      if (!resto.includes("/")) nomi.push(resto);
+    }
+    return nomi;
+  }
+
+  async leggi(percorso: string): Promise<Uint8Array | null> {
+    controllaPercorso(percorso);
+    let dati = (await this.stato(false, etaStato)).blocchi.get(percorso);
+    // A block another writer appended since the cached read is looked for once more.
+    if (dati === undefined) dati = (await this.stato(true)).blocchi.get(percorso);
+    return dati === undefined ? null : dati.slice();
+  }
+
+  async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {
+    return (await this.scriviMolti([{ nome: percorso, dati }])) > 0;
+  }
+
+  /** Refuses a write into a tombstone, or a headerless file that the write would not recreate. */
+  controllaScrivibile(stato: StatoFile, nuovi: readonly Blocco[]): void {
+    if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
+    if (!stato.blocchi.has(nomeTestataBlocco) && !nuovi.some((b) => b.nome === nomeTestataBlocco)) {
+      throw new ErroreLuogo(
+        "Il file della replica non c'è più (o è vuoto): non lo ricreo. Se l'hai cancellato tu, togli la replica dall'elenco.",
+      );
+    }
+  }
+
+  async scriviMolti(blocchi: readonly Blocco[]): Promise<number> {
+    for (const b of blocchi) controllaPercorso(b.nome);
+    const primo = await this.stato(true);
+    if (primo.lapide !== null) throw new ErroreLapide(primo.lapide);
+    // Nothing to add: answer without taking the lock.
+    if (!primo.illeggibile && blocchi.every((b) => primo.blocchi.has(b.nome))) return 0;
+
+    return this.file.conBlocco(async () => {
+      for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
+        const stato = await this.stato(true);
+        if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
+        if (stato.illeggibile) {
+          throw new ErroreLuogo(
+            "Il file del Bunch contiene blocchi che questa versione di morvel non sa leggere (versione più nuova, o file guasto): aggiorna l'app; non scrivo per non rovinarlo.",
+          );
+        }
+        const nuovi = blocchiNuovi(blocchi, stato.blocchi);
+        if (nuovi.length === 0) return 0;
+        this.controllaScrivibile(stato, nuovi);
+
+        if (stato.fine < stato.lunghezza) {
+          // A tail that is still growing belongs to a writer that has not
+          // finished; one that stands still for the wait was abandoned and
+          // the append below cuts it away.
+          await this.attendi(attesaCodaCrescente);
+          const ora = await this.file.leggi();
+          if ((ora?.length ?? 0) !== stato.lunghezza) {
+            this.rinfresca();
+            continue;
+          }
+        }
+
+        if (this.file.accoda) {
+          const parti = stato.fine === 0 ? [firmaContenitore, ...cornici(nuovi)] : cornici(nuovi);
+          const scritto = await this.file.accoda(stato.fine, concatena(parti), stato.lunghezza);
+          this.rinfresca();
+          if (scritto) return nuovi.length;
+          continue;
+        }
+        if (this.file.riscrivi) {
+          await this.file.riscrivi(riscrittura(stato, new Set(), nuovi));
+          this.rinfresca();
+          const dopo = await this.stato(true);
+          if (nuovi.every((b) => dopo.blocchi.has(b.nome))) return nuovi.length;
+          continue;
+        }
+        throw new ErroreLuogo(testoNeAccodaNeRiscrive);
+      }
+      throw new ErroreLuogo(testoSeiTentativi);
+    });
+  }
+
+  /** Rewrites the file without the named blocks; answers how many were removed. */
+  async riscriviSenza(nomi: readonly string[]): Promise<number> {
+    const togli = new Set(nomi);
+    return this.file.conBlocco(async () => {
+      for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
+        const stato = await this.stato(true);
+        if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
+        if (stato.illeggibile) {
+          throw new ErroreLuogo(
+            "Il file contiene blocchi di una versione più nuova di morvel: non lo riscrivo.",
+          );
+        }
+        if (stato.fine < stato.lunghezza) {
+          throw new ErroreLuogo(
+            "Il file sta ancora ricevendo dati (sincronizzazione in corso): riprova fra poco.",
+          );
+        }
+        const presenti = [...togli].filter((n) => stato.blocchi.has(n)).length;
+        if (presenti === 0) return 0;
+        const dati = riscrittura(stato, togli, []);
+        if (this.file.accoda) {
+          const scritto = await this.file.accoda(0, dati, stato.lunghezza);
+          this.rinfresca();
+          if (scritto) return presenti;
+          continue;
+        }
+        if (this.file.riscrivi) {
+          await this.file.riscrivi(dati);
+          this.rinfresca();
+          return presenti;
+        }
+        throw new ErroreLuogo(testoNeAccodaNeRiscrive);
+      }
+      throw new ErroreLuogo(testoSeiTentativi);
+    });
+  }
+
+  async sostituisciConLapide(dati: Uint8Array): Promise<void> {
+    const sostituisci = this.file.sostituisciConLapide?.bind(this.file);
+    if (!sostituisci)
+      throw new ErroreLuogo("Questo tipo di replica non si può sostituire con una lapide.");
+    await this.file.conBlocco(() => sostituisci(dati));
+    this.rinfresca();
+    if ((await this.stato(true)).lapide === null)
+      throw new ErroreLuogo("La lapide non risulta scritta: riprova.");
+  }
+
+  async distruggi(): Promise<void> {
+    const distruggi = this.file.distruggi?.bind(this.file);
+    if (!distruggi)
+      throw new ErroreLuogo("Questo tipo di replica non si può cancellare da qui: cancellala tu.");
+    await this.file.conBlocco(() => distruggi());
+    this.rinfresca();
+  }
+
+  /** A fresh container of every block but the named ones. */
+  async esportaSenza(nomi: readonly string[]): Promise<Uint8Array> {
+    const stato = await this.stato(true);
+    if (stato.illeggibile) {
+      throw new ErroreLuogo(
+        "Il file contiene blocchi di una versione più nuova di morvel: aggiorna l'app.",
+      );
+    }
+    const togli = new Set(nomi);
+    const blocchi: Blocco[] = [];
+    for (const [nome, dati] of stato.blocchi) if (!togli.has(nome)) blocchi.push({ nome, dati });
+    return scriviContenitore(blocchi);
+  }
+
+  /** Blocks that recent revisions of the file held and the file no longer does. */
+  async blocchiPersi(da: string): Promise<{ blocchi: Blocco[]; ultima: string | null }> {
+    const versioni = this.file.versioniRecenti?.bind(this.file);
+    if (!versioni) return { blocchi: [], ultima: null };
+    const stato = await this.stato(true);
+    const noti = new Set(stato.blocchi.keys());
+    const revisioni = await versioni(da, noti);
+    const trovati = new Map<string, Uint8Array>();
+    let ultima: string | null = null;
+    for (const r of revisioni) {
+      if (ultima === null || String(r.quando) > ultima) ultima = String(r.quando);
+      let lettura: LetturaContenitore;
+      try {
+        lettura = leggiContenitore(r.dati);
+      } catch {
+        continue;
+      }
+      for (const b of lettura.blocchi) {
+        if (!/^(seg|dep|in|acc)\//.test(b.nome)) continue;
+        if (noti.has(b.nome) || trovati.has(b.nome)) continue;
+        trovati.set(b.nome, b.dati);
+      }
+    }
+    return { blocchi: [...trovati].map(([nome, dati]) => ({ nome, dati })), ultima };
+  }
+}
+
+/** The blocks whose names the file lacks, the first of any name given twice. */
+function blocchiNuovi(
+  blocchi: readonly Blocco[],
+  presenti: ReadonlyMap<string, Uint8Array>,
+): Blocco[] {
+  const visti = new Set<string>();
+  const nuovi: Blocco[] = [];
+  for (const b of blocchi) {
+    if (presenti.has(b.nome) || visti.has(b.nome)) continue;
+    visti.add(b.nome);
+    nuovi.push(b);
+  }
+  return nuovi;
+}
+
+function riscrittura(
+  stato: StatoFile,
+  togli: ReadonlySet<string>,
+  aggiungi: readonly Blocco[],
+): Uint8Array {
+  if (stato.lettura === null) return scriviContenitore(aggiungi);
+  return ricomponi(stato.lettura, togli, aggiungi);
+}
+
+const cartelleTrasferite = ["seg", "dep", "in", "acc"] as const;
+
+/**
+ * One container holding a whole replica, to carry it by hand. The replica
+ * identity never travels: a copy made from it is a new replica.
+ */
+export async function fileTrasferimento(luogo: Luogo): Promise<Uint8Array> {
+  if (luogo instanceof FileReplica) return luogo.esportaSenza([nomeCopiaBlocco]);
+  const testata = await luogo.leggi(nomeTestataBlocco);
+  if (testata === null) throw new ErroreLuogo("In questa replica non c'è un Bunch.");
+  const blocchi: Blocco[] = [{ nome: nomeTestataBlocco, dati: testata }];
+  for (const cartella of cartelleTrasferite) {
+    for (const nome of await luogo.elenca(cartella)) {
+      const percorso = `${cartella}/${nome}`;
+      if (!percorsoValido(percorso)) continue;
+      const dati = await luogo.leggi(percorso);
+      if (dati !== null) blocchi.push({ nome: percorso, dati });
+    }
+  }
+  return scriviContenitore(blocchi);
+}

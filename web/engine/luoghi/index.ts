@@ -1,0 +1,25 @@
+// Where replicas live: the place and replica-file interfaces, memory places,
+// the single-file replica, the disk places over the host's file commands,
+// the factory that builds a place from a registry record, the host's command
+// channel, and which disk a path lies on. Browser-storage places will join
+// here; Drive places go to web/integrations/, beside the Google token code
+// they need.
+
+export * from "./luogo";
+export * from "./copia";
+export * from "./serratura";
+export * from "./memoria";
+export * from "./file-replica";
+export * from "./luoghi-disco";
+export * from "./fabbrica";
+export * from "./canale-ospite";
+export * from "./disco";
+export type { FiltroDialogo, OpzioniApri, OpzioniSalva } from "./dialoghi-ospite";
+
+/**
+ * The host's open and save dialogs. They are a module of their own, built
+ * as a chunk of its own and loaded the first time a dialog is needed.
+ */
+export function dialoghiOspite(): Promise<typeof import("./dialoghi-ospite")> {
+  return import("./dialoghi-ospite");
+}

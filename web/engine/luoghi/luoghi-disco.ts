@@ -1,0 +1,306 @@
+// The page-side half of the native file and place service.
+//
+// Everything here reaches the host through the command channel: the disk
+// folder place and the disk replica file, the refusal to add blocks inside
+// a Google Drive for desktop folder, the native dialogs, the Bunch search
+// and the exit handshake. Every native rejection becomes an `ErroreLuogo`
+// carrying the host's text unchanged, so the synchronisation can classify
+// it and the screens can show it; the one rejection that code reads,
+// "__non_trovato__", turns a read into an absent file.
+
+import { ErroreLuogo } from "../base";
+import { aBase64url } from "../cripto";
+import { controllaPercorso } from "../formato";
+import { ascolta, inApp, invoca, type FermaAscolto } from "./canale-ospite";
+import type { FileDiReplica, Luogo } from "./luogo";
+import { Serratura } from "./serratura";
+
+export { inApp };
+
+/** The rejection of the two reads that means "the file does not exist". */
+export const nonTrovato = "__non_trovato__";
+
+export const testoDriveDesktop =
+  "Questa replica è nella cartella di Google Drive per il desktop: morvel non ci scrive mai, perché quando due computer scrivono insieme Google tiene solo l'ultima versione. Usa «Passa a Drive online…».";
+
+/** True inside the app on a phone. */
+export function inAppAndroid(): boolean {
+  return inApp() && typeof navigator !== "undefined" && /android/i.test(navigator.userAgent);
+}
+
+/**
+ * Calls a native command and answers its result; any rejection becomes an
+ * `ErroreLuogo` whose message is the host's text and whose `causa` is the
+ * rejection itself.
+ */
+export async function chiamaComando<T = unknown>(
+  nome: string,
+  argomenti: Record<string, unknown> = {},
+): Promise<T> {
+  try {
+    return await invoca<T>(nome, argomenti);
+  } catch (e) {
+    const messaggio =
+      typeof e === "string" ? e : e instanceof Error ? e.message : "errore del disco";
+    throw new ErroreLuogo(messaggio, e);
+  }
+}
+
+function comeByte(risposta: unknown): Uint8Array {
+  if (risposta instanceof Uint8Array) return risposta;
+  if (risposta instanceof ArrayBuffer) return new Uint8Array(risposta);
+  if (Array.isArray(risposta)) return Uint8Array.from(risposta as number[]);
+  throw new ErroreLuogo("Risposta del disco non valida: attesi dei byte.");
+}
+
+/** The two reads call their command directly: a missing file is an answer, not a failure. */
+async function leggiComando(
+  nome: string,
+  argomenti: Record<string, unknown>,
+): Promise<Uint8Array | null> {
+  let risposta: unknown;
+  try {
+    risposta = await invoca<unknown>(nome, argomenti);
+  } catch (e) {
+    if (e === nonTrovato) return null;
+    throw new ErroreLuogo(typeof e === "string" ? e : "errore del disco", e);
+  }
+  return comeByte(risposta);
+}
+
+// Answers of the native Drive-for-desktop test, kept for the page's life:
+// the answer of a folder does not change while the app runs.
+const cacheDriveDesktop = new Map<string, boolean>();
+
+const formaDriveDesktop = /[/\\]Library[/\\]CloudStorage[/\\]GoogleDrive-/;
+
+/** True when the path lies inside a folder kept by Google Drive for desktop. */
+export async function inCartellaGoogleDrive(percorso: string): Promise<boolean> {
+  const noto = cacheDriveDesktop.get(percorso);
+  if (noto !== undefined) return noto;
+  let dentro = formaDriveDesktop.test(percorso);
+  if (!dentro && inApp()) {
+    try {
+      dentro = (await invoca<boolean>("in_cartella_google_drive", { percorso })) === true;
+    } catch {
+      dentro = false;
+    }
+  }
+  cacheDriveDesktop.set(percorso, dentro);
+  return dentro;
+}
+
+/**
+ * Refuses to add blocks inside Google Drive for desktop: when two computers
+ * write one file there, Drive keeps only the last version and the other
+ * computer's blocks are lost.
+ */
+export async function rifiutaSeDriveDesktop(percorso: string): Promise<void> {
+  if (await inCartellaGoogleDrive(percorso)) throw new ErroreLuogo(testoDriveDesktop);
+}
+
+/** A folder replica on the disk. */
+export class LuogoDisco implements Luogo {
+  readonly tipo = "disco" as const;
+
+  constructor(readonly cartella: string) {}
+
+  descrizione(): string {
+    return this.cartella;
+  }
+
+  elenca(sotto: string): Promise<string[]> {
+    return chiamaComando<string[]>("luogo_elenca", { cartella: this.cartella, sotto });
+  }
+
+  async leggi(percorso: string): Promise<Uint8Array | null> {
+    controllaPercorso(percorso);
+    return leggiComando("luogo_leggi", { cartella: this.cartella, percorso });
+  }
+
+  async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {
+    controllaPercorso(percorso);
+    await rifiutaSeDriveDesktop(this.cartella);
+    return chiamaComando<boolean>("luogo_scrivi_se_non_esiste", {
+      cartella: this.cartella,
+      percorso,
+      dati: aBase64url(dati),
+    });
+  }
+}
+
+/** A single-file replica on the disk. It always appends; it never rewrites. */
+export class FileDisco implements FileDiReplica {
+  readonly tipo = "disco" as const;
+  readonly etichetta: string;
+  /** Orders the calls made through this object; other writers are kept apart by the native lock. */
+  readonly serratura = new Serratura();
+
+  constructor(
+    readonly percorso: string,
+    etichetta?: string,
+  ) {
+    this.etichetta = etichetta ?? percorso;
+  }
+
+  descrizione(): string {
+    return this.etichetta;
+  }
+
+  leggi(): Promise<Uint8Array | null> {
+    return leggiComando("file_leggi", { percorso: this.percorso });
+  }
+
+  async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
+    await rifiutaSeDriveDesktop(this.percorso);
+    return chiamaComando<boolean>("file_accoda", {
+      percorso: this.percorso,
+      posizione,
+      dati: aBase64url(dati),
+      lunghezzaVista,
+    });
+  }
+
+  async sostituisciConLapide(dati: Uint8Array): Promise<void> {
+    await this.sostituisciTutto(dati);
+  }
+
+  async sostituisciTutto(dati: Uint8Array): Promise<void> {
+    await chiamaComando("file_sostituisci", {
+      percorso: this.percorso,
+      dati: aBase64url(dati),
+      lunghezzaVista: null,
+    });
+  }
+
+  async distruggi(): Promise<void> {
+    await chiamaComando("file_distruggi", { percorso: this.percorso });
+  }
+
+  conBlocco<T>(fn: () => Promise<T>): Promise<T> {
+    return this.serratura.esegui(fn);
+  }
+}
+
+let dialogoAperto = false;
+
+/** Shows one native dialog at a time; a second request meanwhile answers null, as if cancelled. */
+async function unDialogoAllaVolta(fn: () => Promise<unknown>): Promise<unknown> {
+  if (dialogoAperto) return null;
+  dialogoAperto = true;
+  try {
+    return await fn();
+  } finally {
+    dialogoAperto = false;
+  }
+}
+
+interface FiltroDialogo {
+  name: string;
+  extensions: string[];
+}
+
+async function dialogo(
+  nome: "plugin:dialog|open" | "plugin:dialog|save",
+  opzioni: Record<string, unknown>,
+) {
+  return unDialogoAllaVolta(() => chiamaComando(nome, { options: opzioni }));
+}
+
+const testoOppureNull = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
+
+/** The native folder dialog; the chosen path, or null. */
+export async function scegliCartellaDisco(titolo: string): Promise<string | null> {
+  return testoOppureNull(
+    await dialogo("plugin:dialog|open", { title: titolo, directory: true, multiple: false }),
+  );
+}
+
+/** The native file dialog for a Bunch file; the chosen path, or null. */
+export async function scegliFileBunch(titolo: string): Promise<string | null> {
+  const filtri: FiltroDialogo[] = [{ name: "Bunch morvel", extensions: ["morvel"] }];
+  return testoOppureNull(
+    await dialogo("plugin:dialog|open", {
+      title: titolo,
+      directory: false,
+      multiple: false,
+      filters: filtri,
+    }),
+  );
+}
+
+/** Compares paths as the user would: separators and a trailing one do not matter. */
+function stessoPercorso(a: string, b: string): boolean {
+  const norma = (p: string) => p.replace(/[\\/]+/g, "/").replace(/\/$/, "");
+  return norma(a) === norma(b);
+}
+
+/**
+ * The native save dialog, then the bytes written at the chosen path. The
+ * dialog itself asks before replacing an existing file; a path that is a
+ * replica of a Bunch known on this device (`protetti`) is refused outright,
+ * because overwriting it would destroy that replica's blocks.
+ */
+export async function salvaConNome(
+  titolo: string,
+  nomeProposto: string,
+  estensione: string,
+  dati: Uint8Array,
+  protetti: readonly string[] = [],
+): Promise<string | null> {
+  const filtri: FiltroDialogo[] = [{ name: estensione.toUpperCase(), extensions: [estensione] }];
+  const percorso = testoOppureNull(
+    await dialogo("plugin:dialog|save", {
+      title: titolo,
+      defaultPath: nomeProposto,
+      filters: filtri,
+      confirmOverwrite: true,
+    }),
+  );
+  if (percorso === null) return null;
+  if (protetti.some((p) => stessoPercorso(p, percorso))) {
+    throw new ErroreLuogo(
+      "Questo file è una replica di un Bunch: non lo sovrascrivo. Scegli un altro nome.",
+    );
+  }
+  await chiamaComando("file_sostituisci", {
+    percorso,
+    dati: aBase64url(dati),
+    lunghezzaVista: null,
+  });
+  return percorso;
+}
+
+/** Paths of the Bunch files found under a folder. */
+export function cercaBunch(cartella: string, profondita = 6): Promise<string[]> {
+  return chiamaComando<string[]>("cerca_bunch", { cartella, profondita });
+}
+
+/** Names of the ".morvel" files directly inside a folder. */
+export function fileMorvelIn(cartella: string): Promise<string[]> {
+  return chiamaComando<string[]>("file_morvel_in", { cartella });
+}
+
+/** The app's own folder for Bunches on a phone. */
+export function cartellaTelefono(): Promise<string> {
+  return chiamaComando<string>("cartella_telefono", {});
+}
+
+/** Tells the host whether a close may go ahead now; never fails. */
+export async function impostaPuoUscire(valore: boolean): Promise<void> {
+  try {
+    await invoca("imposta_puo_uscire", { valore });
+  } catch {
+    // The exit guard is advisory: a host that cannot take it must not break the manager.
+  }
+}
+
+/** Ends the application. */
+export async function comandoEsci(): Promise<void> {
+  await invoca("esci");
+}
+
+/** Calls `fn` each time the host holds a close of the window. */
+export async function suRichiestaChiusura(fn: () => void): Promise<FermaAscolto> {
+  return ascolta("richiesta-chiusura", () => fn());
+}

@@ -1,0 +1,56 @@
+// The two storage interfaces of the engine. The rule for the paths they
+// hold belongs to the format (formato/percorsi.ts), which the container
+// codec shares.
+//
+// A place (`Luogo`) looks like a folder of files with at most one level of
+// sub-folders; a replica file (`FileDiReplica`) is one file of bytes that can
+// be read whole, appended to under a length check, rewritten and locked.
+// Every concrete kind (memory, native disk, browser, Drive, single-file
+// container) implements one of them, and the engine above never asks which.
+
+import type { Blocco } from "../formato";
+
+export type TipoLuogo = "memoria" | "disco" | "cartella" | "browser" | "drive";
+
+export interface Luogo {
+  readonly tipo: TipoLuogo;
+  /** What the user is shown for the place: a folder path, a file name, a label. */
+  descrizione(): string;
+  /** Names of the plain files directly inside `sotto`; a missing folder gives []. */
+  elenca(sotto: string): Promise<string[]>;
+  /** The whole file at `percorso`, or null when it does not exist. */
+  leggi(percorso: string): Promise<Uint8Array | null>;
+  /** Creates the file unless the name is taken; never overwrites. True when it wrote. */
+  scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean>;
+  /** Writes the blocks whose names are not there yet, in one write where it can. */
+  scriviMolti?(blocchi: readonly Blocco[]): Promise<number>;
+  /** Forgets cached listings and contents. */
+  rinfresca?(): void;
+}
+
+/** An earlier revision of a file kept by its storage. */
+export interface Revisione {
+  quando: string;
+  dati: Uint8Array;
+}
+
+export interface FileDiReplica {
+  readonly tipo: TipoLuogo;
+  descrizione(): string;
+  /** The whole content, or null when the file does not exist. */
+  leggi(): Promise<Uint8Array | null>;
+  /**
+   * Compare-and-append: when the file's length is not `lunghezzaVista`,
+   * answers false and writes nothing; otherwise the file becomes its first
+   * `posizione` bytes followed by `dati`.
+   */
+  accoda?(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean>;
+  /** Replaces the whole content, for files that cannot be appended to. */
+  riscrivi?(dati: Uint8Array): Promise<void>;
+  sostituisciConLapide?(dati: Uint8Array): Promise<void>;
+  sostituisciTutto?(dati: Uint8Array): Promise<void>;
+  distruggi?(): Promise<void>;
+  versioniRecenti?(da: string, noti: ReadonlySet<string>): Promise<Revisione[]>;
+  /** Runs `fn` inside the file's exclusive section. */
+  conBlocco<T>(fn: () => Promise<T>): Promise<T>;
+}

@@ -1,0 +1,139 @@
+// In-memory place and file.
+//
+// They serve the in-memory replica kind of the place factory, the access
+// blocks that an invited user's device remembers, the rebuilding of a Bunch
+// under a new password, and every engine test. Bytes are copied in and out,
+// so a caller can never change what is stored by keeping a reference.
+
+import { ErroreLuogo } from "../base";
+import { controllaPercorso } from "../formato";
+import type { FileDiReplica, Luogo } from "./luogo";
+import { Serratura } from "./serratura";
+
+export class LuogoMemoria implements Luogo {
+  readonly tipo = "memoria" as const;
+  readonly file = new Map<string, Uint8Array>();
+  /** When true every operation fails, as a place that cannot be reached. */
+  irraggiungibile = false;
+
+  constructor(readonly nome = "memoria") {}
+
+  descrizione(): string {
+    return this.nome;
+  }
+
+  private raggiungi(): void {
+    if (this.irraggiungibile) throw new ErroreLuogo(`Luogo «${this.nome}» non raggiungibile.`);
+  }
+
+  async elenca(sotto: string): Promise<string[]> {
+    this.raggiungi();
+    const prefisso = sotto + "/";
+    const nomi: string[] = [];
+    for (const chiave of this.file.keys()) {
+      if (chiave.startsWith(prefisso)) nomi.push(chiave.slice(prefisso.length));
+    }
+    return nomi;
+  }
+
+  async leggi(percorso: string): Promise<Uint8Array | null> {
+    this.raggiungi();
+    const dati = this.file.get(percorso);
+    return dati === undefined ? null : dati.slice();
+  }
+
+  async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {
+    controllaPercorso(percorso);
+    this.raggiungi();
+    if (this.file.has(percorso)) return false;
+    this.file.set(percorso, dati.slice());
+    return true;
+  }
+}
+
+export interface OpzioniFileMemoria {
+  nome?: string;
+  dati?: Uint8Array | null;
+  /** The file offers no `accoda`, so a replica over it takes the rewrite path. */
+  soloRiscrittura?: boolean;
+  /** Another file whose bytes this one reads and writes instead of its own. */
+  condiviso?: FileMemoria;
+}
+
+export class FileMemoria implements FileDiReplica {
+  readonly tipo = "memoria" as const;
+  readonly nome: string;
+  readonly serratura = new Serratura();
+  readonly soloRiscrittura: boolean;
+  readonly condiviso: FileMemoria | undefined;
+  private propri: Uint8Array | null;
+  accoda?: (posizione: number, dati: Uint8Array, lunghezzaVista: number) => Promise<boolean>;
+
+  constructor(opzioni: OpzioniFileMemoria = {}) {
+    this.nome = opzioni.nome ?? "file";
+    this.propri = opzioni.dati ? opzioni.dati.slice() : null;
+    this.soloRiscrittura = opzioni.soloRiscrittura ?? false;
+    this.condiviso = opzioni.condiviso;
+    if (!this.soloRiscrittura) {
+      this.accoda = (posizione, dati, lunghezzaVista) =>
+        this.accodaQui(posizione, dati, lunghezzaVista);
+    }
+  }
+
+  /** The stored bytes, or null when the file does not exist. */
+  get dati(): Uint8Array | null {
+    return this.condiviso ? this.condiviso.dati : this.propri;
+  }
+
+  set dati(valore: Uint8Array | null) {
+    if (this.condiviso) this.condiviso.dati = valore;
+    else this.propri = valore;
+  }
+
+  descrizione(): string {
+    return this.nome;
+  }
+
+  /** A second writer of the same bytes with its own exclusive section, as another device. */
+  vistaSenzaBlocco(): FileMemoria {
+    return new FileMemoria({
+      nome: `${this.nome} (altro dispositivo)`,
+      soloRiscrittura: this.soloRiscrittura,
+      condiviso: this.condiviso ?? this,
+    });
+  }
+
+  async leggi(): Promise<Uint8Array | null> {
+    return this.dati === null ? null : this.dati.slice();
+  }
+
+  private async accodaQui(
+    posizione: number,
+    dati: Uint8Array,
+    lunghezzaVista: number,
+  ): Promise<boolean> {
+    const attuale = this.dati ?? new Uint8Array(0);
+    if (attuale.length !== lunghezzaVista || posizione > attuale.length) return false;
+    const nuovo = new Uint8Array(posizione + dati.length);
+    nuovo.set(attuale.subarray(0, posizione));
+    nuovo.set(dati, posizione);
+    this.dati = nuovo;
+    return true;
+  }
+
+  async riscrivi(dati: Uint8Array): Promise<void> {
+    this.dati = dati.slice();
+  }
+
+  async sostituisciConLapide(dati: Uint8Array): Promise<void> {
+    this.dati = dati.slice();
+  }
+
+  async distruggi(): Promise<void> {
+    this.dati = null;
+  }
+
+  conBlocco<T>(fn: () => Promise<T>): Promise<T> {
+    return this.serratura.esegui(fn);
+  }
+}

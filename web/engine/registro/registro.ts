@@ -1,0 +1,633 @@
+// The device registry: what this device (browser profile or web view) knows
+// of its Bunches and of the replicas through which it reaches them.
+//
+// It holds no password and no key in clear: where the replicas are, which of
+// them wait for changes, the outcome of their last synchronisation, and a few
+// public things remembered from each Bunch (header, trust root,
+// administrators, this user's encrypted access blocks).
+//
+// Every change goes through `modifica`: inside the page the changes run one
+// after another, across pages they take the named lock, and each one is made
+// on a copy of the freshly stored record inside one storage transaction. The
+// live record is replaced by that copy only once it is stored, so a failed
+// save never leaves in memory a state that the store does not hold, and no
+// page ever overwrites another page's change.
+
+import { nuovoIdDispositivo } from "../formato";
+import type { Copia, SegnoLapide, Sorte, TipoCopia } from "../luoghi";
+import type { ArchivioDati, RecordRegistro } from "./archivio-registro";
+
+export type { Copia, SegnoLapide, Sorte, TipoCopia };
+
+/** The Bunch header as the registry keeps it (checked by the format module). */
+export interface TestataRicordata {
+  id: string;
+  etichetta?: string;
+  [campo: string]: unknown;
+}
+
+/** What the registry reads of a header handed to it. */
+export interface Intestazione {
+  readonly id: string;
+  readonly etichetta?: string;
+}
+
+/** A Bunch known here. */
+export interface Voce {
+  id: string;
+  etichetta: string;
+  copie: Copia[];
+  aggiunta: string;
+  testata?: TestataRicordata;
+  copiaPreferita?: string;
+  radice?: string;
+  accessi?: Record<string, string>;
+  amministratori?: string[];
+  nonQui?: string[];
+  proceduraVista?: string;
+  ultimaApertura?: string;
+}
+
+export type CopiaDaSistemare = Copia & { sorte: Sorte };
+
+/** A Bunch deleted from this device, with what is left to do. */
+export interface Cancellato {
+  id: string;
+  etichetta: string;
+  quando: string;
+  lapide?: string;
+  restano?: CopiaDaSistemare[];
+  lapidi?: Copia[];
+}
+
+export interface DatiRegistro {
+  v: 1;
+  dispositivo: string;
+  nomeDispositivo?: string;
+  cassaforti: Voce[];
+  cancellati?: Cancellato[];
+}
+
+/** Where a replica is, as the place choice hands it over. */
+export interface InfoCopia {
+  tipo: TipoCopia;
+  descrizione: string;
+  rif: unknown;
+  formato?: "file";
+  account?: string;
+  daCreare?: boolean;
+}
+
+/**
+ * What adding a replica did: "nuova" added it; "presente" found it already
+ * active; "dissociata" found it known but dissociated (the caller offers to
+ * associate it again rather than believing it was added).
+ */
+export type EsitoAggiunta = "nuova" | "presente" | "dissociata";
+
+export interface RisultatoAggiunta {
+  voce: Voce;
+  copia: Copia;
+  nuovaCassaforte: boolean;
+  esito: EsitoAggiunta;
+}
+
+export interface EsitoCopia {
+  id: string;
+  ok: boolean;
+  testo: string;
+}
+
+/** Gives n random bytes. */
+export type FonteCasuale = (n: number) => Uint8Array;
+
+export const TESTO_SCONOSCIUTO = "Bunch sconosciuto su questo dispositivo.";
+
+function testoCancellato(etichetta: string): string {
+  return (
+    "Il Bunch «" +
+    etichetta +
+    "» è stato cancellato da questo dispositivo: non lo riaggiungo. Se vuoi davvero recuperarlo, usa «Permetti di riaggiungerlo…» fra i Bunch cancellati."
+  );
+}
+
+const FORMA_ID = /^[a-z0-9]{8}$/;
+
+function ePiano(v: unknown): v is Record<string, unknown> {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+/**
+ * Checks the outline of a stored record before it is trusted: a record of
+ * another version or a damaged one is refused with a clear error and left
+ * as it is, never overwritten.
+ */
+export function controllaDati(v: unknown): DatiRegistro {
+  if (
+    !ePiano(v) ||
+    v.v !== 1 ||
+    typeof v.dispositivo !== "string" ||
+    !FORMA_ID.test(v.dispositivo) ||
+    !Array.isArray(v.cassaforti) ||
+    !v.cassaforti.every((c) => ePiano(c) && typeof c.id === "string" && Array.isArray(c.copie)) ||
+    (v.cancellati !== undefined && !Array.isArray(v.cancellati))
+  ) {
+    throw new Error(
+      "Il registro di questo dispositivo non è leggibile (versione più nuova, o dati guasti): non lo modifico.",
+    );
+  }
+  return v as unknown as DatiRegistro;
+}
+
+function attiva(c: Copia): boolean {
+  return !c.dissociata && c.lapide === undefined;
+}
+
+function inAttesaCopia(c: Copia): boolean {
+  return attiva(c) && c.morta !== true && c.daAllineare;
+}
+
+// The preference moves to the first replica that is not dissociated, or to
+// none, when the preferred one leaves.
+function spostaPreferenza(v: Voce, lasciata: string): void {
+  if (v.copiaPreferita !== lasciata) return;
+  const prossima = v.copie.find((c) => c.id !== lasciata && !c.dissociata);
+  if (prossima === undefined) delete v.copiaPreferita;
+  else v.copiaPreferita = prossima.id;
+}
+
+function stessaTestata(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+export class Registro {
+  private dati: DatiRegistro;
+  private readonly archivio: ArchivioDati;
+  private readonly casuali: FonteCasuale;
+  private readonly adesso: () => number;
+  // Changes of this page run one after another: the next starts when the
+  // previous one has been stored or has failed.
+  private catena: Promise<unknown> = Promise.resolve();
+
+  constructor(
+    dati: DatiRegistro,
+    archivio: ArchivioDati,
+    casuali: FonteCasuale,
+    adesso: () => number = Date.now,
+  ) {
+    this.dati = dati;
+    this.archivio = archivio;
+    this.casuali = casuali;
+    this.adesso = adesso;
+  }
+
+  /**
+   * Loads the registry, or makes a new one with a fresh device id. Either way
+   * it is saved at once, inside a change: when two pages start together on a
+   * fresh profile, the second one takes the record the first stored, and both
+   * end with one device id.
+   */
+  static async carica(
+    archivio: ArchivioDati,
+    casuali: FonteCasuale,
+    adesso: () => number = Date.now,
+  ): Promise<Registro> {
+    const letto = await archivio.carica();
+    const dati: DatiRegistro =
+      letto === null
+        ? { v: 1, dispositivo: nuovoIdDispositivo(casuali), cassaforti: [] }
+        : controllaDati(letto);
+    const r = new Registro(dati, archivio, casuali, adesso);
+    await r.salva();
+    return r;
+  }
+
+  // ---- readers of the live record ----
+
+  get dispositivo(): string {
+    return this.dati.dispositivo;
+  }
+
+  get nomeDispositivo(): string {
+    return this.dati.nomeDispositivo ?? this.dati.dispositivo;
+  }
+
+  /** The live record; read it, never change it (changes go through `modifica`). */
+  get record(): Readonly<DatiRegistro> {
+    return this.dati;
+  }
+
+  cassaforti(): Voce[] {
+    return this.dati.cassaforti;
+  }
+
+  voce(id: string): Voce | undefined {
+    return this.dati.cassaforti.find((v) => v.id === id);
+  }
+
+  copia(id: string, idCopia: string): Copia | undefined {
+    return this.voce(id)?.copie.find((c) => c.id === idCopia);
+  }
+
+  copiaDaIdentita(id: string, idGlobale: string): Copia | undefined {
+    return this.voce(id)?.copie.find((c) => c.idGlobale === idGlobale);
+  }
+
+  /** The active replicas: the preferred one first, then the others in their order. */
+  copieAttive(id: string): Copia[] {
+    const v = this.voce(id);
+    if (v === undefined) return [];
+    const attive = v.copie.filter(attiva);
+    const i = attive.findIndex((c) => c.id === v.copiaPreferita);
+    if (i > 0) attive.unshift(...attive.splice(i, 1));
+    return attive;
+  }
+
+  cancellato(id: string): Cancellato | undefined {
+    return this.dati.cancellati?.find((c) => c.id === id);
+  }
+
+  cancellatiConLavoro(): Cancellato[] {
+    return (this.dati.cancellati ?? []).filter((c) => (c.restano?.length ?? 0) > 0);
+  }
+
+  cancellatiTutti(): Cancellato[] {
+    return structuredClone(this.dati.cancellati ?? []);
+  }
+
+  /** Waiting replicas of one Bunch, or of all. */
+  inAttesa(id?: string): number {
+    const voci = id === undefined ? this.dati.cassaforti : [this.voce(id)];
+    let n = 0;
+    for (const v of voci) for (const c of v?.copie ?? []) if (inAttesaCopia(c)) n++;
+    return n;
+  }
+
+  /** Waiting replicas, over all Bunches, that hold back the exit (not occasional). */
+  inAttesaBloccanti(): number {
+    let n = 0;
+    for (const v of this.dati.cassaforti)
+      for (const c of v.copie) if (inAttesaCopia(c) && c.occasionale !== true) n++;
+    return n;
+  }
+
+  // ---- the change protocol ----
+
+  /**
+   * Reloads, applies `cambia` to a copy of the fresh record, stores it and
+   * only then makes it the live record; answers what `cambia` answered.
+   * `cambia` is synchronous. When it throws or the store fails, nothing is
+   * stored and the live record is the freshly loaded one.
+   */
+  modifica<T>(cambia: (dati: DatiRegistro) => T): Promise<T> {
+    const lavoro = this.catena.then(() => this.archivio.conBlocco(() => this.applica(cambia)));
+    this.catena = lavoro.catch(() => undefined);
+    return lavoro;
+  }
+
+  private async applica<T>(cambia: (dati: DatiRegistro) => T): Promise<T> {
+    let ricaricato: DatiRegistro | null = null;
+    let nuovo: DatiRegistro | null = null;
+    let risultato: T | undefined;
+    try {
+      await this.archivio.aggiorna((attuale: RecordRegistro | null) => {
+        ricaricato = attuale === null ? this.dati : controllaDati(attuale);
+        nuovo = structuredClone(ricaricato);
+        risultato = cambia(nuovo);
+        return nuovo;
+      });
+    } catch (e) {
+      if (ricaricato !== null) this.dati = ricaricato;
+      throw e;
+    }
+    if (nuovo !== null) this.dati = nuovo;
+    return risultato as T;
+  }
+
+  /** Replaces the live record with the stored one, when one is stored. */
+  async ricarica(): Promise<void> {
+    const letto = await this.archivio.carica();
+    if (letto !== null) this.dati = controllaDati(letto);
+  }
+
+  salva(): Promise<void> {
+    return this.modifica(() => undefined);
+  }
+
+  /** Calls `fn` when another page changed the registry. */
+  suCambioAltrove(fn: () => void): () => void {
+    return this.archivio.suCambioAltrove(fn);
+  }
+
+  private ora(): string {
+    return new Date(this.adesso()).toISOString();
+  }
+
+  // ---- changes ----
+
+  aggiungiCopia(testata: Intestazione, info: InfoCopia): Promise<RisultatoAggiunta> {
+    return this.modifica((d) => {
+      const cancellato = d.cancellati?.find((c) => c.id === testata.id);
+      if (cancellato !== undefined) throw new Error(testoCancellato(cancellato.etichetta));
+      const ora = this.ora();
+      let voce = d.cassaforti.find((v) => v.id === testata.id);
+      const nuovaCassaforte = voce === undefined;
+      if (voce === undefined) {
+        voce = {
+          id: testata.id,
+          etichetta: String(testata.etichetta ?? ""),
+          copie: [],
+          aggiunta: ora,
+        };
+        d.cassaforti.push(voce);
+      }
+      if (voce.testata === undefined) voce.testata = structuredClone(testata) as TestataRicordata;
+      if (typeof info.rif === "string") {
+        const presente = voce.copie.find(
+          (c) =>
+            c.tipo === info.tipo &&
+            (c.formato ?? null) === (info.formato ?? null) &&
+            c.rif === info.rif,
+        );
+        if (presente !== undefined) {
+          return {
+            voce,
+            copia: presente,
+            nuovaCassaforte,
+            esito: presente.dissociata ? "dissociata" : "presente",
+          };
+        }
+      }
+      const copia: Copia = {
+        id: nuovoIdDispositivo(this.casuali),
+        tipo: info.tipo,
+        descrizione: info.descrizione,
+        rif: info.rif,
+        dissociata: false,
+        daAllineare: !(nuovaCassaforte && voce.copie.length === 0),
+        aggiunta: ora,
+      };
+      if (info.formato !== undefined) copia.formato = info.formato;
+      if (info.account !== undefined) copia.account = info.account;
+      if (info.daCreare === true) copia.daCreare = true;
+      voce.copie.push(copia);
+      if (voce.copiaPreferita === undefined) voce.copiaPreferita = copia.id;
+      return { voce, copia, nuovaCassaforte, esito: "nuova" };
+    });
+  }
+
+  impostaNomeDispositivo(nome: string): Promise<void> {
+    const pulito = nome.trim();
+    if (pulito === "") return Promise.resolve();
+    return this.modifica((d) => {
+      d.nomeDispositivo = pulito;
+    });
+  }
+
+  rinomina(id: string, etichetta: string): Promise<void> {
+    const pulita = etichetta.trim();
+    return this.suVoce(id, (v) => {
+      if (pulita !== "") v.etichetta = pulita;
+    });
+  }
+
+  impostaPreferita(id: string, idCopia: string): Promise<void> {
+    return this.suVoce(id, (v) => {
+      if (v.copie.some((c) => c.id === idCopia)) v.copiaPreferita = idCopia;
+    });
+  }
+
+  dissocia(id: string, idCopia: string): Promise<void> {
+    return this.suCopia(id, idCopia, (c, v) => {
+      c.dissociata = true;
+      c.daAllineare = false;
+      spostaPreferenza(v, idCopia);
+    });
+  }
+
+  riassocia(id: string, idCopia: string): Promise<void> {
+    return this.suCopia(id, idCopia, (c, v) => {
+      c.dissociata = false;
+      c.daAllineare = true;
+      if (v.copiaPreferita === undefined) v.copiaPreferita = idCopia;
+    });
+  }
+
+  rimuoviCopia(id: string, idCopia: string): Promise<void> {
+    return this.suVoce(id, (v, d) => {
+      spostaPreferenza(v, idCopia);
+      v.copie = v.copie.filter((c) => c.id !== idCopia);
+      if (v.copie.length === 0) d.cassaforti = d.cassaforti.filter((x) => x.id !== id);
+    });
+  }
+
+  impostaOccasionale(id: string, idCopia: string, si: boolean): Promise<void> {
+    return this.suCopia(id, idCopia, (c) => {
+      c.occasionale = si;
+    });
+  }
+
+  segnaMorta(id: string, idGlobale: string, si: boolean): Promise<void> {
+    return this.suVoce(id, (v) => {
+      for (const c of v.copie) {
+        if (c.idGlobale !== idGlobale) continue;
+        c.morta = si;
+        c.dissociata = si;
+        c.daAllineare = !si;
+      }
+    });
+  }
+
+  impostaIdentita(id: string, idCopia: string, idGlobale: string): Promise<void> {
+    return this.suCopia(id, idCopia, (c) => {
+      c.idGlobale = idGlobale;
+    });
+  }
+
+  impostaNonQui(id: string, idGlobale: string, si: boolean): Promise<void> {
+    return this.suVoce(id, (v) => {
+      const lista = (v.nonQui ?? []).filter((x) => x !== idGlobale);
+      if (si) lista.push(idGlobale);
+      v.nonQui = lista;
+    });
+  }
+
+  segnaProceduraVista(id: string): Promise<void> {
+    return this.suVoce(id, (v) => {
+      v.proceduraVista = this.ora();
+    });
+  }
+
+  segnaApertura(id: string): Promise<void> {
+    return this.suVoce(id, (v) => {
+      v.ultimaApertura = this.ora();
+    });
+  }
+
+  /** Records the outcome of a synchronisation, one stamp for every replica in sync. */
+  segna(id: string, esiti: EsitoCopia[]): Promise<void> {
+    return this.suVoce(id, (v) => {
+      const ora = this.ora();
+      for (const e of esiti) {
+        const c = v.copie.find((x) => x.id === e.id);
+        if (c === undefined) continue;
+        c.daAllineare = !e.ok;
+        c.ultimoEsito = e.testo;
+        if (e.ok) {
+          c.ultimoAllineamento = ora;
+          delete c.daCreare;
+        }
+      }
+    });
+  }
+
+  segnaDaAllineare(id: string): Promise<void> {
+    return this.suVoce(id, (v) => {
+      for (const c of v.copie) if (attiva(c)) c.daAllineare = true;
+    });
+  }
+
+  segnaLapide(id: string, idCopia: string, segno: SegnoLapide | null): Promise<void> {
+    return this.suCopia(id, idCopia, (c) => {
+      if (segno === null) {
+        delete c.lapide;
+      } else {
+        c.lapide = { ...segno };
+        c.daAllineare = false;
+      }
+    });
+  }
+
+  impostaRevisioneVista(id: string, idCopia: string, quando: string): Promise<void> {
+    return this.suCopia(id, idCopia, (c) => {
+      if (c.revisioneVista === undefined || quando > c.revisioneVista) c.revisioneVista = quando;
+    });
+  }
+
+  /** Remembers the header read from a replica; writes only when it changed. */
+  async ricordaTestata(testata: Intestazione): Promise<void> {
+    const v = this.voce(testata.id);
+    if (v === undefined || stessaTestata(v.testata, testata)) return;
+    await this.suVoce(testata.id, (fresca) => {
+      if (!stessaTestata(fresca.testata, testata)) {
+        fresca.testata = structuredClone(testata) as TestataRicordata;
+      }
+    });
+  }
+
+  /** Remembers the trust root once; a root already stored never changes. */
+  async ricordaRadice(id: string, radice: string): Promise<void> {
+    const v = this.voce(id);
+    if (v === undefined || v.radice !== undefined) return;
+    await this.suVoce(id, (fresca) => {
+      if (fresca.radice === undefined) fresca.radice = radice;
+    });
+  }
+
+  /**
+   * Remembers the administrators and merges the access blocks (new ones win).
+   * The merge is made on the record reloaded inside the change, so blocks that
+   * another page remembered meanwhile are kept.
+   */
+  async ricordaUtenti(
+    id: string,
+    amministratori: string[],
+    accessi: Record<string, string>,
+  ): Promise<void> {
+    const cambia = (v: Voce): boolean => {
+      const uniti = { ...(v.accessi ?? {}), ...accessi };
+      return (
+        !stessaTestata(v.amministratori ?? [], amministratori) ||
+        !stessaTestata(v.accessi ?? {}, uniti)
+      );
+    };
+    const v = this.voce(id);
+    if (v === undefined || !cambia(v)) return;
+    await this.suVoce(id, (fresca) => {
+      fresca.amministratori = [...amministratori];
+      fresca.accessi = { ...(fresca.accessi ?? {}), ...accessi };
+    });
+  }
+
+  /**
+   * Starts deleting a Bunch from this device: it leaves the Bunches and its
+   * replicas that are not tombstones wait for their fate.
+   */
+  iniziaCancellazione(id: string, lapide: string, sorte: (c: Copia) => Sorte): Promise<Cancellato> {
+    return this.modifica((d) => {
+      const v = d.cassaforti.find((x) => x.id === id);
+      const gia = d.cancellati?.find((x) => x.id === id);
+      if (v === undefined) {
+        if (gia !== undefined) return gia;
+        throw new Error(TESTO_SCONOSCIUTO);
+      }
+      const record: Cancellato = {
+        id,
+        etichetta: v.etichetta,
+        quando: this.ora(),
+        lapide,
+        restano: v.copie
+          .filter((c) => c.lapide === undefined)
+          .map((c) => ({ ...structuredClone(c), sorte: sorte(c) })),
+      };
+      d.cassaforti = d.cassaforti.filter((x) => x.id !== id);
+      d.cancellati = [...(d.cancellati ?? []).filter((x) => x.id !== id), record];
+      return record;
+    });
+  }
+
+  replicaSistemata(id: string, idCopia: string): Promise<void> {
+    return this.suCancellato(id, (r) => {
+      const c = r.restano?.find((x) => x.id === idCopia);
+      if (c === undefined) return;
+      if (c.sorte === "lapide") {
+        const senzaSorte: Copia & { sorte?: Sorte } = { ...c };
+        delete senzaSorte.sorte;
+        r.lapidi = [...(r.lapidi ?? []).filter((x) => x.id !== idCopia), senzaSorte];
+      }
+      r.restano = (r.restano ?? []).filter((x) => x.id !== idCopia);
+      if (r.restano.length === 0) {
+        delete r.restano;
+        delete r.lapide;
+      }
+    });
+  }
+
+  lapideTolta(id: string, idCopia: string): Promise<void> {
+    return this.suCancellato(id, (r) => {
+      if (r.lapidi === undefined) return;
+      r.lapidi = r.lapidi.filter((x) => x.id !== idCopia);
+      if (r.lapidi.length === 0) delete r.lapidi;
+    });
+  }
+
+  dimenticaCancellato(id: string): Promise<void> {
+    return this.modifica((d) => {
+      if (d.cancellati === undefined) return;
+      d.cancellati = d.cancellati.filter((x) => x.id !== id);
+      if (d.cancellati.length === 0) delete d.cancellati;
+    });
+  }
+
+  // A change of one Bunch; a Bunch unknown in the fresh record is left alone.
+  private suVoce(id: string, fn: (v: Voce, d: DatiRegistro) => void): Promise<void> {
+    return this.modifica((d) => {
+      const v = d.cassaforti.find((x) => x.id === id);
+      if (v !== undefined) fn(v, d);
+    });
+  }
+
+  private suCopia(id: string, idCopia: string, fn: (c: Copia, v: Voce) => void): Promise<void> {
+    return this.suVoce(id, (v) => {
+      const c = v.copie.find((x) => x.id === idCopia);
+      if (c !== undefined) fn(c, v);
+    });
+  }
+
+  private suCancellato(id: string, fn: (r: Cancellato) => void): Promise<void> {
+    return this.modifica((d) => {
+      const r = d.cancellati?.find((x) => x.id === id);
+      if (r !== undefined) fn(r);
+    });
+  }
+}

@@ -1,0 +1,208 @@
+// Convergence of many devices over shared replicas, under faults.
+//
+// Three devices share five in-memory replicas (three single files, two
+// folders). Each seeded run makes random steps: saves and edits from several
+// devices at once (concurrent appends to one file), syncs from two devices at
+// once, replicas cut off from devices, storage operations that fail (before
+// or after the write lands), torn tails, bit flips in stored blocks, and
+// files brought back to an older copy as a cloud client may do. Then the
+// faults heal and the timers run. Every replica must then hold the same
+// blocks, every acknowledged save must be present and sound everywhere,
+// every device must list the same logins, and every device may exit.
+//
+// MORVEL_SEMI sets how many seeds run (a few hundred by default);
+// MORVEL_SEME_DA the first seed, to replay one run.
+
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { improntaHex, sodioPronto } from "../cripto";
+import { improntaDiBlocco, leggiContenitore } from "../formato";
+import { FileMemoria, LuogoMemoria } from "../luoghi";
+import {
+  Mondo,
+  PASSWORD_PROVA,
+  blocchiDi,
+  bunchCondiviso,
+  casuale,
+  loginDiProva,
+  nuovoDispositivo,
+  type Dispositivo,
+} from "./mondo-di-prova";
+
+const SEMI = Number(process.env.MORVEL_SEMI ?? 200);
+const PRIMO_SEME = Number(process.env.MORVEL_SEME_DA ?? 1);
+const PASSI = 6;
+const FILE = ["f0", "f1", "f2"];
+const CARTELLE = ["c3", "c4"];
+const RIF = [...FILE, ...CARTELLE];
+
+beforeAll(() => sodioPronto());
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+function scegli<T>(caso: () => number, lista: readonly T[]): T {
+  return lista[Math.floor(caso() * lista.length)] as T;
+}
+
+// A block frame whose last data byte has one bit flipped: the block is no
+// longer accepted, the frames around it still are.
+function giraUnBit(caso: () => number, dati: Uint8Array): Uint8Array {
+  const lettura = leggiContenitore(dati);
+  let posizione = 10;
+  const fini: number[] = [];
+  for (const c of lettura.cornici) {
+    posizione += c.byte.length;
+    if (c.accettata && c.nome?.startsWith("seg/")) fini.push(posizione - 1);
+  }
+  if (fini.length === 0) return dati;
+  const copia = dati.slice();
+  const i = scegli(caso, fini);
+  copia[i] = (copia[i] as number) ^ (1 << Math.floor(caso() * 8));
+  return copia;
+}
+
+// The start of a frame that never finished arriving.
+function codaStrappata(dati: Uint8Array): Uint8Array {
+  const copia = new Uint8Array(dati.length + 9);
+  copia.set(dati);
+  copia.set([0, 0, 0, 120, 123, 34, 110, 34, 58], dati.length);
+  return copia;
+}
+
+interface Salvataggio {
+  dispositivo: string;
+  segmento: string;
+  passo: number;
+}
+
+async function giro(seme: number): Promise<void> {
+  const caso = casuale(seme);
+  vi.useFakeTimers();
+  const mondo = new Mondo();
+  mondo.caso = caso;
+  for (const r of FILE) mondo.file.set(r, new FileMemoria({ nome: r }));
+  for (const r of CARTELLE) mondo.cartelle.set(r, new LuogoMemoria(r));
+  const dispositivi: Dispositivo[] = [];
+  for (const nome of ["d0", "d1", "d2"]) dispositivi.push(await nuovoDispositivo(mondo, nome));
+  const id = await bunchCondiviso(mondo, dispositivi, RIF);
+
+  const salvati: Salvataggio[] = [];
+  const ultimoSegmento = new Map<string, string>();
+  for (const d of dispositivi) {
+    const c = await d.gestore.apri(id, PASSWORD_PROVA);
+    const salva = c.salva.bind(c);
+    c.salva = async (...a) => {
+      const r = await salva(...a);
+      ultimoSegmento.set(d.nome, r.segmento.nome);
+      return r;
+    };
+    d.gestore.impostaSincroniaPeriodica(1);
+  }
+
+  const istantanee = new Map<string, Uint8Array | null>();
+  const ultimoDanno = new Map<string, number>();
+  let contatore = 0;
+  for (let passo = 0; passo < PASSI; passo++) {
+    // Damage first: a torn tail, a flipped bit, or the file brought back to
+    // how it was one step ago.
+    const rif = scegli(caso, FILE);
+    const file = mondo.file.get(rif)!;
+    const danno = caso();
+    const prima = file.dati;
+    if (prima !== null) {
+      if (danno < 0.25) file.dati = codaStrappata(prima);
+      else if (danno < 0.5) file.dati = giraUnBit(caso, prima);
+      else if (danno < 0.7 && istantanee.get(rif)) file.dati = istantanee.get(rif)!;
+      if (file.dati !== prima) ultimoDanno.set(rif, passo);
+    }
+    for (const r of FILE) istantanee.set(r, mondo.file.get(r)!.dati);
+
+    mondo.tagli.clear();
+    const taglio = scegli(caso, [0, 0.3, 0.7]);
+    for (const d of dispositivi) {
+      for (const r of RIF) if (caso() < taglio) mondo.tagli.add(d.nome + "|" + r);
+    }
+    mondo.guasti = caso() < 0.5 ? 0.05 : 0;
+
+    const lavori: Promise<unknown>[] = [];
+    for (const d of dispositivi) {
+      const azione = caso();
+      // Some devices sync while they save.
+      if (azione > 0.4 && azione < 0.6) lavori.push(d.gestore.riallinea(id));
+      if (azione < 0.6) {
+        const elenco = d.gestore.aperta!.elenco();
+        const modifica = elenco.length > 0 && caso() < 0.3 ? scegli(caso, elenco) : null;
+        const [t, corpo] = loginDiProva(
+          modifica?.testata.codice ?? `l${seme}-${contatore++}`,
+          "v" + contatore,
+        );
+        lavori.push(
+          d.gestore.salva(modifica?.rec ?? null, t, corpo).then(() => {
+            const segmento = ultimoSegmento.get(d.nome)!;
+            salvati.push({ dispositivo: d.nome, segmento, passo });
+          }),
+        );
+      } else if (azione < 0.85) {
+        lavori.push(d.gestore.riallinea(id));
+      }
+    }
+    await Promise.allSettled(lavori);
+
+    // What lets a device exit: a replica it no longer waits for holds every
+    // save it acknowledged since that replica was last damaged.
+    const contenuti = new Map<string, Map<string, Uint8Array>>();
+    for (const r of RIF) contenuti.set(r, await blocchiDi(mondo, r));
+    for (const d of dispositivi) {
+      for (const c of d.registro.copieAttive(id)) {
+        if (c.daAllineare) continue;
+        const r = String(c.rif);
+        for (const s of salvati) {
+          if (s.dispositivo !== d.nome || s.passo < (ultimoDanno.get(r) ?? -1)) continue;
+          expect(contenuti.get(r)!.has(s.segmento), `${d.nome} crede ${r} allineata`).toBe(true);
+        }
+      }
+    }
+    await vi.advanceTimersByTimeAsync(Math.floor(caso() * 40_000));
+  }
+
+  // Heal, and let the timers work.
+  mondo.tagli.clear();
+  mondo.guasti = 0;
+  for (let minuto = 0; minuto < 6; minuto++) await vi.advanceTimersByTimeAsync(60_000);
+  for (const d of dispositivi) await d.gestore.attendiDiffusioni();
+
+  const contenuti = await Promise.all(RIF.map((r) => blocchiDi(mondo, r)));
+  const nomi = contenuti.map((m) => [...m.keys()].sort());
+  for (const n of nomi) expect(n).toEqual(nomi[0]);
+  for (const m of contenuti) {
+    for (const [percorso, dati] of m) expect(improntaHex(dati)).toBe(improntaDiBlocco(percorso));
+    for (const s of salvati) expect(m.has(s.segmento)).toBe(true);
+  }
+  const elenchi = dispositivi.map((d) =>
+    d.gestore
+      .aperta!.elenco()
+      .map((v) => `${v.rec} ${v.versione}`)
+      .sort(),
+  );
+  for (const e of elenchi) expect(e).toEqual(elenchi[0]);
+  for (const d of dispositivi) {
+    expect(d.registro.inAttesa()).toBe(0);
+    expect(d.gestore.puoUscire).toBe(true);
+    d.gestore.fermaRiprova();
+    d.gestore.chiudi();
+  }
+}
+
+describe("convergence under faults", () => {
+  it(`${SEMI} seeded runs converge`, async () => {
+    for (let seme = PRIMO_SEME; seme < PRIMO_SEME + SEMI; seme++) {
+      try {
+        await giro(seme);
+      } catch (e) {
+        throw new Error(`seme ${seme}: ${e instanceof Error ? e.message : String(e)}`, {
+          cause: e,
+        });
+      }
+    }
+  }, 120_000);
+});

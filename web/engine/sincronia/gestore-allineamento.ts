@@ -1,0 +1,222 @@
+// The full synchronisation of one Bunch as the manager runs it: the
+// reachable replicas, the reference header, the copy of missing blocks
+// (sincronia.ts), the segments no replica lists any more written back, the
+// outcome recorded in the registry, and the progress record the screens show.
+
+import { ErroreCassaforte } from "../base";
+import type { Cassaforte } from "../cassaforte";
+import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
+import { TempiGestore } from "./gestore-tempi";
+import {
+  TESTO_LAPIDI_SYNC,
+  TESTO_SENZA_TESTATA,
+  testataValida,
+  type CassaforteGestita,
+  type ProgressoSincronia,
+} from "./gestore-tipi";
+import {
+  allineaRepliche,
+  causaDi,
+  testoErrore,
+  testoEsito,
+  type CopiaPronta,
+  type EsitoReplica,
+  type RisultatoAllineamento,
+} from "./sincronia";
+
+export abstract class AllineamentoGestore<
+  C extends CassaforteGestita = Cassaforte,
+> extends TempiGestore<C> {
+  /** Reloads the open Bunch, moving to another replica on failure (gestore-apertura.ts). */
+  abstract ricaricaSicura(): Promise<void>;
+
+  /** The full synchronisation of one Bunch; null without an id. */
+  async riallinea(
+    id?: string | null,
+    testata?: TestataBunch | null,
+  ): Promise<RisultatoAllineamento | null> {
+    if (id === undefined || id === null) return null;
+    const generazione = this.generazioni.get(id) ?? 0;
+    this.lavoriInCorso++;
+    const prog: ProgressoSincronia = {
+      idBunch: id,
+      etichetta: this.registro.voce(id)?.etichetta ?? "",
+      iniziata: Date.now(),
+      passo: "cerco",
+      fatto: 0,
+      totale: 0,
+      origine: this.prossimaOrigine,
+      copie: this.registro.copieAttive(id).map((c) => ({
+        id: c.id,
+        descrizione: c.descrizione,
+        tipo: c.tipo,
+        occasionale: c.occasionale === true,
+        stato: "attesa",
+        ricevuti: 0,
+      })),
+    };
+    this.prossimaOrigine = "automatica";
+    this.sincronizzazione = prog;
+    this.avvisa();
+    const annota = (e: EsitoReplica) => {
+      const voce = prog.copie.find((x) => x.id === e.id);
+      if (voce === undefined) return;
+      voce.stato = e.stato;
+      voce.ricevuti = e.ricevuti;
+      if (e.errore !== undefined) voce.errore = e.errore;
+      voce.causa = causaDi(e);
+      this.avvisa();
+    };
+    try {
+      const { pronte: tutte, mancate } = await this.copieRaggiungibili(id);
+      mancate.forEach(annota);
+      const pronte = await this.separaLapidi(id, tutte);
+      if (
+        pronte.length === 0 &&
+        this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)
+      ) {
+        throw new ErroreCassaforte(TESTO_LAPIDI_SYNC);
+      }
+      const rif = await this.testataDiRiferimento(id, testata, pronte);
+      if (rif === null) throw new ErroreCassaforte(TESTO_SENZA_TESTATA);
+      try {
+        await this.riprendiConflitti(id, pronte);
+      } catch {
+        // Recovering conflict copies is a bonus; the sync goes on.
+      }
+      let elencati: ReadonlySet<string> = new Set<string>();
+      const r = await allineaRepliche(rif, pronte, {
+        fase: (passo, fatto, totale) => {
+          Object.assign(prog, { passo, fatto, totale });
+          this.avvisa();
+        },
+        copia: annota,
+        elenchi: (unione) => {
+          elencati = unione;
+        },
+      });
+      if (this.cassaforte?.id === id) await this.riscriviPersi(pronte, r, elencati);
+      r.copie.push(...mancate);
+      r.completo = r.completo && mancate.length === 0;
+
+      prog.passo = "controllo";
+      this.avvisa();
+      const invariata = (this.generazioni.get(id) ?? 0) === generazione;
+      await this.registro.segna(
+        id,
+        r.copie.map((e) => ({
+          id: e.id,
+          ok: e.stato === "allineata" && invariata,
+          testo: testoEsito(e),
+        })),
+      );
+      for (const e of r.copie) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
+      const allineate = pronte.filter((p) =>
+        r.copie.some((e) => e.id === p.id && e.stato === "allineata"),
+      );
+      await this.identificaCopie(id, allineate);
+      if (this.cassaforte?.id === id) {
+        this.ultimoAllineamento = r;
+        await this.ricaricaSicura();
+        try {
+          await this.annotaViste(id, allineate);
+        } catch {
+          // Sightings are refreshed at a later synchronisation.
+        }
+      }
+      if (this.timerRiprova === null && (!r.completo || this.registro.inAttesa(id) > 0)) {
+        this.programmaRiprova();
+      } else if (r.completo && this.registro.inAttesa() === 0) {
+        this.tentativo = 0;
+      }
+      prog.esito = r.completo
+        ? "ok"
+        : r.copie.some((e) => e.stato === "allineata")
+          ? "parziale"
+          : "errore";
+      return r;
+    } catch (e) {
+      prog.esito = "errore";
+      prog.errore = testoErrore(e);
+      throw e;
+    } finally {
+      prog.passo = "fine";
+      prog.finita = Date.now();
+      this.lavoriInCorso--;
+      this.avvisa();
+    }
+  }
+
+  /**
+   * Writes back every segment the open Bunch accepted that no replica lists
+   * any more: a cloud client that replaced a file with an older copy must not
+   * make an acknowledged save disappear.
+   */
+  private async riscriviPersi(
+    pronte: readonly CopiaPronta[],
+    r: RisultatoAllineamento,
+    elencati: ReadonlySet<string>,
+  ): Promise<void> {
+    const c = this.cassaforte;
+    if (c === null || c.segmentiLetti === undefined || c.grezzi === undefined) return;
+    const persi: Blocco[] = [];
+    for (const nome of c.segmentiLetti) {
+      const percorso = nome.startsWith("seg/") ? nome : "seg/" + nome;
+      if (elencati.has(percorso)) continue;
+      const dati = c.grezzi.get(nome) ?? c.grezzi.get(percorso);
+      if (dati !== undefined) persi.push({ nome: percorso, dati });
+    }
+    if (persi.length === 0) return;
+    await Promise.all(
+      r.copie.map(async (e) => {
+        if (e.stato !== "allineata" && e.stato !== "incompleta") return;
+        const p = pronte.find((x) => x.id === e.id);
+        if (p === undefined) return;
+        try {
+          if (p.luogo.scriviMolti !== undefined) {
+            e.ricevuti += await p.luogo.scriviMolti(persi);
+          } else {
+            for (const b of persi)
+              if (await p.luogo.scriviSeNonEsiste(b.nome, b.dati)) e.ricevuti++;
+          }
+        } catch (err) {
+          e.stato = "irraggiungibile";
+          e.errore = testoErrore(err);
+        }
+      }),
+    );
+    r.completo = r.copie.every((e) => e.stato === "allineata");
+  }
+
+  /**
+   * The header a synchronisation compares every replica with. It must be of
+   * this Bunch and agree with the header the registry remembers, so that a
+   * replica that took another Bunch (or a tampered header) can never become
+   * the reference and pass its blocks to the real replicas.
+   */
+  private async testataDiRiferimento(
+    id: string,
+    data: TestataBunch | null | undefined,
+    pronte: readonly CopiaPronta[],
+  ): Promise<TestataBunch | null> {
+    const ricordata = testataValida(this.registro.voce(id)?.testata);
+    const buona = (t: TestataBunch | null | undefined): t is TestataBunch =>
+      t !== null &&
+      t !== undefined &&
+      t.id === id &&
+      (ricordata === null || testateConcordi(t, ricordata));
+    if (buona(data)) return data;
+    if (this.cassaforte?.id === id && buona(this.cassaforte.testata))
+      return this.cassaforte.testata;
+    if (ricordata !== null && ricordata.id === id) return ricordata;
+    for (const p of pronte) {
+      try {
+        const t = await this.apritore.leggiTestata(p.luogo);
+        if (buona(t)) return t;
+      } catch {
+        // The next replica may answer.
+      }
+    }
+    return null;
+  }
+}

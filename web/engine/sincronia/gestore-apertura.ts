@@ -1,0 +1,226 @@
+// Opening and closing a Bunch through the manager, and moving it to another
+// replica when the one in use fails: a change runs on the replica in use,
+// and a failure of that replica (not a refusal of the change) moves the
+// Bunch to the next replica that holds this very Bunch and tries once more.
+
+import { ErroreCassaforte } from "../base";
+import type { Cassaforte } from "../cassaforte";
+import { testateConcordi, type TestataBunch } from "../formato";
+import type { Luogo } from "../luoghi";
+import type { Copia } from "../registro";
+import { AllineamentoGestore } from "./gestore-allineamento";
+import {
+  TESTO_DISSOCIATE,
+  TESTO_LAPIDI_APRI,
+  TESTO_NESSUN_APERTO,
+  TESTO_SCONOSCIUTO,
+  eErroreLapide,
+  testataValida,
+  type CassaforteGestita,
+  type OpzioniApertura,
+  type OpzioniApri,
+} from "./gestore-tipi";
+import { testoErrore } from "./sincronia";
+
+export abstract class AperturaGestore<
+  C extends CassaforteGestita = Cassaforte,
+> extends AllineamentoGestore<C> {
+  async apri(
+    id: string,
+    password: string,
+    idPreferita: string | null = null,
+    opzioni: OpzioniApri = {},
+  ): Promise<C> {
+    this.chiudi();
+    const voce = this.registro.voce(id);
+    if (voce === undefined) throw new ErroreCassaforte(TESTO_SCONOSCIUTO);
+    const attive = this.registro.copieAttive(id);
+    const scelta = attive.findIndex((c) => c.id === idPreferita);
+    if (scelta > 0) attive.unshift(...attive.splice(scelta, 1));
+    if (attive.length === 0) {
+      throw new ErroreCassaforte(
+        voce.copie.some((c) => c.lapide !== undefined) ? TESTO_LAPIDI_APRI : TESTO_DISSOCIATE,
+      );
+    }
+    const ricordata = testataValida(voce.testata);
+    const opzioniApertura: OpzioniApertura = {
+      accessiNoti: Object.keys(voce.accessi ?? {}),
+      pretendiRadice: true,
+      conUtenti: (voce.amministratori?.length ?? 0) > 0,
+    };
+    if (voce.radice !== undefined) opzioniApertura.radiceAttesa = voce.radice;
+    if (opzioni.confermaFondatore !== undefined) {
+      opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
+    }
+    const note: string[] = [];
+    let aperta: C | null = null;
+    let usata: Copia | null = null;
+    let letta: TestataBunch | null = null;
+    for (const c of attive) {
+      let luogo: Luogo;
+      try {
+        luogo = await this.luogoDi(c);
+        // A kept place may serve a cached header of a file that has gone.
+        luogo.rinfresca?.();
+        letta = await this.apritore.leggiTestata(luogo);
+      } catch (e) {
+        note.push(`${c.descrizione}: ${testoErrore(e)}`);
+        this.dimenticaLuogo(c.id);
+        continue;
+      }
+      if (letta === null) {
+        note.push(`${c.descrizione}: nessun Bunch trovato`);
+        continue;
+      }
+      if (letta.id !== id) {
+        note.push(`${c.descrizione}: contiene un altro Bunch`);
+        continue;
+      }
+      if (ricordata !== null && !testateConcordi(letta, ricordata)) {
+        note.push(`${c.descrizione}: stesso Bunch ma testata diversa`);
+        continue;
+      }
+      // A failure of the opening itself (wrong password, a founder to
+      // confirm) is the user's answer: the other replicas are not tried.
+      aperta =
+        opzioni.recupero !== undefined
+          ? await this.apritore.apriConRecupero(
+              luogo,
+              opzioni.recupero,
+              this.registro.dispositivo,
+              opzioniApertura,
+            )
+          : await this.apritore.apri(luogo, password, this.registro.dispositivo, opzioniApertura);
+      usata = c;
+      break;
+    }
+    if (aperta === null || usata === null || letta === null) {
+      throw new ErroreCassaforte(["Nessuna replica raggiungibile.", ...note].join("\n"));
+    }
+    this.cassaforte = aperta;
+    this.copiaInUso = usata;
+    try {
+      // The root of a Bunch with users is remembered once, so that a later
+      // opening can tell a substituted founder from the real one.
+      const radice = aperta.radiceFiducia;
+      if (aperta.multiutente?.() === true && typeof radice === "string") {
+        await this.registro.ricordaRadice(id, radice);
+      }
+    } catch {
+      // Remembering is a convenience; the opening stands.
+    }
+    try {
+      await this.registro.ricordaTestata(letta);
+    } catch {
+      // Remembering is a convenience; the opening stands.
+    }
+    try {
+      await this.registro.segnaApertura(id);
+    } catch {
+      // As above.
+    }
+    this.avvisa();
+
+    const stessa = () => this.cassaforte === aperta;
+    const dopo = async () => {
+      await this.riallinea(id);
+      if (!stessa()) return;
+      for (const passo of [
+        () => this.dopoAperturaUtenti(),
+        () => this.collegaSorelleNote(),
+        () => this.applicaDepositi(),
+      ]) {
+        try {
+          await passo();
+        } catch {
+          // Each follow-up is independent of the others.
+        }
+        if (!stessa()) return;
+      }
+    };
+    if (opzioni.sottofondo === true) {
+      this.lavoriInCorso++;
+      const lavoro: Promise<void> = dopo()
+        .catch(() => undefined)
+        .finally(() => {
+          this.diffusioni.delete(lavoro);
+          this.lavoriInCorso--;
+          this.avvisa();
+          if (stessa()) opzioni.dopo?.();
+        });
+      this.diffusioni.add(lavoro);
+    } else {
+      try {
+        await dopo();
+      } catch {
+        // The Bunch is open; its replicas report their own state.
+      }
+    }
+    return aperta;
+  }
+
+  /** Closes the open Bunch (wiping its keys). Timers and kept places stay. */
+  chiudi(): void {
+    this.cassaforte?.chiudi();
+    this.cassaforte = null;
+    this.copiaInUso = null;
+    this.ultimoAllineamento = null;
+    this.ultimiDepositi = [];
+    this.avvisa();
+  }
+
+  /**
+   * Runs a change on the open Bunch. A refusal of the change itself goes to
+   * the caller; a failure of the replica in use moves the Bunch to another
+   * replica and tries once more there. A tombstone met in the replica in use
+   * is recorded, never written around.
+   */
+  async conCopiaInUso<T>(fn: (c: C) => Promise<T>): Promise<T> {
+    const c = this.cassaforte;
+    if (c === null) throw new ErroreCassaforte(TESTO_NESSUN_APERTO);
+    const uso = this.copiaInUso;
+    try {
+      return await fn(c);
+    } catch (e) {
+      if (e instanceof ErroreCassaforte) throw e;
+      if (eErroreLapide(e)) {
+        if (uso !== null) await this.segnaLapideTrovata(c.id, uso.id, e.lapide);
+        throw e;
+      }
+      if (uso !== null) this.dimenticaLuogo(uso.id);
+      await this.ricaricaSicura();
+      if (this.cassaforte !== c || this.copiaInUso?.id === uso?.id) throw e;
+      return await fn(c);
+    }
+  }
+
+  /** Reloads the open Bunch, moving to another replica when the one in use fails. */
+  async ricaricaSicura(): Promise<void> {
+    const c = this.cassaforte;
+    if (c === null) return;
+    try {
+      await c.ricarica();
+      return;
+    } catch {
+      // Try the other replicas.
+    }
+    const originale = c.luogo;
+    for (const copia of this.registro.copieAttive(c.id)) {
+      if (copia.id === this.copiaInUso?.id) continue;
+      try {
+        const luogo = await this.luogoDi(copia);
+        // Only a replica holding this very Bunch may take the writes.
+        const t = await this.apritore.leggiTestata(luogo);
+        if (t === null || !testateConcordi(t, c.testata)) throw new Error("testata diversa");
+        c.cambiaLuogo(luogo);
+        await c.ricarica();
+        if (this.cassaforte !== c) return;
+        this.copiaInUso = copia;
+        return;
+      } catch {
+        this.dimenticaLuogo(copia.id);
+      }
+    }
+    if (c.luogo !== originale) c.cambiaLuogo(originale);
+  }
+}

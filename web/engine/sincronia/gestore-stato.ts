@@ -1,0 +1,198 @@
+// The manager's state and what every part of it shares: the registry, the
+// place factory and the opener it was built with, the open Bunch and the
+// replica in use, the kept places, the counters and timers, and the
+// can-exit mirror to the host. The manager (`Gestore`) is one class to its
+// callers, built as a short chain so that each concern reads in a file of
+// its own, lowest first:
+//
+//   gestore-stato.ts        state, places, the change counters (this file)
+//   gestore-ciclo-vita.ts   the replica lifecycle and deletion seams
+//   gestore-tempi.ts        timers, retries and the exit
+//   gestore-allineamento.ts the full synchronisation of one Bunch
+//   gestore-apertura.ts     opening, closing and moving to another replica
+//   gestore.ts              changes and spreading them to every replica
+//
+// Everything runs on the page's one event loop; concurrency comes from the
+// awaits on storage. Two synchronisations of one Bunch may overlap: blocks
+// are immutable and named by their content, and every write goes through
+// write-if-absent or compare-and-append, so that is safe. What is not safe
+// is deciding from a stale picture: a synchronisation clears a replica's
+// waiting flag only when no change of that Bunch happened since it listed
+// the replicas, and a replica that waited before a spread keeps waiting.
+
+import type { RecordLapide } from "../base";
+import { Cassaforte } from "../cassaforte";
+import { byteCasuali } from "../cripto";
+import type { TestataBunch } from "../formato";
+import { impostaPuoUscire, inApp, type Luogo } from "../luoghi";
+import type { Copia, Registro } from "../registro";
+import type {
+  ApritoreCassaforti,
+  CassaforteGestita,
+  FabbricaLuoghi,
+  OpzioniGestore,
+  Origine,
+  ProgressoSincronia,
+} from "./gestore-tipi";
+import {
+  testoErrore,
+  type CopiaPronta,
+  type EsitoReplica,
+  type RisultatoAllineamento,
+} from "./sincronia";
+
+export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> extends EventTarget {
+  readonly registro: Registro;
+  readonly fabbrica: FabbricaLuoghi;
+  protected readonly apritore: ApritoreCassaforti<C>;
+  private readonly inviaPuoUscire: (valore: boolean) => Promise<void>;
+  protected readonly casuali: (n: number) => Uint8Array;
+
+  protected cassaforte: C | null = null;
+  protected copiaInUso: Copia | null = null;
+  /** Replica id -> its place, built once and forgotten after a failure. */
+  readonly luoghi = new Map<string, Promise<Luogo>>();
+  lavoriInCorso = 0;
+  tentativo = 0;
+  protected timerRiprova: ReturnType<typeof setTimeout> | null = null;
+  protected timerDopoModifica: ReturnType<typeof setTimeout> | null = null;
+  protected timerPeriodico: ReturnType<typeof setInterval> | null = null;
+  /** Every Bunch changed since the post-change synchronisation was armed. */
+  readonly bunchDaRiallineare = new Set<string>();
+  scadenzaDopoModifica = 0;
+  ultimoAllineamento: RisultatoAllineamento | null = null;
+  sincronizzazione: ProgressoSincronia | null = null;
+  prossimaOrigine: Origine = "automatica";
+  ultimiDepositi: unknown[] = [];
+  readonly diffusioni = new Set<Promise<void>>();
+  readonly conflitti = new Map<string, unknown[]>();
+  readonly lapidi = new Map<string, RecordLapide>();
+
+  /** Per Bunch, how many changes this page has started: a sync compares it before and after. */
+  protected readonly generazioni = new Map<string, number>();
+  protected corsaRiprova: Promise<void> | null = null;
+  protected prossimaRiprova: Promise<void> | null = null;
+  private ultimoPuoUscire: boolean | null = null;
+  private invioPuoUscire: Promise<void> = Promise.resolve();
+
+  constructor(registro: Registro, fabbrica: FabbricaLuoghi, opzioni: OpzioniGestore<C> = {}) {
+    super();
+    this.registro = registro;
+    this.fabbrica = fabbrica;
+    this.apritore = opzioni.apritore ?? (Cassaforte as unknown as ApritoreCassaforti<C>);
+    // Outside the app there is no host to hold the window open.
+    this.inviaPuoUscire =
+      opzioni.impostaPuoUscire ?? ((v) => (inApp() ? impostaPuoUscire(v) : Promise.resolve()));
+    this.casuali = opzioni.casuali ?? byteCasuali;
+  }
+
+  /** Whether the application may exit now (gestore-tempi.ts). */
+  abstract get puoUscire(): boolean;
+
+  get aperta(): C | null {
+    return this.cassaforte;
+  }
+
+  get copiaAttuale(): Copia | null {
+    return this.copiaInUso;
+  }
+
+  /** Fires "cambio" and mirrors the can-exit state to the host when it changed. */
+  avvisa(): void {
+    const puo = this.puoUscire;
+    if (puo !== this.ultimoPuoUscire) {
+      this.ultimoPuoUscire = puo;
+      // Sent in order, so the host never ends on a stale value.
+      this.invioPuoUscire = this.invioPuoUscire
+        .then(() => this.inviaPuoUscire(puo))
+        .catch(() => undefined);
+    }
+    this.dispatchEvent(new Event("cambio"));
+  }
+
+  // ---- places ----
+
+  luogoDi(copia: Copia): Promise<Luogo> {
+    let l = this.luoghi.get(copia.id);
+    if (l === undefined) {
+      l = this.fabbrica.apri(copia);
+      this.luoghi.set(copia.id, l);
+      l.catch(() => {
+        if (this.luoghi.get(copia.id) === l) this.luoghi.delete(copia.id);
+      });
+    }
+    return l;
+  }
+
+  dimenticaLuogo(idCopia: string): void {
+    this.luoghi.delete(idCopia);
+  }
+
+  /** The ready replicas among the active ones, and results for those whose place failed. */
+  async copieRaggiungibili(
+    id: string,
+  ): Promise<{ pronte: CopiaPronta[]; mancate: EsitoReplica[] }> {
+    const pronte: CopiaPronta[] = [];
+    const mancate: EsitoReplica[] = [];
+    await Promise.all(
+      this.registro.copieAttive(id).map(async (c) => {
+        try {
+          pronte.push({ id: c.id, luogo: await this.luogoDi(c), nuova: c.daCreare === true });
+        } catch (e) {
+          this.dimenticaLuogo(c.id);
+          mancate.push({ id: c.id, stato: "irraggiungibile", ricevuti: 0, errore: testoErrore(e) });
+        }
+      }),
+    );
+    const ordine = this.registro.copieAttive(id).map((c) => c.id);
+    const pos = (x: { id: string }) => ordine.indexOf(x.id);
+    pronte.sort((a, b) => pos(a) - pos(b));
+    mancate.sort((a, b) => pos(a) - pos(b));
+    return { pronte, mancate };
+  }
+
+  /** The first header that a ready replica yields, in order. */
+  async testataDaUnaCopia(pronte: readonly CopiaPronta[]): Promise<TestataBunch | null> {
+    for (const p of pronte) {
+      try {
+        const t = await this.apritore.leggiTestata(p.luogo);
+        if (t !== null) return t;
+      } catch {
+        // The next replica may answer.
+      }
+    }
+    return null;
+  }
+
+  // ---- changes ----
+
+  // A change holds the exit from its first step to its end, and marks its
+  // Bunch changed before anything is written, so that a synchronisation
+  // running meanwhile does not clear a waiting flag on a stale picture.
+  protected inizia(id: string | null): void {
+    this.lavoriInCorso++;
+    if (id !== null) this.generazioni.set(id, (this.generazioni.get(id) ?? 0) + 1);
+    this.avvisa();
+  }
+
+  protected finisci(): void {
+    this.lavoriInCorso--;
+    this.avvisa();
+  }
+
+  /** Records a tombstone of this Bunch found in place of a replica, and stops using that replica. */
+  protected async segnaLapideTrovata(id: string, idCopia: string, r: RecordLapide): Promise<void> {
+    if (r.bunch !== id) return;
+    this.lapidi.set(id + "|" + idCopia, r);
+    this.dimenticaLuogo(idCopia);
+    try {
+      await this.registro.segnaLapide(id, idCopia, {
+        quando: r.quando,
+        nomeDispositivo: r.nomeDispositivo,
+        etichetta: r.etichetta,
+      });
+    } catch {
+      // The next synchronisation finds it again.
+    }
+  }
+}

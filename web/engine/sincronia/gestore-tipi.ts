@@ -1,0 +1,133 @@
+// The types, texts and timings of the manager (`Gestore`): what it needs of
+// the open Bunch and of the place factory, and the records it shows the
+// screens (progress of a synchronisation, phase, origin).
+
+import type { RecordLapide } from "../base";
+import { validaTestata, type Blocco, type TestataBunch } from "../formato";
+import type { Luogo } from "../luoghi";
+import type { Copia } from "../registro";
+import type { Causa, PassoSincronia, StatoReplica } from "./sincronia";
+
+/** What the manager uses of an open Bunch. */
+export interface CassaforteGestita {
+  readonly id: string;
+  readonly testata: TestataBunch;
+  readonly luogo: Luogo;
+  ricarica(): Promise<unknown>;
+  cambiaLuogo(luogo: Luogo): void;
+  chiudi(): void;
+  salva(
+    rec: string | null,
+    testata: unknown,
+    corpo: unknown,
+    unisce?: string[],
+  ): Promise<{ rec: string; segmento: Blocco }>;
+  elimina(rec: string): Promise<Blocco>;
+  scriviMappa(nome: string, voci: Record<string, unknown>): Promise<Blocco>;
+  mappa(nome: string): ReadonlyMap<string, unknown> | Readonly<Record<string, unknown>>;
+  /** The trust root, and whether the Bunch has several users. */
+  readonly radiceFiducia?: string | null;
+  multiutente?(): boolean;
+  /** Names of the accepted segments, and the bytes read of each. */
+  readonly segmentiLetti?: ReadonlySet<string>;
+  readonly grezzi?: ReadonlyMap<string, Uint8Array>;
+}
+
+/** What an opening is told from the registry. */
+export interface OpzioniApertura {
+  radiceAttesa?: string;
+  accessiNoti?: string[];
+  pretendiRadice?: boolean;
+  confermaFondatore?: boolean;
+  conUtenti?: boolean;
+}
+
+/** How Bunches are read and opened: the open-Bunch class's static side. */
+export interface ApritoreCassaforti<C extends CassaforteGestita = CassaforteGestita> {
+  leggiTestata(luogo: Luogo): Promise<TestataBunch | null>;
+  apri(luogo: Luogo, password: string, dispositivo: string, opzioni: OpzioniApertura): Promise<C>;
+  apriConRecupero(
+    luogo: Luogo,
+    codice: string,
+    dispositivo: string,
+    opzioni: OpzioniApertura,
+  ): Promise<C>;
+}
+
+/** What the manager uses of the place factory. */
+export interface FabbricaLuoghi {
+  apri(copia: Copia): Promise<Luogo>;
+}
+
+export interface OpzioniGestore<C extends CassaforteGestita> {
+  /** How Bunches are read and opened; the open-Bunch class by default. */
+  apritore?: ApritoreCassaforti<C>;
+  /** Mirrors the can-exit state to the host; never fails. */
+  impostaPuoUscire?: (valore: boolean) => Promise<void>;
+  casuali?: (n: number) => Uint8Array;
+}
+
+export interface OpzioniApri {
+  recupero?: string;
+  confermaFondatore?: boolean;
+  sottofondo?: boolean;
+  dopo?: () => void;
+}
+
+export type Fase = "in-corso" | "in-attesa" | "errore" | "ferma";
+export type Origine = "automatica" | "utente";
+
+export interface VoceProgresso {
+  id: string;
+  descrizione: string;
+  tipo: string;
+  occasionale: boolean;
+  stato: "attesa" | StatoReplica;
+  ricevuti: number;
+  errore?: string;
+  causa?: Causa | null;
+}
+
+export interface ProgressoSincronia {
+  idBunch: string;
+  etichetta: string;
+  iniziata: number;
+  finita?: number;
+  passo: PassoSincronia;
+  fatto: number;
+  totale: number;
+  origine: Origine;
+  copie: VoceProgresso[];
+  esito?: "ok" | "parziale" | "errore";
+  errore?: string;
+}
+
+export const TESTO_NESSUN_APERTO = "Nessun Bunch aperto.";
+export const TESTO_SCONOSCIUTO = "Bunch sconosciuto su questo dispositivo.";
+export const TESTO_LAPIDI_APRI =
+  "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): conferma con «Bunch cancellato altrove».";
+export const TESTO_DISSOCIATE =
+  "Tutte le repliche di questo Bunch sono dissociate: riassociane una.";
+export const TESTO_LAPIDI_SYNC =
+  "Il Bunch risulta cancellato su un altro dispositivo (al posto della replica c'è una lapide): verifica e conferma dal pannello Bunch.";
+export const TESTO_SENZA_TESTATA = "Nessuna replica raggiungibile per leggere la testata.";
+export const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui creare il file.";
+
+export const ATTESA_DOPO_MODIFICA_MS = 30_000;
+export const SCALA_RIPROVA_S: readonly number[] = [2, 5, 15, 30, 60];
+
+export function eErroreLapide(e: unknown): e is { lapide: RecordLapide } {
+  return (
+    e instanceof Error &&
+    e.name === "ErroreLapide" &&
+    typeof (e as { lapide?: unknown }).lapide === "object"
+  );
+}
+
+export function testataValida(t: unknown): TestataBunch | null {
+  try {
+    return t === undefined ? null : validaTestata(t);
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,335 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { ErroreLapide, type RecordLapide } from "../base";
+import { jsonBlocco, sodioPronto } from "../cripto";
+import { FileMemoria, LuogoMemoria } from "../luoghi";
+import {
+  Mondo,
+  PASSWORD_PROVA,
+  blocchiDi,
+  bunchCondiviso,
+  loginDiProva,
+  nuovoDispositivo,
+  type Dispositivo,
+} from "./mondo-di-prova";
+
+beforeAll(() => sodioPronto());
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const RIF = ["r0", "r1", "r2"];
+
+async function mondoConBunch(): Promise<{ mondo: Mondo; d: Dispositivo; id: string }> {
+  const mondo = new Mondo();
+  mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+  mondo.file.set("r1", new FileMemoria({ nome: "r1" }));
+  mondo.cartelle.set("r2", new LuogoMemoria("r2"));
+  const d = await nuovoDispositivo(mondo, "pc");
+  const id = await bunchCondiviso(mondo, [d], RIF);
+  return { mondo, d, id };
+}
+
+async function salva(d: Dispositivo, n: number): Promise<string> {
+  const [t, c] = loginDiProva("sito" + n);
+  return d.gestore.salva(null, t, c);
+}
+
+const copiaDi = (d: Dispositivo, id: string, rif: string) =>
+  d.registro.voce(id)!.copie.find((c) => c.rif === rif)!;
+
+describe("opening", () => {
+  it("opens from the first replica with this Bunch's header, noting the others", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    d.gestore.chiudi();
+    // The preferred replica lost its file, the second holds another Bunch.
+    mondo.file.get("r0")!.dati = null;
+    const altra = mondo.cartelle.get("r2")!;
+    altra.file.set(
+      "morvel.json",
+      jsonBlocco({
+        ...JSON.parse(new TextDecoder().decode(altra.file.get("morvel.json"))),
+        chiave: "x",
+      }),
+    );
+    const c = await d.gestore.apri(id, PASSWORD_PROVA, copiaDi(d, id, "r2").id);
+    expect(c.id).toBe(id);
+    expect(d.gestore.copiaAttuale?.rif).toBe("r1");
+    // The discordant replica neither was opened nor received anything.
+    const sync = d.gestore.ultimoAllineamento!;
+    expect(sync.copie.map((e) => [e.stato, e.errore])).toEqual([
+      [
+        "irraggiungibile",
+        "il file della replica non c'è più (cancellato o spostato): non lo ricreo",
+      ],
+      ["allineata", undefined],
+      ["discorde", "stesso Bunch ma testata diversa"],
+    ]);
+  });
+
+  it("a wrong password stops at the first replica with the right header", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    d.gestore.chiudi();
+    mondo.tagli.add("pc|r0");
+    await expect(d.gestore.apri(id, "sbagliata-del-tutto-1234")).rejects.toThrow(
+      "Password sbagliata.",
+    );
+    mondo.tagli.add("pc|r1");
+    mondo.tagli.add("pc|r2");
+    await expect(d.gestore.apri(id, PASSWORD_PROVA)).rejects.toThrow(
+      /^Nessuna replica raggiungibile\.\nr0: Luogo «r0» non raggiungibile\.\nr1: /,
+    );
+    await expect(d.gestore.apri("ignoto", PASSWORD_PROVA)).rejects.toThrow(
+      "Bunch sconosciuto su questo dispositivo.",
+    );
+  });
+
+  it.each([
+    [
+      "every replica dissociated",
+      "Tutte le repliche di questo Bunch sono dissociate: riassociane una.",
+      false,
+    ],
+    [
+      "the replicas tombstoned",
+      "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): conferma con «Bunch cancellato altrove».",
+      true,
+    ],
+  ])("refuses to open with %s", async (_n, testo, lapide) => {
+    const { d, id } = await mondoConBunch();
+    for (const c of d.registro.voce(id)!.copie) {
+      if (lapide) {
+        await d.registro.segnaLapide(id, c.id, {
+          quando: "q",
+          nomeDispositivo: "n",
+          etichetta: "e",
+        });
+      } else {
+        await d.registro.dissocia(id, c.id);
+      }
+    }
+    await expect(d.gestore.apri(id, PASSWORD_PROVA)).rejects.toThrow(testo);
+  });
+});
+
+describe("changes and spreading", () => {
+  it("a change holds the exit from its first step, and a save reaches every replica", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    const uscite: boolean[] = [];
+    (d.gestore as unknown as { inviaPuoUscire: (v: boolean) => Promise<void> }).inviaPuoUscire =
+      async (v) => {
+        uscite.push(v);
+      };
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    const salvataggio = salva(d, 1);
+    expect(d.gestore.puoUscire).toBe(false);
+    expect(d.gestore.fase).toBe("in-corso");
+    await salvataggio;
+    const attesi = [...(await blocchiDi(mondo, "r0")).keys()].sort();
+    for (const rif of RIF) expect([...(await blocchiDi(mondo, rif)).keys()].sort()).toEqual(attesi);
+    expect(d.registro.inAttesa(id)).toBe(0);
+    // The post-change synchronisation is pending: the exit stays held.
+    expect(d.gestore.puoUscire).toBe(false);
+    expect(await d.gestore.tentaPrimaDiUscire()).toBe(true);
+    await Promise.resolve();
+    expect(uscite.at(-1)).toBe(true);
+    expect(uscite).toContain(false);
+  });
+
+  it("a replica that missed earlier changes stays waiting after taking a new segment", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    mondo.tagli.add("pc|r2");
+    await salva(d, 1);
+    expect(copiaDi(d, id, "r2").daAllineare).toBe(true);
+    mondo.tagli.delete("pc|r2");
+    await salva(d, 2);
+    expect(copiaDi(d, id, "r2").daAllineare).toBe(true);
+    expect(copiaDi(d, id, "r1").daAllineare).toBe(false);
+    await d.gestore.riallinea(id);
+    expect(d.registro.inAttesa(id)).toBe(0);
+    d.gestore.fermaRiprova();
+  });
+
+  it("a sync that listed the replicas before a change does not clear the flags that change set", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await d.gestore.riallinea(id);
+    // Hold the sync between its listings and its record, then change meanwhile.
+    const cartella = mondo.cartelle.get("r2")!;
+    const elenca = cartella.elenca.bind(cartella);
+    let libera!: () => void;
+    const fermo = new Promise<void>((r) => (libera = r));
+    let trattieni = true;
+    cartella.elenca = async (s) => {
+      const n = await elenca(s);
+      if (trattieni && s === "ric") await fermo;
+      return n;
+    };
+    const sync = d.gestore.riallinea(id);
+    await new Promise((r) => setTimeout(r, 10));
+    trattieni = false;
+    mondo.tagli.add("pc|r2");
+    await salva(d, 1);
+    mondo.tagli.delete("pc|r2");
+    libera();
+    await sync;
+    expect(copiaDi(d, id, "r2").daAllineare).toBe(true);
+    d.gestore.fermaRiprova();
+  });
+
+  it("a tombstone met by a change is recorded and not written around", async () => {
+    const { d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    const lapide = {
+      formato: "morvel-lapide/1",
+      bunch: id,
+      etichetta: "Condiviso",
+      quando: "2025-01-01T00:00:00.000Z",
+      dispositivo: "altro123",
+      nomeDispositivo: "Telefono",
+      prova: "p",
+    } as RecordLapide;
+    const aperta = d.gestore.aperta!;
+    const spia = vi.spyOn(aperta, "salva").mockRejectedValue(new ErroreLapide(lapide));
+    await expect(salva(d, 1)).rejects.toBeInstanceOf(ErroreLapide);
+    expect(spia).toHaveBeenCalledTimes(1);
+    expect(d.gestore.copiaAttuale?.rif).toBe("r0");
+    expect(copiaDi(d, id, "r0").lapide).toEqual({
+      quando: lapide.quando,
+      nomeDispositivo: "Telefono",
+      etichetta: "Condiviso",
+    });
+    expect(d.gestore.lapidi.get(id + "|" + copiaDi(d, id, "r0").id)).toEqual(lapide);
+  });
+
+  it("a segment the open Bunch accepted but no replica holds any more is written back", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await d.gestore.riallinea(id);
+    const prima = new Map(
+      RIF.filter((r) => mondo.file.has(r)).map((r) => [r, mondo.file.get(r)!.dati!.slice()]),
+    );
+    const cartellaPrima = new Map(mondo.cartelle.get("r2")!.file);
+    await salva(d, 1);
+    // Every cloud client brings back a copy from before the save.
+    for (const [r, dati] of prima) mondo.file.get(r)!.dati = dati;
+    const cartella = mondo.cartelle.get("r2")!;
+    cartella.file.clear();
+    for (const [k, v] of cartellaPrima) cartella.file.set(k, v);
+    await d.gestore.riallinea(id);
+    const attesi = [...d.gestore.aperta!.segmentiLetti].map((n) => "seg/" + n).sort();
+    for (const rif of RIF) {
+      const seg = [...(await blocchiDi(mondo, rif)).keys()].filter((k) => k.startsWith("seg/"));
+      expect(seg.sort()).toEqual(attesi);
+    }
+    expect(d.gestore.aperta!.elenco().map((v) => v.testata.codice)).toEqual(["sito1"]);
+    d.gestore.fermaRiprova();
+  });
+});
+
+describe("timers", () => {
+  it("three changes 10 s apart lead to one sync 30 s after the third", async () => {
+    const { d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    vi.useFakeTimers();
+    const riallinea = vi.spyOn(d.gestore, "riallinea");
+    for (let i = 0; i < 3; i++) {
+      await salva(d, i);
+      await vi.advanceTimersByTimeAsync(10_000);
+    }
+    expect(riallinea).not.toHaveBeenCalled();
+    expect(d.gestore.sincronizzazioneProgrammata).toBe(Date.now() + 20_000);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(riallinea).toHaveBeenCalledTimes(1);
+    expect(d.gestore.sincronizzazioneProgrammata).toBeNull();
+    expect(d.gestore.puoUscire).toBe(true);
+  });
+
+  it("the post-change sync remembers every changed Bunch", async () => {
+    const { d } = await mondoConBunch();
+    vi.useFakeTimers();
+    const riallinea = vi.spyOn(d.gestore, "riallinea").mockResolvedValue(null);
+    d.gestore.programmaDopoModifica("A");
+    d.gestore.programmaDopoModifica("B");
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(riallinea.mock.calls.map((c) => c[0])).toEqual(["A", "B"]);
+  });
+
+  it("an unreachable replica is retried after 2, 5, 15, 30, 60, 60 s until it answers", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    vi.useFakeTimers();
+    mondo.tagli.add("pc|r1");
+    await salva(d, 1);
+    expect(d.gestore.tentativo).toBe(1);
+    for (const passo of [2, 5, 15, 30, 60, 60]) {
+      const prima = d.gestore.tentativo;
+      await vi.advanceTimersByTimeAsync(passo * 1000 - 1);
+      expect(d.gestore.tentativo).toBe(prima);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(d.gestore.tentativo).toBe(prima + 1);
+      expect(d.gestore.fase).toBe("in-attesa");
+      expect(d.gestore.puoUscire).toBe(false);
+    }
+    mondo.tagli.delete("pc|r1");
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(d.registro.inAttesa(id)).toBe(0);
+    expect(d.gestore.tentativo).toBe(0);
+    expect(d.gestore.fase).toBe("ferma");
+    expect(d.gestore.puoUscire).toBe(true);
+  });
+
+  it("occasional replicas never hold the exit; other waiting ones do even with no timer", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await d.gestore.tentaPrimaDiUscire();
+    mondo.tagli.add("pc|r2");
+    await d.registro.segnaDaAllineare(id);
+    await d.registro.segna(id, [
+      { id: copiaDi(d, id, "r0").id, ok: true, testo: "allineata" },
+      { id: copiaDi(d, id, "r1").id, ok: true, testo: "allineata" },
+    ]);
+    d.gestore.fermaRiprova();
+    expect([d.gestore.fase, d.gestore.puoUscire]).toEqual(["errore", false]);
+    await d.registro.impostaOccasionale(id, copiaDi(d, id, "r2").id, true);
+    expect(d.gestore.puoUscire).toBe(true);
+  });
+
+  it("the periodic sync is off at 0 and skips a run while a job is running", async () => {
+    const { d } = await mondoConBunch();
+    vi.useFakeTimers();
+    const riallinea = vi.spyOn(d.gestore, "riallinea").mockResolvedValue(null);
+    d.gestore.impostaSincroniaPeriodica(0);
+    await vi.advanceTimersByTimeAsync(10 * 60_000);
+    expect(riallinea).not.toHaveBeenCalled();
+    d.gestore.impostaSincroniaPeriodica(2);
+    await vi.advanceTimersByTimeAsync(2 * 60_000);
+    expect(riallinea).toHaveBeenCalledTimes(1);
+    d.gestore.lavoriInCorso++;
+    await vi.advanceTimersByTimeAsync(2 * 60_000);
+    expect(riallinea).toHaveBeenCalledTimes(1);
+    d.gestore.lavoriInCorso--;
+    d.gestore.fermaRiprova();
+  });
+
+  it("retry runs never overlap", async () => {
+    const { d, id } = await mondoConBunch();
+    await d.registro.segnaDaAllineare(id);
+    let inCorso = 0;
+    let massimo = 0;
+    vi.spyOn(d.gestore, "riallinea").mockImplementation(async () => {
+      massimo = Math.max(massimo, ++inCorso);
+      await new Promise((r) => setTimeout(r, 5));
+      inCorso--;
+      return null;
+    });
+    await Promise.all([
+      d.gestore.riallineaInAttesa(),
+      d.gestore.riallineaInAttesa(),
+      d.gestore.riallineaInAttesa(),
+    ]);
+    expect(massimo).toBe(1);
+  });
+});

@@ -1,0 +1,151 @@
+// The manager of the page: one instance, built at start-up, that holds the
+// open Bunch, makes every change through the replica in use and then spreads
+// it to the other replicas, keeps all replicas of every Bunch equal, retries
+// the ones that could not be reached, and says at every moment whether the
+// application may exit.
+//
+// This file holds the changes and their spreading; the class builds on the
+// chain described in gestore-stato.ts (state, lifecycle seams, timers,
+// synchronisation, opening), and callers see one class.
+
+import { ErroreCassaforte } from "../base";
+import type { Cassaforte } from "../cassaforte";
+import type { Blocco } from "../formato";
+import { fileTrasferimento } from "../luoghi";
+import { AperturaGestore } from "./gestore-apertura";
+import { TESTO_SENZA_TRASFERIMENTO, type CassaforteGestita } from "./gestore-tipi";
+import { diffondiSuRepliche, testoEsito } from "./sincronia";
+
+export * from "./gestore-tipi";
+
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaGestore<C> {
+  /** Saves one login version and spreads it; answers the record id. */
+  async salva(
+    rec: string | null,
+    testata: unknown,
+    corpo: unknown,
+    unisce?: string[],
+    opzioni: { sottofondo?: boolean } = {},
+  ): Promise<string> {
+    this.inizia(this.cassaforte?.id ?? null);
+    try {
+      const r = await this.conCopiaInUso((c) => c.salva(rec, testata, corpo, unisce));
+      this.avvisa();
+      if (opzioni.sottofondo === true) this.diffondiInSottofondo(r.segmento);
+      else await this.diffondiSegmento(r.segmento);
+      return r.rec;
+    } finally {
+      this.finisci();
+    }
+  }
+
+  elimina(rec: string): Promise<void> {
+    return this.cambiaESpandi((c) => c.elimina(rec));
+  }
+
+  scriviMappa(nome: string, voci: Record<string, unknown>): Promise<void> {
+    return this.cambiaESpandi((c) => c.scriviMappa(nome, voci));
+  }
+
+  private async cambiaESpandi(fn: (c: C) => Promise<Blocco>): Promise<void> {
+    this.inizia(this.cassaforte?.id ?? null);
+    try {
+      const segmento = await this.conCopiaInUso(fn);
+      this.avvisa();
+      await this.diffondiSegmento(segmento);
+    } finally {
+      this.finisci();
+    }
+  }
+
+  preferenza(etichetta: string, preferita: boolean): Promise<void> {
+    return this.scriviMappa("preferenze", {
+      ["etichetta:" + etichetta]: { t: new Date().toISOString(), preferita },
+    });
+  }
+
+  preferite(): string[] {
+    const c = this.cassaforte;
+    if (c === null) return [];
+    const m = c.mappa("preferenze");
+    const voci = m instanceof Map ? [...m.entries()] : Object.entries(m);
+    return voci
+      .filter(
+        ([k, v]) =>
+          k.startsWith("etichetta:") && (v as { preferita?: unknown } | null)?.preferita === true,
+      )
+      .map(([k]) => k.slice("etichetta:".length))
+      .sort(new Intl.Collator("it").compare);
+  }
+
+  /** Writes a new segment of the open Bunch to every replica. */
+  async diffondiSegmento(segmento: Blocco): Promise<void> {
+    const c = this.cassaforte;
+    if (c === null) return;
+    const id = c.id;
+    const uso = this.copiaInUso?.id;
+    // Replicas that already lacked something stay waiting even when they
+    // take this segment: only a full synchronisation brings them up to date.
+    const indietro = new Set(
+      (this.registro.voce(id)?.copie ?? [])
+        .filter((x) => x.daAllineare || (x.id !== uso && x.ultimoEsito !== "allineata"))
+        .map((x) => x.id),
+    );
+    this.inizia(id);
+    try {
+      await this.registro.segnaDaAllineare(id);
+      this.programmaDopoModifica(id);
+      this.avvisa();
+      const { pronte, mancate } = await this.copieRaggiungibili(id);
+      const esiti = [...(await diffondiSuRepliche(c.testata, segmento, pronte)), ...mancate];
+      await this.registro.segna(
+        id,
+        esiti.map((e) => ({
+          id: e.id,
+          ok: e.stato === "allineata" && !indietro.has(e.id),
+          testo: testoEsito(e),
+        })),
+      );
+      for (const e of esiti) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
+      if (this.registro.inAttesa(id) > 0 && this.timerRiprova === null) this.programmaRiprova();
+    } finally {
+      this.finisci();
+    }
+  }
+
+  diffondiInSottofondo(segmento: Blocco): void {
+    this.lavoriInCorso++;
+    const lavoro: Promise<void> = this.diffondiSegmento(segmento)
+      .catch(() => undefined)
+      .finally(() => {
+        this.diffusioni.delete(lavoro);
+        this.finisci();
+      });
+    this.diffusioni.add(lavoro);
+  }
+
+  /** Waits until no background job runs, taking in those that start meanwhile. */
+  async attendiDiffusioni(): Promise<void> {
+    while (this.diffusioni.size > 0) await Promise.all([...this.diffusioni]);
+  }
+
+  /** A transfer file of a Bunch, from the replica in use or the first ready one. */
+  async fileDiTrasferimento(id: string): Promise<Uint8Array> {
+    if (this.cassaforte?.id === id && this.copiaInUso !== null) {
+      try {
+        return await fileTrasferimento(await this.luogoDi(this.copiaInUso));
+      } catch {
+        // Another replica may serve.
+      }
+    }
+    const { pronte } = await this.copieRaggiungibili(id);
+    for (const p of pronte) {
+      try {
+        return await fileTrasferimento(p.luogo);
+      } catch {
+        // The next one may.
+      }
+    }
+    throw new ErroreCassaforte(TESTO_SENZA_TRASFERIMENTO);
+  }
+}

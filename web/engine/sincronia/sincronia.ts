@@ -1,0 +1,356 @@
+// The synchronisation engine: makes replicas of one Bunch equal by copying
+// the blocks each one lacks, and writes one new segment to every replica.
+//
+// It needs no password: blocks are immutable and named by the hash of their
+// content, so comparing names is enough, and a block whose bytes do not
+// match its name is never copied. Nothing is ever deleted or overwritten;
+// the header of an existing replica is never touched; a replica holding a
+// header that does not agree with the Bunch's receives nothing at all.
+
+import { Cassaforte } from "../cassaforte";
+import { improntaHex, jsonBlocco } from "../cripto";
+import {
+  cartelleBlocchi,
+  improntaDiBlocco,
+  testateConcordi,
+  type Blocco,
+  type TestataBunch,
+} from "../formato";
+import type { Luogo } from "../luoghi";
+
+const leggiTestataDa = (luogo: Luogo) => Cassaforte.leggiTestata(luogo);
+
+export const NOME_TESTATA = "morvel.json";
+
+export type StatoReplica = "allineata" | "irraggiungibile" | "discorde" | "incompleta";
+
+/** A replica whose place could be built. */
+export interface CopiaPronta {
+  /** The registry id of the replica. */
+  id: string;
+  luogo: Luogo;
+  /** The registry marks it to be created: it receives the header. */
+  nuova: boolean;
+}
+
+/** What happened to one replica. */
+export interface EsitoReplica {
+  id: string;
+  stato: StatoReplica;
+  ricevuti: number;
+  errore?: string;
+}
+
+export interface RisultatoAllineamento {
+  copie: EsitoReplica[];
+  completo: boolean;
+}
+
+export type PassoSincronia = "cerco" | "elenchi" | "copio" | "controllo" | "fine";
+
+export interface RichiamiAllineamento {
+  fase?(passo: PassoSincronia, fatto: number, totale: number): void;
+  copia?(esito: EsitoReplica): void;
+  /** Every block path that some replica listed, once the listings are in. */
+  elenchi?(unione: ReadonlySet<string>): void;
+}
+
+export const TESTO_NON_RICREO =
+  "il file della replica non c'è più (cancellato o spostato): non lo ricreo";
+export const TESTO_TESTATA_DIVERSA = "stesso Bunch ma testata diversa";
+export const TESTO_ALTRO_BUNCH = "è un altro Bunch";
+export const TESTO_GUASTI_MOLTI = "alcuni file non sono integri in nessuna copia";
+export const TESTO_GUASTI_UNO = "alcuni file non sono integri in nessuna replica";
+
+/** The message of an error, or the value as text. */
+export function testoErrore(e: unknown): string {
+  if (e instanceof Error) return e.message;
+  if (
+    typeof e === "object" &&
+    e !== null &&
+    typeof (e as { message?: unknown }).message === "string"
+  )
+    return (e as { message: string }).message;
+  return String(e);
+}
+
+/** The header as written to a new replica: two-space JSON and a final line feed. */
+export function datiTestata(testata: TestataBunch): Uint8Array {
+  return jsonBlocco(testata);
+}
+
+function discordanza(letta: TestataBunch, testata: TestataBunch): string | null {
+  if (testateConcordi(letta, testata)) return null;
+  return letta.id === testata.id ? TESTO_TESTATA_DIVERSA : TESTO_ALTRO_BUNCH;
+}
+
+/** Every block path of a place, in the folders that synchronisation copies. */
+async function elencoBlocchi(luogo: Luogo): Promise<Set<string>> {
+  const insieme = new Set<string>();
+  for (const cartella of cartelleBlocchi) {
+    for (const nome of await luogo.elenca(cartella)) {
+      const percorso = cartella + "/" + nome;
+      if (improntaDiBlocco(percorso) !== undefined) insieme.add(percorso);
+    }
+  }
+  return insieme;
+}
+
+function sonoIntegri(percorso: string, dati: Uint8Array): boolean {
+  return improntaHex(dati) === improntaDiBlocco(percorso);
+}
+
+const ordineCrescente = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
+/**
+ * The union synchronisation of one Bunch over its ready replicas: each one
+ * receives every sound block that some other one listed. Replicas are
+ * listed all at once and written all at once; each missing block is read
+ * once, from the first replica (in the order their listings finished) that
+ * holds a sound copy. Never fails: every replica gets its own outcome.
+ */
+export async function allineaRepliche(
+  testata: TestataBunch,
+  pronte: readonly CopiaPronta[],
+  richiami: RichiamiAllineamento = {},
+): Promise<RisultatoAllineamento> {
+  const n = pronte.length;
+  richiami.fase?.("elenchi", 0, n);
+  const esiti: EsitoReplica[] = pronte.map((p) => ({ id: p.id, stato: "allineata", ricevuti: 0 }));
+  const elencati: { indice: number; nomi: Set<string> }[] = [];
+  let elenchiFatti = 0;
+
+  await Promise.all(
+    pronte.map(async (p, i) => {
+      const esito = esiti[i]!;
+      try {
+        p.luogo.rinfresca?.();
+        let letta = await leggiTestataDa(p.luogo);
+        if (letta === null && p.nuova) {
+          // Another device may have written a header in the meantime: the
+          // one that is there after the write is the one that counts.
+          if (!(await p.luogo.scriviSeNonEsiste(NOME_TESTATA, datiTestata(testata)))) {
+            letta = await leggiTestataDa(p.luogo);
+          } else {
+            letta = testata;
+          }
+        }
+        if (letta === null) {
+          esito.stato = "irraggiungibile";
+          esito.errore = TESTO_NON_RICREO;
+        } else {
+          const diversa = discordanza(letta, testata);
+          if (diversa !== null) {
+            esito.stato = "discorde";
+            esito.errore = diversa;
+          } else {
+            elencati.push({ indice: i, nomi: await elencoBlocchi(p.luogo) });
+          }
+        }
+      } catch (e) {
+        esito.stato = "irraggiungibile";
+        esito.errore = testoErrore(e);
+      }
+      elenchiFatti++;
+      richiami.fase?.("elenchi", elenchiFatti, n);
+      if (esito.stato !== "allineata") richiami.copia?.(esito);
+    }),
+  );
+
+  const unione = new Set<string>();
+  for (const { nomi } of elencati) for (const nome of nomi) unione.add(nome);
+  richiami.elenchi?.(unione);
+  const mancanti = new Map<number, string[]>();
+  let totale = 0;
+  for (const { indice, nomi } of elencati) {
+    const lista = [...unione].filter((x) => !nomi.has(x)).sort(ordineCrescente);
+    mancanti.set(indice, lista);
+    totale += lista.length;
+  }
+  richiami.fase?.("copio", 0, totale);
+
+  // Each missing block is read at most once, whichever replica asks first.
+  const letture = new Map<string, Promise<Uint8Array | null>>();
+  const leggiBlocco = (percorso: string): Promise<Uint8Array | null> => {
+    let l = letture.get(percorso);
+    if (l === undefined) {
+      l = (async () => {
+        for (const { indice, nomi } of elencati) {
+          if (!nomi.has(percorso)) continue;
+          try {
+            const dati = await pronte[indice]!.luogo.leggi(percorso);
+            if (dati !== null && sonoIntegri(percorso, dati)) return dati;
+          } catch {
+            // An unreadable holder: the next one may have it.
+          }
+        }
+        return null;
+      })();
+      letture.set(percorso, l);
+    }
+    return l;
+  };
+
+  let copiati = 0;
+  await Promise.all(
+    elencati.map(async ({ indice }) => {
+      const p = pronte[indice]!;
+      const esito = esiti[indice]!;
+      const lista = mancanti.get(indice) ?? [];
+      try {
+        if (p.luogo.scriviMolti !== undefined && lista.length > 0) {
+          const trovati: Blocco[] = [];
+          for (const nome of lista) {
+            const dati = await leggiBlocco(nome);
+            if (dati === null) {
+              esito.stato = "incompleta";
+              esito.errore = TESTO_GUASTI_MOLTI;
+            } else {
+              trovati.push({ nome, dati });
+            }
+          }
+          if (trovati.length > 0) esito.ricevuti += await p.luogo.scriviMolti(trovati);
+          copiati += lista.length;
+          richiami.fase?.("copio", copiati, totale);
+        } else {
+          for (const nome of lista) {
+            const dati = await leggiBlocco(nome);
+            if (dati === null) {
+              esito.stato = "incompleta";
+              esito.errore = TESTO_GUASTI_UNO;
+              continue;
+            }
+            if (await p.luogo.scriviSeNonEsiste(nome, dati)) esito.ricevuti++;
+            copiati++;
+            richiami.fase?.("copio", copiati, totale);
+          }
+        }
+      } catch (e) {
+        esito.stato = "irraggiungibile";
+        esito.errore = testoErrore(e);
+      }
+      richiami.copia?.(esito);
+    }),
+  );
+
+  return { copie: esiti, completo: esiti.every((e) => e.stato === "allineata") };
+}
+
+/**
+ * Writes one new segment to every ready replica at once. A replica that is
+ * not new and has no header, or whose header does not agree, receives
+ * nothing; a new one receives the header first.
+ */
+export async function diffondiSuRepliche(
+  testata: TestataBunch,
+  segmento: Blocco,
+  pronte: readonly CopiaPronta[],
+): Promise<EsitoReplica[]> {
+  return Promise.all(
+    pronte.map(async (p): Promise<EsitoReplica> => {
+      const esito: EsitoReplica = { id: p.id, stato: "allineata", ricevuti: 0 };
+      try {
+        // Every replica's header is checked, the new ones too: a place that
+        // meanwhile took another Bunch must not receive this one's blocks.
+        const letta = await leggiTestataDa(p.luogo);
+        if (letta !== null) {
+          const diversa = discordanza(letta, testata);
+          if (diversa !== null) return { ...esito, stato: "discorde", errore: diversa };
+        } else if (!p.nuova) {
+          return { ...esito, stato: "irraggiungibile", errore: TESTO_NON_RICREO };
+        }
+        const blocchi: Blocco[] =
+          letta === null
+            ? [{ nome: NOME_TESTATA, dati: datiTestata(testata) }, segmento]
+            : [segmento];
+        if (p.luogo.scriviMolti !== undefined) {
+          if ((await p.luogo.scriviMolti(blocchi)) > 0) esito.ricevuti = 1;
+        } else {
+          if (letta === null) await p.luogo.scriviSeNonEsiste(NOME_TESTATA, datiTestata(testata));
+          if (await p.luogo.scriviSeNonEsiste(segmento.nome, segmento.dati)) esito.ricevuti = 1;
+        }
+      } catch (e) {
+        return { ...esito, stato: "irraggiungibile", errore: testoErrore(e) };
+      }
+      return esito;
+    }),
+  );
+}
+
+/** The outcome text the registry keeps for a replica. */
+export function testoEsito(e: EsitoReplica): string {
+  switch (e.stato) {
+    case "allineata":
+      return "allineata";
+    case "irraggiungibile":
+      return e.errore ? "non raggiungibile: " + e.errore : "non raggiungibile";
+    case "discorde":
+      return "discorde: " + (e.errore ?? "");
+    case "incompleta":
+      return "incompleta: " + (e.errore ?? "");
+  }
+}
+
+export type Causa =
+  | "altro-bunch"
+  | "testata-diversa"
+  | "file-guasti"
+  | "permesso"
+  | "spazio"
+  | "rete"
+  | "non-trovata"
+  | "sconosciuta";
+
+const CAUSE: readonly [Causa, readonly string[]][] = [
+  [
+    "permesso",
+    [
+      "notallowed",
+      "permission",
+      "permesso",
+      "denied",
+      "eacces",
+      "eperm",
+      "securityerror",
+      "non consent",
+    ],
+  ],
+  ["spazio", ["enospc", "no space", "quota", "spazio"]],
+  ["rete", ["network", "fetch", "timeout", "etimedout", "econnrefused", "offline", "rete"]],
+  [
+    "non-trovata",
+    [
+      "notfound",
+      "not found",
+      "enoent",
+      "no such",
+      "non trovat",
+      "non esiste",
+      "inesistente",
+      "staccat",
+      "non raggiungibile",
+      "irraggiungibil",
+      "nessun bunch trovato",
+      "manca",
+      // A replica file that was deleted or moved away.
+      "non c'è più",
+      "non più presente",
+    ],
+  ],
+];
+
+/** Why a replica is not in sync, as the screens show it; null when it is. */
+export function causaDi(e: EsitoReplica): Causa | null {
+  const testo = (e.errore ?? "").toLowerCase();
+  switch (e.stato) {
+    case "allineata":
+      return null;
+    case "discorde":
+      return testo.includes("altro bunch") ? "altro-bunch" : "testata-diversa";
+    case "incompleta":
+      return "file-guasti";
+    case "irraggiungibile":
+      for (const [causa, parole] of CAUSE) if (parole.some((p) => testo.includes(p))) return causa;
+      return "sconosciuta";
+  }
+}

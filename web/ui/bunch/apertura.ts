@@ -1,0 +1,495 @@
+// The three ways a Bunch becomes usable on this device: the open dialog,
+// the new-Bunch form followed by the place choice, and the adding of a
+// replica that already exists somewhere.
+
+import { ErroreCassaforte } from "../../engine/base";
+import { improntaBunch, robustezza } from "../../engine/cripto";
+import { gestoreCompleto, type GestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
+import {
+  apriDialogo,
+  avvisoPassword,
+  campo,
+  conAvanzamento,
+  creaIcona,
+  creaNodo,
+  pulsanteIcona,
+  pulsanteMostraPassword,
+  segnaErrore,
+  traduci,
+} from "../kit";
+import { fraseCasuale } from "../login";
+import { scegliLuogoSicuro } from "./scelta-luogo";
+
+/**
+ * The biometric unlock glue: the stored-password flow plugs in here once
+ * it exists. Without it the open dialog offers only the typed password.
+ */
+export interface GancioImpronta {
+  statoBiometria(): Promise<{ disponibile: boolean; tipo?: string }>;
+  bunchConImpronta(): readonly string[];
+  leggiPassword(id: string, motivo: string): Promise<string | null>;
+  conservaPassword(id: string, password: string, motivo: string): Promise<void>;
+  dimenticaPassword(id: string): Promise<void>;
+  nomeBiometria(tipo?: string): string;
+}
+
+export const agganci: {
+  impronta: GancioImpronta | null;
+  /** The recovery-key opening; answers true when the Bunch opened. */
+  recupero: ((ui: Interfaccia, voce: VoceVista) => Promise<boolean>) | null;
+  /** The new-replica flow, offered by the snackbar after a creation. */
+  nuovaReplica: ((ui: Interfaccia, voce: VoceVista) => void) | null;
+} = { impronta: null, recupero: null, nuovaReplica: null };
+
+function messaggio(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+function gestore(ui: Interfaccia): GestoreCompleto {
+  if (!gestoreCompleto(ui.gestore)) throw new Error(traduci("Il motore non è pronto."));
+  return ui.gestore;
+}
+
+/** The fingerprint line of a Bunch: the same on two devices means the same Bunch. */
+export function rigaImpronta(id: string): HTMLElement {
+  return creaNodo(
+    "p",
+    {
+      class: "impronta mono",
+      title: traduci(
+        "Impronta del Bunch: se è uguale su due dispositivi, è lo stesso Bunch. Non è segreta.",
+      ),
+    },
+    creaIcona("fingerprint", "piccola"),
+    improntaBunch(id),
+  );
+}
+
+/** Opens a registered Bunch with its password; on success the route becomes the logins. */
+export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promise<void> {
+  const g = gestore(ui);
+  const titolo = traduci("Apri «{0}»", voce.etichetta);
+  const impronta = ui.imp.biometria ? agganci.impronta : null;
+  const input = creaNodo("input", {
+    type: "password",
+    name: "password",
+    autocomplete: "current-password",
+    required: true,
+    autofocus: true,
+    spellcheck: false,
+  });
+  const { nodo: gruppo, aiuto } = campo(traduci("Password del Bunch"), input, {
+    stato: true,
+    accanto: pulsanteMostraPassword(input),
+  });
+  const barra = creaNodo("div", { class: "avanzamento", hidden: true, role: "progressbar" });
+  const pulsanteApri = creaNodo(
+    "button",
+    { type: "submit", class: "btn btn--pieno" },
+    traduci("Apri"),
+  );
+  const pulsanteImpronta = creaNodo(
+    "button",
+    { type: "button", class: "btn btn--tonale", hidden: true },
+    creaIcona("fingerprint"),
+    creaNodo("span", null, traduci("Usa l'impronta")),
+  );
+  let daImpronta = false;
+  let digitata: string | null = null;
+  const aperto = await apriDialogo<boolean>(
+    (chiudi, d) => {
+      const modulo: HTMLFormElement = creaNodo("form", {
+        class: "dialogo",
+        novalidate: true,
+        onsubmit: (e: Event) => {
+          e.preventDefault();
+          void invia();
+        },
+      });
+      const occupato = (si: boolean) => {
+        if (si) d.dataset["occupato"] = "1";
+        else delete d.dataset["occupato"];
+        input.disabled = si;
+        pulsanteApri.disabled = si;
+        barra.hidden = !si;
+      };
+      const invia = async () => {
+        if (input.value === "" || pulsanteApri.disabled) return;
+        occupato(true);
+        segnaErrore(gruppo, false);
+        aiuto.textContent = traduci("Verifico la password…");
+        const password = input.value;
+        try {
+          await ui.conGesto(() =>
+            g.apri(voce.id, password, null, {
+              sottofondo: true,
+              dopo: () => avvisiDopoApertura(ui),
+            }),
+          );
+          digitata = daImpronta ? null : password;
+          input.value = "";
+          chiudi(true);
+        } catch (e) {
+          segnaErrore(gruppo, true);
+          aiuto.textContent =
+            e instanceof ErroreCassaforte ? e.message : traduci("Errore: {0}", messaggio(e));
+          if (daImpronta && impronta) {
+            daImpronta = false;
+            input.value = "";
+            pulsanteImpronta.hidden = true;
+            await impronta.dimenticaPassword(voce.id).catch(() => undefined);
+            aiuto.textContent = traduci(
+              "La password conservata per l'impronta non apre più il Bunch (cambiata altrove?): scrivi quella attuale.",
+            );
+          }
+          occupato(false);
+          input.select();
+          input.focus();
+        }
+      };
+      input.addEventListener("keyup", (e) => {
+        const attivo = e.getModifierState?.("CapsLock") === true;
+        const avviso = traduci("Attenzione: il blocco maiuscole è attivo.");
+        if (attivo) aiuto.textContent = avviso;
+        else if (aiuto.textContent === avviso) aiuto.textContent = " ";
+      });
+      if (impronta && impronta.bunchConImpronta().includes(voce.id)) {
+        const tenta = async () => {
+          try {
+            const p = await impronta.leggiPassword(voce.id, traduci("Apri «{0}»", voce.etichetta));
+            if (p === null) {
+              input.focus();
+              return;
+            }
+            input.value = p;
+            daImpronta = true;
+            void invia();
+          } catch (e) {
+            pulsanteImpronta.hidden = true;
+            const t = messaggio(e);
+            aiuto.textContent = t.includes("manca")
+              ? traduci(
+                  "La password conservata per l'impronta non c'è più: scrivila; la riconservo.",
+                )
+              : traduci("Impronta non disponibile: {0}", t);
+          }
+        };
+        pulsanteImpronta.addEventListener("click", () => void tenta());
+        void impronta.statoBiometria().then((s) => {
+          if (!s.disponibile) return;
+          const nome = impronta.nomeBiometria(s.tipo);
+          pulsanteImpronta.hidden = false;
+          if (nome !== "")
+            pulsanteImpronta.lastElementChild!.textContent = traduci("Usa {0}", nome);
+          setTimeout(() => void tenta(), 150);
+        });
+      }
+      const recupero = agganci.recupero;
+      modulo.append(
+        creaNodo("div", { class: "dialogo__icona" }, creaIcona("lock")),
+        creaNodo("h2", null, titolo),
+        rigaImpronta(voce.id),
+        gruppo,
+        creaNodo("p", null, pulsanteImpronta),
+        avvisoPassword(),
+        barra,
+        recupero === null
+          ? ""
+          : creaNodo(
+              "button",
+              {
+                type: "button",
+                class: "btn btn--testo",
+                onclick: () => {
+                  chiudi(false);
+                  void recupero(ui, voce).then((ok) => {
+                    if (ok) ui.vai("#/login");
+                  });
+                },
+              },
+              creaIcona("key"),
+              traduci("Ho dimenticato la password: chiave di recupero"),
+            ),
+        creaNodo(
+          "div",
+          { class: "dialogo__azioni" },
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
+            traduci("Annulla"),
+          ),
+          pulsanteApri,
+        ),
+      );
+      return modulo;
+    },
+    { etichetta: titolo },
+  );
+  if (aperto !== true) return;
+  ui.vai("#/login");
+  if (digitata !== null) await ricordaPerImpronta(ui, voce, digitata);
+}
+
+/** After an opening with a typed password: keeps it for biometric unlock when wanted and possible. */
+export async function ricordaPerImpronta(
+  ui: Interfaccia,
+  voce: VoceVista,
+  password: string,
+): Promise<void> {
+  const impronta = agganci.impronta;
+  if (!ui.imp.biometria || impronta === null) return;
+  if (impronta.bunchConImpronta().includes(voce.id)) return;
+  try {
+    const s = await impronta.statoBiometria();
+    if (!s.disponibile) return;
+    await impronta.conservaPassword(
+      voce.id,
+      password,
+      traduci("Conferma per aprire «{0}» con l'impronta", voce.etichetta),
+    );
+    const nome = impronta.nomeBiometria(s.tipo);
+    ui.avviso(
+      nome === ""
+        ? traduci("Da ora «{0}» si apre con l'impronta.", voce.etichetta)
+        : traduci("Da ora «{0}» si apre con {1}.", voce.etichetta, nome),
+    );
+  } catch (e) {
+    ui.avviso(traduci("Password non conservata per l'impronta: {0}", messaggio(e)));
+  }
+}
+
+/** Called when the background work after an opening has ended. */
+export function avvisiDopoApertura(ui: Interfaccia): void {
+  if (!gestoreCompleto(ui.gestore)) return;
+  const g = ui.gestore;
+  const depositi = g.ultimiDepositi as ReadonlyArray<{
+    creati?: unknown[];
+    aggiornati?: unknown[];
+  }>;
+  if (depositi.length > 0) {
+    const creati = depositi.reduce((s, d) => s + (d.creati?.length ?? 0), 0);
+    const aggiornati = depositi.reduce((s, d) => s + (d.aggiornati?.length ?? 0), 0);
+    ui.avviso(
+      traduci(
+        "Applicati {0} depositi: {1} login creati, {2} aggiornati.",
+        depositi.length,
+        creati,
+        aggiornati,
+      ),
+      undefined,
+      10_000,
+    );
+  } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {
+    ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
+  }
+  ui.ridisegna();
+}
+
+interface DatiNuovoBunch {
+  etichetta: string;
+  password: string;
+}
+
+/** The new-Bunch form: the name and the password twice, behind the strength gate. */
+function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> {
+  const titolo = traduci("Nuovo Bunch");
+  const iniziale = traduci(
+    "Almeno 12 caratteri. Una frase lunga e insolita è facile da ricordare e difficile da indovinare.",
+  );
+  const nome = creaNodo("input", {
+    type: "text",
+    name: "nome",
+    maxLength: 60,
+    autofocus: true,
+    autocomplete: "off",
+    value: ui.gestore.registro.cassaforti().length === 0 ? "Personale" : "",
+  });
+  const password = creaNodo("input", {
+    type: "password",
+    name: "password",
+    autocomplete: "new-password",
+    spellcheck: false,
+  });
+  const ripeti = creaNodo("input", {
+    type: "password",
+    name: "ripeti",
+    autocomplete: "new-password",
+    spellcheck: false,
+  });
+  const capito = creaNodo("input", { type: "checkbox", name: "capito" });
+  const misuratore = creaNodo(
+    "div",
+    { class: "misuratore", dataset: { livello: 0, vuoto: 1 }, "aria-hidden": "true" },
+    [0, 1, 2, 3, 4].map(() => creaNodo("span")),
+  );
+  const avanti = creaNodo(
+    "button",
+    { type: "submit", class: "btn btn--pieno", disabled: true },
+    traduci("Avanti"),
+  );
+  const gNome = campo(traduci("Nome"), nome, {
+    aiuto: traduci(
+      "Il nome si vede anche senza password (è scritto in chiaro nel file morvel.json).",
+    ),
+  });
+  const gPassword = campo(traduci("Password del Bunch"), password, {
+    aiuto: iniziale,
+    stato: true,
+    accanto: [
+      pulsanteMostraPassword(password),
+      pulsanteIcona("casino", traduci("Suggerisci una password"), () => {
+        const proposta = fraseCasuale();
+        password.value = proposta;
+        ripeti.value = proposta;
+        password.type = "text";
+        aggiorna();
+        gPassword.aiuto.textContent = traduci(
+          "Proposta: {0} bit. Scrivila subito su carta e conservala in un posto sicuro.",
+          robustezza(proposta).bit,
+        );
+      }),
+    ],
+  });
+  gPassword.nodo.insertBefore(misuratore, gPassword.aiuto);
+  const gRipeti = campo(traduci("Ripeti la password"), ripeti, { stato: true });
+  function aggiorna(): void {
+    const p = password.value;
+    const r = robustezza(p);
+    misuratore.dataset["livello"] = String(p === "" ? 0 : r.livello);
+    if (p === "") misuratore.dataset["vuoto"] = "1";
+    else delete misuratore.dataset["vuoto"];
+    gPassword.aiuto.textContent =
+      p === ""
+        ? iniziale
+        : r.forte
+          ? traduci("Robusta ({0} bit stimati).", r.bit)
+          : traduci(
+              "Ancora debole ({0} bit): {1}",
+              r.bit,
+              r.consigli.map((c) => traduci(c)).join(" "),
+            );
+    const diverse = ripeti.value !== "" && ripeti.value !== p;
+    gRipeti.aiuto.textContent = diverse ? traduci("Le due password non coincidono.") : " ";
+    segnaErrore(gRipeti.nodo, diverse);
+    avanti.disabled = !(
+      r.forte &&
+      p === ripeti.value &&
+      capito.checked &&
+      nome.value.trim() !== ""
+    );
+  }
+  for (const i of [nome, password, ripeti]) i.addEventListener("input", aggiorna);
+  capito.addEventListener("change", aggiorna);
+  return apriDialogo<DatiNuovoBunch>(
+    (chiudi) =>
+      creaNodo(
+        "form",
+        {
+          class: "dialogo modulo",
+          novalidate: true,
+          onsubmit: (e: Event) => {
+            e.preventDefault();
+            if (avanti.disabled) return;
+            chiudi({ etichetta: nome.value.trim(), password: password.value });
+          },
+        },
+        creaNodo("h2", null, titolo),
+        gNome.nodo,
+        gPassword.nodo,
+        gRipeti.nodo,
+        avvisoPassword(),
+        creaNodo(
+          "label",
+          { class: "spunta" },
+          capito,
+          creaNodo(
+            "span",
+            null,
+            traduci(
+              "Ho capito: se dimentico questa password nessuno — neanche l'app — potrà recuperare i dati.",
+            ),
+          ),
+        ),
+        creaNodo(
+          "div",
+          { class: "dialogo__azioni" },
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--testo", onclick: () => chiudi() },
+            traduci("Annulla"),
+          ),
+          avanti,
+        ),
+      ),
+    { etichetta: titolo, pieno: true },
+  );
+}
+
+/** Creates a Bunch: the form, the place choice, then the creation; the new Bunch is left open. */
+export async function nuovoBunch(ui: Interfaccia): Promise<void> {
+  const g = gestore(ui);
+  const dati = await moduloNuovoBunch(ui);
+  if (dati === undefined) return;
+  const scelto = await scegliLuogoSicuro(ui, "crea", dati.etichetta);
+  if (scelto === null) return;
+  try {
+    const voce = await conAvanzamento(traduci("Creo il Bunch «{0}»…", dati.etichetta), (passo) => {
+      passo(
+        scelto.info.tipo === "drive"
+          ? traduci("Cifro e scrivo il Bunch su Google Drive: può volerci qualche secondo.")
+          : traduci("Cifro e scrivo il Bunch."),
+      );
+      return g.crea(scelto.luogo, scelto.info, dati.etichetta, dati.password);
+    });
+    dati.password = "";
+    const nuova = agganci.nuovaReplica;
+    ui.avviso(
+      traduci("Bunch «{0}» creato e aperto.", voce.etichetta),
+      nuova ? { testo: traduci("Nuova replica"), fai: () => nuova(ui, voce) } : undefined,
+      8000,
+    );
+    ui.vai("#/login");
+  } catch (e) {
+    dati.password = "";
+    ui.avviso(traduci("Creazione non riuscita: {0}", messaggio(e)));
+  }
+}
+
+/** Adds a replica found in a place: a new Bunch here, or a sister of a known one. */
+export async function aggiungiReplicaEsistente(ui: Interfaccia): Promise<void> {
+  const g = gestore(ui);
+  const scelto = await scegliLuogoSicuro(ui, "aggiungi", "");
+  if (scelto === null) return;
+  try {
+    const r = await ui.conGesto(() => g.aggiungiEsistente(scelto.luogo, scelto.info));
+    if (r.esito === "dissociata") {
+      ui.avviso(
+        traduci(
+          "Questa replica di «{0}» è già nota qui, ma dissociata: riassociala dal suo Bunch.",
+          r.voce.etichetta,
+        ),
+        undefined,
+        10_000,
+      );
+    } else if (r.sorella) {
+      ui.avviso(
+        traduci("Aggiunta come replica di «{0}» e allineata.", r.voce.etichetta),
+        undefined,
+        10_000,
+      );
+    } else {
+      ui.avviso(
+        traduci(
+          "Bunch «{0}» aggiunto (impronta {1}): aprilo con la sua password.",
+          r.voce.etichetta,
+          improntaBunch(r.voce.id),
+        ),
+        undefined,
+        10_000,
+      );
+    }
+    ui.ridisegna();
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+}

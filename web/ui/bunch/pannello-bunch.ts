@@ -1,0 +1,199 @@
+// The Bunch panel: every Bunch this device knows, one card each, with the
+// actions to open, create and add; and what the Bunch screens give the
+// shell (the panel's route, its floating button, the menu items).
+
+import { gestoreCompleto, type Interfaccia, type Schermi, type VoceVista } from "../guscio";
+import {
+  creaIcona,
+  creaNodo,
+  dataRelativa,
+  illustrazioneBenvenuto,
+  linguaAttuale,
+  plurale,
+  traduci,
+  type VoceMenu,
+} from "../kit";
+import { aggiungiReplicaEsistente, apriBunchDialogo, nuovoBunch, rigaImpronta } from "./apertura";
+
+function attive(v: VoceVista): number {
+  return v.copie.filter((c) => !c.dissociata && !c.lapide).length;
+}
+
+function chipStato(ui: Interfaccia, v: VoceVista): HTMLElement {
+  const aperto = ui.gestore.aperta?.id === v.id;
+  const attesa = ui.gestore.registro.inAttesa(v.id);
+  const [stato, icona, testo] = aperto
+    ? ["aperta", "lock_open", traduci("Aperto")]
+    : attesa > 0
+      ? ["attesa", "sync_problem", plurale(attesa, "{0} da allineare", "{0} da allineare")]
+      : ["ok", "cloud_done", traduci("Allineata")];
+  return creaNodo(
+    "span",
+    { class: `chip stato stato--${stato}` },
+    creaIcona(icona, "piccola"),
+    testo,
+  );
+}
+
+function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
+  return creaNodo(
+    "button",
+    { type: "button", class: classe, onclick: fai },
+    creaIcona(icona, "piccola"),
+    testo,
+  );
+}
+
+function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
+  const n = attive(v);
+  const aperto = ui.gestore.aperta?.id === v.id;
+  const eliminato = v.copie.length > 0 && v.copie.every((c) => c.lapide !== undefined);
+  return creaNodo(
+    "article",
+    { class: "card card--bunch", dataset: { bunch: v.id } },
+    creaNodo(
+      "div",
+      { class: "card__testa" },
+      creaNodo("span", { class: "avatar" }, creaIcona(aperto ? "lock_open" : "lock")),
+      creaNodo(
+        "div",
+        { class: "card__nomi" },
+        creaNodo("h3", { class: "card__titolo" }, v.etichetta),
+        rigaImpronta(v.id),
+      ),
+    ),
+    creaNodo(
+      "div",
+      { class: "riga-stato" },
+      chipStato(ui, v),
+      creaNodo("span", { class: "chip" }, plurale(n, "{0} replica attiva", "{0} repliche attive")),
+      v.ultimaApertura &&
+        creaNodo(
+          "span",
+          { class: "chip" },
+          traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
+        ),
+    ),
+    creaNodo(
+      "div",
+      { class: "card__azioni" },
+      !aperto &&
+        !eliminato &&
+        pulsante(
+          traduci("Apri"),
+          "lock_open",
+          () => void apriBunchDialogo(ui, v),
+          "btn btn--pieno",
+        ),
+      aperto && pulsante(traduci("Vai ai login"), "key", () => ui.vai("#/login")),
+      aperto &&
+        pulsante(traduci("Blocca"), "lock", () => {
+          ui.gestore.chiudi();
+          ui.ridisegna();
+        }),
+    ),
+  );
+}
+
+function azioniPannello(ui: Interfaccia, vuoto: boolean): HTMLElement {
+  return creaNodo(
+    "div",
+    { class: "card__azioni azioni-pannello" },
+    vuoto && pulsante(traduci("Crea un Bunch"), "add", () => void nuovoBunch(ui), "btn btn--pieno"),
+    pulsante(
+      traduci("Aggiungi una replica esistente"),
+      "library_add",
+      () => void aggiungiReplicaEsistente(ui),
+      vuoto ? "btn btn--tonale" : "btn btn--contorno",
+    ),
+  );
+}
+
+/** The Bunch panel: every Bunch this device knows, one card each. */
+export function schermoBunch(ui: Interfaccia): HTMLElement {
+  const voci = ui.gestore.registro.cassaforti();
+  const titolo = creaNodo("h1", { class: "titolo-pagina" }, traduci("Bunch"));
+  if (voci.length === 0) {
+    return creaNodo(
+      "section",
+      { class: "sezione-bunch" },
+      titolo,
+      creaNodo(
+        "div",
+        { class: "vuoto" },
+        illustrazioneBenvenuto(),
+        creaNodo("h2", null, traduci("Nessun Bunch su questo dispositivo")),
+        creaNodo(
+          "p",
+          null,
+          traduci(
+            "Un Bunch è il tuo mazzo di login, cifrato, in un solo file che puoi tenere dove vuoi — sul Mac, su Google Drive, su una chiavetta, nel telefono — e replicare in più posti. Le repliche restano allineate da sole.",
+          ),
+        ),
+        creaNodo(
+          "p",
+          null,
+          creaNodo(
+            "a",
+            { href: "#/aiuto/1-introduzione" },
+            traduci("Come funziona: leggi l'introduzione del manuale"),
+          ),
+        ),
+        gestoreCompleto(ui.gestore) && azioniPannello(ui, true),
+      ),
+    );
+  }
+  return creaNodo(
+    "section",
+    { class: "sezione-bunch" },
+    titolo,
+    creaNodo(
+      "p",
+      { class: "sottotitolo" },
+      traduci(
+        "Le copie di uno stesso Bunch sono repliche, tutte complete e alla pari: ogni modifica va subito a tutte quelle raggiungibili, e a ogni apertura l'app riallinea le repliche che questo dispositivo conosce e dice quali non è riuscita a raggiungere.",
+      ),
+    ),
+    creaNodo(
+      "div",
+      { class: "griglia-cassaforti" },
+      voci.map((v) => schedaBunch(ui, v)),
+    ),
+    gestoreCompleto(ui.gestore) && azioniPannello(ui, false),
+  );
+}
+
+/** The menu items of the Bunch screens (new Bunch, add a replica). */
+function vociMenuBunch(ui: Interfaccia): VoceMenu[] {
+  if (!gestoreCompleto(ui.gestore)) return [];
+  return [
+    { icona: "add", testo: traduci("Nuovo Bunch"), fai: () => void nuovoBunch(ui) },
+    {
+      icona: "library_add",
+      testo: traduci("Aggiungi una replica esistente"),
+      fai: () => void aggiungiReplicaEsistente(ui),
+    },
+  ];
+}
+
+/** The "Nuovo Bunch" button, once the panel lists a Bunch (the empty panel has its own). */
+function pulsanteNuovoBunch(ui: Interfaccia): HTMLElement | null {
+  if (!gestoreCompleto(ui.gestore) || ui.gestore.registro.cassaforti().length === 0) return null;
+  return creaNodo(
+    "button",
+    {
+      type: "button",
+      class: "fab",
+      "aria-label": traduci("Nuovo Bunch"),
+      onclick: () => void nuovoBunch(ui),
+    },
+    creaIcona("add"),
+    creaNodo("span", { class: "fab__testo" }, traduci("Nuovo Bunch")),
+  );
+}
+
+/** What the Bunch screens give the shell: the panel's route, its button and the menu items. */
+export const schermiBunch: Schermi = {
+  rotte: { cassaforti: { disegna: schermoBunch, azione: pulsanteNuovoBunch } },
+  vociMenu: vociMenuBunch,
+};

@@ -1,0 +1,26 @@
+// The one place where the boot meets the engine: wait for the cryptographic
+// library, load the device registry (made with a new device id on the
+// first run), build the place factory and the manager. Which manager is the
+// boot's caller's choice: the screens that create and add Bunches need one
+// with those calls, and the shell does not know those screens.
+
+import { byteCasuali, sodioPronto } from "../../engine/cripto";
+import { Fabbrica } from "../../engine/luoghi";
+import { ArchivioRegistro, Registro } from "../../engine/registro";
+import type { GestoreVista, Motore } from "./contratti";
+
+/** Builds the page's manager over the registry and the factory. */
+export type CreaGestore = (registro: Registro, fabbrica: Fabbrica) => GestoreVista;
+
+export async function preparaMotore(creaGestore: CreaGestore): Promise<Motore> {
+  await sodioPronto();
+  const registro = await Registro.carica(new ArchivioRegistro(), byteCasuali);
+  const fabbrica = new Fabbrica();
+  const gestore = creaGestore(registro, fabbrica);
+  return {
+    registro,
+    fabbrica,
+    gestore,
+    suCambioAltrove: (fn) => void registro.suCambioAltrove(fn),
+  };
+}

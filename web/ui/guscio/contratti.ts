@@ -1,0 +1,144 @@
+// What the interface needs from the engine: the device registry, the place
+// factory and the manager, seen only through the members the shell and its
+// screens use. The real engine classes satisfy these shapes; the shell's
+// test bench supplies doubles of the smaller ones.
+
+import type { CorpoLogin, TestataLogin } from "../../engine/formato";
+import type { Luogo } from "../../engine/luoghi";
+
+/** A replica as the registry records it (the fields the screens read). */
+export interface CopiaVista {
+  readonly id: string;
+  readonly tipo: string;
+  readonly descrizione: string;
+  readonly dissociata?: boolean;
+  readonly daAllineare?: boolean;
+  readonly lapide?: unknown;
+}
+
+/** A Bunch known on this device. */
+export interface VoceVista {
+  readonly id: string;
+  readonly etichetta: string;
+  readonly copie: readonly CopiaVista[];
+  readonly ultimaApertura?: string;
+}
+
+/** The device registry. Reads are synchronous; changes are awaited. */
+export interface RegistroVista {
+  readonly dispositivo: string;
+  readonly nomeDispositivo: string;
+  cassaforti(): readonly VoceVista[];
+  voce(id: string): VoceVista | undefined;
+  /** Replicas waiting for changes, of one Bunch or of all. */
+  inAttesa(id?: string): number;
+  impostaNomeDispositivo(nome: string): Promise<unknown>;
+  ricarica(): Promise<unknown>;
+}
+
+/** The place factory. */
+export interface FabbricaVista {
+  /** True only while a user gesture runs: places may then ask for permissions. */
+  puoChiedere: boolean;
+}
+
+export type Fase = "in-corso" | "in-attesa" | "errore" | "ferma";
+
+/**
+ * The manager, one per page. It fires the plain event "cambio" after every
+ * change that a screen may need to redraw.
+ */
+export interface GestoreVista extends EventTarget {
+  readonly registro: RegistroVista;
+  /** The open Bunch, or null. */
+  readonly aperta: { readonly id: string } | null;
+  readonly fase: Fase;
+  readonly puoUscire: boolean;
+  /** Running jobs (synchronisations, spreads, background openings). */
+  readonly lavoriInCorso: number;
+  /** Due time of the pending post-change synchronisation, or null. */
+  readonly sincronizzazioneProgrammata: number | null;
+  /** The running or last synchronisation's progress record, or null. */
+  readonly sincronizzazione: unknown;
+  prossimaOrigine: "automatica" | "utente";
+  chiudi(): unknown;
+  attendiDiffusioni(): Promise<unknown>;
+  impostaSincroniaPeriodica(minuti: number): void;
+  programmaRiprova(): void;
+  fermaRiprova(): void;
+  tentaPrimaDiUscire(): Promise<boolean>;
+}
+
+/** What the boot builds before the shell starts. */
+export interface Motore {
+  readonly registro: RegistroVista;
+  readonly fabbrica: FabbricaVista;
+  readonly gestore: GestoreVista;
+  /** Calls `fn` whenever another page of this origin changes the registry. */
+  suCambioAltrove(fn: () => void): void;
+}
+
+/** An entry of the open Bunch's login list. */
+export interface VoceLogin {
+  readonly rec: string;
+  readonly testata: TestataLogin;
+  readonly versione: string;
+  readonly hlc: string;
+  readonly eliminato: boolean;
+  readonly conflitti: number;
+  readonly codiceDoppio: boolean;
+}
+
+/** The open Bunch, as the login screens read it. */
+export interface CassaforteVista {
+  readonly id: string;
+  readonly testata: { readonly etichetta: string };
+  elenco(includiEliminati?: boolean): VoceLogin[];
+  corpo(rec: string, opId?: string): CorpoLogin | null;
+}
+
+/** Where a new or found replica is: the place choice hands this to the manager. */
+export interface InfoLuogo {
+  tipo: "disco" | "cartella" | "browser" | "drive";
+  descrizione: string;
+  rif: unknown;
+  formato?: "file";
+  account?: string;
+}
+
+export interface OpzioniApriVista {
+  sottofondo?: boolean;
+  dopo?: () => void;
+  confermaFondatore?: boolean;
+}
+
+/**
+ * The manager as the Bunch and login screens use it: opening, creating and
+ * adding Bunches, saving logins and the favourite labels. A shell built
+ * over a manager without these members shows no login screens.
+ */
+export interface GestoreCompleto extends GestoreVista {
+  readonly aperta: CassaforteVista | null;
+  readonly ultimiDepositi: readonly unknown[];
+  readonly ultimoAllineamento: { readonly completo?: boolean } | null;
+  apri(
+    id: string,
+    password: string,
+    idPreferita: string | null,
+    opzioni: OpzioniApriVista,
+  ): Promise<unknown>;
+  crea(luogo: Luogo, info: InfoLuogo, etichetta: string, password: string): Promise<VoceVista>;
+  aggiungiEsistente(
+    luogo: Luogo,
+    info: InfoLuogo,
+  ): Promise<{ voce: VoceVista; sorella: boolean; esito?: string }>;
+  salva(rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string>;
+  preferenza(etichetta: string, preferita: boolean): Promise<void>;
+  preferite(): string[];
+}
+
+/** Whether the manager serves the Bunch and login screens. */
+export function gestoreCompleto(g: GestoreVista): g is GestoreCompleto {
+  const x = g as Partial<GestoreCompleto>;
+  return typeof x.salva === "function" && typeof x.crea === "function";
+}

@@ -1,0 +1,722 @@
+// The app shell: the one object that holds the page together. It owns the
+// frame (top bar, navigation, main area, action button, snackbar), the
+// routes, auto-lock, the clipboard, the user-gesture scope, the keyboard
+// shortcuts and the exit handshake with the native host. It draws the help
+// and the settings itself; every other route is drawn by the screens it is
+// given at boot (`Schermi`), which get it, as `Interfaccia`, as their first
+// argument.
+
+import { inApp } from "../../engine/luoghi";
+import { ancoreDi, disegnaManuale, idDi, manualeDi, trovaAncora } from "../help";
+import {
+  apriDialogo,
+  apriMenu,
+  avanzamentoInCorso,
+  chiediConferma,
+  creaIcona,
+  creaMarchio,
+  creaNodo,
+  impostaLingua,
+  linguaAttuale,
+  menuAperto,
+  plurale,
+  pulsanteIcona,
+  sostituisciFigli,
+  traduci,
+  type Figlio,
+  type VoceMenu,
+} from "../kit";
+import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
+import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
+import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
+import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
+import { comandoEsci, impostaPuoUscire, suRichiestaChiusura } from "./ospite";
+import { hashDi, rottaCambiata, rottaDi, type Rotta, type Vista } from "./rotte";
+import { vistaImpostazioni } from "./vista-impostazioni";
+
+/** Checks for auto-lock run this often, for the life of the page. */
+export const INTERVALLO_BLOCCO_MS = 15_000;
+
+function campoDiTesto(el: Element | null): boolean {
+  if (!(el instanceof HTMLElement)) return false;
+  return el.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(el.tagName);
+}
+
+export class Guscio implements Interfaccia {
+  imp: Impostazioni = leggiImpostazioni();
+  rotta: Rotta = { vista: "cassaforti" };
+  guardia: (() => boolean) | null = null;
+  ultimoMovimento = Date.now();
+  uscitaRichiesta = false;
+  /** True while a close runs the pending synchronisation before deciding. */
+  private chiusuraInCorso = false;
+  readonly elTop = creaNodo("header", { class: "top" });
+  readonly elNav = creaNodo("nav", {
+    class: "nav",
+    "aria-label": traduci("Navigazione principale"),
+  });
+  readonly elMain = creaNodo("main", { class: "main", id: "contenuto", tabIndex: -1 });
+  readonly elFab = creaNodo("div");
+  elSnack: HTMLElement | null = null;
+  gestiAperti = 0;
+  /** Where copied values go; the desktop app may plug in a host-side clipboard. */
+  appunti: Appunti = appuntiDelBrowser;
+
+  constructor(
+    readonly gestore: GestoreVista,
+    readonly fabbrica: FabbricaVista,
+    private readonly schermi: readonly Schermi[] = [],
+  ) {}
+
+  larga(): boolean {
+    return window.innerWidth >= 840;
+  }
+
+  /** The screen given for a view, if any folder of screens draws it. */
+  private schermoDi(vista: Vista): SchermoRotta | undefined {
+    for (const s of this.schermi) {
+      const schermo = s.rotte[vista];
+      if (schermo !== undefined) return schermo;
+    }
+    return undefined;
+  }
+
+  avvia(radice: HTMLElement): void {
+    this.applicaTema();
+    impostaLingua(this.imp.lingua);
+    const salta = creaNodo(
+      "a",
+      {
+        class: "salta",
+        href: "#contenuto",
+        onclick: (e: Event) => {
+          e.preventDefault();
+          this.elMain.focus();
+        },
+      },
+      traduci("Salta al contenuto"),
+    );
+    sostituisciFigli(
+      radice,
+      salta,
+      creaNodo("div", { class: "shell" }, this.elTop, this.elNav, this.elMain),
+      this.elFab,
+    );
+    window.addEventListener("hashchange", () => void this.suCambioRotta());
+    this.gestore.addEventListener("cambio", () => this.suCambioGestore());
+    window.addEventListener(
+      "scroll",
+      () => {
+        if (window.scrollY > 4) this.elTop.dataset["scorrimento"] = "1";
+        else delete this.elTop.dataset["scorrimento"];
+      },
+      { passive: true },
+    );
+    document.addEventListener("keydown", (e) => this.tasti(e));
+    const muovi = (): void => {
+      this.ultimoMovimento = Date.now();
+    };
+    for (const tipo of ["pointerdown", "keydown", "wheel", "touchstart"]) {
+      document.addEventListener(tipo, muovi, { capture: true, passive: true });
+    }
+    setInterval(() => this.controllaBlocco(), INTERVALLO_BLOCCO_MS);
+    this.gestore.impostaSincroniaPeriodica(this.imp.sincroniaMinuti);
+    window.addEventListener("beforeunload", (e) => {
+      if (!this.gestore.puoUscire || this.guardia?.() === true) e.preventDefault();
+    });
+    if (inApp()) suRichiestaChiusura(() => void this.richiestaChiusura());
+    void this.suCambioRotta();
+    if (this.gestore.registro.inAttesa() > 0) this.gestore.programmaRiprova();
+  }
+
+  vai(hash: string): void {
+    if (location.hash === hash) void this.suCambioRotta();
+    else location.hash = hash;
+  }
+
+  ridisegna(): void {
+    this.disegna();
+  }
+
+  ridisegnaDaFuori(): void {
+    // The open Bunch may have changed: the title follows it.
+    this.aggiornaTitolo();
+    this.disegnaTop();
+    this.disegnaNav();
+    if (this.rotta.vista === "cassaforti" && !this.dialogoAperto()) this.disegnaMain();
+  }
+
+  avviso(testo: string, azione?: AzioneAvviso, durata = 5000): void {
+    this.elSnack?.remove();
+    const snack: HTMLElement = creaNodo(
+      "div",
+      { class: "snackbar", role: "status", "aria-live": "polite" },
+      creaNodo("span", null, testo),
+      azione &&
+        creaNodo(
+          "button",
+          {
+            type: "button",
+            class: "btn btn--testo",
+            onclick: () => {
+              snack.remove();
+              azione.fai();
+            },
+          },
+          azione.testo,
+        ),
+      pulsanteIcona("close", traduci("Chiudi"), () => snack.remove(), { class: "ib ib--piccolo" }),
+    );
+    document.body.appendChild(snack);
+    this.elSnack = snack;
+    setTimeout(() => {
+      if (this.elSnack === snack) {
+        snack.remove();
+        this.elSnack = null;
+      }
+    }, durata);
+  }
+
+  async conGesto<T>(lavoro: () => Promise<T> | T): Promise<T> {
+    this.gestiAperti++;
+    this.fabbrica.puoChiedere = true;
+    this.gestore.prossimaOrigine = "utente";
+    try {
+      return await lavoro();
+    } finally {
+      if (!inApp()) await this.gestore.attendiDiffusioni().catch(() => undefined);
+      this.gestiAperti--;
+      if (this.gestiAperti === 0) this.fabbrica.puoChiedere = false;
+    }
+  }
+
+  async copia(testo: string, segreto: boolean): Promise<void> {
+    try {
+      await this.appunti.scrivi(testo);
+    } catch {
+      this.avviso(traduci("Il browser non permette di copiare negli appunti."));
+      return;
+    }
+    const secondi = this.imp.appuntiSecondi;
+    const svuota = segreto && secondi > 0;
+    this.avviso(
+      svuota
+        ? traduci("Copiato. Gli appunti si svuotano tra {0} secondi.", secondi)
+        : traduci("Copiato."),
+      undefined,
+      3000,
+    );
+    if (svuota) setTimeout(() => void this.svuotaAppunti(testo), secondi * 1000);
+  }
+
+  private async svuotaAppunti(testo: string): Promise<void> {
+    if ((await svuotaSeAncora(this.appunti, testo)) !== "non-riuscito") return;
+    this.avviso(
+      traduci(
+        "Non sono riuscito a svuotare gli appunti: il valore copiato potrebbe esserci ancora. Ci riprovo appena torni sulla pagina.",
+      ),
+      undefined,
+      10_000,
+    );
+    window.addEventListener("focus", () => void svuotaSeAncora(this.appunti, testo), {
+      once: true,
+    });
+  }
+
+  impostaGuardia(fn: (() => boolean) | null): void {
+    this.guardia = fn;
+  }
+
+  leggiRotta(): Rotta {
+    return rottaDi(location.hash);
+  }
+
+  private sostituisciHash(hash: string): void {
+    history.replaceState(null, "", hash);
+  }
+
+  async suCambioRotta(): Promise<void> {
+    let nuova = this.leggiRotta();
+    if (
+      this.guardia?.() === true &&
+      (nuova.modo !== this.rotta.modo ||
+        nuova.rec !== this.rotta.rec ||
+        nuova.vista !== this.rotta.vista)
+    ) {
+      const esci = await chiediConferma(
+        traduci("Uscire senza salvare?"),
+        traduci("Le modifiche a questo login andranno perse."),
+        traduci("Esci senza salvare"),
+        true,
+      );
+      if (!esci) {
+        this.sostituisciHash(hashDi(this.rotta));
+        return;
+      }
+    }
+    this.guardia = null;
+    if (nuova.vista === "login" && this.gestore.aperta === null) {
+      nuova = { vista: "cassaforti" };
+      this.sostituisciHash("#/cassaforti");
+    }
+    const cambiata = rottaCambiata(this.rotta, nuova);
+    this.rotta = nuova;
+    this.disegna();
+    if (!cambiata) return;
+    if (nuova.vista === "aiuto" && nuova.ancora !== undefined) this.scorriAllAncora(nuova.ancora);
+    else if (!(
+      nuova.vista === "login" &&
+      nuova.rec !== undefined &&
+      nuova.modo === undefined &&
+      this.larga()
+    )) {
+      window.scrollTo(0, 0);
+    }
+  }
+
+  private scorriAllAncora(ancora: string): void {
+    const testo = manualeDi(linguaAttuale());
+    const trovata = trovaAncora(ancoreDi(testo), ancora) ?? ancora;
+    document.getElementById(idDi(trovata))?.scrollIntoView({ block: "start" });
+  }
+
+  suCambioGestore(): void {
+    void impostaPuoUscire(this.gestore.puoUscire).catch(() => undefined);
+    if (this.uscitaRichiesta && this.gestore.puoUscire) {
+      void comandoEsci();
+      return;
+    }
+    if (this.gestore.aperta === null && this.rotta.vista === "login") {
+      this.guardia = null;
+      this.vai("#/cassaforti");
+      return;
+    }
+    this.ridisegnaDaFuori();
+  }
+
+  disegna(): void {
+    this.disegnaTop();
+    this.disegnaNav();
+    this.disegnaMain();
+    this.aggiornaTitolo();
+  }
+
+  private aggiornaTitolo(): void {
+    const voce = this.voceAperta();
+    document.title = this.gestore.aperta ? `${voce?.etichetta ?? "morvel"} — morvel` : "morvel";
+  }
+
+  voceAperta(): VoceVista | undefined {
+    const a = this.gestore.aperta;
+    return a ? this.gestore.registro.voce(a.id) : undefined;
+  }
+
+  private dialogoAperto(): boolean {
+    return document.querySelector("dialog") !== null;
+  }
+
+  /** Replicas waiting for changes, over all Bunches. */
+  private inAttesa(): number {
+    return this.gestore.registro.inAttesa();
+  }
+
+  disegnaTop(): void {
+    const g = this.gestore;
+    const voce = this.voceAperta();
+    const titolo = creaNodo(
+      "div",
+      { class: "top__titolo" },
+      g.aperta && voce
+        ? creaNodo(
+            "button",
+            {
+              type: "button",
+              class: "btn btn--testo",
+              title: "Bunch",
+              onclick: () => this.vai("#/cassaforti"),
+            },
+            creaIcona("lock_open"),
+            creaNodo("span", null, voce.etichetta),
+          )
+        : creaNodo("span", { class: "solo-telefono" }, "morvel"),
+    );
+    const pezzi: Figlio[] = [titolo, creaNodo("div", { class: "spazio" })];
+    if (g.registro.cassaforti().length > 0) pezzi.push(this.pulsanteSincronia());
+    if (g.aperta) {
+      const r = this.imp.riservata;
+      const nome = r
+        ? traduci("Modalità riservata attiva: tocca per mostrare di nuovo i valori")
+        : traduci("Modalità riservata: nascondi tutti i valori");
+      pezzi.push(
+        pulsanteIcona(r ? "visibility_off" : "visibility", nome, () => this.cambiaRiservata(), {
+          "aria-pressed": String(r),
+        }),
+        pulsanteIcona("lock", traduci("Blocca il Bunch (Ctrl+L)"), () => this.blocca()),
+      );
+    }
+    const menu: HTMLButtonElement = pulsanteIcona("more_vert", traduci("Menu"), () =>
+      apriMenu(menu, this.vociMenu()),
+    );
+    pezzi.push(menu);
+    sostituisciFigli(this.elTop, pezzi);
+  }
+
+  private pulsanteSincronia(): HTMLElement {
+    const g = this.gestore;
+    const attesa = this.inAttesa();
+    const programmata = g.sincronizzazioneProgrammata !== null;
+    const w = attesa === 0 && programmata ? 1 : attesa;
+    let testo: string;
+    if (g.fase === "in-corso") testo = traduci("Allineo…");
+    else if (programmata && attesa === 0) testo = traduci("Da sincronizzare");
+    else if (w > 0) testo = plurale(w, "{0} replica da allineare", "{0} repliche da allineare");
+    else testo = traduci("Allineate");
+    const icona =
+      g.fase === "in-corso"
+        ? "sync"
+        : programmata
+          ? "schedule"
+          : w > 0
+            ? "sync_problem"
+            : "cloud_done";
+    return creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "sincro",
+        title: testo,
+        "aria-label": traduci("Stato della sincronizzazione: {0}", testo),
+        dataset: { fase: w > 0 && g.fase !== "in-corso" ? "in-attesa" : g.fase },
+        onclick: () => this.dettaglioSincronia(),
+      },
+      creaIcona(icona),
+      creaNodo("span", { class: "sincro__testo" }, testo),
+    );
+  }
+
+  private cambiaRiservata(): void {
+    this.imp.riservata = !this.imp.riservata;
+    salvaImpostazioni(this.imp);
+    this.ridisegna();
+    this.avviso(
+      this.imp.riservata
+        ? traduci(
+            "Modalità riservata: tutti i valori sono nascosti; tocca l'occhio per vederne uno.",
+          )
+        : traduci("Modalità riservata spenta: i valori non segreti sono di nuovo visibili."),
+    );
+  }
+
+  private vociMenu(): VoceMenu[] {
+    return [
+      ...this.schermi.flatMap((s) => s.vociMenu?.(this) ?? []),
+      {
+        icona: "keyboard",
+        testo: traduci("Scorciatoie da tastiera"),
+        fai: () => void this.scorciatoie(),
+        separatore: true,
+      },
+      { icona: "settings", testo: traduci("Impostazioni"), fai: () => this.vai("#/impostazioni") },
+    ];
+  }
+
+  disegnaNav(): void {
+    const v = this.rotta.vista;
+    const attesa = this.inAttesa();
+    const voce = (
+      vista: string,
+      href: string,
+      icona: string,
+      testo: string,
+      conteggio = 0,
+    ): HTMLElement => {
+      const attuale = v === vista;
+      return creaNodo(
+        "a",
+        { class: "nav__voce", href, "aria-current": attuale ? "page" : null },
+        creaNodo(
+          "span",
+          { class: "nav__pillola" },
+          creaIcona(attuale ? icona + "_piena" : icona),
+          conteggio > 0 && creaNodo("span", { class: "distintivo" }, String(conteggio)),
+        ),
+        creaNodo("span", { class: "nav__testo" }, testo),
+      );
+    };
+    this.elNav.setAttribute("aria-label", traduci("Navigazione principale"));
+    sostituisciFigli(
+      this.elNav,
+      creaNodo(
+        "div",
+        { class: "nav__marchio" },
+        creaMarchio("morvel"),
+        creaNodo("span", null, "morvel"),
+      ),
+      this.gestore.aperta && voce("login", "#/login", "key", traduci("Login")),
+      voce("cassaforti", "#/cassaforti", "encrypted", traduci("Bunch"), attesa),
+      voce("aiuto", "#/aiuto", "help", traduci("Aiuto")),
+      voce("impostazioni", "#/impostazioni", "settings", traduci("Impostazioni")),
+    );
+  }
+
+  disegnaMain(): void {
+    const scorrimento = window.scrollY;
+    const r = this.rotta;
+    let schermo: Figlio;
+    let fab: Figlio = null;
+    if (r.vista === "aiuto") {
+      schermo = creaNodo(
+        "section",
+        { class: "main__largo" },
+        disegnaManuale(manualeDi(linguaAttuale())),
+      );
+    } else if (r.vista === "impostazioni") {
+      schermo = vistaImpostazioni(this);
+    } else {
+      const dato = this.schermoDi(r.vista);
+      schermo = dato?.disegna(this, r) ?? creaNodo("section");
+      fab = dato?.azione?.(this, r) ?? null;
+    }
+    sostituisciFigli(this.elMain, schermo);
+    sostituisciFigli(this.elFab, fab);
+    const fuoco = this.elMain.querySelector<HTMLElement>("[autofocus]");
+    if (fuoco) fuoco.focus({ preventScroll: true });
+    else if (r.vista === "login" && this.larga()) window.scrollTo(0, scorrimento);
+  }
+
+  applicaTema(): void {
+    const radice = document.documentElement;
+    if (this.imp.tema === "auto") delete radice.dataset["tema"];
+    else radice.dataset["tema"] = this.imp.tema;
+  }
+
+  /** Locks: closes the open Bunch and every dialog, then shows the Bunch panel. */
+  blocca(messaggio?: string): void {
+    if (this.gestore.aperta === null) return;
+    this.guardia = null;
+    void Promise.resolve(this.gestore.chiudi()).catch(() => undefined);
+    for (const d of document.querySelectorAll("dialog")) d.remove();
+    this.vai("#/cassaforti");
+    if (messaggio) this.avviso(messaggio);
+  }
+
+  /**
+   * Locks after the chosen idle time. A running job (a progress dialog, or a
+   * synchronisation or spread of the manager) holds the lock back: closing
+   * the Bunch in the middle of a change would cut it short.
+   */
+  controllaBlocco(adesso = Date.now()): void {
+    const minuti = this.imp.bloccoMinuti;
+    if (minuti === 0 || this.gestore.aperta === null) return;
+    if (this.guardia?.() === true) return;
+    if (avanzamentoInCorso() || this.gestore.lavoriInCorso > 0) return;
+    if (adesso - this.ultimoMovimento <= minuti * 60_000) return;
+    this.blocca(traduci("Bunch bloccato dopo {0} minuti senza attività.", minuti));
+  }
+
+  dettaglioSincronia(): void {
+    const g = this.gestore;
+    if (g.sincronizzazione) {
+      // The synchronisation panel takes this over once it exists.
+      this.avviso(
+        g.fase === "in-corso"
+          ? traduci("Allineamento in corso…")
+          : traduci("Tutte le repliche attive sono allineate."),
+      );
+      return;
+    }
+    const n = this.inAttesa();
+    if (n > 0) {
+      this.vai("#/cassaforti");
+      this.avviso(
+        plurale(
+          n,
+          "{0} replica aspetta delle modifiche: riprovo da solo, o premi «Sincronizza ora» nel suo Bunch.",
+          "{0} repliche aspettano delle modifiche: riprovo da solo, o premi «Sincronizza ora» nel loro Bunch.",
+        ),
+        {
+          testo: traduci("Riprova ora"),
+          fai: () => void this.conGesto(() => g.tentaPrimaDiUscire()),
+        },
+      );
+      return;
+    }
+    this.avviso(
+      g.fase === "in-corso"
+        ? traduci("Allineamento in corso…")
+        : traduci("Tutte le repliche attive sono allineate."),
+    );
+  }
+
+  async richiestaChiusura(): Promise<void> {
+    if (this.chiusuraInCorso) return;
+    const modifiche = this.guardia?.() === true;
+    if (this.gestore.puoUscire && !modifiche) {
+      await comandoEsci();
+      return;
+    }
+    if (document.querySelector("dialog[data-uscita]")) return;
+    // With no replica waiting, only the post-change synchronisation holds the
+    // exit, and every replica already has the change: run it now instead of
+    // asking the user about "0 replicas" that lack nothing. Only when it
+    // leaves a replica waiting is the user asked.
+    if (!modifiche && this.inAttesa() === 0) {
+      this.chiusuraInCorso = true;
+      try {
+        const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
+        if (puo && this.guardia?.() !== true) {
+          await comandoEsci();
+          return;
+        }
+      } finally {
+        this.chiusuraInCorso = false;
+      }
+      if (document.querySelector("dialog[data-uscita]")) return;
+    }
+    this.uscitaRichiesta = false;
+    const attesa = this.inAttesa();
+    const testo = modifiche
+      ? traduci("Ci sono modifiche non salvate in un login.")
+      : plurale(
+          attesa,
+          "Una replica non ha ancora ricevuto le ultime modifiche.",
+          "{0} repliche non hanno ancora ricevuto le ultime modifiche.",
+        ) +
+        " " +
+        traduci(
+          "Se esci adesso, verranno allineate la prossima volta che apri il Bunch, qui o su un altro dispositivo.",
+        );
+    const titolo = traduci("Sincronizzazione non completata");
+    const scelta = await apriDialogo<"esci" | "riprova">(
+      (chiudi, d) => {
+        d.dataset["uscita"] = "1";
+        return creaNodo(
+          "div",
+          { class: "dialogo" },
+          creaNodo("div", { class: "dialogo__icona" }, creaIcona("sync_problem", "grande")),
+          creaNodo("h2", null, titolo),
+          creaNodo("p", { class: "dialogo__testo" }, testo),
+          creaNodo(
+            "div",
+            { class: "dialogo__azioni" },
+            creaNodo(
+              "button",
+              { type: "button", class: "btn btn--testo", onclick: () => chiudi("esci") },
+              traduci("Esci comunque"),
+            ),
+            creaNodo(
+              "button",
+              {
+                type: "button",
+                class: "btn btn--pieno",
+                autofocus: true,
+                onclick: () => chiudi("riprova"),
+              },
+              traduci("Riprova e poi esci"),
+            ),
+          ),
+        );
+      },
+      { etichetta: titolo },
+    );
+    if (scelta === "esci") {
+      this.gestore.fermaRiprova();
+      await comandoEsci();
+    } else if (scelta === "riprova") {
+      this.uscitaRichiesta = true;
+      this.avviso(
+        traduci("Riprovo ad allineare; l'app si chiuderà appena tutte le repliche sono a posto."),
+      );
+      const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
+      if (puo) await comandoEsci();
+    }
+  }
+
+  tasti(e: KeyboardEvent): void {
+    if (this.dialogoAperto() || menuAperto()) return;
+    const g = this.gestore;
+    const r = this.rotta;
+    if (e.ctrlKey || e.metaKey) {
+      if ((e.key === "l" || e.key === "L") && g.aperta) {
+        e.preventDefault();
+        this.blocca();
+      } else if (e.key === "k" || e.key === "K") {
+        e.preventDefault();
+        this.vai("#/login");
+        document.getElementById("ricerca")?.focus();
+      }
+      return;
+    }
+    if (e.altKey || campoDiTesto(document.activeElement)) return;
+    let fatto = true;
+    if (e.key === "/" && g.aperta) {
+      if (r.vista !== "login") this.vai("#/login");
+      const ricerca = document.getElementById("ricerca");
+      if (ricerca instanceof HTMLInputElement) ricerca.select();
+    } else if (e.key === "n" && g.aperta) this.vai("#/login/nuovo");
+    else if (e.key === "e" && r.vista === "login" && r.rec !== undefined && r.modo === undefined) {
+      this.vai(hashDi({ vista: "login", rec: r.rec, modo: "modifica" }));
+    } else if (
+      e.key === "Escape" &&
+      r.vista === "login" &&
+      (r.rec !== undefined || r.modo !== undefined)
+    ) {
+      this.vai(
+        r.modo === "modifica" && r.rec !== undefined
+          ? hashDi({ vista: "login", rec: r.rec })
+          : "#/login",
+      );
+    } else if (e.key === "?") void this.scorciatoie();
+    else fatto = false;
+    if (fatto) e.preventDefault();
+  }
+
+  async scorciatoie(): Promise<void> {
+    const titolo = traduci("Scorciatoie da tastiera");
+    const righe: Array<[string, string]> = [
+      ["/", traduci("Cerca nei login")],
+      ["Ctrl/⌘ K", traduci("Vai alla ricerca")],
+      [traduci("↑ ↓ Invio"), traduci("Scorri e apri i risultati")],
+      ["N", traduci("Nuovo login")],
+      ["E", traduci("Modifica il login aperto")],
+      ["Ctrl/⌘ S", traduci("Salva")],
+      ["Esc", traduci("Indietro / chiudi")],
+      ["Ctrl/⌘ L", traduci("Blocca il Bunch")],
+      ["?", traduci("Questo elenco")],
+    ];
+    await apriDialogo(
+      (chiudi) =>
+        creaNodo(
+          "div",
+          { class: "dialogo" },
+          creaNodo("h2", null, titolo),
+          creaNodo(
+            "table",
+            { class: "scorciatoie" },
+            creaNodo(
+              "tbody",
+              null,
+              righe.map(([k, v]) =>
+                creaNodo(
+                  "tr",
+                  null,
+                  creaNodo("td", null, creaNodo("kbd", null, k)),
+                  creaNodo("td", null, v),
+                ),
+              ),
+            ),
+          ),
+          creaNodo(
+            "div",
+            { class: "dialogo__azioni" },
+            creaNodo(
+              "button",
+              { type: "button", class: "btn btn--pieno", onclick: () => chiudi() },
+              traduci("Chiudi"),
+            ),
+          ),
+        ),
+      { etichetta: titolo },
+    );
+  }
+}

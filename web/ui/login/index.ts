@@ -1,0 +1,7 @@
+// The login screens: the list and the table of an open Bunch, the filter,
+// the detail, the editor and its rules, and the password generator that the
+// Bunch screens use too. The shell reaches them through `schermiLogin`.
+
+export { schermiLogin } from "./rotte-login";
+export { elencoLogin, tabellaLogin, vistaLogin } from "./vista-login";
+export * from "./generatore";

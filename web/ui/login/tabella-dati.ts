@@ -1,0 +1,464 @@
+// The data table: sortable, with columns the user chooses, orders and drags,
+// settings kept in local storage, and a menu on every cell. Only the rows
+// in view are in the document (plus a margin): ten thousand rows scroll
+// as lightly as fifty.
+
+import {
+  apriDialogo,
+  apriMenu,
+  creaIcona,
+  creaNodo,
+  finestraRighe,
+  pulsanteIcona,
+  sostituisciFigli,
+  traduci,
+  type Figlio,
+  type VoceMenu,
+} from "../kit";
+import {
+  clicIntestazione,
+  leggiImpostazioniTabella,
+  ordinaRighe,
+  spostaColonna,
+  trascinaColonna,
+  type ImpostazioniTabella,
+} from "./tabella-ordine";
+
+export interface Colonna<R> {
+  k: string;
+  titolo: string;
+  valore(r: R): string;
+  ordina?(r: R): string | number | null | undefined;
+  cella?(r: R): Figlio;
+  mono?: boolean;
+  larga?: boolean;
+  campoRicerca?: string;
+}
+
+export interface OpzioniTabella<R> {
+  chiave: string;
+  colonne: readonly Colonna<R>[];
+  righe: readonly R[];
+  predefinite: ImpostazioniTabella;
+  idRiga(r: R): string;
+  attuale?: string;
+  attenuata?(r: R): boolean;
+  etichetta: string;
+  apri(r: R): void;
+  filtra?(f: { campo: string; valore: string; escludi: boolean }): void;
+}
+
+/** Height of one row in pixels; the style sheet draws rows at exactly this. */
+export const ALTEZZA_RIGA = 44;
+const MARGINE_RIGHE = 20;
+
+function leggi(chiave: string): string | null {
+  try {
+    return globalThis.localStorage?.getItem(chiave) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+function scrivi(chiave: string, imp: ImpostazioniTabella): void {
+  try {
+    globalThis.localStorage?.setItem(chiave, JSON.stringify(imp));
+  } catch {
+    // The table goes on with the settings in memory.
+  }
+}
+
+function taglia(v: string): string {
+  return v.length > 30 ? v.slice(0, 30) + "…" : v;
+}
+
+export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
+  const note = o.colonne.map((c) => c.k);
+  let imp = leggiImpostazioniTabella(leggi(o.chiave), note, o.predefinite);
+  const radice = creaNodo("div", { class: "tabella" });
+  let trascinata: string | null = null;
+
+  const cambia = (nuove: ImpostazioniTabella): void => {
+    imp = nuove;
+    scrivi(o.chiave, imp);
+    disegna();
+  };
+  const colonnaDi = (k: string) => o.colonne.find((c) => c.k === k);
+
+  function menuIntestazione(k: string, ancora: HTMLElement): void {
+    const voci: VoceMenu[] = [
+      {
+        icona: "arrow_upward",
+        testo: traduci("Ordina dalla A alla Z"),
+        fai: () => cambia({ ...imp, ordine: [{ k }] }),
+      },
+      {
+        icona: "arrow_downward",
+        testo: traduci("Ordina dalla Z alla A"),
+        fai: () => cambia({ ...imp, ordine: [{ k, giu: true }] }),
+      },
+      {
+        icona: "chevron_right",
+        testo: traduci("Sposta a destra"),
+        separatore: true,
+        fai: () => cambia({ ...imp, colonne: spostaColonna(imp.colonne, k, 1) }),
+      },
+      {
+        icona: "arrow_back",
+        testo: traduci("Sposta a sinistra"),
+        fai: () => cambia({ ...imp, colonne: spostaColonna(imp.colonne, k, -1) }),
+      },
+    ];
+    if (imp.colonne.length > 1) {
+      voci.push({
+        icona: "visibility_off",
+        testo: traduci("Nascondi la colonna"),
+        fai: () => cambia({ ...imp, colonne: imp.colonne.filter((x) => x !== k) }),
+      });
+    }
+    voci.push({
+      icona: "view_column",
+      testo: traduci("Colonne…"),
+      separatore: true,
+      fai: () => void dialogoColonne(),
+    });
+    apriMenu(ancora, voci);
+  }
+
+  function intestazione(c: Colonna<R>): HTMLElement {
+    const pos = imp.ordine.findIndex((x) => x.k === c.k);
+    const chiave = pos >= 0 ? imp.ordine[pos] : undefined;
+    const pulsante = creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "tabella__ordina",
+        title: traduci("Ordina (Maiuscolo+clic: ordine secondario)"),
+        onclick: (e: MouseEvent) =>
+          cambia({ ...imp, ordine: clicIntestazione(imp.ordine, c.k, e.shiftKey) }),
+        oncontextmenu: (e: MouseEvent) => {
+          e.preventDefault();
+          menuIntestazione(c.k, pulsante);
+        },
+      },
+      creaNodo("span", null, c.titolo),
+      chiave && creaIcona(chiave.giu ? "arrow_downward" : "arrow_upward", "piccola"),
+      chiave &&
+        imp.ordine.length > 1 &&
+        creaNodo("span", { class: "tabella__posizione" }, String(pos + 1)),
+    );
+    const th: HTMLElement = creaNodo(
+      "th",
+      {
+        scope: "col",
+        draggable: "true",
+        class: c.larga ? "tabella__larga" : null,
+        "aria-sort": pos === 0 ? (chiave?.giu ? "descending" : "ascending") : null,
+        ondragstart: (e: DragEvent) => {
+          trascinata = c.k;
+          th.classList.add("trascinata");
+          e.dataTransfer?.setData("text/plain", c.k);
+        },
+        ondragend: () => {
+          trascinata = null;
+          th.classList.remove("trascinata");
+          for (const b of radice.querySelectorAll(".bersaglio")) b.classList.remove("bersaglio");
+        },
+        ondragover: (e: DragEvent) => {
+          if (trascinata === null || trascinata === c.k) return;
+          e.preventDefault();
+          th.classList.add("bersaglio");
+        },
+        ondragleave: () => th.classList.remove("bersaglio"),
+        ondrop: (e: DragEvent) => {
+          e.preventDefault();
+          const da = trascinata;
+          trascinata = null;
+          if (da !== null && da !== c.k) {
+            cambia({ ...imp, colonne: trascinaColonna(imp.colonne, da, c.k) });
+          }
+        },
+      },
+      pulsante,
+    );
+    return th;
+  }
+
+  function menuCella(r: R, c: Colonna<R>, ancora: HTMLElement): void {
+    const voci: VoceMenu[] = [
+      { icona: "open_in_new", testo: traduci("Apri"), fai: () => o.apri(r) },
+    ];
+    const filtra = o.filtra;
+    if (filtra && c.campoRicerca) {
+      const campo = c.campoRicerca;
+      const valore = c.valore(r);
+      voci.push(
+        {
+          icona: "filter_alt",
+          separatore: true,
+          testo:
+            valore === ""
+              ? traduci("Filtra: {0} vuoto", c.titolo)
+              : traduci("Filtra per «{0}»", taglia(valore)),
+          fai: () => filtra({ campo, valore, escludi: false }),
+        },
+        {
+          icona: "block",
+          testo:
+            valore === ""
+              ? traduci("Escludi: {0} vuoto", c.titolo)
+              : traduci("Escludi «{0}»", taglia(valore)),
+          fai: () => filtra({ campo, valore, escludi: true }),
+        },
+      );
+    }
+    apriMenu(ancora, voci);
+  }
+
+  async function dialogoColonne(): Promise<void> {
+    const titolo = traduci("Colonne");
+    const elenco = creaNodo("ul", { class: "colonne" });
+    const ridisegnaElenco = (): void => {
+      const nascoste = o.colonne.filter((c) => !imp.colonne.includes(c.k));
+      const mostrate = imp.colonne.map(colonnaDi).filter((c): c is Colonna<R> => c !== undefined);
+      sostituisciFigli(
+        elenco,
+        [...mostrate, ...nascoste].map((c) => {
+          const mostrata = imp.colonne.includes(c.k);
+          const casella = creaNodo("input", {
+            type: "checkbox",
+            checked: mostrata,
+            onchange: () => {
+              if (!casella.checked && imp.colonne.length === 1) {
+                casella.checked = true;
+                return;
+              }
+              cambia({
+                ...imp,
+                colonne: casella.checked
+                  ? [...imp.colonne, c.k]
+                  : imp.colonne.filter((x) => x !== c.k),
+              });
+              ridisegnaElenco();
+            },
+          });
+          return creaNodo(
+            "li",
+            null,
+            creaNodo("label", { class: "spunta" }, casella, creaNodo("span", null, c.titolo)),
+            mostrata &&
+              pulsanteIcona(
+                "arrow_upward",
+                traduci("Sposta prima: {0}", c.titolo),
+                () => {
+                  cambia({ ...imp, colonne: spostaColonna(imp.colonne, c.k, -1) });
+                  ridisegnaElenco();
+                },
+                { class: "ib ib--piccolo" },
+              ),
+            mostrata &&
+              pulsanteIcona(
+                "arrow_downward",
+                traduci("Sposta dopo: {0}", c.titolo),
+                () => {
+                  cambia({ ...imp, colonne: spostaColonna(imp.colonne, c.k, 1) });
+                  ridisegnaElenco();
+                },
+                { class: "ib ib--piccolo" },
+              ),
+          );
+        }),
+      );
+    };
+    ridisegnaElenco();
+    await apriDialogo(
+      (chiudi) =>
+        creaNodo(
+          "div",
+          { class: "dialogo" },
+          creaNodo("h2", null, titolo),
+          creaNodo(
+            "p",
+            { class: "dialogo__testo" },
+            traduci("Scegli le colonne e il loro ordine. Puoi anche trascinare le intestazioni."),
+          ),
+          elenco,
+          creaNodo(
+            "div",
+            { class: "dialogo__azioni" },
+            creaNodo(
+              "button",
+              {
+                type: "button",
+                class: "btn btn--testo",
+                onclick: () => {
+                  cambia(leggiImpostazioniTabella(null, note, o.predefinite));
+                  ridisegnaElenco();
+                },
+              },
+              traduci("Ripristina"),
+            ),
+            creaNodo(
+              "button",
+              { type: "button", class: "btn btn--pieno", onclick: () => chiudi() },
+              traduci("Fatto"),
+            ),
+          ),
+        ),
+      { etichetta: titolo },
+    );
+  }
+
+  function disegna(): void {
+    const mostrate = imp.colonne.map(colonnaDi).filter((c): c is Colonna<R> => c !== undefined);
+    const righe = ordinaRighe(o.righe, o.colonne, imp.ordine);
+    const chiavi = imp.ordine.filter((x) => colonnaDi(x.k) !== undefined);
+    const descrizione =
+      chiavi.length === 0
+        ? traduci("Nell'ordine dell'elenco")
+        : traduci(
+            "Ordinata per: {0}",
+            chiavi.map((x) => (colonnaDi(x.k)?.titolo ?? x.k) + (x.giu ? " ↓" : " ↑")).join(", "),
+          );
+    const colonneBtn = creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "btn btn--testo btn--piccolo",
+        onclick: () => void dialogoColonne(),
+      },
+      creaIcona("view_column", "piccola"),
+      traduci("Colonne…"),
+    );
+    const corpo = creaNodo("tbody");
+    const scatola = creaNodo("div", { class: "tabella__scatola" });
+    const tabella = creaNodo(
+      "table",
+      { class: "tabella__dati", "aria-label": o.etichetta, "aria-rowcount": righe.length + 1 },
+      creaNodo("thead", null, creaNodo("tr", null, mostrate.map(intestazione))),
+      corpo,
+    );
+    scatola.appendChild(tabella);
+
+    const riga = (r: R, i: number): HTMLElement => {
+      const tr: HTMLElement = creaNodo(
+        "tr",
+        {
+          tabIndex: 0,
+          "aria-rowindex": i + 2,
+          dataset: {
+            indice: i,
+            attenuata: o.attenuata?.(r) ? "1" : undefined,
+            attuale: o.idRiga(r) === o.attuale ? "1" : undefined,
+          },
+          "aria-current": o.idRiga(r) === o.attuale ? "true" : null,
+          onclick: (e: MouseEvent) => {
+            if ((e.target as Element).closest("a, button")) return;
+            o.apri(r);
+          },
+          onkeydown: (e: KeyboardEvent) => {
+            if (e.key === "Enter") {
+              e.preventDefault();
+              o.apri(r);
+            } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+              e.preventDefault();
+              vaiA(i + (e.key === "ArrowDown" ? 1 : -1));
+            } else if (e.key === "ContextMenu" || (e.key === "F10" && e.shiftKey)) {
+              e.preventDefault();
+              const prima = mostrate[0];
+              if (prima) menuCella(r, prima, tr.firstElementChild as HTMLElement);
+            }
+          },
+        },
+        mostrate.map((c) => {
+          const td: HTMLElement = creaNodo(
+            "td",
+            {
+              class:
+                [c.mono ? "mono" : "", c.larga ? "tabella__larga" : ""].join(" ").trim() || null,
+              oncontextmenu: (e: MouseEvent) => {
+                e.preventDefault();
+                menuCella(r, c, td);
+              },
+            },
+            c.cella ? c.cella(r) : c.valore(r),
+          );
+          return td;
+        }),
+      );
+      return tr;
+    };
+
+    let primo = -1;
+    let ultimo = -1;
+    const finestra = (): void => {
+      const alto = scatola.scrollTop - (tabella.tHead?.offsetHeight ?? 0);
+      const { da, a } = finestraRighe(
+        righe.length,
+        (i) => i * ALTEZZA_RIGA,
+        alto,
+        alto + (scatola.clientHeight || 800),
+        MARGINE_RIGHE,
+      );
+      if (da === primo && a === ultimo) return;
+      primo = da;
+      ultimo = a;
+      const spazio = (n: number) =>
+        n > 0
+          ? creaNodo(
+              "tr",
+              { class: "tabella__spazio", "aria-hidden": "true" },
+              creaNodo("td", {
+                colSpan: mostrate.length,
+                style: { height: `${n * ALTEZZA_RIGA}px` },
+              }),
+            )
+          : null;
+      const fuoco =
+        document.activeElement instanceof HTMLElement
+          ? document.activeElement.dataset["indice"]
+          : undefined;
+      sostituisciFigli(
+        corpo,
+        spazio(da),
+        righe.slice(da, a).map((r, n) => riga(r, da + n)),
+        spazio(righe.length - a),
+      );
+      if (fuoco !== undefined)
+        corpo
+          .querySelector<HTMLElement>(`tr[data-indice="${fuoco}"]`)
+          ?.focus({ preventScroll: true });
+    };
+    const vaiA = (i: number): void => {
+      if (i < 0 || i >= righe.length) return;
+      const y = i * ALTEZZA_RIGA;
+      const testa = tabella.tHead?.offsetHeight ?? 0;
+      if (y < scatola.scrollTop) scatola.scrollTop = y;
+      else if (y + ALTEZZA_RIGA + testa > scatola.scrollTop + scatola.clientHeight) {
+        scatola.scrollTop = y + ALTEZZA_RIGA + testa - scatola.clientHeight;
+      }
+      finestra();
+      corpo.querySelector<HTMLElement>(`tr[data-indice="${i}"]`)?.focus();
+    };
+    scatola.addEventListener("scroll", finestra, { passive: true });
+    sostituisciFigli(
+      radice,
+      creaNodo(
+        "div",
+        { class: "tabella__barra" },
+        creaNodo("span", { class: "tabella__ordine" }, descrizione),
+        colonneBtn,
+      ),
+      scatola,
+    );
+    finestra();
+    // Once laid out, the box knows its height: draw the rows it really shows.
+    requestAnimationFrame(() => {
+      primo = -1;
+      finestra();
+    });
+  }
+
+  disegna();
+  return radice;
+}

@@ -1,0 +1,605 @@
+// The login route: a search box above either a list (with the detail or
+// the editor beside it) or a sortable table. Both views filter the open
+// Bunch's entries the same way and share the page's search state.
+
+import { chiaviAttributi, type ChiaveAttributo } from "../../engine/formato";
+import {
+  gestoreCompleto,
+  type CassaforteVista,
+  type Interfaccia,
+  type Modo,
+  type VoceLogin,
+} from "../guscio";
+import {
+  coloreDi,
+  creaIcona,
+  creaNodo,
+  dataOra,
+  evidenziaTermini,
+  finestraRighe,
+  inizialeDi,
+  linguaAttuale,
+  nomeHost,
+  plurale,
+  sostituisciFigli,
+  traduci,
+} from "../kit";
+import { dettaglioLogin } from "./dettaglio-login";
+import { editorLogin } from "./editor-login";
+import {
+  attributi,
+  CHIAVE_TABELLA,
+  contaObsoleti,
+  filtraVoci,
+  linkSicuro,
+  ricercaAttiva,
+  salvaVista,
+  statoRicerca,
+  titoloLogin,
+  type EsitoFiltro,
+} from "./filtro-login";
+import { tabellaDati, type Colonna } from "./tabella-dati";
+
+/** The list draws this many rows at most; the count still reports every match. */
+export const RIGHE_ELENCO = 500;
+
+export function filtraLogin(c: CassaforteVista): EsitoFiltro {
+  return filtraVoci(c.elenco(true), statoRicerca);
+}
+
+function testoConteggio(f: EsitoFiltro): string {
+  return ricercaAttiva(statoRicerca)
+    ? traduci("{0} di {1}", f.voci.length, f.base)
+    : traduci("{0} login", f.base);
+}
+
+export interface CasellaRicerca {
+  nodo: HTMLElement;
+  campo: HTMLInputElement;
+  conteggio: HTMLElement;
+}
+
+/** The search box, the view switch and the quick filters; `dopo` runs after every change. */
+export function casellaRicerca(
+  ui: Interfaccia,
+  c: CassaforteVista,
+  dopo: () => void,
+): CasellaRicerca {
+  const aiutoId = "ricerca-aiuto";
+  const campo = creaNodo("input", {
+    type: "search",
+    id: "ricerca",
+    placeholder: traduci("Ricerca ovunque (/regex/)"),
+    "aria-label": traduci("Ricerca ovunque"),
+    autocomplete: "off",
+    spellcheck: false,
+    enterKeyHint: "search",
+    "aria-describedby": aiutoId,
+    value: statoRicerca.ricerca,
+  });
+  const chips = creaNodo("div", {
+    class: "chips",
+    role: "toolbar",
+    "aria-label": traduci("Filtri rapidi"),
+  });
+  const conteggio = creaNodo("span", { class: "conteggio", "aria-live": "polite" });
+  const voci = c.elenco(true);
+  const vive = voci.filter((v) => !v.eliminato);
+  const disegnaChips = (): void => {
+    const obsoleti = contaObsoleti(voci);
+    const mostra = vive.length > 1 || obsoleti > 0 || voci.length > vive.length;
+    chips.hidden = !mostra || obsoleti === 0;
+    sostituisciFigli(
+      chips,
+      obsoleti > 0 &&
+        creaNodo(
+          "button",
+          {
+            type: "button",
+            class: "chip chip--filtro",
+            "aria-pressed": String(statoRicerca.ancheObsoleti),
+            title: traduci("Mostra anche i login obsoleti (non più in uso)"),
+            onclick: () => {
+              statoRicerca.ancheObsoleti = !statoRicerca.ancheObsoleti;
+              dopo();
+              disegnaChips();
+            },
+          },
+          creaIcona(statoRicerca.ancheObsoleti ? "visibility" : "visibility_off", "piccola"),
+          traduci("Anche obsoleti"),
+          " " + obsoleti,
+        ),
+    );
+  };
+  campo.addEventListener("input", () => {
+    statoRicerca.ricerca = campo.value;
+    dopo();
+    disegnaChips();
+  });
+  campo.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && campo.value !== "") {
+      e.preventDefault();
+      e.stopPropagation();
+      campo.value = "";
+      statoRicerca.ricerca = "";
+      dopo();
+      disegnaChips();
+    }
+  });
+  const vista = (v: "elenco" | "tabella", icona: string, testo: string) =>
+    creaNodo(
+      "button",
+      {
+        type: "button",
+        "aria-pressed": String(statoRicerca.vista === v),
+        onclick: () => {
+          statoRicerca.vista = v;
+          salvaVista(v);
+          ui.vai("#/login");
+          ui.ridisegna();
+        },
+      },
+      creaIcona(icona, "piccola"),
+      testo,
+    );
+  disegnaChips();
+  const nodo = creaNodo(
+    "div",
+    { class: "ricerca" },
+    creaNodo(
+      "div",
+      { class: "ricerca__riga" },
+      creaIcona("search"),
+      campo,
+      creaNodo("kbd", { title: traduci("Scorciatoia") }, "/"),
+    ),
+    creaNodo(
+      "p",
+      { class: "sr-only", id: aiutoId },
+      traduci(
+        "Scrivi parole libere oppure campo:valore; premi il punto interrogativo per la guida.",
+      ),
+    ),
+    creaNodo(
+      "div",
+      { class: "ricerca__sotto" },
+      creaNodo(
+        "div",
+        { class: "segmentato segmentato--piccolo", role: "group", "aria-label": traduci("Vista") },
+        vista("elenco", "view_list", traduci("Elenco")),
+        vista("tabella", "table_view", traduci("Tabella")),
+      ),
+      vive.length > 0 && conteggio,
+    ),
+    chips,
+  );
+  return { nodo, campo, conteggio };
+}
+
+function rigaSotto(v: VoceLogin): string[] {
+  const a = v.testata.attr;
+  const url = a.urlAccesso.v === "" ? "" : nomeHost(a.urlAccesso.v);
+  const valori = [a.organizzazione.v, a.entita.v, url, a.tipo.v].filter((x) => x !== "");
+  return [...new Set(valori)];
+}
+
+/** One row of the list. */
+export function rigaLogin(
+  v: VoceLogin,
+  attuale: boolean,
+  termini: readonly string[],
+  dove: readonly string[] | undefined,
+): HTMLElement {
+  const titolo = titoloLogin(v);
+  const sotto = rigaSotto(v);
+  return creaNodo(
+    "a",
+    {
+      class: "voce",
+      href: "#/login/" + encodeURIComponent(v.rec),
+      "aria-current": attuale ? "true" : null,
+      dataset: { obsoleto: v.testata.obsoleto !== undefined ? 1 : undefined, rec: v.rec },
+    },
+    creaNodo(
+      "span",
+      { class: "avatar", style: { background: coloreDi(titolo) } },
+      inizialeDi(titolo),
+    ),
+    creaNodo(
+      "span",
+      { class: "voce__testi" },
+      creaNodo("span", { class: "voce__titolo" }, evidenziaTermini(titolo, termini)),
+      creaNodo(
+        "span",
+        { class: "voce__sotto" },
+        creaNodo("span", { class: "mono" }, evidenziaTermini(v.testata.codice, termini)),
+        sotto.length > 0 && [" · ", evidenziaTermini(sotto.join(" · "), termini)],
+      ),
+      dove &&
+        dove.length > 0 &&
+        creaNodo(
+          "span",
+          { class: "voce__sotto" },
+          creaIcona("search", "piccola"),
+          traduci("trovato in {0}", dove.slice(0, 4).join(", ")),
+        ),
+    ),
+    (v.conflitti > 0 || v.codiceDoppio) &&
+      creaNodo(
+        "span",
+        {
+          class: "voce__segno",
+          title: v.codiceDoppio
+            ? traduci("Codice doppio: due login con lo stesso codice")
+            : traduci("Versioni in conflitto"),
+        },
+        creaIcona("call_merge", "piccola"),
+      ),
+    v.eliminato && creaNodo("span", { class: "distintivo-errore" }, traduci("eliminato")),
+  );
+}
+
+function vuotoOppure(f: EsitoFiltro, voci: readonly VoceLogin[]): HTMLElement {
+  if (f.base === 0) {
+    return creaNodo(
+      "div",
+      { class: "elenco__vuoto" },
+      creaNodo("p", null, traduci("Il Bunch è vuoto: crea il primo login o importa un file.")),
+      creaNodo(
+        "a",
+        { class: "btn btn--tonale", href: "#/login/nuovo" },
+        creaIcona("add", "piccola"),
+        traduci("Nuovo login"),
+      ),
+    );
+  }
+  const obsoleti = statoRicerca.ancheObsoleti ? 0 : contaObsoleti(voci);
+  if (!ricercaAttiva(statoRicerca) && obsoleti > 0) {
+    return creaNodo(
+      "p",
+      { class: "elenco__vuoto" },
+      plurale(
+        obsoleti,
+        "{0} login obsoleto nascosto: premi «Anche obsoleti» per vederlo.",
+        "{0} login obsoleti nascosti: premi «Anche obsoleti» per vederli.",
+      ),
+    );
+  }
+  return creaNodo("p", { class: "elenco__vuoto" }, traduci("Nessun login corrisponde."));
+}
+
+/**
+ * Above this many rows the list keeps only those in view, plus a margin, in
+ * the document: building five hundred rows at once would stall the screen.
+ */
+export const SOGLIA_FINESTRA = 200;
+/** Heights of a row of a windowed list, without and with the "found in" line. */
+export const ALTEZZA_VOCE = 56;
+export const ALTEZZA_VOCE_DOVE = 72;
+const MARGINE_VOCI = 15;
+
+/** The list section: search box and at most 500 rows. */
+export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
+  const lista = creaNodo("div", { class: "elenco", role: "list" });
+  const casella = casellaRicerca(ui, c, () => disegna());
+  let f: EsitoFiltro = filtraLogin(c);
+  let voci: readonly VoceLogin[] = [];
+  // Top of every row and the bottom of the last one, while the list is windowed.
+  let cime: number[] = [];
+  let primo = -1;
+  let ultimo = -1;
+  let inAscolto = false;
+
+  const riga = (i: number): HTMLElement => {
+    const v = voci[i] as VoceLogin;
+    const r = rigaLogin(v, v.rec === rec, f.termini, f.dove.get(v.rec));
+    r.dataset["indice"] = String(i);
+    if (cime.length > 0) {
+      r.style.height = `${(cime[i + 1] as number) - (cime[i] as number)}px`;
+      r.style.overflow = "hidden";
+    }
+    return r;
+  };
+  const spazio = (altezza: number) =>
+    altezza > 0
+      ? creaNodo("div", {
+          class: "elenco__spazio",
+          "aria-hidden": "true",
+          style: { height: `${altezza}px` },
+        })
+      : null;
+  const rigaDi = (i: number) => lista.querySelector<HTMLElement>(`a.voce[data-indice="${i}"]`);
+
+  function mostra(da: number, a: number): void {
+    primo = da;
+    ultimo = a;
+    const attivo = document.activeElement;
+    const fuoco =
+      attivo instanceof HTMLElement && lista.contains(attivo)
+        ? attivo.dataset["indice"]
+        : undefined;
+    const righe: HTMLElement[] = [];
+    for (let i = da; i < a; i++) righe.push(riga(i));
+    sostituisciFigli(
+      lista,
+      spazio(cime[da] as number),
+      righe,
+      spazio((cime[voci.length] as number) - (cime[a] as number)),
+    );
+    if (fuoco !== undefined) rigaDi(Number(fuoco))?.focus({ preventScroll: true });
+  }
+
+  // The list scrolls inside its pane on wide screens and with the page on
+  // narrow ones: the part of it inside the window is what is in view.
+  function finestra(): void {
+    if (cime.length === 0) return;
+    const alto = -lista.getBoundingClientRect().top;
+    const { da, a } = finestraRighe(
+      voci.length,
+      (i) => cime[i] as number,
+      alto,
+      alto + (window.innerHeight || 800),
+      MARGINE_VOCI,
+    );
+    if (da !== primo || a !== ultimo) mostra(da, a);
+  }
+  const alloScorrere = (): void => {
+    if (lista.isConnected) finestra();
+    else stacca();
+  };
+  function stacca(): void {
+    inAscolto = false;
+    document.removeEventListener("scroll", alloScorrere, { capture: true });
+    window.removeEventListener("resize", alloScorrere);
+  }
+  function ascolta(): void {
+    if (inAscolto) return;
+    inAscolto = true;
+    // Capturing on the document hears the scrolling of whichever box holds the list.
+    document.addEventListener("scroll", alloScorrere, { capture: true, passive: true });
+    window.addEventListener("resize", alloScorrere, { passive: true });
+  }
+
+  function disegna(): void {
+    f = filtraLogin(c);
+    casella.conteggio.textContent = testoConteggio(f);
+    voci = f.voci.slice(0, RIGHE_ELENCO);
+    if (voci.length === 0) {
+      cime = [];
+      sostituisciFigli(lista, vuotoOppure(f, c.elenco(true)));
+      return;
+    }
+    if (voci.length <= SOGLIA_FINESTRA) {
+      cime = [];
+      sostituisciFigli(
+        lista,
+        voci.map((_, i) => riga(i)),
+      );
+      return;
+    }
+    cime = [0];
+    for (const v of voci) {
+      const dove = f.dove.get(v.rec);
+      const alta = dove !== undefined && dove.length > 0;
+      cime.push((cime.at(-1) as number) + (alta ? ALTEZZA_VOCE_DOVE : ALTEZZA_VOCE));
+    }
+    primo = -1;
+    finestra();
+    ascolta();
+    // Once laid out, the list knows where it sits: draw the rows really in view.
+    requestAnimationFrame(() => {
+      if (!lista.isConnected) return stacca();
+      primo = -1;
+      finestra();
+    });
+  }
+
+  /** Focuses row i, drawing it first when the window does not hold it; focus scrolls it into view. */
+  const vaiA = (i: number): void => {
+    if (i < 0 || i >= voci.length) return;
+    if (rigaDi(i) === null && cime.length > 0) {
+      mostra(Math.max(0, i - MARGINE_VOCI), Math.min(voci.length, i + MARGINE_VOCI + 1));
+    }
+    rigaDi(i)?.focus();
+  };
+  casella.campo.addEventListener("keydown", (e) => {
+    const prima = voci[0];
+    if (e.key === "ArrowDown" && prima) {
+      e.preventDefault();
+      vaiA(0);
+    } else if (e.key === "Enter" && prima) {
+      e.preventDefault();
+      ui.vai("#/login/" + encodeURIComponent(prima.rec));
+    }
+  });
+  lista.addEventListener("keydown", (e) => {
+    if (e.key !== "ArrowDown" && e.key !== "ArrowUp") return;
+    const attivo = document.activeElement;
+    if (!(attivo instanceof HTMLElement) || !attivo.matches("a.voce")) return;
+    const i = Number(attivo.dataset["indice"]);
+    e.preventDefault();
+    if (e.key === "ArrowDown") vaiA(Math.min(i + 1, voci.length - 1));
+    else if (i === 0) casella.campo.focus();
+    else vaiA(i - 1);
+  });
+  disegna();
+  return creaNodo(
+    "section",
+    { class: "ed__elenco", "aria-label": traduci("Elenco dei login") },
+    casella.nodo,
+    lista,
+  );
+}
+
+const predefiniteTabella = Object.freeze({
+  colonne: [
+    "descrizione",
+    "codice",
+    "organizzazione",
+    "utente",
+    "entita",
+    "tipo",
+    "urlAccesso",
+    "modificato",
+  ],
+  ordine: [{ k: "descrizione" }],
+});
+
+function colonneLogin(): Colonna<VoceLogin>[] {
+  const lingua = linguaAttuale();
+  const attr = (k: ChiaveAttributo): Colonna<VoceLogin> => {
+    const link = k === "urlAccesso" || k === "urlDocumentazione";
+    return {
+      k,
+      titolo: traduci(attributi[k].titolo),
+      valore: (v) => v.testata.attr[k].v.replace(/\r?\n/g, " ⏎ "),
+      larga: k === "descrizione" || k === "note",
+      campoRicerca: attributi[k].campo,
+      cella: link
+        ? (v) => {
+            const u = v.testata.attr[k].v;
+            return u === ""
+              ? ""
+              : creaNodo(
+                  "a",
+                  { href: linkSicuro(u), target: "_blank", rel: "noopener noreferrer" },
+                  nomeHost(u),
+                );
+          }
+        : undefined,
+    };
+  };
+  return [
+    {
+      k: "codice",
+      titolo: traduci("codice"),
+      valore: (v) => v.testata.codice,
+      mono: true,
+      campoRicerca: "codice",
+    },
+    ...chiaviAttributi.map(attr),
+    {
+      k: "etichette",
+      titolo: traduci("elementi"),
+      valore: (v) => v.testata.etichette.join(", "),
+      campoRicerca: "etichetta",
+    },
+    {
+      k: "creato",
+      titolo: traduci("data di creazione"),
+      valore: (v) => dataOra(v.testata.creato, lingua),
+      ordina: (v) => v.testata.creato,
+    },
+    {
+      k: "modificato",
+      titolo: traduci("ultima variazione"),
+      valore: (v) => dataOra(v.testata.modificato, lingua),
+      ordina: (v) => v.testata.modificato,
+    },
+    {
+      k: "stato",
+      titolo: traduci("stato"),
+      valore: (v) => {
+        const o = v.testata.obsoleto;
+        const base = v.eliminato
+          ? traduci("eliminato")
+          : o !== undefined
+            ? o.dal
+              ? traduci("obsoleto dal {0}", dataOra(o.dal, lingua))
+              : traduci("obsoleto (data d'inizio non nota)")
+            : traduci("attivo");
+        return v.conflitti > 0 || v.codiceDoppio ? base + " · " + traduci("conflitto") : base;
+      },
+    },
+  ];
+}
+
+/** The table section: search box and every entry that passes. */
+export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
+  const posto = creaNodo("div", { class: "tabella-login__posto" });
+  const casella = casellaRicerca(ui, c, () => disegna());
+  const colonne = colonneLogin();
+  function disegna(): void {
+    const f = filtraLogin(c);
+    casella.conteggio.textContent = testoConteggio(f);
+    if (f.voci.length === 0) {
+      sostituisciFigli(
+        posto,
+        creaNodo(
+          "p",
+          { class: "elenco__vuoto" },
+          f.base === 0
+            ? traduci("Il Bunch è vuoto: crea il primo login o importa un file.")
+            : traduci("Nessun login corrisponde."),
+        ),
+      );
+      return;
+    }
+    sostituisciFigli(
+      posto,
+      tabellaDati<VoceLogin>({
+        chiave: CHIAVE_TABELLA,
+        colonne,
+        righe: f.voci,
+        predefinite: {
+          colonne: [...predefiniteTabella.colonne],
+          ordine: [...predefiniteTabella.ordine],
+        },
+        idRiga: (v) => v.rec,
+        attenuata: (v) => v.eliminato || v.testata.obsoleto !== undefined,
+        etichetta: traduci("Login"),
+        apri: (v) => {
+          statoRicerca.vista = "tabella";
+          salvaVista("tabella");
+          ui.vai("#/login/" + encodeURIComponent(v.rec));
+        },
+        filtra: ({ campo, valore, escludi }) => {
+          const termine =
+            (escludi ? "-" : "") +
+            campo +
+            ":" +
+            (/\s/.test(valore) ? JSON.stringify(valore) : valore);
+          statoRicerca.ricerca = (statoRicerca.ricerca + " " + termine).trim();
+          casella.campo.value = statoRicerca.ricerca;
+          disegna();
+        },
+      }),
+    );
+  }
+  disegna();
+  return creaNodo(
+    "section",
+    { class: "main__largo tabella-login", "aria-label": traduci("Tabella dei login") },
+    casella.nodo,
+    posto,
+  );
+}
+
+/** The element of the login route. */
+export function vistaLogin(ui: Interfaccia, rec?: string, modo?: Modo, op?: string): HTMLElement {
+  const g = ui.gestore;
+  if (!gestoreCompleto(g) || g.aperta === null) return creaNodo("div");
+  const c = g.aperta;
+  if (statoRicerca.vista === "tabella" && rec === undefined && modo === undefined) {
+    return tabellaLogin(ui, c);
+  }
+  let dettaglio: HTMLElement;
+  if (modo === "nuovo") dettaglio = editorLogin(ui, g, null);
+  else if (rec !== undefined && modo === "modifica") dettaglio = editorLogin(ui, g, rec);
+  else if (rec !== undefined) dettaglio = dettaglioLogin(ui, c, rec, op);
+  else {
+    dettaglio = creaNodo(
+      "div",
+      { class: "dettaglio__vuoto" },
+      creaIcona("key", "grande"),
+      creaNodo("p", null, traduci("Scegli un login dall'elenco, oppure creane uno nuovo.")),
+    );
+  }
+  const mostra = modo === "nuovo" || rec !== undefined;
+  return creaNodo(
+    "div",
+    { class: "ed main__largo", dataset: { dettaglio: mostra ? 1 : undefined } },
+    elencoLogin(ui, c, rec),
+    creaNodo("section", { class: "ed__dettaglio", "aria-label": traduci("Dettaglio") }, dettaglio),
+  );
+}
