@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ascolta, inApp, invoca } from "./canale-ospite";
+import { ascolta, busta, inApp, invoca, TIPO_BUSTA } from "./canale-ospite";
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -56,6 +56,29 @@ describe("invoca", () => {
     expect(url).toBe("ipc://localhost/imposta_puo_uscire");
     expect(init.method).toBe("POST");
     expect(init.body).toBe('{"valore":false}');
+  });
+});
+
+describe("the envelope", () => {
+  it("lays out the JSON length, the arguments and every part of the bytes", () => {
+    const corpo = busta({ percorso: "/è" }, [new Uint8Array([0, 255]), new Uint8Array([10])]);
+    const json = new TextEncoder().encode('{"percorso":"/è"}');
+    expect([...corpo]).toEqual([0, 0, 0, json.length, ...json, 0, 255, 10]);
+  });
+
+  it("carries the bytes beside the arguments, which are left without them", async () => {
+    const f = vi
+      .fn()
+      .mockResolvedValue(new Response("true", { headers: { "Content-Type": "application/json" } }));
+    vi.stubGlobal("fetch", f);
+    const dati = new Uint8Array([1, 2, 3]);
+    await expect(
+      invoca("file_accoda", { percorso: "/a", posizione: 0, lunghezzaVista: 0 }, dati),
+    ).resolves.toBe(true);
+    const [url, init] = f.mock.calls[0] as [string, RequestInit];
+    expect(url).toBe("ipc://localhost/file_accoda");
+    expect(new Headers(init.headers).get("Content-Type")).toBe(TIPO_BUSTA);
+    expect(init.body).toEqual(busta({ percorso: "/a", posizione: 0, lunghezzaVista: 0 }, [dati]));
   });
 });
 

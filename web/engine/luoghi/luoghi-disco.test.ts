@@ -5,6 +5,8 @@ import { aBase64url, daBase64url } from "../cripto";
 import { Fabbrica } from "./fabbrica";
 import { FileReplica } from "./file-replica";
 import {
+  BLOCCHI_PER_CHIAMATA,
+  BYTE_PER_CHIAMATA,
   cercaBunch,
   chiamaComando,
   FileDisco,
@@ -18,7 +20,14 @@ import {
 } from "./luoghi-disco";
 
 const canale = vi.hoisted(() => ({
-  invoca: vi.fn<(nome: string, argomenti?: Record<string, unknown>) => Promise<unknown>>(),
+  invoca:
+    vi.fn<
+      (
+        nome: string,
+        argomenti?: Record<string, unknown>,
+        byte?: Uint8Array | readonly Uint8Array[],
+      ) => Promise<unknown>
+    >(),
   inApp: vi.fn(() => true),
 }));
 vi.mock("./canale-ospite", () => ({
@@ -56,10 +65,31 @@ interface Caso {
   pagina?: Pagina;
 }
 
-const parametro = (p: unknown) =>
-  typeof p === "object" && p !== null && "byte" in p
-    ? daBase64url((p as { byte: string }).byte)
-    : p;
+// A fixture value with every {byte} object turned into the bytes it names.
+const parametro = (p: unknown): unknown => {
+  if (Array.isArray(p)) return p.map(parametro);
+  if (typeof p !== "object" || p === null) return p;
+  if ("byte" in p) return daBase64url((p as { byte: string }).byte);
+  return Object.fromEntries(Object.entries(p).map(([k, v]) => [k, parametro(v)]));
+};
+
+/**
+ * A call as the contract writes it: bytes sent raw beside the arguments
+ * (the envelope) become the base64url `dati` they stand for; the parts of a
+ * batch, cut by `lunghezze`, become the list `dati`.
+ */
+function comeJson(chiamata: unknown[]): unknown[] {
+  const [nome, argomenti, byte] = chiamata as [
+    string,
+    Record<string, unknown>,
+    Uint8Array | readonly Uint8Array[] | undefined,
+  ];
+  if (byte === undefined) return [nome, argomenti];
+  if (byte instanceof Uint8Array) return [nome, { ...argomenti, dati: aBase64url(byte) }];
+  const { lunghezze, ...resto } = argomenti;
+  expect(lunghezze).toEqual(byte.map((b) => b.length));
+  return [nome, { ...resto, dati: byte.map((b) => aBase64url(b)) }];
+}
 
 describe("the command contract, replayed against the disk wrappers", () => {
   const casi = (contratto.casi as Caso[]).filter((c) => c.pagina).map(conDir);
@@ -113,7 +143,7 @@ describe("the command contract, replayed against the disk wrappers", () => {
     if (pagina.nonInviato) {
       expect(canale.invoca).not.toHaveBeenCalled();
     } else {
-      const inviati = canale.invoca.mock.calls.filter((c) => c[0] === caso.comando);
+      const inviati = canale.invoca.mock.calls.filter((c) => c[0] === caso.comando).map(comeJson);
       expect(inviati).toEqual([[caso.comando, caso.argomenti]]);
     }
   });
@@ -179,6 +209,68 @@ describe("Google Drive for desktop", () => {
   });
 });
 
+describe("many blocks into a disk place", () => {
+  const blocco = (nome: string, n: number) => ({ nome, dati: new Uint8Array(n).fill(7) });
+
+  it("sends them raw in calls of bounded size and adds up what each wrote", async () => {
+    canale.invoca.mockImplementation(async (nome, argomenti) =>
+      nome === "luogo_scrivi_molti" ? (argomenti!.percorsi as string[]).length - 1 : false,
+    );
+    const grande = BYTE_PER_CHIAMATA / 2 + 1;
+    const blocchi = [blocco("seg/a.kz", grande), blocco("seg/b.kz", grande), blocco("c.kz", 3)];
+    expect(await new LuogoDisco("/home/a/Bunch").scriviMolti(blocchi)).toBe(1);
+    const molti = canale.invoca.mock.calls.filter((c) => c[0] === "luogo_scrivi_molti");
+    // Two blocks over half the bound each do not share a call.
+    expect(molti.map((c) => c[1])).toEqual([
+      { cartella: "/home/a/Bunch", percorsi: ["seg/a.kz"], lunghezze: [grande] },
+      { cartella: "/home/a/Bunch", percorsi: ["seg/b.kz", "c.kz"], lunghezze: [grande, 3] },
+    ]);
+    const parti = molti[1]![2] as Uint8Array[];
+    expect(parti).toHaveLength(2);
+    expect(parti[0]).toBe(blocchi[1]!.dati);
+    expect(parti[1]).toBe(blocchi[2]!.dati);
+  });
+
+  it("cuts a long list by the number of blocks too", async () => {
+    canale.invoca.mockImplementation(async (nome, argomenti) =>
+      nome === "luogo_scrivi_molti" ? (argomenti!.percorsi as string[]).length : false,
+    );
+    const blocchi = Array.from({ length: BLOCCHI_PER_CHIAMATA + 1 }, (_, i) =>
+      blocco(`seg/${i}.kz`, 1),
+    );
+    expect(await new LuogoDisco("/home/a/Bunch").scriviMolti(blocchi)).toBe(blocchi.length);
+    const molti = canale.invoca.mock.calls.filter((c) => c[0] === "luogo_scrivi_molti");
+    expect(molti.map((c) => (c[1]!.percorsi as string[]).length)).toEqual([
+      BLOCCHI_PER_CHIAMATA,
+      1,
+    ]);
+  });
+
+  it("refuses a bad name, or a Drive for desktop folder, before sending anything", async () => {
+    canale.invoca.mockImplementation(async (nome) => nome === "in_cartella_google_drive");
+    const luogo = new LuogoDisco("/media/condiviso/Bunch");
+    await expect(luogo.scriviMolti([blocco("seg/a.kz", 1), blocco("../x", 1)])).rejects.toThrow(
+      "Percorso non valido: ../x",
+    );
+    expect(canale.invoca).not.toHaveBeenCalled();
+    await expect(luogo.scriviMolti([blocco("seg/a.kz", 1)])).rejects.toThrow(testoDriveDesktop);
+    expect(canale.invoca.mock.calls.map((c) => c[0])).toEqual(["in_cartella_google_drive"]);
+    // Nothing to write is no call at all.
+    expect(await luogo.scriviMolti([])).toBe(0);
+  });
+
+  it("stops at a failed call, with the host's text", async () => {
+    canale.invoca.mockImplementation(async (nome) => {
+      if (nome === "luogo_scrivi_molti")
+        throw "Scrittura non riuscita (/home/a/Bunch/seg): disco pieno";
+      return false;
+    });
+    await expect(
+      new LuogoDisco("/home/a/Bunch").scriviMolti([blocco("seg/a.kz", 1)]),
+    ).rejects.toThrow("Scrittura non riuscita (/home/a/Bunch/seg): disco pieno");
+  });
+});
+
 describe("dialogs", () => {
   it("shows one dialog at a time; a second request answers null", async () => {
     let chiudi: (v: unknown) => void = () => {};
@@ -209,7 +301,7 @@ describe("dialogs", () => {
     expect(
       await salvaConNome("Dove salvo il file di trasferimento?", "Casa.morvel", "morvel", dati),
     ).toBe("/home/a/Casa-trasferimento.morvel");
-    expect(canale.invoca.mock.calls).toEqual([
+    expect(canale.invoca.mock.calls.map(comeJson)).toEqual([
       [
         "plugin:dialog|save",
         {

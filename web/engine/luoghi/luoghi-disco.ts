@@ -9,8 +9,7 @@
 // "__non_trovato__", turns a read into an absent file.
 
 import { ErroreLuogo } from "../base";
-import { aBase64url } from "../cripto";
-import { controllaPercorso } from "../formato";
+import { controllaPercorso, type Blocco } from "../formato";
 import { ascolta, inApp, invoca, type FermaAscolto } from "./canale-ospite";
 import type { FileDiReplica, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
@@ -31,14 +30,17 @@ export function inAppAndroid(): boolean {
 /**
  * Calls a native command and answers its result; any rejection becomes an
  * `ErroreLuogo` whose message is the host's text and whose `causa` is the
- * rejection itself.
+ * rejection itself. File bytes (`byte`) travel raw beside the arguments.
  */
 export async function chiamaComando<T = unknown>(
   nome: string,
   argomenti: Record<string, unknown> = {},
+  byte?: Uint8Array | readonly Uint8Array[],
 ): Promise<T> {
   try {
-    return await invoca<T>(nome, argomenti);
+    return await (byte === undefined
+      ? invoca<T>(nome, argomenti)
+      : invoca<T>(nome, argomenti, byte));
   } catch (e) {
     const messaggio =
       typeof e === "string" ? e : e instanceof Error ? e.message : "errore del disco";
@@ -121,12 +123,62 @@ export class LuogoDisco implements Luogo {
   async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {
     controllaPercorso(percorso);
     await rifiutaSeDriveDesktop(this.cartella);
-    return chiamaComando<boolean>("luogo_scrivi_se_non_esiste", {
-      cartella: this.cartella,
-      percorso,
-      dati: aBase64url(dati),
-    });
+    return chiamaComando<boolean>(
+      "luogo_scrivi_se_non_esiste",
+      { cartella: this.cartella, percorso },
+      dati,
+    );
   }
+
+  /**
+   * Writes the blocks whose names are not taken yet, in as few host calls as
+   * their size allows, and answers how many it wrote. The host writes each
+   * block exactly as `scriviSeNonEsiste` would; a failure ends the write
+   * with its text, the blocks before it written.
+   */
+  async scriviMolti(blocchi: readonly Blocco[]): Promise<number> {
+    for (const b of blocchi) controllaPercorso(b.nome);
+    if (blocchi.length === 0) return 0;
+    await rifiutaSeDriveDesktop(this.cartella);
+    let scritti = 0;
+    for (const parte of partiDaInviare(blocchi)) {
+      scritti += await chiamaComando<number>(
+        "luogo_scrivi_molti",
+        {
+          cartella: this.cartella,
+          percorsi: parte.map((b) => b.nome),
+          lunghezze: parte.map((b) => b.dati.length),
+        },
+        parte.map((b) => b.dati),
+      );
+    }
+    return scritti;
+  }
+}
+
+/** The most blocks, and about the most bytes, that one host call carries. */
+export const BLOCCHI_PER_CHIAMATA = 4096;
+export const BYTE_PER_CHIAMATA = 16 * 1024 * 1024;
+
+/** The blocks cut into consecutive parts of at most the size of one call. */
+function partiDaInviare(blocchi: readonly Blocco[]): Blocco[][] {
+  const parti: Blocco[][] = [];
+  let parte: Blocco[] = [];
+  let byte = 0;
+  for (const b of blocchi) {
+    if (
+      parte.length > 0 &&
+      (parte.length >= BLOCCHI_PER_CHIAMATA || byte + b.dati.length > BYTE_PER_CHIAMATA)
+    ) {
+      parti.push(parte);
+      parte = [];
+      byte = 0;
+    }
+    parte.push(b);
+    byte += b.dati.length;
+  }
+  parti.push(parte);
+  return parti;
 }
 
 /** A single-file replica on the disk. It always appends; it never rewrites. */
@@ -153,12 +205,11 @@ export class FileDisco implements FileDiReplica {
 
   async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
     await rifiutaSeDriveDesktop(this.percorso);
-    return chiamaComando<boolean>("file_accoda", {
-      percorso: this.percorso,
-      posizione,
-      dati: aBase64url(dati),
-      lunghezzaVista,
-    });
+    return chiamaComando<boolean>(
+      "file_accoda",
+      { percorso: this.percorso, posizione, lunghezzaVista },
+      dati,
+    );
   }
 
   async sostituisciConLapide(dati: Uint8Array): Promise<void> {
@@ -166,11 +217,11 @@ export class FileDisco implements FileDiReplica {
   }
 
   async sostituisciTutto(dati: Uint8Array): Promise<void> {
-    await chiamaComando("file_sostituisci", {
-      percorso: this.percorso,
-      dati: aBase64url(dati),
-      lunghezzaVista: null,
-    });
+    await chiamaComando(
+      "file_sostituisci",
+      { percorso: this.percorso, lunghezzaVista: null },
+      dati,
+    );
   }
 
   async distruggi(): Promise<void> {
@@ -263,11 +314,7 @@ export async function salvaConNome(
       "Questo file è una replica di un Bunch: non lo sovrascrivo. Scegli un altro nome.",
     );
   }
-  await chiamaComando("file_sostituisci", {
-    percorso,
-    dati: aBase64url(dati),
-    lunghezzaVista: null,
-  });
+  await chiamaComando("file_sostituisci", { percorso, lunghezzaVista: null }, dati);
   return percorso;
 }
 
