@@ -116,3 +116,51 @@ test("append, read and write-once reach the disk and answer as the page expects"
     await rm(luogo, { recursive: true, force: true });
   }
 });
+
+test("file bytes sent raw beside the arguments reach the disk byte for byte", async () => {
+  const cartelle = await cartelleTemporanee();
+  const luogo = await mkdtemp(join(tmpdir(), "morvel-busta-"));
+  let app;
+  try {
+    app = await avviaApp({ schermo, cartelle });
+    // Every byte value, as the page's envelope carries it: the length of the
+    // JSON arguments on 4 bytes, the arguments, then the bytes.
+    const esito = await app.eseguiAsync(
+      `const [luogo, fatto] = arguments;
+       const tutti = new Uint8Array(256).map((_, i) => i);
+       const invia = async (nome, argomenti, parti) => {
+         const testo = new TextEncoder().encode(JSON.stringify(argomenti));
+         const corpo = new Uint8Array(4 + testo.length + parti.reduce((n, p) => n + p.length, 0));
+         new DataView(corpo.buffer).setUint32(0, testo.length);
+         corpo.set(testo, 4);
+         let dove = 4 + testo.length;
+         for (const p of parti) { corpo.set(p, dove); dove += p.length; }
+         const r = await fetch("ipc://localhost/" + nome, {
+           method: "POST",
+           headers: { "Content-Type": "application/x-morvel-busta" },
+           body: corpo,
+         });
+         return r.ok ? r.json() : r.text();
+       };
+       (async () => [
+         await invia("file_accoda", { percorso: luogo + "/r.morvel", posizione: 0, lunghezzaVista: 0 }, [tutti]),
+         await invia("luogo_scrivi_molti", {
+           cartella: luogo + "/Bunch",
+           percorsi: ["morvel.json", "seg/a.kz", "seg/b.kz"],
+           lunghezze: [2, 256, 0],
+         }, [new TextEncoder().encode("{}"), tutti, new Uint8Array(0)]),
+       ])().then(fatto, (e) => fatto(String(e)));`,
+      luogo,
+    );
+    assert.deepEqual(esito, [true, 3]);
+    const tutti = Buffer.from(Array.from({ length: 256 }, (_, i) => i));
+    assert.deepEqual(await readFile(join(luogo, "r.morvel")), tutti);
+    assert.deepEqual(await readFile(join(luogo, "Bunch/seg/a.kz")), tutti);
+    assert.equal(await readFile(join(luogo, "Bunch/morvel.json"), "utf8"), "{}");
+    assert.deepEqual(await readdir(join(luogo, "Bunch/seg")), ["a.kz", "b.kz"]);
+  } finally {
+    await app?.chiudi();
+    await cartelle.pulisci();
+    await rm(luogo, { recursive: true, force: true });
+  }
+});

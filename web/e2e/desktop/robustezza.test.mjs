@@ -229,7 +229,12 @@ test("a huge file is refused, and a dead page is reloaded with a message", async
       "avviso: L'interfaccia di morvel si è chiusa ed è stata ricaricata. Quello che avevi già salvato è al sicuro; se stavi facendo una modifica, controlla che ci sia e, se serve, ripetila.\n";
     const caricata = "pagina caricata: morvel://localhost/index.html\n";
     assert.ok(
-      await finché(() => app.erroriDriver().includes(avviso + caricata), 20_000),
+      await finché(() => {
+        // Other lines (the web process's own warnings) may come between.
+        const uscita = app.erroriDriver();
+        const dopo = uscita.indexOf(avviso);
+        return dopo >= 0 && uscita.indexOf(caricata, dopo) >= 0;
+      }, 20_000),
       `the interface was not loaded again:\n${app.erroriDriver()}`,
     );
     // The same host, now with a new page.
