@@ -1,6 +1,8 @@
 #pragma once
 // A fresh temporary folder per test, removed with everything in it, and small
-// helpers to lay out files.
+// helpers to lay out files and to write bytes as the page sends them.
+
+#include "file/base64url.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +48,11 @@ inline std::string leggi(const std::string &percorso) {
 }
 
 inline std::vector<std::uint8_t> byte(const std::string &s) { return {s.begin(), s.end()}; }
+
+// `s` as the base64url text of a `dati` argument.
+inline std::string b64(const std::string &s) {
+  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
+}
 
 inline std::string testo(const std::vector<std::uint8_t> &b) { return {b.begin(), b.end()}; }
 

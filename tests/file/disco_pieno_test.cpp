@@ -27,9 +27,7 @@ using prova::rifiuto;
 using prova::scrivi;
 using prova::valore;
 
-std::string b64(const std::string &s) {
-  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-}
+using prova::b64;
 
 // A 64 KiB tmpfs inside a temporary folder, unmounted at the end.
 class DiscoPiccolo {

@@ -23,9 +23,7 @@ using prova::CartellaProva;
 using prova::Figlio;
 using Orologio = std::chrono::steady_clock;
 
-std::string b64(const std::string &s) {
-  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-}
+using prova::b64;
 
 // The file as the page would see it; none while a writer holds it.
 std::optional<std::string> leggi_se_libero(const std::string &percorso) {

@@ -24,9 +24,7 @@ using prova::scrivi;
 using prova::valore;
 namespace fs = std::filesystem;
 
-std::string b64(const std::string &s) {
-  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-}
+using prova::b64;
 
 json accoda(const std::string &percorso, std::uint64_t posizione, const std::string &dati,
             std::uint64_t vista) {

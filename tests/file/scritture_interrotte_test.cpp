@@ -28,9 +28,7 @@ constexpr int giri = 8;
 constexpr int giri = 30;
 #endif
 
-std::string b64(const std::string &s) {
-  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-}
+using prova::b64;
 
 // Runs `scrittura` in a child and kills it after a random delay, spread over
 // the time one full run takes, so the kill lands before, during and after.

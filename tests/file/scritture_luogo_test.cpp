@@ -31,9 +31,7 @@ using prova::scrivi;
 using prova::valore;
 namespace fs = std::filesystem;
 
-std::string b64(const std::string &s) {
-  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-}
+using prova::b64;
 
 json scrivi_se(const std::string &cartella, const std::string &percorso, const std::string &dati) {
   return {{"cartella", cartella}, {"percorso", percorso}, {"dati", b64(dati)}};

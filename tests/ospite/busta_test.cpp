@@ -21,9 +21,7 @@ using prova::rifiuto;
 using prova::scrivi;
 using prova::valore;
 
-std::string b64(const std::string &s) {
-  return codifica_base64url(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
-}
+using prova::b64;
 
 // A call as the page sends it in an envelope: through the channel's reader,
 // then the dispatcher.
