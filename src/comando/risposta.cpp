@@ -13,6 +13,9 @@ RispostaCodificata codifica_risposta(const Risposta &r) {
     RispostaCodificata operator()(const Byte &b) const {
       return {200, "application/octet-stream", std::string(b.begin(), b.end())};
     }
+    RispostaCodificata operator()(const RecordOrdinato &r) const {
+      return {200, "application/json", r.valore.dump()};
+    }
     RispostaCodificata operator()(const Rifiuto &x) const {
       return {400, "text/plain; charset=utf-8", x.testo};
     }

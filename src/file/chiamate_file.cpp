@@ -4,8 +4,8 @@
 
 #include "chiamate_file.hpp"
 
+#include "comando/testo_utf8.hpp"
 #include "percorsi.hpp"
-#include "testo_utf8.hpp"
 
 #include <cerrno>
 #include <chrono>

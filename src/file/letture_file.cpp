@@ -5,10 +5,10 @@
 #include "letture_file.hpp"
 
 #include "chiamate_file.hpp"
+#include "comando/testo_utf8.hpp"
 #include "elenco_cartella.hpp"
 #include "percorsi.hpp"
 #include "serratura_file.hpp"
-#include "testo_utf8.hpp"
 
 #include <algorithm>
 #include <cerrno>

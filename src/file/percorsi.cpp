@@ -4,7 +4,7 @@
 #include "percorsi.hpp"
 
 #include "chiamate_file.hpp"
-#include "testo_utf8.hpp"
+#include "comando/testo_utf8.hpp"
 
 #include <cstring>
 

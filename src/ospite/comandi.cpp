@@ -9,7 +9,6 @@
 #include "runtime.hpp"
 #include "uscita.hpp"
 
-#include <asio/post.hpp>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
@@ -118,7 +117,7 @@ bool smista_comando(const std::string &nome, Carico carico, ContestoComando cont
   // Task commands never reach the application object: it lives on the main
   // thread.
   auto argomenti = std::make_shared<Argomenti>(nome, std::move(carico));
-  asio::post(runtime_condiviso(), [comando, argomenti, risolvi = std::move(risolvi)]() {
+  avvia_attivita([comando, argomenti, risolvi = std::move(risolvi)]() {
     ContestoComando vuoto;
     risolvi(esegui_corpo(*comando, *argomenti, vuoto));
   });

@@ -2,8 +2,8 @@
 // stays inside the place folder, made only of valid names. Any name from the
 // disk: its text for the page is valid UTF-8.
 
+#include "comando/testo_utf8.hpp"
 #include "file/percorsi.hpp"
-#include "file/testo_utf8.hpp"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 // The UTF-8 check and the replacement of ill-formed sequences, over a table of
 // well-formed and broken byte sequences.
 
-#include "file/testo_utf8.hpp"
+#include "comando/testo_utf8.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

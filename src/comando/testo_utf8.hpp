@@ -1,7 +1,8 @@
 #pragma once
-// File names on this system are bytes; the page only takes valid UTF-8 text.
-// These helpers decide whether a name can travel as it is, and turn one that
-// cannot into text with replacement characters.
+// Text that arrives as bytes (file names on this system, a browser's request
+// to the sign-in server) while the page only takes valid UTF-8. These helpers
+// decide whether bytes can travel as text, and turn those that cannot into
+// text with replacement characters.
 
 #include <string>
 #include <string_view>
