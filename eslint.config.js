@@ -32,8 +32,24 @@ export default tseslint.config(
     // The engine knows nothing of screens or of the DOM.
     files: ["web/engine/**/*.ts"],
     rules: {
-      "no-restricted-imports": ["error", { patterns: [{ group: ["**/ui/**", "../ui/*"], message: "The engine must not import the interface." }] }],
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { group: ["**/ui/**", "../ui/*"], message: "The engine must not import the interface." },
+            { group: ["**/integrations", "**/integrations/**"], message: "The engine must not import the Google code: the boot hands it in." },
+          ],
+        },
+      ],
       "no-restricted-globals": ["error", "document", "window", "HTMLElement"],
+    },
+  },
+  {
+    // The Google code sits on the engine and below the interface.
+    files: ["web/integrations/**/*.ts"],
+    rules: {
+      "no-restricted-imports": ["error", { patterns: [{ group: ["**/ui", "**/ui/**"], message: "web/integrations must not import the interface." }] }],
+      "no-restricted-globals": ["error", "window", "HTMLElement"],
     },
   },
   {

@@ -440,11 +440,11 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     });
   }
 
-  function pagina(res, elenco, url, chiave, campi) {
+  function pagina(res, elenco, url, chiave, campi, scegli = scegliCampi) {
     const dimensione = Math.min(Number(url.searchParams.get("pageSize") ?? 100) || 100, 1000);
     const da = Number(url.searchParams.get("pageToken") ?? 0) || 0;
     const fetta = elenco.slice(da, da + dimensione);
-    const risposta = { [chiave]: fetta.map((x) => scegliCampi(x, campi)) };
+    const risposta = { [chiave]: fetta.map((x) => scegli(x, campi)) };
     if (da + dimensione < elenco.length) risposta.nextPageToken = String(da + dimensione);
     json(res, 200, risposta);
   }
@@ -522,7 +522,11 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       return res.end();
     }
     if (revisioni && !m[2] && req.method === "GET") {
-      return pagina(res, file.revisioni, url, "revisions", campiInterni(fields, "revisions"));
+      return pagina(res, file.revisioni, url, "revisions", campiInterni(fields, "revisions"), (r, campi) => {
+        const tutto = { id: r.id, modifiedTime: r.modifiedTime, md5Checksum: r.md5Checksum, size: String(r.dati.length) };
+        if (campi === null) return tutto;
+        return Object.fromEntries(campi.split(",").filter((n) => n in tutto).map((n) => [n, tutto[n]]));
+      });
     }
     const rev = file.revisioni.find((r) => r.id === m[2]);
     if (!rev) return erroreDrive(res, 404, "notFound", "Revision not found.");
