@@ -2,7 +2,7 @@ import tseslint from "typescript-eslint";
 import strati from "./strumenti/eslint-strati.mjs";
 
 export default tseslint.config(
-  { ignores: ["dist/**", "node_modules/**", "build*/**", "web/e2e/**/*.mjs", "web/public/statici/**"] },
+  { ignores: ["dist/**", "dist-prova/**", "node_modules/**", "build*/**", "web/e2e/**/*.mjs", "web/public/statici/**"] },
   ...tseslint.configs.recommended,
   {
     files: ["web/**/*.ts"],

@@ -34,7 +34,7 @@ export interface GoogleFinto {
   fileChiamati(nome: string): FileFinto[];
   stato(): {
     consensi: string[];
-    richieste: { metodo: string; percorso: string; query: string }[];
+    richieste: { metodo: string; percorso: string; query: string; byte: number }[];
     ultimoCorpoToken: Record<string, string> | null;
     rinnovi: { token: string; email: string; revocato: boolean }[];
     file: { id: string; name: string; revisioni: number }[];

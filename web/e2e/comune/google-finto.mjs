@@ -20,6 +20,7 @@
 //   POST /_finto/about?senza-email=1
 //   POST /_finto/revoca            every permission and token becomes invalid
 //   POST /_finto/permesso?email=   a refresh token for the account → {refresh_token}
+//   POST /_finto/accesso?email=    an access token, as the browser's token client gives one
 //   GET  /_finto/stato             what it saw and holds (JSON)
 //   GET  /_finto/file?id=          a Drive file with content, properties, revisions
 
@@ -292,7 +293,7 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     const modulo = /x-www-form-urlencoded/.test(req.headers["content-type"] ?? "")
       ? Object.fromEntries(new URLSearchParams(corpo.toString("utf8")))
       : null;
-    s.richieste.push({ metodo: req.method, percorso, query: url.search, modulo });
+    s.richieste.push({ metodo: req.method, percorso, query: url.search, modulo, byte: corpo.length });
 
     const g = guastoPer(req, percorso);
     if (g) {
@@ -589,6 +590,9 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
         return json(res, 200, {});
       case "/_finto/permesso":
         return json(res, 200, { refresh_token: controllo.permesso(p.email ?? s.email) });
+      case "/_finto/accesso":
+        // What Google Identity Services' token client hands a page.
+        return json(res, 200, emettiToken(clienti.at(-1), p.email ?? s.email, null));
       case "/_finto/stato":
         return json(res, 200, controllo.stato());
       case "/_finto/file": {
@@ -645,7 +649,7 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     stato() {
       return {
         consensi: s.consensi,
-        richieste: s.richieste.map((r) => ({ metodo: r.metodo, percorso: r.percorso, query: r.query })),
+        richieste: s.richieste.map((r) => ({ metodo: r.metodo, percorso: r.percorso, query: r.query, byte: r.byte })),
         ultimoCorpoToken: s.ultimoCorpoToken,
         rinnovi: [...s.rinnovi.entries()].map(([token, r]) => ({ token, email: r.email, revocato: r.revocato })),
         file: [...s.file.values()].map((f) => ({ id: f.id, name: f.name, revisioni: f.revisioni.length })),
