@@ -51,7 +51,9 @@ std::optional<std::string> profilo_con_account(
     const nlohmann::json &stato, std::string_view email,
     const std::function<std::optional<nlohmann::json>(const std::string &)> &preferenze);
 
-// Text trimmed of white space and lower-cased (ASCII letters).
+// An account trimmed of white space and lower-cased (ASCII letters): the one
+// form of an account everywhere (profile search, the stored permission's
+// key, the account a renewal answers).
 std::string email_normalizzata(std::string_view account);
 
 // The configuration folder: $XDG_CONFIG_HOME when set and absolute, else

@@ -14,7 +14,7 @@ constexpr auto passo_attesa = std::chrono::milliseconds(100);
 } // namespace
 
 std::optional<std::string> account_dato(const std::optional<std::string> &account) {
-  if (!account || account_normalizzato(*account).empty()) return std::nullopt;
+  if (!account || email_normalizzata(*account).empty()) return std::nullopt;
   return account;
 }
 

@@ -2,6 +2,7 @@
 
 #include "permessi_google.hpp"
 
+#include "oauth_desktop/apri_browser.hpp"
 #include "oauth_desktop/server_locale.hpp"
 #include "piattaforma/credenziali.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 
 VoceCredenziale voce_permesso_google(const std::string &account) {
   try {
-    return voce_credenziale(std::string(servizio_google), account_normalizzato(account));
+    return voce_credenziale(std::string(servizio_google), email_normalizzata(account));
   } catch (const ErroreCredenziale &e) {
     throw RifiutoGoogle(std::string("Portachiavi non disponibile: ") + e.what());
   }
@@ -65,21 +66,6 @@ RecordOrdinato scrivi_risposta_token(const RispostaToken &r) {
   j.valore["account"] =
       r.account ? nlohmann::ordered_json(*r.account) : nlohmann::ordered_json(nullptr);
   return j;
-}
-
-std::string account_normalizzato(std::string_view account) {
-  auto spazio = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!account.empty() && spazio(account.front()))
-    account.remove_prefix(1);
-  while (!account.empty() && spazio(account.back()))
-    account.remove_suffix(1);
-  std::string r(account);
-  for (auto &c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return r;
 }
 
 std::uint64_t scadenza_da_risposta(const nlohmann::json &risposta) {

@@ -39,9 +39,6 @@ struct RispostaToken {
 // {"token":…,"scade_tra":…,"account":…} in this order, compact.
 RecordOrdinato scrivi_risposta_token(const RispostaToken &r);
 
-// Trimmed of white space and lower-cased: the key of an account everywhere.
-std::string account_normalizzato(std::string_view account);
-
 // The answer's `expires_in` when it is a non-negative integer, else 3600.
 std::uint64_t scadenza_da_risposta(const nlohmann::json &risposta);
 

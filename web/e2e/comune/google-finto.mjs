@@ -473,14 +473,28 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       return pagina(res, elenco, url, "files", campiInterni(fields, "files"));
     }
 
+    // The parts of an upload, or null once a 400 has answered a bad body.
+    const multipart = () => {
+      try {
+        return leggiMultipart(corpo, req.headers["content-type"]);
+      } catch (e) {
+        erroreDrive(res, 400, "badContent", e.message);
+        return null;
+      }
+    };
+    const media = (dati) => {
+      res.writeHead(200, {
+        "Content-Type": "application/octet-stream",
+        "Content-Length": dati.length,
+        ...intestazioniCors(req),
+      });
+      res.end(dati);
+    };
+
     if (p === "/drive/v3/files" && req.method === "POST") {
       if (caricamento) {
-        let parti;
-        try {
-          parti = leggiMultipart(corpo, req.headers["content-type"]);
-        } catch (e) {
-          return erroreDrive(res, 400, "badContent", e.message);
-        }
+        const parti = multipart();
+        if (parti === null) return;
         const f = nuovoFile(parti.meta, parti.contenuto, accesso.email);
         return json(res, 200, scegliCampi(f, fields));
       }
@@ -495,20 +509,13 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     const revisioni = p.includes("/revisions");
 
     if (!revisioni && req.method === "GET") {
-      if (url.searchParams.get("alt") === "media") {
-        res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": file.contenuto.length, ...intestazioniCors(req) });
-        return res.end(file.contenuto);
-      }
+      if (url.searchParams.get("alt") === "media") return media(file.contenuto);
       return json(res, 200, scegliCampi(file, fields));
     }
     if (!revisioni && req.method === "PATCH") {
       if (caricamento) {
-        let parti;
-        try {
-          parti = leggiMultipart(corpo, req.headers["content-type"]);
-        } catch (e) {
-          return erroreDrive(res, 400, "badContent", e.message);
-        }
+        const parti = multipart();
+        if (parti === null) return;
         applicaProprieta(file, parti.meta.appProperties);
         nuovaRevisione(file, parti.contenuto);
         return json(res, 200, scegliCampi(file, fields));
@@ -531,10 +538,7 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     }
     const rev = file.revisioni.find((r) => r.id === m[2]);
     if (!rev) return erroreDrive(res, 404, "notFound", "Revision not found.");
-    if (req.method === "GET" && url.searchParams.get("alt") === "media") {
-      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": rev.dati.length, ...intestazioniCors(req) });
-      return res.end(rev.dati);
-    }
+    if (req.method === "GET" && url.searchParams.get("alt") === "media") return media(rev.dati);
     if (req.method === "DELETE") {
       if (file.revisioni.length === 1) return erroreDrive(res, 400, "cannotDeleteOnlyRevision", "The last revision cannot be deleted.");
       file.revisioni = file.revisioni.filter((r) => r !== rev);

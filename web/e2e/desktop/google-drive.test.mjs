@@ -24,6 +24,7 @@ import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { avviaGoogleFinto } from "../comune/google-finto.mjs";
 import { caricaMotore, corniciDi, moduloMotore, nelMotore } from "../comune/motore.mjs";
 import { avviaPortachiavi } from "../comune/portachiavi.mjs";
+import { finché, prepara } from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const CLIENTE = { id: "123-desktop.apps.googleusercontent.com", segreto: "GOCSPX-prova-desktop" };
@@ -48,22 +49,6 @@ before(async () => {
 after(async () => {
   await schermo?.chiudi();
 });
-
-async function finché(condizione, ms = 30_000, testo = "condizione") {
-  const fine = Date.now() + ms;
-  let ultimo;
-  while (Date.now() < fine) {
-    try {
-      const v = await condizione();
-      if (v) return v;
-      ultimo = v;
-    } catch (e) {
-      ultimo = e;
-    }
-    await attendi(150);
-  }
-  throw new Error(`${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`);
-}
 
 /** Everything a Drive test needs around the app: the fake, the browser, the keyring. */
 async function ambienteGoogle() {
@@ -96,48 +81,6 @@ async function ambienteGoogle() {
 async function permessoConservato(portachiavi) {
   const b = await portachiavi.cerca("morvel.google-drive", EMAIL);
   return b === null ? null : b.toString("utf16le");
-}
-
-const AIUTI = `
-  window.__prova = {
-    visibile(el) { return el && el.getClientRects().length > 0; },
-    pulsante(testo, dentro = document) {
-      return [...dentro.querySelectorAll("button, a")].find(
-        (b) => this.visibile(b) && b.textContent.trim().includes(testo),
-      );
-    },
-    clicca(testo, dentro) {
-      const b = this.pulsante(testo, dentro);
-      if (!b || b.disabled) return false;
-      b.click();
-      return true;
-    },
-    scrivi(el, valore) {
-      el.focus();
-      el.value = valore;
-      el.dispatchEvent(new Event("input", { bubbles: true }));
-      el.dispatchEvent(new Event("change", { bubbles: true }));
-      return true;
-    },
-    dialogo() { return document.querySelector("dialog[open]"); },
-  };
-  return true;`;
-
-async function prepara(app) {
-  const pronta = () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`);
-  await finché(pronta, 20_000, "avvio");
-  const italiano = await app.esegui(
-    `const i = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
-     if (i.lingua === "it") return true;
-     localStorage.setItem("morvel.impostazioni", JSON.stringify({ ...i, lingua: "it" }));
-     location.reload();
-     return false;`,
-  );
-  if (!italiano) {
-    await attendi(500);
-    await finché(pronta, 20_000, "avvio in italiano");
-  }
-  await app.esegui(AIUTI);
 }
 
 async function foto(app, nome) {
