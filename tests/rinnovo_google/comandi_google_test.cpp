@@ -3,6 +3,7 @@
 
 #include "comune/chiamata_prova.hpp"
 #include "rinnovo_google/configurazione_google.hpp"
+#include "rinnovo_google/http_google.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,23 @@ TEST(ComandiGoogle, GliArgomentiVengonoPrima) {
   EXPECT_EQ(rifiuto(chiama("oauth_desktop", {{"urlBase", "x"}, {"stato", "s"}, {"sfondo", "si"}}))
                 .rfind("invalid args `sfondo` for command `oauth_desktop`: ", 0),
             0u);
+}
+
+TEST(ComandiGoogle, LaBuildNormaleParlaSoloHttps) {
+  auto c = configurazione_google_compilata();
+  EXPECT_EQ(c.protocolli, "https");
+  EXPECT_TRUE(c.origine_prova.empty());
+  for (const auto *url :
+       {c.token.c_str(), c.revoca.c_str(), c.about.c_str(), c.autorizzazione.c_str()}) {
+    EXPECT_EQ(std::string(url).rfind("https://", 0), 0u) << url;
+  }
+  // Refused before any connection: no request ever leaves in clear.
+  try {
+    (void)AgenteHttp(c).posta_modulo("http://127.0.0.1:9/token", {{"a", "b"}});
+    ADD_FAILURE() << "http accettato";
+  } catch (const ErroreHttp &e) {
+    EXPECT_NE(std::string(e.what()).find("http"), std::string::npos) << e.what();
+  }
 }
 
 } // namespace

@@ -158,6 +158,22 @@ TEST_F(Consenso, DepositoGuastoNonConsegnaIlToken) {
   }
 }
 
+TEST_F(Consenso, AccessoImplicitoSoloVersoLOrigineDegliAccount) {
+  auto presa = apri_ascolto(); // the address is looked at before the port
+  auto c = google.configurazione();
+  for (const std::string &url : {std::string("https://evil.example/o/oauth2/v2/auth?x=1"),
+                                 c.origine_account + "x/o/oauth2/v2/auth?x=1",
+                                 c.origine_account + "?x=1", c.origine_account}) {
+    try {
+      (void)accesso_implicito_google(c, url, "s", false, std::nullopt, 1s);
+      ADD_FAILURE() << url;
+    } catch (const RifiutoGoogle &e) {
+      EXPECT_STREQ(e.what(), "Indirizzo di autorizzazione non ammesso.") << url;
+    }
+  }
+  EXPECT_EQ(browser.avvii(), "");
+}
+
 TEST(AttesaCodice, RichiesteEstraneeEStatoVecchio) {
   auto ascolto = apri_ascolto();
   auto esito = std::async(std::launch::async, [a = std::move(ascolto)]() mutable {

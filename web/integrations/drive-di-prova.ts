@@ -14,8 +14,11 @@ export const EMAIL = "anna@example.com";
 
 export interface MondoDrive {
   google: GoogleFinto;
-  /** A client with its own token cache (another page or device); `tempo` moves its clock. */
-  cliente(tempo?: { scarto: number }): ClienteDrive;
+  /**
+   * A client with its own token cache (another page or device); `tempo`
+   * moves its clock, which with `fermo` stands still between moves.
+   */
+  cliente(tempo?: { scarto: number }, opzioni?: { fermo?: boolean }): ClienteDrive;
   /** Every request the fake answered since the last call, as "METHOD path". */
   richieste(): string[];
   ferma(): Promise<void>;
@@ -27,8 +30,9 @@ export async function mondoDrive(): Promise<MondoDrive> {
   let viste = 0;
   return {
     google,
-    cliente(tempo = { scarto: 0 }) {
-      const ora = () => Date.now() + tempo.scarto;
+    cliente(tempo = { scarto: 0 }, opzioni = {}) {
+      const base = Date.now();
+      const ora = () => (opzioni.fermo === true ? base : Date.now()) + tempo.scarto;
       const ambiente: AmbienteDrive = {
         edizione: () => "desktop",
         async invoca<T>(nome: string) {

@@ -73,8 +73,8 @@ describe("FileDrive", () => {
         attese: 0,
       },
       { nome: "foreign, unreadable", segnale: () => "altra|domani", attese: 0 },
-      // Alive: polled every 2 s, taken after 30 s at the latest.
-      { nome: "foreign and alive", segnale: (ora: number) => `altra|${ora + 100_000}`, attese: 15 },
+      // Alive: polled every 2 s, taken once more than 30 s have passed.
+      { nome: "foreign and alive", segnale: (ora: number) => `altra|${ora + 100_000}`, attese: 16 },
       {
         nome: "foreign, ending in 5 s",
         segnale: (ora: number) => `altra|${ora + 5000}`,
@@ -82,7 +82,7 @@ describe("FileDrive", () => {
       },
     ])("$nome", async ({ segnale, attese }) => {
       const tempo = { scarto: 0 };
-      const cliente = mondo.cliente(tempo);
+      const cliente = mondo.cliente(tempo, { fermo: true });
       const f = await nuovoFile(cliente);
       if (segnale !== null) await f.impostaSegnale(segnale(cliente.ora()));
       let passi = 0;
@@ -98,13 +98,10 @@ describe("FileDrive", () => {
         dentro = mondo.google.file(f.idFile)!.appProperties.morvelOccupato ?? "";
         expect(f.segnaleAcceso).toBe(true);
       });
-      // Real milliseconds pass too: the 30 s bound may be passed after 15 polls or 16.
-      expect(passi === attese || (attese === 15 && passi === 16)).toBe(true);
+      expect(passi).toBe(attese);
       const [chi, scade] = dentro.split("|");
       expect(chi).toBe("pagina1");
-      const atteso = inizio + passi * 2000 + durataSegnale;
-      expect(Number(scade)).toBeGreaterThanOrEqual(atteso);
-      expect(Number(scade)).toBeLessThan(atteso + 2000);
+      expect(Number(scade)).toBe(inizio + attese * 2000 + durataSegnale);
       // Released afterwards.
       expect(mondo.google.file(f.idFile)!.appProperties.morvelOccupato).toBeUndefined();
     });

@@ -81,15 +81,18 @@ describe("the Drive helpers", () => {
     const cliente = mondo.cliente();
     const cartella = await creaCartellaDrive(cliente, "Bunch", null, false);
     const strani = ["l'amico", "a\\b", "a\\'b", "normale"];
-    for (const n of strani) await creaFileDrive(cliente, n, undefined, false);
+    for (const n of strani) mondo.google.crea({ name: n, parents: [cartella] });
     const dentro = await creaCartellaDrive(cliente, "seg", cartella, false);
-    expect((await elencaCartellaDrive(cliente, cartella, false)).map((v) => v.id)).toEqual([
-      dentro,
-    ]);
+    const figli = await elencaCartellaDrive(cliente, cartella, false);
+    expect(figli.map((v) => v.name).sort()).toEqual([...strani, "seg"].sort());
+    expect(figli.find((v) => v.name === "seg")?.id).toBe(dentro);
     for (const n of strani) {
       expect(await cercaFileDrive(cliente, n), n).toHaveLength(1);
     }
-    expect(await elencaCartellaDrive(cliente, cartella, false, "l'amico")).toEqual([]);
+    // The folder's own children by name, quotes and backslashes escaped.
+    for (const n of strani) {
+      expect(await elencaCartellaDrive(cliente, cartella, false, n), n).toHaveLength(1);
+    }
     expect(await elencaCartellaDrive(cliente, cartella, false, "seg")).toHaveLength(1);
     const tutti = await elencaFileDrive(cliente, false);
     expect(tutti.map((f) => f.name)).toEqual(expect.arrayContaining(strani));
@@ -99,17 +102,8 @@ describe("the Drive helpers", () => {
   it("lists more than a page of a folder", async () => {
     const cliente = mondo.cliente();
     const cartella = await creaCartellaDrive(cliente, "molti", null, false);
-    const meta = { name: "", parents: [cartella] };
     // 1003 files: two pages of the folder listing.
-    await Promise.all(
-      Array.from({ length: 1003 }, (_, i) =>
-        cliente.json(
-          cliente.api("/files?fields=id"),
-          { method: "POST", body: JSON.stringify({ ...meta, name: `f${i}` }) },
-          false,
-        ),
-      ),
-    );
+    for (let i = 0; i < 1003; i++) mondo.google.crea({ name: `f${i}`, parents: [cartella] });
     expect(await elencaCartellaDrive(cliente, cartella, false)).toHaveLength(1003);
   });
 

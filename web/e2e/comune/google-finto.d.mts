@@ -29,6 +29,11 @@ export interface GoogleFinto {
   togliGuasti(): void;
   revoca(): void;
   permesso(email?: string): string;
+  crea(
+    meta: { name: string; parents?: string[]; mimeType?: string },
+    contenuto?: Uint8Array | null,
+    email?: string,
+  ): string;
   avanza(ms: number): void;
   file(id: string): FileFinto | null;
   fileChiamati(nome: string): FileFinto[];

@@ -632,6 +632,10 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       for (const r of s.rinnovi.values()) r.revocato = true;
       s.accessi.clear();
     },
+    /** A file put straight into `email`'s Drive (for tests that need many); answers its id. */
+    crea(meta, contenuto = null, email = s.email) {
+      return nuovoFile(meta, contenuto, email).id;
+    },
     /** A refresh token of the first client for `email`, as a consent would give. */
     permesso(email = s.email) {
       const rinnovo = "1//" + casuale(30);
