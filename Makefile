@@ -10,13 +10,18 @@ BUILD_PROVA?= build-prova
 BUILD_FUZZ ?= build-fuzz
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test deps web app app-prova formato verifica-formato test-cpp test-asan test-fuzz test-web test-browser test-desktop bench
+.PHONY: run test deps web web-prova app app-prova formato verifica-formato test-cpp test-asan test-fuzz test-web test-browser test-desktop bench
 
 deps:
 	./strumenti/dipendenze.sh
 
 web:
 	npm run build
+
+# The interface's test build, in dist-prova/: the only one that honours a
+# fake Google on the loopback. The test host embeds it.
+web-prova:
+	MORVEL_WEB_PROVA=1 npm run build
 
 app: web
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DMORVEL_TEST=ON
@@ -25,8 +30,9 @@ app: web
 run: deps app
 	./$(BUILD)/morvel
 
-app-prova: web
-	cmake -S . -B $(BUILD_PROVA) $(CMAKE_GEN) -DMORVEL_AUTOMAZIONE=ON -DMORVEL_TEST=OFF
+app-prova: web-prova
+	cmake -S . -B $(BUILD_PROVA) $(CMAKE_GEN) -DMORVEL_AUTOMAZIONE=ON -DMORVEL_TEST=OFF \
+	  -DMORVEL_DIST=$(CURDIR)/dist-prova
 	cmake --build $(BUILD_PROVA)
 
 formato:
@@ -64,7 +70,7 @@ test-fuzz:
 test-web:
 	npx vitest run
 
-test-browser: web
+test-browser: web web-prova
 	npm run test:browser
 
 test-desktop: app-prova

@@ -2,7 +2,7 @@ import tseslint from "typescript-eslint";
 import strati from "./strumenti/eslint-strati.mjs";
 
 export default tseslint.config(
-  { ignores: ["dist/**", "node_modules/**", "build*/**", "web/e2e/**/*.mjs", "web/public/statici/**"] },
+  { ignores: ["dist/**", "dist-prova/**", "node_modules/**", "build*/**", "web/e2e/**/*.mjs", "web/public/statici/**"] },
   ...tseslint.configs.recommended,
   {
     files: ["web/**/*.ts"],
@@ -32,8 +32,24 @@ export default tseslint.config(
     // The engine knows nothing of screens or of the DOM.
     files: ["web/engine/**/*.ts"],
     rules: {
-      "no-restricted-imports": ["error", { patterns: [{ group: ["**/ui/**", "../ui/*"], message: "The engine must not import the interface." }] }],
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { group: ["**/ui/**", "../ui/*"], message: "The engine must not import the interface." },
+            { group: ["**/integrations", "**/integrations/**"], message: "The engine must not import the Google code: the boot hands it in." },
+          ],
+        },
+      ],
       "no-restricted-globals": ["error", "document", "window", "HTMLElement"],
+    },
+  },
+  {
+    // The Google code sits on the engine and below the interface.
+    files: ["web/integrations/**/*.ts"],
+    rules: {
+      "no-restricted-imports": ["error", { patterns: [{ group: ["**/ui", "**/ui/**"], message: "web/integrations must not import the interface." }] }],
+      "no-restricted-globals": ["error", "window", "HTMLElement"],
     },
   },
   {

@@ -1,8 +1,48 @@
 import { build, defineConfig, type Plugin } from "vite";
 import { resolve } from "node:path";
+import { fontiGooglePolitica } from "./web/integrations/configurazione-google";
 
 const radice = __dirname;
-const uscita = resolve(radice, "dist");
+// The test build of the interface (MORVEL_WEB_PROVA=1) goes to dist-prova/:
+// it alone may be pointed at a fake Google on the loopback.
+const prova = process.env.MORVEL_WEB_PROVA === "1";
+const uscita = resolve(radice, prova ? "dist-prova" : "dist");
+// The OAuth client of the browser sign-in, from the environment at build
+// time; never committed. Without it a browser is not offered Google Drive.
+const clientWeb = process.env.MORVEL_GOOGLE_CLIENT_WEB ?? "";
+if (!/^[A-Za-z0-9._-]*$/.test(clientWeb)) {
+  throw new Error("MORVEL_GOOGLE_CLIENT_WEB holds characters an OAuth client id never has");
+}
+const definizioni = {
+  __MORVEL_PROVA__: JSON.stringify(prova),
+  __MORVEL_GOOGLE_CLIENT_WEB__: JSON.stringify(clientWeb),
+};
+
+/**
+ * The Google entries of the page's content-security policy come from the
+ * Google configuration (web/integrations/configurazione-google.ts); a test
+ * build may also reach a fake on the loopback.
+ */
+function politicaGoogle(): Plugin {
+  const f = fontiGooglePolitica(prova);
+  const voci: Record<string, string> = {
+    "__GOOGLE_SCRIPT__": f.script.join(" "),
+    "__GOOGLE_STILE__": f.stile.join(" "),
+    "__GOOGLE_CONNESSIONI__": f.connessioni.join(" "),
+    "__GOOGLE_CORNICI__": f.cornici.join(" "),
+  };
+  return {
+    name: "morvel-politica-google",
+    transformIndexHtml(html) {
+      let uscitaHtml = html;
+      for (const [segnaposto, valore] of Object.entries(voci)) {
+        if (!uscitaHtml.includes(segnaposto)) throw new Error(`index.html: manca ${segnaposto}`);
+        uscitaHtml = uscitaHtml.replaceAll(segnaposto, valore);
+      }
+      return uscitaHtml;
+    },
+  };
+}
 
 /**
  * The service worker is built on its own into "dist/sw.js": one classic
@@ -18,6 +58,7 @@ function serviceWorker(): Plugin {
         configFile: false,
         logLevel: "warn",
         publicDir: false,
+        define: definizioni,
         build: {
           outDir: uscita,
           emptyOutDir: false,
@@ -61,7 +102,8 @@ export default defineConfig({
   root: resolve(radice, "web/public"),
   publicDir: resolve(radice, "web/public/statici"),
   base: "./",
-  plugins: [serviceWorker(), moduloInSviluppo()],
+  plugins: [serviceWorker(), moduloInSviluppo(), politicaGoogle()],
+  define: definizioni,
   build: {
     outDir: uscita,
     emptyOutDir: true,

@@ -5,7 +5,8 @@ pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 
 # The built interface is compiled into the executable. Without it the window
 # would have nothing to show, so the build stops here rather than later.
-set(MORVEL_DIST ${CMAKE_SOURCE_DIR}/dist)
+set(MORVEL_DIST ${CMAKE_SOURCE_DIR}/dist CACHE PATH
+    "The built interface to embed (dist/; the test host embeds dist-prova/)")
 if(NOT EXISTS ${MORVEL_DIST}/index.html)
   message(FATAL_ERROR "dist/index.html is missing: build the interface first (`npm run build`, "
                       "or `make app`, which does it)")

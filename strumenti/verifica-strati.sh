@@ -12,16 +12,19 @@ cd "$(dirname "$0")/.."
 # the root of piattaforma/ (what a body may ask of the running application)
 # sit low, so every subsystem may use them; their Linux implementation sits
 # near the top with the build tools, under the process entry.
+# The loopback sign-in server sits under the subsystems, since the Google
+# permission service builds on it.
 strato() {
   case "$1" in
   comando/*) echo 1 ;;
-  piattaforma/linux/*) echo 5 ;;
+  piattaforma/linux/*) echo 6 ;;
   piattaforma/*) echo 2 ;;
-  file/* | ponte_browser/* | oauth_desktop/* | rinnovo_google/* | biometria/* | \
-    autofill_android/* | drive_android/*) echo 3 ;;
-  ospite/*) echo 4 ;;
-  strumenti/*) echo 5 ;;
-  *) echo 6 ;;
+  oauth_desktop/*) echo 3 ;;
+  file/* | ponte_browser/* | rinnovo_google/* | biometria/* | \
+    autofill_android/* | drive_android/*) echo 4 ;;
+  ospite/*) echo 5 ;;
+  strumenti/*) echo 6 ;;
+  *) echo 7 ;;
   esac
 }
 

@@ -33,6 +33,14 @@ RispostaCodificata codifica_risposta(const Risposta &r) noexcept {
               400, "Risposta non inviabile: contiene un nome che non è testo UTF-8 valido.");
         }
       }
+      RispostaCodificata operator()(const RecordOrdinato &r) const {
+        try {
+          return {200, "application/json", r.valore.dump()};
+        } catch (const nlohmann::json::type_error &) {
+          return testo_semplice(
+              400, "Risposta non inviabile: contiene un nome che non è testo UTF-8 valido.");
+        }
+      }
       RispostaCodificata operator()(const Byte &b) const {
         return {200, "application/octet-stream", std::string(b.begin(), b.end())};
       }

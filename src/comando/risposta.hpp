@@ -20,9 +20,15 @@ struct Rifiuto {
   std::string testo;
 };
 
+// A record whose members travel in the order they were written in, for the
+// answers whose order is part of their form.
+struct RecordOrdinato {
+  nlohmann::ordered_json valore;
+};
+
 // One answer: JSON value (null, boolean, text, list, record), raw bytes, or a
 // rejection text.
-using Risposta = std::variant<nlohmann::json, Byte, Rifiuto>;
+using Risposta = std::variant<nlohmann::json, Byte, Rifiuto, RecordOrdinato>;
 
 // How an answer reaches the page over the command channel.
 struct RispostaCodificata {

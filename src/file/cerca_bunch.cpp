@@ -5,6 +5,7 @@
 #include "cerca_bunch.hpp"
 
 #include "chiamate_file.hpp"
+#include "comando/testo_utf8.hpp"
 #include "elenco_cartella.hpp"
 #include "letture_file.hpp"
 #include "percorsi.hpp"

@@ -4,6 +4,7 @@
 
 #include "chiamate_file.hpp"
 
+#include "comando/testo_utf8.hpp"
 #include "percorsi.hpp"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "letture_file.hpp"
 
 #include "chiamate_file.hpp"
+#include "comando/testo_utf8.hpp"
 #include "elenco_cartella.hpp"
 #include "luogo_aperto.hpp"
 #include "percorsi.hpp"

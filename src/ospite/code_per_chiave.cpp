@@ -6,6 +6,9 @@
 
 namespace morvel {
 
+CodePerChiave::CodePerChiave(asio::thread_pool &pool)
+    : avvia_([&pool](std::function<void()> lavoro) { asio::post(pool, std::move(lavoro)); }) {}
+
 void CodePerChiave::esegui(const std::string &chiave, std::function<void()> lavoro) {
   bool libera;
   {
@@ -15,7 +18,7 @@ void CodePerChiave::esegui(const std::string &chiave, std::function<void()> lavo
     coda.push_back(std::move(lavoro));
   }
   // A busy key is drained by the job already running for it.
-  if (libera) asio::post(pool_, [this, chiave] { svuota(chiave); });
+  if (libera) avvia_([this, chiave] { svuota(chiave); });
 }
 
 void CodePerChiave::svuota(const std::string &chiave) {

@@ -20,7 +20,11 @@ namespace morvel {
 
 class CodePerChiave {
 public:
-  explicit CodePerChiave(asio::thread_pool &pool) : pool_(pool) {}
+  // Where a key's jobs run: a function that starts one job on some thread.
+  using Avvio = std::function<void(std::function<void()>)>;
+
+  explicit CodePerChiave(Avvio avvia) : avvia_(std::move(avvia)) {}
+  explicit CodePerChiave(asio::thread_pool &pool);
 
   // Runs `lavoro` on the pool after every job submitted earlier with the same
   // key has ended. `lavoro` must not throw.
@@ -29,7 +33,7 @@ public:
 private:
   void svuota(const std::string &chiave);
 
-  asio::thread_pool &pool_;
+  Avvio avvia_;
   std::mutex guardia_;
   // The jobs of each busy key; the one at the front is running. A key leaves
   // the map when its last job has ended.

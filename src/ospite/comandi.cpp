@@ -11,7 +11,6 @@
 #include "runtime.hpp"
 #include "uscita.hpp"
 
-#include <asio/post.hpp>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -77,7 +76,7 @@ const Comando tabella[] = {
 
 CodePerChiave &code_dei_file() {
   // Leaked with the pool it posts to (see runtime_condiviso).
-  static auto *code = new CodePerChiave(runtime_condiviso());
+  static auto *code = new CodePerChiave(avvia_attivita);
   return *code;
 }
 
@@ -152,7 +151,7 @@ bool smista_comando(const std::string &nome, Carico carico, ContestoComando cont
   if (chiave) {
     code_dei_file().esegui(*chiave, std::move(lavoro));
   } else {
-    asio::post(runtime_condiviso(), std::move(lavoro));
+    avvia_attivita(std::move(lavoro));
   }
   return true;
 }

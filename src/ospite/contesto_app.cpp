@@ -3,22 +3,40 @@
 
 #include "contesto_app.hpp"
 
+#include "rinnovo_google/configurazione_google.hpp"
+
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 namespace morvel {
 
-std::string_view politica_sicurezza_ospite() {
+std::string politica_sicurezza_ospite() {
+  std::string connessioni = "ipc:";
+  for (const auto &origine : origini_google_della_pagina(configurazione_google())) {
+    connessioni += " " + origine;
+  }
+  connessioni += " https://api.pwnedpasswords.com";
   return "default-src 'self'; "
          "script-src 'self' 'wasm-unsafe-eval'; "
          "style-src 'self' 'unsafe-inline'; "
          "font-src 'self' data:; "
          "img-src 'self' data:; "
-         "connect-src ipc: https://www.googleapis.com https://oauth2.googleapis.com "
-         "https://api.pwnedpasswords.com; "
+         "connect-src " +
+         connessioni +
+         "; "
          "object-src 'none'; "
          "base-uri 'none'; "
          "form-action 'none'";
+}
+
+std::string servizi_della_pagina() {
+  const auto &google = configurazione_google();
+  nlohmann::ordered_json servizi;
+  servizi["google"] = google.configurata();
+  // Only a test build pointed at a fake Google says where it is.
+  if (!google.origine_prova.empty()) servizi["googleProva"] = google.origine_prova;
+  return servizi.dump();
 }
 
 ContestoApp costruisci_contesto_app(std::span<const FileIncorporato> file) {
@@ -39,6 +57,7 @@ ContestoApp costruisci_contesto_app(std::span<const FileIncorporato> file) {
   }
   ContestoApp contesto;
   contesto.politica_sicurezza = politica_sicurezza_ospite();
+  contesto.servizi = servizi_della_pagina();
   contesto.file = file;
   return contesto;
 }

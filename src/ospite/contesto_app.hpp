@@ -6,6 +6,7 @@
 #include "file_incorporati.hpp"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace morvel {
@@ -41,15 +42,23 @@ struct ContestoApp {
   ConfigFinestra finestra;
   // Sent with every page the host serves. The page carries a policy of its
   // own; a resource loads only when both allow it.
-  std::string_view politica_sicurezza;
+  std::string politica_sicurezza;
+  // What the page learns of the host's outside services before its scripts
+  // run (`window.__MORVEL_SERVIZI__`), as JSON: whether Google Drive is
+  // configured in this build, and in a test build the fake Google's origin.
+  std::string servizi;
   std::span<const FileIncorporato> file;
 };
 
 // The host's content-security policy: the page reaches only its own files,
 // the command channel, the Drive interface and the breach range. Google's
-// sign-in and token hosts stay out of reach (desktop sign-in is native);
-// WebAssembly may compile, inline scripts may not.
-std::string_view politica_sicurezza_ospite();
+// sign-in host stays out of reach (desktop sign-in is native); WebAssembly
+// may compile, inline scripts may not. The Google origins come from the
+// Google configuration, so a test build reaches its fake.
+std::string politica_sicurezza_ospite();
+
+// The JSON of `ContestoApp::servizi`.
+std::string servizi_della_pagina();
 
 // Fails (std::runtime_error) when the table has no "/index.html" or an entry
 // whose path does not begin with "/", or is not sorted: the window would have

@@ -27,11 +27,13 @@ inline Risposta chiama(const std::string &nome, nlohmann::json carico) {
 inline std::string rifiuto(const Risposta &r) {
   if (auto *x = std::get_if<Rifiuto>(&r)) return x->testo;
   if (auto *j = std::get_if<nlohmann::json>(&r)) return "<valore " + j->dump() + ">";
+  if (auto *o = std::get_if<RecordOrdinato>(&r)) return "<valore " + o->valore.dump() + ">";
   return "<byte>";
 }
 
 inline nlohmann::json valore(const Risposta &r) {
   if (auto *j = std::get_if<nlohmann::json>(&r)) return *j;
+  if (auto *o = std::get_if<RecordOrdinato>(&r)) return nlohmann::json::parse(o->valore.dump());
   ADD_FAILURE() << "atteso un valore, ottenuto " << rifiuto(r);
   return nullptr;
 }

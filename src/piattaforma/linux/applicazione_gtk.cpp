@@ -155,7 +155,7 @@ void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
   }
 
   Rif<WebKitUserContentManager> contenuti(webkit_user_content_manager_new());
-  inietta_ospite(contenuti.get());
+  inietta_ospite(contenuti.get(), ospite.contesto().servizi);
   Rif<WebKitSettings> impostazioni(impostazioni_vista());
   // Created controlled by automation in the test build under the driver: the
   // property can only be set at construction.

@@ -62,15 +62,27 @@ constexpr const char *corpo_consegna =
 
 } // namespace
 
-void inietta_ospite(WebKitUserContentManager *contenuti) {
+void inietta_ospite(WebKitUserContentManager *contenuti, const std::string &servizi) {
   // Only the app's own pages get it: its presence tells the page that it runs
   // in the app, and an outside page must never reach the host.
   const gchar *ammessi[] = {"morvel://localhost/*", nullptr};
-  WebKitUserScript *script =
-      webkit_user_script_new(script_ospite, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ammessi, nullptr);
-  webkit_user_content_manager_add_script(contenuti, script);
-  webkit_user_script_unref(script);
+  auto aggiungi = [&](const char *testo) {
+    WebKitUserScript *script =
+        webkit_user_script_new(testo, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ammessi, nullptr);
+    webkit_user_content_manager_add_script(contenuti, script);
+    webkit_user_script_unref(script);
+  };
+  aggiungi(script_ospite);
+  // The services travel as a JSON text inside a string literal that the page
+  // parses: data, never script.
+  std::string script_servizi =
+      "(() => { if (Object.prototype.hasOwnProperty.call(window, \"__MORVEL_SERVIZI__\")) "
+      "return; Object.defineProperty(window, \"__MORVEL_SERVIZI__\", { value: "
+      "Object.freeze(JSON.parse(" +
+      nlohmann::json(servizi).dump() +
+      ")), enumerable: false, configurable: false, writable: false }); })();";
+  aggiungi(script_servizi.c_str());
 }
 
 void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohmann::json &dati) {

@@ -55,9 +55,10 @@ void registra_schema_app(WebKitWebContext *contesto_web, OspiteGtk &ospite);
 // The "ipc" scheme: the command channel.
 void registra_canale(WebKitWebContext *contesto_web, OspiteGtk &ospite);
 
-// The frozen `window.__MORVEL_OSPITE__` injected at document start, and the
-// call that hands it an event.
-void inietta_ospite(WebKitUserContentManager *contenuti);
+// The frozen `window.__MORVEL_OSPITE__` injected at document start, with the
+// frozen `window.__MORVEL_SERVIZI__` (the JSON `servizi`), and the call that
+// hands the first an event.
+void inietta_ospite(WebKitUserContentManager *contenuti, const std::string &servizi);
 void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohmann::json &dati);
 
 // The page's alert and confirm as native message boxes; asynchronous, no

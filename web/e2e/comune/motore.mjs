@@ -15,7 +15,7 @@ import sodium from "libsodium-wrappers-sumo";
 
 const MOTORE = resolve(import.meta.dirname, "../../engine");
 
-/** Bundles `sorgente` (an ES module in the engine's folder) into a page script. */
+/** Bundles `sorgente` (an ES module in the engine's folder; the Google code is "../integrations") into a page script. */
 export async function moduloMotore(sorgente) {
   const r = await build({
     stdin: {
@@ -27,6 +27,8 @@ export async function moduloMotore(sorgente) {
     format: "iife",
     globalName: "__motoreProva",
     target: "es2022",
+    // As the interface's test build: a fake Google named by the test host counts.
+    define: { __MORVEL_PROVA__: "true", __MORVEL_GOOGLE_CLIENT_WEB__: '""' },
     write: false,
     logLevel: "silent",
   });

@@ -1,13 +1,36 @@
 // The place factory: turns a replica record of the device registry into a
 // place of the right kind. One per page, built at boot and held by the
-// manager. The browser-storage and Drive kinds answer a clear refusal until
-// their places exist in this build.
+// manager. Drive places live with the Google code (web/integrations), which
+// the engine does not import: the boot hands the factory a builder of them.
+// The browser-storage kinds answer a clear refusal until their places exist
+// in this build.
 
 import { ErroreLuogo } from "../base";
 import { FileReplica } from "./file-replica";
 import { FileDisco, fileMorvelIn, inApp, inCartellaGoogleDrive, LuogoDisco } from "./luoghi-disco";
-import type { Luogo } from "./luogo";
+import type { FileDiReplica, Luogo } from "./luogo";
 import { FileMemoria, LuogoMemoria } from "./memoria";
+
+/**
+ * Builds Drive places: given to the factory at boot. `puoChiedere` answers,
+ * each time it is called, whether a sign-in may be asked now.
+ */
+export interface CostruttoreDrive {
+  /** Whether Google Drive can be used here (configured in this build, and so on). */
+  disponibile(): boolean;
+  luogo(
+    idCartella: string,
+    etichetta: string,
+    puoChiedere: () => boolean,
+    account: string | null,
+  ): Luogo;
+  file(
+    idFile: string,
+    etichetta: string,
+    puoChiedere: () => boolean,
+    account: string | null,
+  ): FileDiReplica;
+}
 
 /** What the factory reads of a registry replica record. */
 export interface RiferimentoCopia {
@@ -33,6 +56,16 @@ export class Fabbrica {
   readonly memoria = new Map<string, LuogoMemoria>();
   readonly fileMemoria = new Map<string, FileMemoria>();
 
+  constructor(private readonly drive: CostruttoreDrive | null = null) {}
+
+  /** The Drive builder when Drive can be used here; else the refusal. */
+  private costruttoreDrive(): CostruttoreDrive {
+    if (this.drive === null || !this.drive.disponibile()) throw new ErroreLuogo(testoDrive);
+    return this.drive;
+  }
+
+  private readonly chiedere = () => this.puoChiedere;
+
   /** The place of a replica record: its file for a single-file replica, else its folder. */
   async apri(copia: RiferimentoCopia): Promise<Luogo> {
     if (copia.formato === "file") return this.apriFile(copia);
@@ -48,7 +81,12 @@ export class Fabbrica {
         return luogo;
       }
       case "drive":
-        throw new ErroreLuogo(testoDrive);
+        return this.costruttoreDrive().luogo(
+          String(copia.rif),
+          copia.descrizione ?? "",
+          this.chiedere,
+          copia.account ?? null,
+        );
       case "cartella":
       case "browser":
         throw new ErroreLuogo(testoBrowser);
@@ -74,7 +112,14 @@ export class Fabbrica {
         return new FileReplica(file);
       }
       case "drive":
-        throw new ErroreLuogo(testoDrive);
+        return new FileReplica(
+          this.costruttoreDrive().file(
+            String(copia.rif),
+            copia.descrizione ?? "",
+            this.chiedere,
+            copia.account ?? null,
+          ),
+        );
       case "cartella":
       case "browser":
         throw new ErroreLuogo(testoBrowser);

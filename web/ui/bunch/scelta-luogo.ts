@@ -17,6 +17,7 @@ import {
   scegliFileBunch,
   type Luogo,
 } from "../../engine/luoghi";
+import { driveDisponibile } from "../../integrations";
 import type { InfoLuogo, Interfaccia } from "../guscio";
 import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
 import {
@@ -26,21 +27,16 @@ import {
   uniscePercorso,
   type Piattaforma,
 } from "./nomi-file";
+import { collegaViaDriveOnline, flussoDrive } from "./scelta-drive";
+
+export { creaFileSuDrive } from "./scelta-drive";
+export { driveDisponibile };
 
 export type ModoLuogo = "crea" | "sorella" | "aggiungi";
 
 export interface LuogoScelto {
   luogo: Luogo;
   info: InfoLuogo;
-}
-
-/**
- * Google Drive online needs the access tokens and Drive places of this
- * build; until they exist it is not offered, and the Drive-for-desktop
- * rules take their "not available" branch.
- */
-export function driveDisponibile(): boolean {
-  return false;
 }
 
 /**
@@ -247,7 +243,12 @@ async function scegliTraNomi(nomi: readonly string[], titolo: string): Promise<s
 }
 
 /** A place found inside Google Drive for desktop is used only through Drive online. */
-function collegaViaDrive(ui: Interfaccia): null {
+async function collegaViaDrive(
+  ui: Interfaccia,
+  percorso: string,
+  trovato: Luogo,
+): Promise<LuogoScelto | null> {
+  if (driveDisponibile()) return collegaViaDriveOnline(ui, percorso, trovato);
   ui.avviso(
     traduci(
       "Questo Bunch è nella cartella di Google Drive per il desktop: morvel lo usa solo via Google Drive online, che su questo dispositivo non è disponibile.",
@@ -271,7 +272,7 @@ async function flussoDisco(
       ui.avviso(traduci("Questo file non contiene un Bunch morvel."));
       return null;
     }
-    if (await inCartellaGoogleDrive(percorso)) return collegaViaDrive(ui);
+    if (await inCartellaGoogleDrive(percorso)) return collegaViaDrive(ui, percorso, luogo);
     return {
       luogo,
       info: { tipo: "disco", descrizione: percorso, rif: percorso, formato: "file" },
@@ -280,6 +281,16 @@ async function flussoDisco(
   const cartella = await scegliCartellaDisco(traduci("Dove creare il Bunch"));
   if (cartella === null) return null;
   if (await inCartellaGoogleDrive(cartella)) {
+    if (driveDisponibile()) {
+      ui.avviso(
+        traduci(
+          "Cartella di Google Drive per il desktop: creo il file su Google Drive online (via API), così nessuna modifica si perde. Con lo stesso account comparirà comunque in quella cartella.",
+        ),
+        undefined,
+        10_000,
+      );
+      return flussoDrive(ui, modo, nome);
+    }
     ui.avviso(
       traduci(
         "Questa è una cartella di Google Drive per il desktop: qui morvel crea i Bunch solo su Google Drive online, che su questo dispositivo non è disponibile.",
@@ -302,8 +313,9 @@ async function flussoVecchia(ui: Interfaccia): Promise<LuogoScelto | null> {
   const cartella = await scegliCartellaDisco(traduci("Cartella del Bunch"));
   if (cartella === null) return null;
   const comeCartella = async (c: string): Promise<LuogoScelto | null> => {
-    if (await inCartellaGoogleDrive(c)) return collegaViaDrive(ui);
-    return { luogo: new LuogoDisco(c), info: { tipo: "disco", descrizione: c, rif: c } };
+    const luogo = new LuogoDisco(c);
+    if (await inCartellaGoogleDrive(c)) return collegaViaDrive(ui, c, luogo);
+    return { luogo, info: { tipo: "disco", descrizione: c, rif: c } };
   };
   if (await haTestata(new LuogoDisco(cartella))) return comeCartella(cartella);
   let nomi: string[] = [];
@@ -338,6 +350,7 @@ export async function scegliLuogo(
   return ui.conGesto(() => {
     if (tipo === "vecchia") return flussoVecchia(ui);
     if (tipo === "disco") return flussoDisco(ui, modo, nome);
+    if (tipo === "drive") return flussoDrive(ui, modo, nome);
     throw new Error(traduci("Questo tipo di luogo non è disponibile in questa versione."));
   });
 }

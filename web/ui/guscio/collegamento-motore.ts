@@ -2,11 +2,14 @@
 // library, load the device registry (made with a new device id on the
 // first run), build the place factory and the manager. Which manager is the
 // boot's caller's choice: the screens that create and add Bunches need one
-// with those calls, and the shell does not know those screens.
+// with those calls, and the shell does not know those screens. The factory
+// gets its Drive places here, from the Google code, which the engine never
+// imports.
 
 import { byteCasuali, sodioPronto } from "../../engine/cripto";
 import { Fabbrica } from "../../engine/luoghi";
 import { ArchivioRegistro, Registro } from "../../engine/registro";
+import { costruttoreDrive } from "../../integrations";
 import type { GestoreVista, Motore } from "./contratti";
 
 /** Builds the page's manager over the registry and the factory. */
@@ -15,7 +18,7 @@ export type CreaGestore = (registro: Registro, fabbrica: Fabbrica) => GestoreVis
 export async function preparaMotore(creaGestore: CreaGestore): Promise<Motore> {
   await sodioPronto();
   const registro = await Registro.carica(new ArchivioRegistro(), byteCasuali);
-  const fabbrica = new Fabbrica();
+  const fabbrica = new Fabbrica(costruttoreDrive);
   const gestore = creaGestore(registro, fabbrica);
   return {
     registro,

@@ -90,6 +90,8 @@ The first screen: one card for each Bunch this device knows, with the state of i
 
 morvel writes a Google Drive online replica with a busy signal, so that two devices do not write at once. A replica in the Google Drive for desktop folder works too, but Google keeps only the last version of the file when two computers write almost together.
 
+To choose Google Drive online as the place of a Bunch or a replica, morvel asks for access to Google once: in the desktop app the browser opens (in the profile where the account is already signed in, if there is one) and, after your consent, the permission stays in the system's keyring, never in the page. From then on access renews by itself. morvel sees only the files it creates or that you open with it. With "Add an existing replica" → "Google Drive (online)" you paste the ID or link of a replica that is already on Drive. The choice shows only when this build of morvel was made with a Google client.
+
 #### 4.1.2 The synchronisation panel
 
 The synchronisation button at the top tells whether the replicas are in line, how many wait for changes and whether a synchronisation is running. Press it for the details.
@@ -277,6 +279,8 @@ The password derives the key with Argon2id; blocks are encrypted with XChaCha20-
 ### 8.1 A replica stays to sync
 
 Its place cannot be reached (stick unplugged, no network). morvel retries by itself; you can also press "Sync now".
+
+For a replica on Google Drive the reason ends with a word: "(rete)" or "controlla la rete" means Google does not answer and morvel retries by itself; "permesso" means that you must confirm the access to Google (a permission revoked or expired, or another account): press "Try now"; "(quota)" means that your Google Drive is full.
 
 ### 8.2 Wrong password
 

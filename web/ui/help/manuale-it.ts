@@ -91,6 +91,8 @@ Dalla voce **Impostazioni** scegli:
 
 Una replica su Google Drive online è scritta da morvel con un segnale di occupato, così due dispositivi non scrivono insieme. Una replica nella cartella di Google Drive per il desktop funziona, ma Google tiene solo l'ultima versione del file se due computer scrivono quasi insieme.
 
+Per scegliere Google Drive online come posto di un Bunch o di una replica, morvel chiede l'accesso a Google una volta: nell'app desktop si apre il browser (nel profilo dove l'account è già collegato, se c'è) e, dopo il consenso, il permesso resta nel portachiavi del sistema, mai nella pagina. Da lì in poi l'accesso si rinnova da solo. morvel vede solo i file che crea lui o che apri con lui. Con «Aggiungi una replica esistente» → «Google Drive (online)» incolli l'ID o il link di una replica che sta già su Drive. L'opzione compare solo se questa versione di morvel è stata costruita con un client Google.
+
 #### 4.1.2 Il pannello di sincronizzazione
 
 Il pulsante di sincronizzazione in alto dice se le repliche sono allineate, quante aspettano delle modifiche e se un allineamento è in corso. Premendolo vedi i dettagli.
@@ -278,6 +280,8 @@ La password deriva la chiave con Argon2id; i blocchi sono cifrati con XChaCha20-
 ### 8.1 Una replica resta da allineare
 
 Il posto non è raggiungibile (chiavetta staccata, rete assente). morvel riprova da solo; puoi anche premere «Sincronizza ora».
+
+Per una replica su Google Drive il motivo finisce con una parola: «(rete)» o «controlla la rete» vuol dire che Google non risponde e morvel riprova da solo; «permesso» vuol dire che l'accesso a Google va confermato da te (permesso revocato o scaduto, oppure un altro account): premi «Riprova ora»; «(quota)» vuol dire che il tuo Google Drive è pieno.
 
 ### 8.2 Password sbagliata
 

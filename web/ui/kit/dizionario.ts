@@ -372,4 +372,32 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Usa almeno 12 caratteri.": "Use at least 12 characters.",
   "Mescola minuscole, maiuscole, cifre e simboli, oppure usa una frase lunga di parole a caso.":
     "Mix lower case, upper case, digits and symbols, or use a long phrase of random words.",
+  // Google Drive in the place choice.
+  "Google Drive ({0}) · {1}": "Google Drive ({0}) · {1}",
+  "Google Drive · {0}": "Google Drive · {0}",
+  "In quale account Google?": "Which Google account?",
+  "Ogni replica su Google Drive sta nel Drive di un account. morvel ricorda l'account di ogni replica e, quando serve, chiede l'accesso proprio a quello.":
+    "Every replica on Google Drive lives in one account's Drive. morvel remembers the account of each replica and, when needed, asks for access to that very one.",
+  "Un altro account Google…": "Another Google account…",
+  "Replica su Google Drive": "Replica on Google Drive",
+  "ID o link del file su Drive": "ID or link of the file on Drive",
+  "ID o link": "ID or link",
+  "Incolla l'ID della replica (lo mostra il pannello Bunch dell'altro dispositivo, con «Copia ID» o «Condividi») oppure il link del file.":
+    "Paste the replica's ID (the other device's Bunch panel shows it, with “Copy ID” or “Share”) or the file's link.",
+  "Questo non sembra un ID o un link di Google Drive.":
+    "This does not look like a Google Drive ID or link.",
+  "Con quell'ID su Drive non c'è un Bunch morvel (o morvel non ha accesso a quel file).":
+    "There is no morvel Bunch on Drive with that ID (or morvel has no access to that file).",
+  "Creo il file su Google Drive…": "Creating the file on Google Drive…",
+  "Preparo «{0}» su Google Drive.": "Preparing “{0}” on Google Drive.",
+  "Collego via Google Drive online…": "Linking through Google Drive online…",
+  "Cerco lo stesso file su Google Drive.": "Looking for the same file on Google Drive.",
+  "È lo stesso file di una replica su Google Drive online: morvel lo usa via API, non attraverso la cartella.":
+    "It is the same file as a replica on Google Drive online: morvel uses it through the API, not through the folder.",
+  "Il file è nato fuori da morvel: ne faccio una copia su Google Drive online.":
+    "The file was made outside morvel: I am making a copy of it on Google Drive online.",
+  "Il Bunch era nella cartella di Google Drive per il desktop, in un file non creato da morvel: ne ho fatto una copia su Google Drive online («{0}») e uso quella. Il file nella cartella non l'ho toccato: cancellalo tu quando non serve più.":
+    "The Bunch was in the Google Drive for desktop folder, in a file not made by morvel: I made a copy of it on Google Drive online (“{0}”) and use that. I did not touch the file in the folder: delete it yourself when it is no longer needed.",
+  "Cartella di Google Drive per il desktop: creo il file su Google Drive online (via API), così nessuna modifica si perde. Con lo stesso account comparirà comunque in quella cartella.":
+    "A Google Drive for desktop folder: I create the file on Google Drive online (through the API), so no change is lost. With the same account it will show up in that folder anyway.",
 });
