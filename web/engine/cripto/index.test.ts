@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { ErroreCifratura } from "../base";
 import {
   aBase64url,
@@ -34,7 +34,9 @@ const da = (hex: string): Uint8Array =>
 const sequenza = (n: number, da0 = 0): Uint8Array =>
   Uint8Array.from({ length: n }, (_, i) => da0 + i);
 
-beforeAll(sodioPronto);
+// Ready before the suites are collected: some build their fixtures in the
+// describe body, which runs before any beforeAll.
+await sodioPronto();
 
 describe("known answers against native libsodium", () => {
   it.each([

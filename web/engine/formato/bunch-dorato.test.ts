@@ -8,7 +8,7 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { etichette } from "../base";
 import {
   aBase64url,
@@ -70,7 +70,9 @@ function jsonDi(byte: Uint8Array): Record<string, unknown> {
   return JSON.parse(decodificaUtf8(byte)) as Record<string, unknown>;
 }
 
-beforeAll(sodioPronto);
+// Ready before the suites are collected: some build their fixtures in the
+// describe body, which runs before any beforeAll.
+await sodioPronto();
 
 describe("golden Bunch", () => {
   it("keeps every label of the format byte for byte", () => {
