@@ -6,3 +6,5 @@
 export * from "./base32";
 export * from "./etichette";
 export * from "./otp";
+export * from "./password";
+export * from "./rapporto";
