@@ -8,3 +8,4 @@ export * from "./etichette";
 export * from "./otp";
 export * from "./password";
 export * from "./rapporto";
+export * from "./violazioni";
