@@ -7,6 +7,9 @@
 // `__MORVEL_SERVIZI__`. The page's content-security policy is generated from
 // the same values (vite.config.ts), so a test build can reach its fake.
 //
+// The breach check's range address sits here too: the published one compiled
+// in, a fake on the loopback only in a test build told of one.
+//
 // Nothing here touches the DOM when loaded: the build configuration imports
 // it.
 
@@ -68,6 +71,8 @@ export interface ServiziOspite {
   /** Test builds only: the fake Google's origin, and its web client. */
   googleProva?: string;
   clientWebProva?: string;
+  /** Test builds only: the origin of a fake breach-range service. */
+  violazioniProva?: string;
 }
 
 export function serviziOspite(): ServiziOspite {
@@ -119,4 +124,13 @@ export function fontiGooglePolitica(prova: boolean): {
     connessioni,
     cornici: [g.origineAccount + "/gsi/"],
   };
+}
+
+/** The published Have I Been Pwned range service (queries go to "/range/" and a prefix). */
+export const violazioniReale = "https://api.pwnedpasswords.com";
+
+/** The range address the breach check asks: the published one, or a test build's fake. */
+export function indirizzoViolazioni(servizi: ServiziOspite = serviziOspite()): string {
+  const prova = buildDiProva() ? servizi.violazioniProva : undefined;
+  return typeof prova === "string" && origineLocale.test(prova) ? prova : violazioniReale;
 }
