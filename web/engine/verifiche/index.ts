@@ -9,3 +9,4 @@ export * from "./otp";
 export * from "./password";
 export * from "./rapporto";
 export * from "./violazioni";
+export * from "./host";
