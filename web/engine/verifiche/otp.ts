@@ -80,7 +80,7 @@ export function leggiOtpauth(indirizzo: string): ParametriTotp | undefined {
 
 /** The seed an element holds, or nothing: an "otpauth" address, or base32 under a TOTP label. */
 export function semeTotp(etichetta: string, valore: string): ParametriTotp | undefined {
-  if (/^otpauth:\/\//iu.test(valore.trim())) return leggiOtpauth(valore);
+  if (/^\s*otpauth:\/\//iu.test(valore)) return leggiOtpauth(valore);
   if (!etichettaTotp(etichetta)) return undefined;
   if (valore.replace(/[\s-]+/gu, "").length < 16) return undefined;
   const segreto = daBase32(valore);

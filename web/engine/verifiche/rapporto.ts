@@ -88,7 +88,7 @@ export function rapportoSicurezza(
     }
   }
   for (const gruppo of gruppi.values()) {
-    if (new Set(gruppo.map((v) => v.rec)).size >= 2) r.ripetute.push(gruppo);
+    if (gruppo.length >= 2 && gruppo.some((v) => v.rec !== gruppo[0]?.rec)) r.ripetute.push(gruppo);
   }
   // Sorting is stable: ties keep the order of the logins given.
   r.ripetute.sort((a, b) => b.length - a.length);
