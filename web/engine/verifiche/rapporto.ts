@@ -1,7 +1,7 @@
 // The login check report: passwords shared by different logins, weak ones,
 // old ones, and logins that could use a second factor but have none.
 
-import { robustezza, type Robustezza } from "../cripto";
+import { robustezza } from "../cripto";
 import type { CorpoLogin, TestataLogin } from "../formato";
 import { elementoInUso } from "../formato";
 import { eSeme, nomeLogin, passwordDi } from "./password";
@@ -47,9 +47,9 @@ export function rapportoSicurezza(
     vecchie: [],
     senza2fa: [],
   };
-  const gruppi = new Map<string, VoceRapporto[]>();
-  // The same password in many logins is scored once.
-  const punteggi = new Map<string, Robustezza>();
+  // One entry per distinct value: the logins that use it and its strength,
+  // so the same password in many logins is scored once.
+  const valori = new Map<string, { voci: VoceRapporto[]; livello: number }>();
   for (const { rec, testata, corpo } of login) {
     if (testata.obsoleto !== undefined) continue;
     r.esaminati++;
@@ -57,26 +57,22 @@ export function rapportoSicurezza(
     const passwords = passwordDi(corpo);
     for (const e of passwords) {
       r.password++;
-      const voce: VoceRapporto = {
-        rec,
-        nome,
-        etichetta: e.etichetta,
-        idElemento: e.id,
-        inserito: e.inserito,
-      };
-      const gruppo = gruppi.get(e.valore);
-      if (gruppo === undefined) gruppi.set(e.valore, [voce]);
-      else gruppo.push(voce);
-      let punteggio = punteggi.get(e.valore);
-      if (punteggio === undefined) {
-        punteggio = robustezza(e.valore);
-        punteggi.set(e.valore, punteggio);
+      const { etichetta, id: idElemento, inserito } = e;
+      const voce: VoceRapporto = { rec, nome, etichetta, idElemento, inserito };
+      let valore = valori.get(e.valore);
+      if (valore === undefined) {
+        valore = { voci: [voce], livello: robustezza(e.valore).livello };
+        valori.set(e.valore, valore);
+      } else valore.voci.push(voce);
+      const livello = valore.livello;
+      if (livello <= LIVELLO_DEBOLE) {
+        r.deboli.push({ rec, nome, etichetta, idElemento, inserito, livello });
       }
-      if (punteggio.livello <= LIVELLO_DEBOLE)
-        r.deboli.push({ ...voce, livello: punteggio.livello });
-      const inserito = Date.parse(e.inserito);
-      const giorni = Number.isNaN(inserito) ? 0 : Math.floor((ms - inserito) / GIORNO_MS);
-      if (giorni > GIORNI_VECCHIA) r.vecchie.push({ ...voce, giorni });
+      const quando = Date.parse(inserito);
+      const giorni = Number.isNaN(quando) ? 0 : Math.floor((ms - quando) / GIORNO_MS);
+      if (giorni > GIORNI_VECCHIA) {
+        r.vecchie.push({ rec, nome, etichetta, idElemento, inserito, giorni });
+      }
     }
     if (
       passwords.length > 0 &&
@@ -87,7 +83,7 @@ export function rapportoSicurezza(
       r.senza2fa.push({ rec, nome });
     }
   }
-  for (const gruppo of gruppi.values()) {
+  for (const { voci: gruppo } of valori.values()) {
     if (gruppo.length >= 2 && gruppo.some((v) => v.rec !== gruppo[0]?.rec)) r.ripetute.push(gruppo);
   }
   // Sorting is stable: ties keep the order of the logins given.
