@@ -29,6 +29,7 @@ import {
   leggiBloccoRecupero,
   normalizzaCodiceRecupero,
   nuovoCodiceRecupero,
+  ripulisciPila,
   robustezza,
   type BloccoRecupero,
   type Identita,
@@ -408,6 +409,7 @@ export class Cassaforte extends StatoCassaforte {
     this.segmentiInSospeso.clear();
     this.cacheUtenti = null;
     this.chiusa = true;
+    ripulisciPila();
   }
 
   // ---- Reading (cassaforte-lettura.ts).
