@@ -49,6 +49,9 @@ export abstract class AperturaGestore<
       conUtenti: (voce.amministratori?.length ?? 0) > 0,
     };
     if (voce.radice !== undefined) opzioniApertura.radiceAttesa = voce.radice;
+    if (opzioni.confermaAltriRecuperi !== undefined) {
+      opzioniApertura.confermaAltriRecuperi = opzioni.confermaAltriRecuperi;
+    }
     if (opzioni.confermaFondatore !== undefined) {
       opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
     }

@@ -3,6 +3,7 @@
 // screens (progress of a synchronisation, phase, origin).
 
 import type { RecordLapide } from "../base";
+import type { ConfermaAltriRecuperi } from "../cassaforte";
 import { validaTestata, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
@@ -40,6 +41,7 @@ export interface OpzioniApertura {
   pretendiRadice?: boolean;
   confermaFondatore?: boolean;
   conUtenti?: boolean;
+  confermaAltriRecuperi?: ConfermaAltriRecuperi;
 }
 
 /** How Bunches are read and opened: the open-Bunch class's static side. */
@@ -69,6 +71,8 @@ export interface OpzioniGestore<C extends CassaforteGestita> {
 
 export interface OpzioniApri {
   recupero?: string;
+  /** Asked, with an estimate of the time, before trying unlikely recovery blocks. */
+  confermaAltriRecuperi?: ConfermaAltriRecuperi;
   confermaFondatore?: boolean;
   sottofondo?: boolean;
   dopo?: () => void;
