@@ -485,6 +485,15 @@ export class Cassaforte extends StatoCassaforte {
   get loginNascosti(): number {
     return this.nascosti;
   }
+  /**
+   * The Bunch keys this device trusts (its own and those of trusted epochs),
+   * which alone may prove a tombstone. Owned by the Bunch: never wipe them.
+   */
+  chiaviFidate(): Uint8Array[] {
+    this.controllaAperta();
+    return this.chiavi.filter((k) => k.fidata).map((k) => k.k);
+  }
+
   chiaviDecifratura(): Uint8Array[] {
     return lettura.chiaviDecifratura(this);
   }

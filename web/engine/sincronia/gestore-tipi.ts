@@ -32,6 +32,8 @@ export interface CassaforteGestita {
   /** Names of the accepted segments, and the bytes read of each. */
   readonly segmentiLetti?: ReadonlySet<string>;
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
+  /** The trusted Bunch keys, which alone may prove a tombstone. */
+  chiaviFidate?(): Uint8Array[];
 }
 
 /** What an opening is told from the registry. */
@@ -114,11 +116,18 @@ export const TESTO_DISSOCIATE =
   "Tutte le repliche di questo Bunch sono dissociate: riassociane una.";
 export const TESTO_LAPIDI_SYNC =
   "Il Bunch risulta cancellato su un altro dispositivo (al posto della replica c'è una lapide): verifica e conferma dal pannello Bunch.";
+export const TESTO_LAPIDE_DA_VERIFICARE =
+  "Al posto della replica c'è una lapide che si può verificare solo a Bunch aperto: apri il Bunch con la password.";
+export const TESTO_LAPIDE_FALSA =
+  "La replica contiene una lapide falsa (non fatta con la chiave di questo Bunch): ignorata.";
 export const TESTO_SENZA_TESTATA = "Nessuna replica raggiungibile per leggere la testata.";
 export const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui creare il file.";
 
 export const ATTESA_DOPO_MODIFICA_MS = 30_000;
 export const SCALA_RIPROVA_S: readonly number[] = [2, 5, 15, 30, 60];
+
+/** A tombstone proven with the Bunch's keys, one that failed, or one that cannot be checked yet. */
+export type GiudizioLapide = "vera" | "falsa" | "ignota";
 
 export function eErroreLapide(e: unknown): e is { lapide: RecordLapide } {
   return (
