@@ -29,6 +29,7 @@ import {
   leggiBloccoRecupero,
   normalizzaCodiceRecupero,
   nuovoCodiceRecupero,
+  ripulisciPila,
   robustezza,
   type BloccoRecupero,
   type Identita,
@@ -45,6 +46,13 @@ import {
   type TestataLogin,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import {
+  PRIMI_CANDIDATI_RECUPERO,
+  ordinaCandidatiRecupero,
+  stimaSecondi,
+  ultimoSegmentoDaNomi,
+  type ConfermaAltriRecuperi,
+} from "./candidati-recupero";
 import * as lettura from "./cassaforte-lettura";
 import * as scrittura from "./cassaforte-scrittura";
 import { preparaDepositi } from "./depositi";
@@ -56,6 +64,8 @@ export interface OpzioniApertura {
   radiceAttesa?: string;
   pretendiRadice?: boolean;
   confermaFondatore?: boolean;
+  /** Asked before the recovery blocks past the first sixteen are tried. */
+  confermaAltriRecuperi?: ConfermaAltriRecuperi;
 }
 
 export interface DatiCreazione {
@@ -67,7 +77,16 @@ export interface DatiCreazione {
 
 const testoPasswordSbagliata = "Password sbagliata.";
 const testoNessunBunch = "In questo luogo non c'è un Bunch morvel.";
-const massimiCandidatiRecupero = 16;
+
+function testoAltriRecuperi(restano: number): string {
+  return (
+    "Questa chiave di recupero non ha aperto i " +
+    PRIMI_CANDIDATI_RECUPERO +
+    " blocchi di recupero più probabili; ne restano altri " +
+    restano +
+    " da provare (alcuni potrebbero essere stati aggiunti da altri): riprova e conferma di provarli tutti."
+  );
+}
 
 export class Cassaforte extends StatoCassaforte {
   // ---- Life: reading the header, creating, opening, closing.
@@ -267,14 +286,43 @@ export class Cassaforte extends StatoCassaforte {
     const testata = await Cassaforte.leggiTestata(luogo);
     if (testata === null) throw new ErroreCassaforte(testoNessunBunch);
     const numero = normalizzaCodiceRecupero(codice).slice(-4);
-    const candidati = (await Cassaforte.recuperiIn(luogo, testata.id))
-      .filter((r) => r.blocco.numero === numero)
-      .slice(0, massimiCandidatiRecupero);
+    const adesso = (opzioni.adesso ?? Date.now)();
+    let nomiSegmenti: string[];
+    try {
+      nomiSegmenti = await luogo.elenca("seg");
+    } catch {
+      nomiSegmenti = [];
+    }
+    const candidati = ordinaCandidatiRecupero(
+      (await Cassaforte.recuperiIn(luogo, testata.id)).filter((r) => r.blocco.numero === numero),
+      adesso,
+      ultimoSegmentoDaNomi(nomiSegmenti, adesso),
+    );
+    let provati = 0;
+    let derivati = 0;
+    let tempoDerivazioni = 0;
     for (const { blocco } of candidati) {
+      if (provati === PRIMI_CANDIDATI_RECUPERO) {
+        // Planted blocks may fill the first places: the user chooses
+        // whether to wait for the rest, and is never told the code is wrong.
+        const restano = candidati.length - provati;
+        const domanda = {
+          restano,
+          secondiStimati: stimaSecondi(tempoDerivazioni / Math.max(1, derivati), restano),
+        };
+        const conferma = opzioni.confermaAltriRecuperi;
+        if (conferma === undefined || !(await conferma(domanda))) {
+          throw new ErroreCassaforte(testoAltriRecuperi(restano));
+        }
+      }
+      provati++;
       // An invited user's block opens through that user's access blocks,
       // which arrive with the users; only the founder's blocks open here.
       if (blocco.utente !== undefined) continue;
+      const inizio = Date.now();
       const kek = await apriBloccoRecuperoAsincrono(blocco, codice);
+      tempoDerivazioni += Date.now() - inizio;
+      derivati++;
       if (kek === null) continue;
       try {
         let sbloccata: { chiave: Uint8Array; identita: Identita };
@@ -408,6 +456,7 @@ export class Cassaforte extends StatoCassaforte {
     this.segmentiInSospeso.clear();
     this.cacheUtenti = null;
     this.chiusa = true;
+    ripulisciPila();
   }
 
   // ---- Reading (cassaforte-lettura.ts).
@@ -436,6 +485,15 @@ export class Cassaforte extends StatoCassaforte {
   get loginNascosti(): number {
     return this.nascosti;
   }
+  /**
+   * The Bunch keys this device trusts (its own and those of trusted epochs),
+   * which alone may prove a tombstone. Owned by the Bunch: never wipe them.
+   */
+  chiaviFidate(): Uint8Array[] {
+    this.controllaAperta();
+    return this.chiavi.filter((k) => k.fidata).map((k) => k.k);
+  }
+
   chiaviDecifratura(): Uint8Array[] {
     return lettura.chiaviDecifratura(this);
   }

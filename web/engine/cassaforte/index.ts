@@ -3,6 +3,7 @@
 // Callers use the class; the reading and writing functions stay inside.
 
 export * from "./cassaforte";
+export * from "./candidati-recupero";
 export type {
   ChiaveEpoca,
   MetaSegmento,

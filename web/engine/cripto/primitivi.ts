@@ -6,12 +6,15 @@
 import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
 import { aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
+import { custodisciMemoria } from "./memoria-sodio";
 
 let pronto: Promise<void> | undefined;
 
 /** Resolves once the library is ready; every caller shares the one wait. */
 export function sodioPronto(): Promise<void> {
-  pronto ??= sodium.ready.then(() => undefined);
+  pronto ??= sodium.ready.then(() => {
+    custodisciMemoria((sodium as unknown as { libsodium?: unknown }).libsodium);
+  });
   return pronto;
 }
 
@@ -151,6 +154,37 @@ export function decifra(chiave: Uint8Array, valore: Uint8Array, datiAssociati: s
   } catch {
     throw new ErroreCifratura();
   }
+}
+
+// The stream ciphers inside the library work a message's last partial block
+// (up to 63 bytes) in a buffer on the WebAssembly stack and leave it there:
+// the tail of the last plaintext opened, which may be a key or a password,
+// stays in memory after the wrappers' own copies have been wiped. Every call
+// from here starts from the same empty stack, so the same operations on 63
+// bytes of zeros, with a throwaway key, land on the very same spots and
+// overwrite them with nothing secret.
+const CODA_MASSIMA = 63;
+
+/** Overwrites what the library's ciphers leave on its stack; for closing a Bunch. */
+export function ripulisciPila(): void {
+  const chiave = new Uint8Array(misure.chiave);
+  const nonce = new Uint8Array(misure.nonce);
+  const zeri = new Uint8Array(CODA_MASSIMA);
+  const cifrato = sodium.crypto_aead_xchacha20poly1305_ietf_encrypt(
+    zeri,
+    null,
+    null,
+    nonce,
+    chiave,
+  );
+  sodium.crypto_aead_xchacha20poly1305_ietf_decrypt(null, cifrato, null, nonce, chiave);
+  const coppia = sodium.crypto_box_keypair();
+  sodium.crypto_box_seal_open(
+    sodium.crypto_box_seal(zeri, coppia.publicKey),
+    coppia.publicKey,
+    coppia.privateKey,
+  );
+  azzera(coppia.privateKey);
 }
 
 /** BLAKE2b with its own digest length (never a cut of a longer digest). */

@@ -60,6 +60,8 @@ const dormi = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 export class FileReplica implements Luogo {
   readonly tipo: FileDiReplica["tipo"];
   cache: StatoFile | null = null;
+  /** Proofs of tombstones that failed verification: such a frame is no tombstone. */
+  private readonly lapidiIgnorate = new Set<string>();
   /** Bumped whenever the cache is dropped, so a read begun before a write never caches stale bytes. */
   private generazione = 0;
   private readonly adesso: () => number;
@@ -111,13 +113,27 @@ export class FileReplica implements Luogo {
         fine: lettura.fine,
         lunghezza: dati.length,
         illeggibile: lettura.illeggibile,
-        lapide: leggiLapide(blocchi),
+        lapide: this.valida(leggiLapide(blocchi)),
         quando,
         lettura,
       };
     }
     if (generazione === this.generazione) this.cache = stato;
     return stato;
+  }
+
+  private valida(r: RecordLapide | null): RecordLapide | null {
+    return r !== null && this.lapidiIgnorate.has(r.prova) ? null : r;
+  }
+
+  /**
+   * Stops taking the tombstone with this proof for one: its proof did not
+   * verify with the Bunch's keys, so anyone could have written it, and it
+   * must not stop the writes to a replica that still holds the Bunch.
+   */
+  ignoraLapide(prova: string): void {
+    this.lapidiIgnorate.add(prova);
+    if (this.cache !== null) this.cache.lapide = this.valida(this.cache.lapide);
   }
 
   async lapide(forza = false): Promise<RecordLapide | null> {

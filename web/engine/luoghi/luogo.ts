@@ -8,6 +8,7 @@
 // Every concrete kind (memory, native disk, browser, Drive, single-file
 // container) implements one of them, and the engine above never asks which.
 
+import type { RecordLapide } from "../base";
 import type { Blocco } from "../formato";
 
 export type TipoLuogo = "memoria" | "disco" | "cartella" | "browser" | "drive";
@@ -26,6 +27,10 @@ export interface Luogo {
   scriviMolti?(blocchi: readonly Blocco[]): Promise<number>;
   /** Forgets cached listings and contents. */
   rinfresca?(): void;
+  /** A single-file replica: the tombstone it holds, or null. */
+  lapide?(forza?: boolean): Promise<RecordLapide | null>;
+  /** A single-file replica: stop honouring the tombstone with this proof (it did not verify). */
+  ignoraLapide?(prova: string): void;
 }
 
 /** An earlier revision of a file kept by its storage. */

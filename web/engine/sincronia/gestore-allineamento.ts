@@ -8,6 +8,8 @@ import type { Cassaforte } from "../cassaforte";
 import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
 import { TempiGestore } from "./gestore-tempi";
 import {
+  TESTO_LAPIDE_DA_VERIFICARE,
+  TESTO_LAPIDE_FALSA,
   TESTO_LAPIDI_SYNC,
   TESTO_SENZA_TESTATA,
   testataValida,
@@ -70,12 +72,24 @@ export abstract class AllineamentoGestore<
     try {
       const { pronte: tutte, mancate } = await this.copieRaggiungibili(id);
       mancate.forEach(annota);
-      const pronte = await this.separaLapidi(id, tutte);
-      if (
-        pronte.length === 0 &&
-        this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)
-      ) {
-        throw new ErroreCassaforte(TESTO_LAPIDI_SYNC);
+      const { restano: pronte, sospese, respinte } = await this.separaLapidi(id, tutte);
+      // Left out of this run, reported like a replica that could not be reached.
+      const inSospeso: EsitoReplica[] = sospese.map((p) => ({
+        id: p.id,
+        stato: "irraggiungibile",
+        ricevuti: 0,
+        errore: TESTO_LAPIDE_DA_VERIFICARE,
+      }));
+      inSospeso.forEach(annota);
+      for (const p of respinte) {
+        const voce = prog.copie.find((x) => x.id === p.id);
+        if (voce !== undefined) voce.errore = TESTO_LAPIDE_FALSA;
+      }
+      if (pronte.length === 0) {
+        if (sospese.length > 0) throw new ErroreCassaforte(TESTO_LAPIDE_DA_VERIFICARE);
+        if (this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)) {
+          throw new ErroreCassaforte(TESTO_LAPIDI_SYNC);
+        }
       }
       const rif = await this.testataDiRiferimento(id, testata, pronte);
       if (rif === null) throw new ErroreCassaforte(TESTO_SENZA_TESTATA);
@@ -96,8 +110,8 @@ export abstract class AllineamentoGestore<
         },
       });
       if (this.cassaforte?.id === id) await this.riscriviPersi(pronte, r, elencati);
-      r.copie.push(...mancate);
-      r.completo = r.completo && mancate.length === 0;
+      r.copie.push(...mancate, ...inSospeso);
+      r.completo = r.completo && mancate.length === 0 && inSospeso.length === 0;
 
       prog.passo = "controllo";
       this.avvisa();

@@ -49,6 +49,9 @@ export abstract class AperturaGestore<
       conUtenti: (voce.amministratori?.length ?? 0) > 0,
     };
     if (voce.radice !== undefined) opzioniApertura.radiceAttesa = voce.radice;
+    if (opzioni.confermaAltriRecuperi !== undefined) {
+      opzioniApertura.confermaAltriRecuperi = opzioni.confermaAltriRecuperi;
+    }
     if (opzioni.confermaFondatore !== undefined) {
       opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
     }
@@ -172,8 +175,8 @@ export abstract class AperturaGestore<
   /**
    * Runs a change on the open Bunch. A refusal of the change itself goes to
    * the caller; a failure of the replica in use moves the Bunch to another
-   * replica and tries once more there. A tombstone met in the replica in use
-   * is recorded, never written around.
+   * replica and tries once more there. A genuine tombstone met in the
+   * replica in use is recorded, never written around.
    */
   async conCopiaInUso<T>(fn: (c: C) => Promise<T>): Promise<T> {
     const c = this.cassaforte;
@@ -184,7 +187,15 @@ export abstract class AperturaGestore<
     } catch (e) {
       if (e instanceof ErroreCassaforte) throw e;
       if (eErroreLapide(e)) {
-        if (uso !== null) await this.segnaLapideTrovata(c.id, uso.id, e.lapide);
+        // Only a tombstone proven with the Bunch's keys stops the replica;
+        // a forged one is reported, ignored, and the change tried again.
+        const giudizio = uso === null ? "ignota" : this.giudicaLapide(c.id, e.lapide);
+        if (giudizio === "vera" && uso !== null) {
+          await this.segnaLapideTrovata(c.id, uso.id, e.lapide);
+        } else if (giudizio === "falsa" && uso !== null) {
+          this.respingiLapide(c.id, uso.id, c.luogo, e.lapide);
+          if (this.cassaforte === c) return await fn(c);
+        }
         throw e;
       }
       if (uso !== null) this.dimenticaLuogo(uso.id);

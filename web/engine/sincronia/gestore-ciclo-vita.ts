@@ -7,7 +7,6 @@
 
 import type { RecordLapide } from "../base";
 import type { Cassaforte } from "../cassaforte";
-import type { Luogo } from "../luoghi";
 import { identitaReplica, type Copia } from "../registro";
 import { StatoGestore } from "./gestore-stato";
 import type { CassaforteGestita } from "./gestore-tipi";
@@ -17,27 +16,45 @@ export abstract class CicloVitaGestore<
   C extends CassaforteGestita = Cassaforte,
 > extends StatoGestore<C> {
   /**
-   * Takes out of a synchronisation the replicas whose file has become a
-   * tombstone of this Bunch: they are marked and no longer written to.
+   * Takes out of a synchronisation the replicas whose file holds a tombstone
+   * of this Bunch. A tombstone counts only once its proof verifies with the
+   * Bunch's keys: then the replica is marked and no longer written to. While
+   * it cannot be checked (the Bunch is not open here) the replica is only
+   * left out of this run, and the Bunch is not taken for deleted. One that
+   * fails the check is reported and ignored: the replica stays in the run.
    */
-  async separaLapidi(id: string, pronte: readonly CopiaPronta[]): Promise<CopiaPronta[]> {
+  async separaLapidi(
+    id: string,
+    pronte: readonly CopiaPronta[],
+  ): Promise<{ restano: CopiaPronta[]; sospese: CopiaPronta[]; respinte: CopiaPronta[] }> {
     const restano: CopiaPronta[] = [];
+    const sospese: CopiaPronta[] = [];
+    const respinte: CopiaPronta[] = [];
     for (const p of pronte) {
-      const conLapide = p.luogo as Luogo & {
-        lapide?: (forza?: boolean) => Promise<RecordLapide | null>;
-      };
       let r: RecordLapide | null = null;
-      if (typeof conLapide.lapide === "function") {
+      if (typeof p.luogo.lapide === "function") {
         try {
-          r = await conLapide.lapide(true);
+          r = await p.luogo.lapide(true);
         } catch {
           r = null;
         }
       }
-      if (r !== null && r.bunch === id) await this.segnaLapideTrovata(id, p.id, r);
-      else restano.push(p);
+      if (r === null || r.bunch !== id) {
+        restano.push(p);
+        continue;
+      }
+      const giudizio = this.giudicaLapide(id, r);
+      if (giudizio === "vera") {
+        await this.segnaLapideTrovata(id, p.id, r);
+      } else if (giudizio === "ignota") {
+        sospese.push(p);
+      } else {
+        this.respingiLapide(id, p.id, p.luogo, r);
+        respinte.push(p);
+        restano.push(p);
+      }
     }
-    return restano;
+    return { restano, sospese, respinte };
   }
 
   /** Reads or creates the identity of every replica found in sync, and records it. */

@@ -25,11 +25,12 @@ import { Cassaforte } from "../cassaforte";
 import { byteCasuali } from "../cripto";
 import type { TestataBunch } from "../formato";
 import { impostaPuoUscire, inApp, type Luogo } from "../luoghi";
-import type { Copia, Registro } from "../registro";
+import { lapideValida, lapideValidaAmministratori, type Copia, type Registro } from "../registro";
 import type {
   ApritoreCassaforti,
   CassaforteGestita,
   FabbricaLuoghi,
+  GiudizioLapide,
   OpzioniGestore,
   Origine,
   ProgressoSincronia,
@@ -67,6 +68,8 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   readonly diffusioni = new Set<Promise<void>>();
   readonly conflitti = new Map<string, unknown[]>();
   readonly lapidi = new Map<string, RecordLapide>();
+  /** Tombstones whose proof did not verify, ignored: "Bunch id|replica id" -> record. */
+  readonly lapidiRespinte = new Map<string, RecordLapide>();
 
   /** Per Bunch, how many changes this page has started: a sync compares it before and after. */
   protected readonly generazioni = new Map<string, number>();
@@ -177,6 +180,42 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
 
   protected finisci(): void {
     this.lavoriInCorso--;
+    this.avvisa();
+  }
+
+  /**
+   * Whether a tombstone of this Bunch is genuine. Only the Bunch's keys can
+   * tell, since anyone who knows the Bunch id can write a tombstone: while
+   * the Bunch is not open here the answer is "ignota"; a Bunch with
+   * administrators accepts only a tombstone signed by one of them.
+   */
+  protected giudicaLapide(id: string, r: RecordLapide): GiudizioLapide {
+    const c = this.cassaforte;
+    if (r.bunch !== id || c === null || c.id !== id || typeof c.chiaviFidate !== "function") {
+      return r.bunch !== id ? "falsa" : "ignota";
+    }
+    const amministratori = this.registro.voce(id)?.amministratori ?? [];
+    let chiavi: Uint8Array[];
+    try {
+      chiavi = c.chiaviFidate();
+    } catch {
+      return "ignota";
+    }
+    const vera = chiavi.some((k) =>
+      amministratori.length > 0
+        ? lapideValidaAmministratori(k, r, amministratori)
+        : lapideValida(k, r),
+    );
+    return vera ? "vera" : "falsa";
+  }
+
+  /**
+   * A tombstone that failed verification: remembered for the screens and
+   * no longer honoured by the place, so that the replica keeps its writes.
+   */
+  protected respingiLapide(id: string, idCopia: string, luogo: Luogo, r: RecordLapide): void {
+    this.lapidiRespinte.set(id + "|" + idCopia, r);
+    luogo.ignoraLapide?.(r.prova);
     this.avvisa();
   }
 

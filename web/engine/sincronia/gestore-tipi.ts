@@ -3,6 +3,7 @@
 // screens (progress of a synchronisation, phase, origin).
 
 import type { RecordLapide } from "../base";
+import type { ConfermaAltriRecuperi } from "../cassaforte";
 import { validaTestata, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
@@ -31,6 +32,8 @@ export interface CassaforteGestita {
   /** Names of the accepted segments, and the bytes read of each. */
   readonly segmentiLetti?: ReadonlySet<string>;
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
+  /** The trusted Bunch keys, which alone may prove a tombstone. */
+  chiaviFidate?(): Uint8Array[];
 }
 
 /** What an opening is told from the registry. */
@@ -40,6 +43,7 @@ export interface OpzioniApertura {
   pretendiRadice?: boolean;
   confermaFondatore?: boolean;
   conUtenti?: boolean;
+  confermaAltriRecuperi?: ConfermaAltriRecuperi;
 }
 
 /** How Bunches are read and opened: the open-Bunch class's static side. */
@@ -69,6 +73,8 @@ export interface OpzioniGestore<C extends CassaforteGestita> {
 
 export interface OpzioniApri {
   recupero?: string;
+  /** Asked, with an estimate of the time, before trying unlikely recovery blocks. */
+  confermaAltriRecuperi?: ConfermaAltriRecuperi;
   confermaFondatore?: boolean;
   sottofondo?: boolean;
   dopo?: () => void;
@@ -110,11 +116,18 @@ export const TESTO_DISSOCIATE =
   "Tutte le repliche di questo Bunch sono dissociate: riassociane una.";
 export const TESTO_LAPIDI_SYNC =
   "Il Bunch risulta cancellato su un altro dispositivo (al posto della replica c'è una lapide): verifica e conferma dal pannello Bunch.";
+export const TESTO_LAPIDE_DA_VERIFICARE =
+  "Al posto della replica c'è una lapide che si può verificare solo a Bunch aperto: apri il Bunch con la password.";
+export const TESTO_LAPIDE_FALSA =
+  "La replica contiene una lapide falsa (non fatta con la chiave di questo Bunch): ignorata.";
 export const TESTO_SENZA_TESTATA = "Nessuna replica raggiungibile per leggere la testata.";
 export const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui creare il file.";
 
 export const ATTESA_DOPO_MODIFICA_MS = 30_000;
 export const SCALA_RIPROVA_S: readonly number[] = [2, 5, 15, 30, 60];
+
+/** A tombstone proven with the Bunch's keys, one that failed, or one that cannot be checked yet. */
+export type GiudizioLapide = "vera" | "falsa" | "ignota";
 
 export function eErroreLapide(e: unknown): e is { lapide: RecordLapide } {
   return (

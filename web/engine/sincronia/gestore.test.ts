@@ -2,6 +2,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ErroreLapide, type RecordLapide } from "../base";
 import { jsonBlocco, sodioPronto } from "../cripto";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
+import { creaLapide } from "../registro";
 import {
   Mondo,
   PASSWORD_PROVA,
@@ -179,19 +180,17 @@ describe("changes and spreading", () => {
     d.gestore.fermaRiprova();
   });
 
-  it("a tombstone met by a change is recorded and not written around", async () => {
+  it("a genuine tombstone met by a change is recorded and not written around", async () => {
     const { d, id } = await mondoConBunch();
     await d.gestore.apri(id, PASSWORD_PROVA);
-    const lapide = {
-      formato: "morvel-lapide/1",
+    const aperta = d.gestore.aperta!;
+    const lapide: RecordLapide = creaLapide(aperta.chiaviFidate()[0]!, {
       bunch: id,
       etichetta: "Condiviso",
       quando: "2025-01-01T00:00:00.000Z",
       dispositivo: "altro123",
       nomeDispositivo: "Telefono",
-      prova: "p",
-    } as RecordLapide;
-    const aperta = d.gestore.aperta!;
+    });
     const spia = vi.spyOn(aperta, "salva").mockRejectedValue(new ErroreLapide(lapide));
     await expect(salva(d, 1)).rejects.toBeInstanceOf(ErroreLapide);
     expect(spia).toHaveBeenCalledTimes(1);
