@@ -326,7 +326,9 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
   if (ePrivato(op.rec)) return c.chiavePrivata(op);
   const nota = c.chiaviLogin.get(op.chiave);
   if (nota) return nota;
-  let ultimo: unknown = new ErroreCifratura();
+  // The error is built only when every key has failed: this runs once per
+  // login while a Bunch opens, and an error object costs a stack capture.
+  let ultimo: unknown = null;
   for (const k of chiaviDecifratura(c)) {
     try {
       const chiave = decifra(k, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec));
@@ -336,7 +338,7 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
       ultimo = e;
     }
   }
-  throw ultimo;
+  throw ultimo ?? new ErroreCifratura();
 }
 
 /** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
