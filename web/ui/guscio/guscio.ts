@@ -12,6 +12,7 @@ import {
   apriDialogo,
   apriMenu,
   avanzamentoInCorso,
+  chiudiMenu,
   chiediConferma,
   creaIcona,
   creaMarchio,
@@ -510,6 +511,9 @@ export class Guscio implements Interfaccia {
     for (const d of document.querySelectorAll("dialog")) d.remove();
     // Nothing of the unlocked screen waits for the route change to go: its
     // rows and whatever listens for it hold decrypted logins.
+    chiudiMenu();
+    this.elSnack?.remove();
+    this.elSnack = null;
     this.congedaSchermo();
     sostituisciFigli(this.elMain);
     sostituisciFigli(this.elFab);
