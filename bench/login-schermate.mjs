@@ -1,5 +1,6 @@
 // Login screens with 10,000 logins: time to draw the list and the table,
-// and to sort the table again by another column, in Chromium.
+// to move each of them by one scroll step, and to sort the table again by
+// another column, in Chromium.
 //   node bench/login-schermate.mjs [rounds]
 // The open Bunch is a stand-in answering 10,000 ready entries, so the
 // figures are the screens' own (decrypting a Bunch of that size is measured
@@ -33,10 +34,33 @@ for (let i = 0; i < 10000; i++) {
 }
 voci.sort((a, b) => a.testata.attr.descrizione.v.localeCompare(b.testata.attr.descrizione.v, "it"));
 const c = { id: "b", testata: { etichetta: "Prova" }, elenco: () => voci, corpo: () => null };
-const finto = { vai() {}, ridisegna() {}, gestore: { aperta: c } };
+const finto = { vai() {}, ridisegna() {}, gestore: { aperta: c }, vitaSchermo: new AbortController().signal };
 const fotogramma = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+// One scroll step: the box moves by a screenful, the rows it now shows are
+// drawn, and the frame is painted. The slowest of ten steps down the list.
+const scorri = async (scatola, passo) => {
+  let peggiore = 0;
+  for (let i = 1; i <= 10; i++) {
+    const t = performance.now();
+    scatola.scrollTop = i * passo;
+    await fotogramma();
+    peggiore = Math.max(peggiore, performance.now() - t);
+  }
+  return peggiore;
+};
+const scorrevole = (radice) =>
+  [radice, ...radice.querySelectorAll("*")].find(
+    (el) => el.scrollHeight > el.clientHeight + 100 && getComputedStyle(el).overflowY !== "visible",
+  ) ?? document.scrollingElement;
 window.misura = async () => {
   const main = document.getElementById("app");
+  // The reference in the same page: the slowest of ten frames with nothing to do.
+  let vuoto = 0;
+  for (let i = 0; i < 10; i++) {
+    const t0 = performance.now();
+    await fotogramma();
+    vuoto = Math.max(vuoto, performance.now() - t0);
+  }
   localStorage.removeItem("morvel.tabella.login");
   let t = performance.now();
   main.replaceChildren(elencoLogin(finto, c));
@@ -44,18 +68,22 @@ window.misura = async () => {
   await fotogramma();
   const elenco = performance.now() - t;
   const voci = main.querySelectorAll(".elenco a.voce").length;
+  const scorriElenco = await scorri(scorrevole(main), 800);
   t = performance.now();
   main.replaceChildren(tabellaLogin(finto, c));
   main.offsetHeight;
   await fotogramma();
   const tabella = performance.now() - t;
   const righe = main.querySelectorAll("tbody tr[data-indice]").length;
+  const scorriTabella = await scorri(main.querySelector(".tabella__scatola"), 800);
+  main.querySelector(".tabella__scatola").scrollTop = 0;
+  await fotogramma();
   t = performance.now();
   [...main.querySelectorAll(".tabella__ordina")].find((b) => b.textContent.startsWith("organizzazione")).click();
   main.offsetHeight;
   await fotogramma();
   const riordino = performance.now() - t;
-  return { elenco, voci, tabella, riordino, righe };
+  return { vuoto, elenco, voci, scorriElenco, tabella, righe, scorriTabella, riordino };
 };`;
 
 await build({
@@ -95,6 +123,9 @@ const mediana = (k) => {
   return v[Math.floor(v.length / 2)].toFixed(0);
 };
 console.log(`10,000 logins, ${giri} fresh pages (median):`);
+console.log(`  reference: an empty frame (slowest of 10): ${mediana("vuoto")} ms`);
 console.log(`  list (500 rows, ${misure[0].voci} in the document): ${mediana("elenco")} ms`);
 console.log(`  table (${misure[0].righe} rows in the document): ${mediana("tabella")} ms`);
+console.log(`  list, one scroll step (slowest of 10): ${mediana("scorriElenco")} ms`);
+console.log(`  table, one scroll step (slowest of 10): ${mediana("scorriTabella")} ms`);
 console.log(`  table sorted again by a column:  ${mediana("riordino")} ms`);

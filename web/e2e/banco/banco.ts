@@ -3,12 +3,14 @@
 // tests set through `window.banco`.
 
 import "../../public/stile.css";
+import { testataVuota } from "../../engine/formato";
 import { schermiBunch } from "../../ui/bunch";
 import {
   Guscio,
   type Fase,
   type GestoreVista,
   type RegistroVista,
+  type VoceLogin,
   type VoceVista,
 } from "../../ui/guscio";
 import { conAvanzamento } from "../../ui/kit";
@@ -77,6 +79,42 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   }
 }
 
+// What turns the double into a manager that serves the login screens; given
+// only to the tests that open a Bunch with logins.
+const serviziLogin = {
+  ultimiDepositi: [],
+  ultimoAllineamento: null,
+  apri: () => Promise.reject(new Error("non nel banco")),
+  crea: () => Promise.reject(new Error("non nel banco")),
+  aggiungiEsistente: () => Promise.reject(new Error("non nel banco")),
+  salva: () => Promise.reject(new Error("non nel banco")),
+  preferenza: () => Promise.resolve(),
+  preferite: () => [],
+};
+
+/**
+ * `n` logins titled by the characters `codici` and a number: the title is
+ * built here, so that the page holds it only through the open Bunch and
+ * what the screens keep of it.
+ */
+function loginDiProva(n: number, codici: number[]): VoceLogin[] {
+  const prefisso = String.fromCharCode(...codici);
+  return Array.from({ length: n }, (_, i) => {
+    const testata = testataVuota();
+    testata.codice = String(i + 1);
+    testata.attr.descrizione.v = `${prefisso}-${String(i).padStart(5, "0")}`;
+    return {
+      rec: "r" + i,
+      testata,
+      versione: "v" + i,
+      hlc: "h" + i,
+      eliminato: false,
+      conflitti: 0,
+      codiceDoppio: false,
+    };
+  });
+}
+
 const gestore = new GestoreDiProva();
 const ui = new Guscio(gestore, { puoChiedere: false }, [schermiBunch, schermiLogin]);
 const radice = document.getElementById("app");
@@ -93,6 +131,25 @@ Object.assign(window, {
         { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },
       ];
       gestore.aperta = { id: "b1" };
+      gestore.avvisa();
+    },
+    /** Opens a Bunch of `n` logins (see `loginDiProva`); locking forgets it. */
+    apriConLogin(n: number, codici: number[]) {
+      const voci = loginDiProva(n, codici);
+      Object.assign(gestore, serviziLogin);
+      gestore.registro.voci = [
+        {
+          id: "b1",
+          etichetta: "Casa",
+          copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }],
+        },
+      ];
+      gestore.aperta = {
+        id: "b1",
+        testata: { etichetta: "Casa" },
+        elenco: () => voci.slice(),
+        corpo: () => null,
+      } as { id: string };
       gestore.avvisa();
     },
     attesa(n: number) {

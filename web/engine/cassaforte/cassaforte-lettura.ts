@@ -20,7 +20,15 @@ import {
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
-import type { OpSegmento, PoliticaSegmenti, StatoCassaforte } from "./stato-cassaforte";
+import type {
+  ElencoCalcolato,
+  OpSegmento,
+  PoliticaSegmenti,
+  StatoCassaforte,
+  VoceElenco,
+} from "./stato-cassaforte";
+
+export type { VoceElenco } from "./stato-cassaforte";
 
 export const motivi = Object.freeze({
   nome: "nome non riconosciuto",
@@ -44,17 +52,6 @@ export const inSospeso = "in sospeso";
 const ora = 3_600_000;
 const giorno = 86_400_000;
 const passiMassimi = 8;
-
-/** One entry of the login list. */
-export interface VoceElenco {
-  rec: string;
-  testata: TestataLogin;
-  versione: string;
-  hlc: string;
-  eliminato: boolean;
-  conflitti: number;
-  codiceDoppio: boolean;
-}
 
 export interface StatoRecord {
   corrente: OpSegmento;
@@ -144,7 +141,11 @@ export function elabora(c: StatoCassaforte): void {
           c.segmentiScartati.set(nome, esito);
         }
       }
-      if (c.aggiornaChiavi()) cambiato = true;
+      if (c.aggiornaChiavi()) {
+        // a new key may open logins the kept list counted as unreadable
+        c.invalidaElenco();
+        cambiato = true;
+      }
     } while (cambiato);
 
     const vuota = c.politica.prima === null && c.politica.esclusi.size === 0;
@@ -174,6 +175,7 @@ export function azzeraStato(c: StatoCassaforte): void {
   c.metaSeg.clear();
   c.cacheTestate = new WeakMap();
   c.cacheUtenti = null;
+  c.invalidaElenco();
   for (const nome of [...c.segmentiScartati.keys()]) {
     if (!c.definitivi.has(nome)) c.segmentiScartati.delete(nome);
   }
@@ -280,6 +282,7 @@ export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Arr
   }
   c.orologio.osserva(forma.hlc);
   c.segmentiLetti.add(nome);
+  c.invalidaElenco();
   c.metaSeg.set(nome, { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata });
   return null;
 }
@@ -326,7 +329,9 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
   if (ePrivato(op.rec)) return c.chiavePrivata(op);
   const nota = c.chiaviLogin.get(op.chiave);
   if (nota) return nota;
-  let ultimo: unknown = new ErroreCifratura();
+  // The error is built only when every key has failed: this runs once per
+  // login while a Bunch opens, and an error object costs a stack capture.
+  let ultimo: unknown = null;
   for (const k of chiaviDecifratura(c)) {
     try {
       const chiave = decifra(k, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec));
@@ -336,7 +341,7 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
       ultimo = e;
     }
   }
-  throw ultimo;
+  throw ultimo ?? new ErroreCifratura();
 }
 
 /** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
@@ -387,9 +392,22 @@ function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
   return null;
 }
 
-/** The login list, by description in Italian order (case and accents ignored). */
+/**
+ * The login list, by description in Italian order (case and accents ignored).
+ * Built once per change of the Bunch and kept; each caller gets its own array.
+ */
 export function elenco(c: StatoCassaforte, includiEliminati = false): VoceElenco[] {
   c.controllaAperta();
+  let calcolato = c.cacheElenco.get(includiEliminati);
+  if (!calcolato) {
+    calcolato = costruisciElenco(c, includiEliminati);
+    c.cacheElenco.set(includiEliminati, calcolato);
+  }
+  if (!includiEliminati) c.nascosti = calcolato.nascosti;
+  return calcolato.voci.slice();
+}
+
+function costruisciElenco(c: StatoCassaforte, includiEliminati: boolean): ElencoCalcolato {
   const voci: VoceElenco[] = [];
   let nascosti = 0;
   for (const rec of c.opsPerRec.keys()) {
@@ -426,16 +444,14 @@ export function elenco(c: StatoCassaforte, includiEliminati = false): VoceElenco
       codiceDoppio: false,
     });
   }
-  if (!includiEliminati) c.nascosti = nascosti;
   const conteggi = new Map<string, number>();
   for (const v of voci)
     if (!v.eliminato) conteggi.set(v.testata.codice, (conteggi.get(v.testata.codice) ?? 0) + 1);
   for (const v of voci)
     if (!v.eliminato && conteggi.get(v.testata.codice)! > 1) v.codiceDoppio = true;
   const ordine = new Intl.Collator("it", { sensitivity: "base" });
-  return voci.sort((a, b) =>
-    ordine.compare(a.testata.attr.descrizione.v, b.testata.attr.descrizione.v),
-  );
+  voci.sort((a, b) => ordine.compare(a.testata.attr.descrizione.v, b.testata.attr.descrizione.v));
+  return { voci, nascosti };
 }
 
 export function versioni(c: StatoCassaforte, rec: string): VoceVersione[] {

@@ -469,3 +469,122 @@ describe("deposit keys", () => {
     expect([...luogo.file.keys()].filter((k) => k.startsWith("dep/"))).toHaveLength(2);
   });
 });
+
+describe("the kept login list", () => {
+  type Cambio = (c: Cassaforte, luogo: LuogoMemoria, rec: string) => Promise<unknown>;
+  const altroDispositivo = (luogo: LuogoMemoria) => Cassaforte.apri(luogo, password, "dispbbbb");
+  const ritocca = async (c: Cassaforte, rec: string, campo: "descrizione" | "note", v: string) => {
+    const t = c.testataLogin(rec)!;
+    t.attr[campo].v = v;
+    return c.salva(rec, t, c.corpo(rec)!);
+  };
+
+  // Each change is followed by the list of this Bunch and that of a fresh
+  // opening of the same place: a kept list that missed the change differs.
+  const cambi: [string, Cambio][] = [
+    [
+      "a save of a new login",
+      (c) => c.salva(null, login("Banca", "2").testata, login("Banca", "2").corpo),
+    ],
+    [
+      "a save that renames a login (new order)",
+      (c, _l, rec) => ritocca(c, rec, "descrizione", "Zeta"),
+    ],
+    ["a deletion", (c, _l, rec) => c.elimina(rec)],
+    [
+      "a restore after a deletion",
+      async (c, _l, rec) => {
+        await c.elimina(rec);
+        c.elenco();
+        c.elenco(true);
+        await c.salva(rec, c.testataLogin(rec)!, c.corpo(rec)!);
+      },
+    ],
+    [
+      "a batch save",
+      (c) =>
+        c.salvaMolti([
+          { rec: null, ...login("Tre", "3") },
+          { rec: null, ...login("Quattro", "4") },
+        ]),
+    ],
+    [
+      "a sync bringing another device's new login",
+      async (c, luogo) => {
+        const altro = await altroDispositivo(luogo);
+        await altro.salva(null, login("Altrove", "9").testata, login("Altrove", "9").corpo);
+        await c.ricarica();
+      },
+    ],
+    [
+      "a sync bringing a concurrent edit (a conflict)",
+      async (c, luogo, rec) => {
+        const altro = await altroDispositivo(luogo);
+        await ritocca(altro, rec, "note", "da là");
+        await ritocca(c, rec, "note", "da qui");
+        c.elenco();
+        c.elenco(true);
+        await c.ricarica();
+      },
+    ],
+    [
+      "a sync bringing another device's deletion",
+      async (c, luogo, rec) => {
+        await (await altroDispositivo(luogo)).elimina(rec);
+        await c.ricarica();
+      },
+    ],
+    [
+      "a sync bringing another device's login under a code used here too",
+      async (c, luogo) => {
+        const altro = await altroDispositivo(luogo);
+        await altro.salva(null, login("Doppio", "5").testata, login("Doppio", "5").corpo);
+        await c.salva(null, login("Cinque", "5").testata, login("Cinque", "5").corpo);
+        c.elenco();
+        c.elenco(true);
+        await c.ricarica();
+      },
+    ],
+  ];
+
+  it.each(cambi)("is never stale after %s", async (_nome, cambio) => {
+    const { c, luogo } = await nuovo();
+    const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    c.elenco();
+    c.elenco(true);
+    await cambio(c, luogo, rec);
+    const fresca = await Cassaforte.apri(luogo, password, "dispcccc");
+    const riassunto = (c: Cassaforte, conEliminati: boolean) =>
+      c.elenco(conEliminati).map((v) => ({
+        rec: v.rec,
+        codice: v.testata.codice,
+        descrizione: v.testata.attr.descrizione.v,
+        versione: v.versione,
+        eliminato: v.eliminato,
+        conflitti: v.conflitti,
+        codiceDoppio: v.codiceDoppio,
+      }));
+    for (const conEliminati of [false, true]) {
+      expect(riassunto(c, conEliminati)).toEqual(riassunto(fresca, conEliminati));
+    }
+  });
+
+  it("answers a repeated reading from the kept list, each caller with an array of its own", async () => {
+    const { c } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const prima = c.elenco();
+    prima.pop();
+    const poi = c.elenco();
+    expect(poi).toHaveLength(1);
+    expect(poi[0]).toBe(c.elenco()[0]);
+  });
+
+  it("is dropped when the Bunch locks", async () => {
+    const { c } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    c.elenco(true);
+    c.chiudi();
+    expect(c.cacheElenco.size).toBe(0);
+    expect(() => c.elenco(true)).toThrow("Il Bunch è chiuso.");
+  });
+});

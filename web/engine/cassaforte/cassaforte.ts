@@ -455,6 +455,9 @@ export class Cassaforte extends StatoCassaforte {
     this.metaSeg.clear();
     this.segmentiInSospeso.clear();
     this.cacheUtenti = null;
+    // the kept list holds decrypted headers: nothing of it outlives the lock
+    this.invalidaElenco();
+    this.illeggibili.clear();
     this.chiusa = true;
     ripulisciPila();
   }

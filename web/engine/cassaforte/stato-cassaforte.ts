@@ -18,6 +18,23 @@ import type { Luogo } from "../luoghi";
 /** An operation as accepted from a segment. */
 export type OpSegmento = Operazione;
 
+/** One entry of the login list. */
+export interface VoceElenco {
+  rec: string;
+  testata: TestataLogin;
+  versione: string;
+  hlc: string;
+  eliminato: boolean;
+  conflitti: number;
+  codiceDoppio: boolean;
+}
+
+/** The login list as last built, with the count of hidden private logins it found. */
+export interface ElencoCalcolato {
+  voci: readonly VoceElenco[];
+  nascosti: number;
+}
+
 /** Which segments count once the Bunch has users. */
 export interface PoliticaSegmenti {
   prima: Set<string> | null;
@@ -82,6 +99,13 @@ export class StatoCassaforte {
   originiRevoche = new Map<string, string[]>();
   /** The last reading did not settle: saves are refused until a reload settles it. */
   instabile = false;
+  /**
+   * The login list by "with deleted logins", kept because every keystroke
+   * and every redraw asks for it and building it decrypts and sorts every
+   * login. Whatever changes what the list reads (an accepted segment, a
+   * reset of the reading, a new key, closing) drops it.
+   */
+  cacheElenco = new Map<boolean, ElencoCalcolato>();
 
   constructor(
     testata: TestataBunch,
@@ -158,6 +182,11 @@ export class StatoCassaforte {
   /** The key new segments are written with: the current epoch's, or the Bunch key. */
   chiaveScrittura(): Uint8Array {
     return this.scelta ?? this.chiave;
+  }
+
+  /** Drops the kept login list; the next reading builds it again. */
+  invalidaElenco(): void {
+    this.cacheElenco.clear();
   }
 
   controllaAperta(): void {

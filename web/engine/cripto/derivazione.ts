@@ -28,6 +28,9 @@ interface InAttesa {
 // A worker kept for a while after its last use costs memory (its Argon2id
 // heap) but saves loading the library again when several derivations follow
 // one another, as when an invited user's salt groups are tried in turn.
+// While the device knows a Bunch the worker is kept for good (see
+// `tieniDerivazionePronta`): every later unlock would otherwise pay a new
+// worker and a second load of the library on top of the derivation.
 const ATTESA_CHIUSURA_MS = 30_000;
 
 let lavoratore: Worker | null = null;
@@ -35,6 +38,7 @@ let senzaLavoratore = typeof Worker === "undefined";
 let prossimoId = 1;
 const inAttesa = new Map<number, InAttesa>();
 let timerChiusura: ReturnType<typeof setTimeout> | undefined;
+let tenutaPronta = false;
 
 function chiudiLavoratore(): void {
   lavoratore?.terminate();
@@ -84,8 +88,25 @@ function lavoratoreAttivo(): Worker | null {
 
 function pianificaChiusura(): void {
   clearTimeout(timerChiusura);
-  if (inAttesa.size > 0) return;
+  if (inAttesa.size > 0 || tenutaPronta) return;
   timerChiusura = setTimeout(chiudiLavoratore, ATTESA_CHIUSURA_MS);
+}
+
+/**
+ * Keeps the derivation worker started, its library loaded, for as long as
+ * `si` holds (the page calls it with whether the device knows a Bunch), so
+ * that an unlock costs the derivation alone. Given false, the worker goes
+ * back to closing after a short idle time. Harmless where there is no worker.
+ */
+export function tieniDerivazionePronta(si: boolean): void {
+  if (si === tenutaPronta) return;
+  tenutaPronta = si;
+  if (si) {
+    clearTimeout(timerChiusura);
+    lavoratoreAttivo();
+  } else if (lavoratore) {
+    pianificaChiusura();
+  }
 }
 
 /**

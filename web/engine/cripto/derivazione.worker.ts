@@ -10,8 +10,12 @@ const ambito = globalThis as unknown as {
   postMessage(messaggio: unknown, trasferiti?: Transferable[]): void;
 };
 
+// The library loads as soon as the worker starts: a worker started ahead of
+// an unlock has it ready when the password arrives.
+const pronto = sodioPronto();
+
 ambito.addEventListener("message", (ev) => {
-  void sodioPronto().then(() => {
+  void pronto.then(() => {
     const risposta = eseguiDerivazione(ev.data);
     ambito.postMessage(risposta, "chiave" in risposta ? [risposta.chiave.buffer] : []);
   });

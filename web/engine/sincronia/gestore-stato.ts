@@ -22,7 +22,7 @@
 
 import type { RecordLapide } from "../base";
 import { Cassaforte } from "../cassaforte";
-import { byteCasuali } from "../cripto";
+import { byteCasuali, tieniDerivazionePronta } from "../cripto";
 import type { TestataBunch } from "../formato";
 import { impostaPuoUscire, inApp, type Luogo } from "../luoghi";
 import { lapideValida, lapideValidaAmministratori, type Copia, type Registro } from "../registro";
@@ -87,6 +87,12 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
     this.inviaPuoUscire =
       opzioni.impostaPuoUscire ?? ((v) => (inApp() ? impostaPuoUscire(v) : Promise.resolve()));
     this.casuali = opzioni.casuali ?? byteCasuali;
+    this.tieniPronto();
+  }
+
+  /** A device that knows a Bunch keeps its key derivation ready for the next unlock. */
+  private tieniPronto(): void {
+    tieniDerivazionePronta(this.registro.cassaforti().length > 0);
   }
 
   /** Whether the application may exit now (gestore-tempi.ts). */
@@ -102,6 +108,7 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
 
   /** Fires "cambio" and mirrors the can-exit state to the host when it changed. */
   avvisa(): void {
+    this.tieniPronto();
     const puo = this.puoUscire;
     if (puo !== this.ultimoPuoUscire) {
       this.ultimoPuoUscire = puo;

@@ -12,6 +12,7 @@ import {
   apriDialogo,
   apriMenu,
   avanzamentoInCorso,
+  chiudiMenu,
   chiediConferma,
   creaIcona,
   creaMarchio,
@@ -59,6 +60,7 @@ export class Guscio implements Interfaccia {
   readonly elFab = creaNodo("div");
   elSnack: HTMLElement | null = null;
   gestiAperti = 0;
+  private schermoAttuale = new AbortController();
   /** Where copied values go; the desktop app may plug in a host-side clipboard. */
   appunti: Appunti = appuntiDelBrowser;
 
@@ -70,6 +72,16 @@ export class Guscio implements Interfaccia {
 
   larga(): boolean {
     return window.innerWidth >= 840;
+  }
+
+  get vitaSchermo(): AbortSignal {
+    return this.schermoAttuale.signal;
+  }
+
+  /** Ends the life of the screen in the main area: its listeners and timers go with it. */
+  private congedaSchermo(): void {
+    this.schermoAttuale.abort();
+    this.schermoAttuale = new AbortController();
   }
 
   /** The screen given for a view, if any folder of screens draws it. */
@@ -461,6 +473,7 @@ export class Guscio implements Interfaccia {
 
   disegnaMain(): void {
     const scorrimento = window.scrollY;
+    this.congedaSchermo();
     const r = this.rotta;
     let schermo: Figlio;
     let fab: Figlio = null;
@@ -496,6 +509,14 @@ export class Guscio implements Interfaccia {
     this.guardia = null;
     void Promise.resolve(this.gestore.chiudi()).catch(() => undefined);
     for (const d of document.querySelectorAll("dialog")) d.remove();
+    // Nothing of the unlocked screen waits for the route change to go: its
+    // rows and whatever listens for it hold decrypted logins.
+    chiudiMenu();
+    this.elSnack?.remove();
+    this.elSnack = null;
+    this.congedaSchermo();
+    sostituisciFigli(this.elMain);
+    sostituisciFigli(this.elFab);
     this.vai("#/cassaforti");
     if (messaggio) this.avviso(messaggio);
   }

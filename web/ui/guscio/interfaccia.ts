@@ -38,6 +38,13 @@ export interface Interfaccia {
   applicaTema(): void;
   /** Whether the window is wide enough to show a list beside its detail. */
   larga(): boolean;
+  /**
+   * The life of the screen now drawn in the main area: it aborts when that
+   * screen goes (drawn again, another route, a lock). A screen reads it
+   * while it draws and ties to it every listener and timer it sets outside
+   * its own elements, so none outlives it holding decrypted logins.
+   */
+  readonly vitaSchermo: AbortSignal;
 }
 
 /** The screen of one route. */

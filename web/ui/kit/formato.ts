@@ -36,12 +36,21 @@ function dataValida(t: string): Date | null {
 const DATA: Intl.DateTimeFormatOptions = { day: "2-digit", month: "2-digit", year: "numeric" };
 const ORA: Intl.DateTimeFormatOptions = { hour: "2-digit", minute: "2-digit", hour12: false };
 
+// One formatter per language: `toLocaleString` with options builds a new
+// one on every call, which the table pays for every date cell it draws.
+const formatiDataOra = new Map<Lingua, Intl.DateTimeFormat>();
+
 /** Day, month, year, hours and minutes; "—" for no time; an invalid time as it is. */
 export function dataOra(t: string | null | undefined, lingua: Lingua): string {
   if (!t) return "—";
   const d = dataValida(t);
   if (!d) return String(t);
-  return d.toLocaleString(locale(lingua), { ...DATA, ...ORA });
+  let formato = formatiDataOra.get(lingua);
+  if (!formato) {
+    formato = new Intl.DateTimeFormat(locale(lingua), { ...DATA, ...ORA });
+    formatiDataOra.set(lingua, formato);
+  }
+  return formato.format(d);
 }
 
 function stessoGiorno(a: Date, b: Date): boolean {

@@ -19,6 +19,11 @@ export function menuAperto(): boolean {
   return chiudiAperto !== null;
 }
 
+/** Closes the menu that shows, if any (a lock does, so none outlives its screen). */
+export function chiudiMenu(): void {
+  chiudiAperto?.();
+}
+
 /** Where the menu goes, given the anchor's box, the menu's size and the window's. */
 export function posizioneMenu(
   ancora: { top: number; bottom: number; right: number },

@@ -289,6 +289,18 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   let primo = -1;
   let ultimo = -1;
   let inAscolto = false;
+  // The document-level listeners below hold the rows' entries: they go with
+  // the screen, not at the next scroll after it went.
+  const vita = ui.vitaSchermo;
+  vita.addEventListener(
+    "abort",
+    () => {
+      stacca();
+      voci = [];
+      cime = [];
+    },
+    { once: true },
+  );
 
   const riga = (i: number): HTMLElement => {
     const v = voci[i] as VoceLogin;
@@ -353,11 +365,15 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     window.removeEventListener("resize", alloScorrere);
   }
   function ascolta(): void {
-    if (inAscolto) return;
+    if (inAscolto || vita.aborted) return;
     inAscolto = true;
     // Capturing on the document hears the scrolling of whichever box holds the list.
-    document.addEventListener("scroll", alloScorrere, { capture: true, passive: true });
-    window.addEventListener("resize", alloScorrere, { passive: true });
+    document.addEventListener("scroll", alloScorrere, {
+      capture: true,
+      passive: true,
+      signal: vita,
+    });
+    window.addEventListener("resize", alloScorrere, { passive: true, signal: vita });
   }
 
   function disegna(): void {

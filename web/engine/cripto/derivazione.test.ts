@@ -1,0 +1,68 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+// A stand-in for the page's worker: it counts how many were started and
+// closed, and answers each request with a key of its own.
+class LavoratoreFinto {
+  static avviati = 0;
+  static chiusi = 0;
+  private ascoltatori: ((ev: { data: unknown }) => void)[] = [];
+  constructor() {
+    LavoratoreFinto.avviati++;
+  }
+  addEventListener(tipo: string, fn: (ev: { data: unknown }) => void): void {
+    if (tipo === "message") this.ascoltatori.push(fn);
+  }
+  postMessage(r: { id: number }): void {
+    queueMicrotask(() => {
+      for (const fn of this.ascoltatori) fn({ data: { id: r.id, chiave: new Uint8Array(32) } });
+    });
+  }
+  terminate(): void {
+    LavoratoreFinto.chiusi++;
+  }
+}
+
+type Modulo = typeof import("./derivazione");
+const sale = new Uint8Array(16);
+
+async function modulo(): Promise<Modulo> {
+  vi.resetModules();
+  return import("./derivazione");
+}
+
+beforeEach(() => {
+  LavoratoreFinto.avviati = 0;
+  LavoratoreFinto.chiusi = 0;
+  vi.stubGlobal("Worker", LavoratoreFinto);
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe("the derivation worker's life", () => {
+  it("closes after a short idle time when no Bunch is known", async () => {
+    const m = await modulo();
+    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    await vi.advanceTimersByTimeAsync(31_000);
+    expect(LavoratoreFinto.chiusi).toBe(1);
+    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    expect(LavoratoreFinto.avviati).toBe(2);
+  });
+
+  it("is started ahead of the first unlock and stays for every later one while a Bunch is known", async () => {
+    const m = await modulo();
+    m.tieniDerivazionePronta(true);
+    expect(LavoratoreFinto.avviati).toBe(1);
+    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    await vi.advanceTimersByTimeAsync(3_600_000);
+    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 0]);
+
+    m.tieniDerivazionePronta(false);
+    await vi.advanceTimersByTimeAsync(31_000);
+    expect(LavoratoreFinto.chiusi).toBe(1);
+  });
+});
