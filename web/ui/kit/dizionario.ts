@@ -329,6 +329,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Elenco: "List",
   Tabella: "Table",
   "trovato in {0}": "found in {0}",
+  obsoleto: "obsolete",
+  "Espressione non valida (ignorata): {0}": "Invalid expression (ignored): {0}",
   "Codice doppio: due login con lo stesso codice": "Duplicate code: two logins with the same code",
   "Versioni in conflitto": "Conflicting versions",
   eliminato: "deleted",

@@ -26,6 +26,7 @@ import {
 } from "../kit";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
+import { elementiDi } from "./elementi-ricerca";
 import {
   attributi,
   CHIAVE_TABELLA,
@@ -38,13 +39,14 @@ import {
   titoloLogin,
   type EsitoFiltro,
 } from "./filtro-login";
+import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
 import { tabellaDati, type Colonna } from "./tabella-dati";
 
 /** The list draws this many rows at most; the count still reports every match. */
 export const RIGHE_ELENCO = 500;
 
 export function filtraLogin(c: CassaforteVista): EsitoFiltro {
-  return filtraVoci(c.elenco(true), statoRicerca);
+  return filtraVoci(c.elenco(true), statoRicerca, (v) => elementiDi(c, v));
 }
 
 function testoConteggio(f: EsitoFiltro): string {
@@ -57,6 +59,8 @@ export interface CasellaRicerca {
   nodo: HTMLElement;
   campo: HTMLInputElement;
   conteggio: HTMLElement;
+  /** Redraws the error line and the chips after the text was changed from outside. */
+  aggiorna: () => void;
 }
 
 /** The search box, the view switch and the quick filters; `dopo` runs after every change. */
@@ -66,6 +70,17 @@ export function casellaRicerca(
   dopo: () => void,
 ): CasellaRicerca {
   const aiutoId = "ricerca-aiuto";
+  const erroreId = "ricerca-errore";
+  const errore = creaNodo("p", { class: "ricerca__errore", id: erroreId, role: "status" });
+  const mostraErrori = (): void => {
+    const messaggi = erroriRicerca(analizzaRicerca(statoRicerca.ricerca));
+    errore.hidden = messaggi.length === 0;
+    errore.textContent =
+      messaggi.length === 0
+        ? ""
+        : traduci("Espressione non valida (ignorata): {0}", messaggi.join(" · "));
+  };
+  mostraErrori();
   const campo = creaNodo("input", {
     type: "search",
     id: "ricerca",
@@ -74,7 +89,7 @@ export function casellaRicerca(
     autocomplete: "off",
     spellcheck: false,
     enterKeyHint: "search",
-    "aria-describedby": aiutoId,
+    "aria-describedby": erroreId + " " + aiutoId,
     value: statoRicerca.ricerca,
   });
   const chips = creaNodo("div", {
@@ -113,6 +128,7 @@ export function casellaRicerca(
   };
   campo.addEventListener("input", () => {
     statoRicerca.ricerca = campo.value;
+    mostraErrori();
     dopo();
     disegnaChips();
   });
@@ -122,6 +138,7 @@ export function casellaRicerca(
       e.stopPropagation();
       campo.value = "";
       statoRicerca.ricerca = "";
+      mostraErrori();
       dopo();
       disegnaChips();
     }
@@ -160,6 +177,7 @@ export function casellaRicerca(
         "Scrivi parole libere oppure campo:valore; premi il punto interrogativo per la guida.",
       ),
     ),
+    errore,
     creaNodo(
       "div",
       { class: "ricerca__sotto" },
@@ -173,7 +191,11 @@ export function casellaRicerca(
     ),
     chips,
   );
-  return { nodo, campo, conteggio };
+  const aggiorna = (): void => {
+    mostraErrori();
+    disegnaChips();
+  };
+  return { nodo, campo, conteggio, aggiorna };
 }
 
 function rigaSotto(v: VoceLogin): string[] {
@@ -554,13 +576,10 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
           ui.vai("#/login/" + encodeURIComponent(v.rec));
         },
         filtra: ({ campo, valore, escludi }) => {
-          const termine =
-            (escludi ? "-" : "") +
-            campo +
-            ":" +
-            (/\s/.test(valore) ? JSON.stringify(valore) : valore);
+          const termine = termineCampo(campo, valore, escludi);
           statoRicerca.ricerca = (statoRicerca.ricerca + " " + termine).trim();
           casella.campo.value = statoRicerca.ricerca;
+          casella.aggiorna();
           disegna();
         },
       }),
