@@ -7,9 +7,12 @@ import {
   chiedeObsoleti,
   contaObsoleti,
   filtraVoci,
+  alternaTermine,
+  haTermine,
   leggiVista,
   linkSicuro,
   ricercaAttiva,
+  tipiFrequenti,
   type StatoRicerca,
 } from "./filtro-login";
 
@@ -162,5 +165,40 @@ describe("linkSicuro", () => {
     [" javascript:alert(1)", "https:// javascript:alert(1)"],
   ])("%s → %s", (v, atteso) => {
     expect(linkSicuro(v)).toBe(atteso);
+  });
+});
+
+describe("term chips", () => {
+  it.each([
+    ["", "stato:eliminato", false, "stato:eliminato"],
+    ["banca", "stato:eliminato", false, "banca stato:eliminato"],
+    ["banca stato:eliminato", "stato:eliminato", true, "banca"],
+    ["a stato:eliminato b", "stato:eliminato", true, "a  b"],
+    // Only as a whole word: a longer term is not the chip's.
+    ["stato:eliminatox", "stato:eliminato", false, "stato:eliminatox stato:eliminato"],
+    ["-stato:eliminato", "stato:eliminato", false, "-stato:eliminato stato:eliminato"],
+  ])("%j with %s: pressed %s, a click gives %j", (ricerca, termine, premuto, dopo) => {
+    expect(haTermine(ricerca, termine)).toBe(premuto);
+    expect(alternaTermine(ricerca, termine)).toBe(dopo);
+  });
+
+  it("types: most used first, ties in list order, at most 8", () => {
+    const conTipo = (rec: string, tipo: string) => {
+      const v = voce(rec);
+      v.testata.attr.tipo.v = tipo;
+      return v;
+    };
+    const vive = [
+      conTipo("a", "b"),
+      conTipo("b", "a"),
+      conTipo("c", "a"),
+      conTipo("d", ""),
+      ...Array.from({ length: 9 }, (_, i) => conTipo("x" + i, "t" + i)),
+    ];
+    expect(tipiFrequenti(vive)).toEqual([
+      ["a", 2],
+      ["b", 1],
+      ...Array.from({ length: 6 }, (_, i) => ["t" + i, 1]),
+    ]);
   });
 });

@@ -131,6 +131,42 @@ export function filtraVoci(
   };
 }
 
+function posizioneTermine(ricerca: string, termine: string): number {
+  let da = 0;
+  for (;;) {
+    const i = ricerca.indexOf(termine, da);
+    if (i < 0) return -1;
+    const prima = i === 0 || /\s/.test(ricerca[i - 1]!);
+    const fine = i + termine.length;
+    const dopo = fine === ricerca.length || /\s/.test(ricerca[fine]!);
+    if (prima && dopo) return i;
+    da = i + 1;
+  }
+}
+
+/** Whether the term stands in the text as a whole word. */
+export function haTermine(ricerca: string, termine: string): boolean {
+  return posizioneTermine(ricerca, termine) >= 0;
+}
+
+/** A chip's click: takes its term out of the text when it is there, else appends it. */
+export function alternaTermine(ricerca: string, termine: string): string {
+  const i = posizioneTermine(ricerca, termine);
+  if (i < 0) return (ricerca.trimEnd() + " " + termine).trim();
+  return (ricerca.slice(0, i) + ricerca.slice(i + termine.length)).trim();
+}
+
+/** Up to 8 type values of the live logins, most used first, ties in list order. */
+export function tipiFrequenti(vive: readonly VoceLogin[]): Array<[string, number]> {
+  const conteggi = new Map<string, number>();
+  for (const v of vive) {
+    const t = v.testata.attr.tipo.v;
+    if (t !== "") conteggi.set(t, (conteggi.get(t) ?? 0) + 1);
+  }
+  // Map keeps the first-seen order and the sort is stable: ties stay in list order.
+  return [...conteggi].sort((a, b) => b[1] - a[1]).slice(0, 8);
+}
+
 /** Live logins that are obsolete. */
 export function contaObsoleti(voci: readonly VoceLogin[]): number {
   return voci.filter((v) => !v.eliminato && v.testata.obsoleto !== undefined).length;

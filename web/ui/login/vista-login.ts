@@ -21,25 +21,32 @@ import {
   linguaAttuale,
   nomeHost,
   plurale,
+  pulsanteIcona,
   sostituisciFigli,
   traduci,
 } from "../kit";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
+import { ricercaPerCampo } from "./dialogo-per-campo";
 import { elementiDi } from "./elementi-ricerca";
 import {
+  alternaTermine,
   attributi,
   CHIAVE_TABELLA,
   contaObsoleti,
   filtraVoci,
+  haTermine,
   linkSicuro,
   ricercaAttiva,
   salvaVista,
   statoRicerca,
+  tipiFrequenti,
   titoloLogin,
   type EsitoFiltro,
 } from "./filtro-login";
+import { guidaRicerca } from "./guida-ricerca";
 import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
+import { condizioniPerCampo, contaGruppi, type PerCampo } from "./ricerca-per-campo";
 import { tabellaDati, type Colonna } from "./tabella-dati";
 
 /** The list draws this many rows at most; the count still reports every match. */
@@ -100,12 +107,66 @@ export function casellaRicerca(
   const conteggio = creaNodo("span", { class: "conteggio", "aria-live": "polite" });
   const voci = c.elenco(true);
   const vive = voci.filter((v) => !v.eliminato);
+  const cambiaRicerca = (testo: string): void => {
+    statoRicerca.ricerca = testo;
+    campo.value = testo;
+    mostraErrori();
+    dopo();
+    disegnaChips();
+  };
+  const chipTermine = (termine: string, icona: string | null, testo: string, n: number) =>
+    creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "chip chip--filtro",
+        "aria-pressed": String(haTermine(statoRicerca.ricerca, termine)),
+        title: traduci("Aggiunge alla ricerca: {0}", termine),
+        onclick: () => cambiaRicerca(alternaTermine(statoRicerca.ricerca, termine)),
+      },
+      icona && creaIcona(icona, "piccola"),
+      testo,
+      " " + n,
+    );
+  const apriPerCampo = async (): Promise<void> => {
+    const scelta = await ricercaPerCampo(c, statoRicerca.perCampo);
+    if (scelta === undefined) return;
+    statoRicerca.perCampo = scelta !== null && condizioniPerCampo(scelta) > 0 ? scelta : null;
+    dopo();
+    disegnaChips();
+  };
   const disegnaChips = (): void => {
     const obsoleti = contaObsoleti(voci);
-    const mostra = vive.length > 1 || obsoleti > 0 || voci.length > vive.length;
-    chips.hidden = !mostra || obsoleti === 0;
+    const perCampo = statoRicerca.perCampo;
+    chips.hidden = !(
+      vive.length > 1 ||
+      obsoleti > 0 ||
+      voci.length > vive.length ||
+      perCampo !== null
+    );
+    const inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
+    const depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
+    const eliminati = voci.length - vive.length;
     sostituisciFigli(
       chips,
+      perCampo !== null && [
+        creaNodo(
+          "button",
+          {
+            type: "button",
+            class: "chip chip--filtro",
+            "aria-pressed": "true",
+            title: traduci("Modifica la ricerca per campo"),
+            onclick: () => void apriPerCampo(),
+          },
+          descriviPerCampo(perCampo),
+        ),
+        pulsanteIcona("close_small", traduci("Togli la ricerca per campo"), () => {
+          statoRicerca.perCampo = null;
+          dopo();
+          disegnaChips();
+        }),
+      ],
       obsoleti > 0 &&
         creaNodo(
           "button",
@@ -124,6 +185,14 @@ export function casellaRicerca(
           traduci("Anche obsoleti"),
           " " + obsoleti,
         ),
+      inConflitto > 0 &&
+        chipTermine("stato:conflitto", "call_merge", traduci("In conflitto"), inConflitto),
+      tipiFrequenti(vive).map(([tipo, n]) =>
+        chipTermine(termineCampo("tipo", tipo, false), null, tipo, n),
+      ),
+      depositati > 0 &&
+        chipTermine("stato:depositato", "move_to_inbox", traduci("Depositati"), depositati),
+      eliminati > 0 && chipTermine("stato:eliminato", "delete", traduci("Eliminati"), eliminati),
     );
   };
   campo.addEventListener("input", () => {
@@ -168,7 +237,11 @@ export function casellaRicerca(
       { class: "ricerca__riga" },
       creaIcona("search"),
       campo,
+      pulsanteIcona("help", traduci("Come si cerca"), () => void guidaRicerca()),
       creaNodo("kbd", { title: traduci("Scorciatoia") }, "/"),
+      pulsanteIcona("tune", traduci("Ricerca per campo"), () => void apriPerCampo(), {
+        "aria-haspopup": "dialog",
+      }),
     ),
     creaNodo(
       "p",
@@ -196,6 +269,22 @@ export function casellaRicerca(
     disegnaChips();
   };
   return { nodo, campo, conteggio, aggiorna };
+}
+
+/** The per-field chip: its number of conditions and, where it matters, how each group combines. */
+function descriviPerCampo(p: PerCampo): string {
+  const n = condizioniPerCampo(p);
+  const parti = [plurale(n, "per campo: {0} condizione", "per campo: {0} condizioni")];
+  const { attributi: a, coppie } = contaGruppi(p);
+  const modi: string[] = [];
+  if (a > 1) {
+    modi.push(traduci("attributi") + ": " + traduci(p.modoAttr === "e" ? "tutti" : "almeno uno"));
+  }
+  if (coppie > 1) {
+    modi.push(traduci("coppie") + ": " + traduci(p.modo === "e" ? "tutte" : "almeno una"));
+  }
+  if (modi.length > 0) parti.push(modi.join(" · "));
+  return parti.join(" · ");
 }
 
 function rigaSotto(v: VoceLogin): string[] {
