@@ -332,6 +332,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   obsoleto: "obsolete",
   "Espressione non valida (ignorata): {0}": "Invalid expression (ignored): {0}",
   "Come si cerca": "How to search",
+  "cerco anche nei valori: {0} di {1}": "also searching the values: {0} of {1}",
   "Ricerca per campo": "Search by field",
   "Aggiunge alla ricerca: {0}": "Adds to the search: {0}",
   "Modifica la ricerca per campo": "Edit the search by field",

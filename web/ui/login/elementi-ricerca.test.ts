@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { corpoVuoto, testataVuota, type CorpoLogin } from "../../engine/formato";
 import type { CassaforteVista, VoceLogin } from "../guscio";
-import { elementiDi } from "./elementi-ricerca";
+import { elementiDi, elementiGiaLetti, leggiAPezzi } from "./elementi-ricerca";
 
 function voce(rec: string, versione: string): VoceLogin {
   return {
@@ -83,5 +83,70 @@ describe("elementiDi", () => {
     c.chiusa = false;
     elementiDi(c, voce("r", "v1"));
     expect(letture).toEqual(["r", "r"]);
+  });
+});
+
+describe("leggiAPezzi", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  function fotogrammi() {
+    const coda: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (f: FrameRequestCallback) => coda.push(f));
+    return () => {
+      const f = coda.shift();
+      f?.(0);
+      return f !== undefined;
+    };
+  }
+
+  it("reads at most 8 ms of bodies per frame and reports each slice", () => {
+    const prossimo = fotogrammi();
+    const { c, letture } = bunch(conPin);
+    const voci = ["a", "b", "c", "d", "e"].map((r) => voce(r, "v1"));
+    elementiDi(c, voci[1]!);
+    let ora = 0;
+    // Each reading of the clock moves it on by 3 ms: two bodies fit in a slice.
+    const adesso = () => (ora += 3);
+    const passi: Array<[number, number]> = [];
+    leggiAPezzi(
+      c,
+      voci,
+      (l, t) => passi.push([l, t]),
+      () => true,
+      adesso,
+    );
+    expect(letture).toEqual(["b"]);
+    while (prossimo());
+    expect(passi.at(-1)).toEqual([5, 5]);
+    expect(passi.length).toBeGreaterThan(1);
+    expect(letture.sort()).toEqual(["a", "b", "c", "d", "e"]);
+    expect(voci.every((v) => elementiGiaLetti(c, v) !== undefined)).toBe(true);
+  });
+
+  it("stops when its view is gone or when asked", () => {
+    const prossimo = fotogrammi();
+    const { c, letture } = bunch(conPin);
+    const voci = ["a", "b"].map((r) => voce(r, "v1"));
+    let vivo = false;
+    leggiAPezzi(
+      c,
+      voci,
+      () => {},
+      () => vivo,
+    );
+    while (prossimo());
+    expect(letture).toEqual([]);
+    vivo = true;
+    const ferma = leggiAPezzi(
+      c,
+      voci,
+      () => {},
+      () => vivo,
+    );
+    ferma();
+    while (prossimo());
+    expect(letture).toEqual([]);
   });
 });

@@ -44,3 +44,50 @@ function leggi(c: CassaforteVista, rec: string): readonly ElementoRicerca[] {
     return [];
   }
 }
+
+/** The summaries already read, without decrypting anything; undefined when not read yet. */
+export function elementiGiaLetti(
+  c: CassaforteVista,
+  v: VoceLogin,
+): readonly ElementoRicerca[] | undefined {
+  if ((c as { chiusa?: boolean }).chiusa === true) return [];
+  return perBunch.get(c)?.get(v.rec + "|" + v.versione);
+}
+
+/** A frame's share of body reading: typing and drawing keep the rest of the frame. */
+export const MS_PER_FOTOGRAMMA = 8;
+
+/**
+ * Reads the bodies not read yet, a slice of at most 8 ms per animation
+ * frame, calling `avanza` (read so far, total) after each slice. Answers a
+ * function that stops the reading; it also stops when `vivo` turns false.
+ */
+export function leggiAPezzi(
+  c: CassaforteVista,
+  voci: readonly VoceLogin[],
+  avanza: (letti: number, totale: number) => void,
+  vivo: () => boolean,
+  adesso: () => number = () => performance.now(),
+): () => void {
+  const totale = voci.length;
+  let i = 0;
+  let fermo = false;
+  let letti = voci.filter((v) => elementiGiaLetti(c, v) !== undefined).length;
+  const pezzo = (): void => {
+    if (fermo || !vivo()) return;
+    const inizio = adesso();
+    while (i < totale && adesso() - inizio < MS_PER_FOTOGRAMMA) {
+      const v = voci[i++] as VoceLogin;
+      if (elementiGiaLetti(c, v) === undefined) {
+        elementiDi(c, v);
+        letti++;
+      }
+    }
+    avanza(letti, totale);
+    if (i < totale) requestAnimationFrame(pezzo);
+  };
+  requestAnimationFrame(pezzo);
+  return () => {
+    fermo = true;
+  };
+}

@@ -28,7 +28,7 @@ import {
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
-import { elementiDi } from "./elementi-ricerca";
+import { elementiGiaLetti, leggiAPezzi } from "./elementi-ricerca";
 import {
   alternaTermine,
   attributi,
@@ -52,14 +52,62 @@ import { tabellaDati, type Colonna } from "./tabella-dati";
 /** The list draws this many rows at most; the count still reports every match. */
 export const RIGHE_ELENCO = 500;
 
-export function filtraLogin(c: CassaforteVista): EsitoFiltro {
-  return filtraVoci(c.elenco(true), statoRicerca, (v) => elementiDi(c, v));
+export interface FiltroLogin extends EsitoFiltro {
+  /** Some entry the query tested has a body not read yet: it matched through its header only. */
+  mancano: boolean;
+}
+
+/** Filters with the element values read so far: typing never waits for a body. */
+export function filtraLogin(c: CassaforteVista): FiltroLogin {
+  let mancano = false;
+  const f = filtraVoci(c.elenco(true), statoRicerca, (v) => {
+    const e = elementiGiaLetti(c, v);
+    if (e !== undefined) return e;
+    mancano = true;
+    return [];
+  });
+  return { ...f, mancano };
 }
 
 function testoConteggio(f: EsitoFiltro): string {
   return ricercaAttiva(statoRicerca)
     ? traduci("{0} di {1}", f.voci.length, f.base)
     : traduci("{0} login", f.base);
+}
+
+/**
+ * A view's background reading of bodies: started when a query first needs
+ * element values, it reads them a slice per frame and draws the view again
+ * after each, so header matches show at once and element matches join.
+ */
+function letturaCorpi(
+  c: CassaforteVista,
+  vivo: () => boolean,
+  ridisegna: (finito: boolean) => void,
+) {
+  let ferma: (() => void) | null = null;
+  let avanzamento: [number, number] | null = null;
+  return {
+    conteggio(f: FiltroLogin): string {
+      const base = testoConteggio(f);
+      return avanzamento === null
+        ? base
+        : base + " · " + traduci("cerco anche nei valori: {0} di {1}", ...avanzamento);
+    },
+    dopo(f: FiltroLogin): void {
+      if (!f.mancano || ferma !== null) return;
+      ferma = leggiAPezzi(
+        c,
+        c.elenco(true),
+        (letti, totale) => {
+          avanzamento = letti < totale ? [letti, totale] : null;
+          if (letti >= totale) ferma = null;
+          ridisegna(letti >= totale);
+        },
+        vivo,
+      );
+    },
+  };
 }
 
 export interface CasellaRicerca {
@@ -393,7 +441,12 @@ const MARGINE_VOCI = 15;
 export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
-  let f: EsitoFiltro = filtraLogin(c);
+  let f: FiltroLogin = filtraLogin(c);
+  const lettura = letturaCorpi(
+    c,
+    () => lista.isConnected,
+    () => disegna(),
+  );
   let voci: readonly VoceLogin[] = [];
   // Top of every row and the bottom of the last one, while the list is windowed.
   let cime: number[] = [];
@@ -473,7 +526,8 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
 
   function disegna(): void {
     f = filtraLogin(c);
-    casella.conteggio.textContent = testoConteggio(f);
+    casella.conteggio.textContent = lettura.conteggio(f);
+    lettura.dopo(f);
     voci = f.voci.slice(0, RIGHE_ELENCO);
     if (voci.length === 0) {
       cime = [];
@@ -630,9 +684,22 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
   const posto = creaNodo("div", { class: "tabella-login__posto" });
   const casella = casellaRicerca(ui, c, () => disegna());
   const colonne = colonneLogin();
+  // A table draws every match: it is drawn again once all bodies are read,
+  // and meanwhile only its count moves.
+  let ultimo: FiltroLogin | null = null;
+  const lettura = letturaCorpi(
+    c,
+    () => posto.isConnected,
+    (finito) => {
+      if (finito || ultimo === null) disegna();
+      else casella.conteggio.textContent = lettura.conteggio(ultimo);
+    },
+  );
   function disegna(): void {
     const f = filtraLogin(c);
-    casella.conteggio.textContent = testoConteggio(f);
+    ultimo = f;
+    casella.conteggio.textContent = lettura.conteggio(f);
+    lettura.dopo(f);
     if (f.voci.length === 0) {
       sostituisciFigli(
         posto,
