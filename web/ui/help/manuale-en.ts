@@ -104,6 +104,8 @@ The **Logins** view lists the logins of the open Bunch; choose one to see its de
 
 Type in the search box (or press **/**): search ignores case and accents.
 
+Free words are searched in every value of the login (attributes, code, values and notes of the elements, not the labels) and must all be there; a phrase in double quotes is searched whole; \`-word\` excludes. \`field:text\` searches one attribute (\`org:banca\`), \`field:=text\` asks for exactly that value, \`field:*\` a filled attribute and \`field:""\` an empty one. Dates compare by year, month or day (\`creato>2024\`, \`modificato<2025-06\`); \`stato:obsoleto\`, \`stato:eliminato\`, \`stato:conflitto\` and \`stato:depositato\` pick logins by state. Between two slashes goes a regular expression (\`/^\\d{5}$/\`): when it is not valid an error line shows and the rest of the search still applies. **How to search**, beside the box, sums it all up; **Search by field** opens a form with one condition per attribute and label/value pairs over the elements.
+
 #### 4.2.2 The table
 
 On a wide screen the logins can also be shown as a table, with the columns you choose.

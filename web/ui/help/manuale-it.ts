@@ -105,6 +105,8 @@ La vista **Login** elenca i login del Bunch aperto; scegline uno per vederne il 
 
 Scrivi nella casella di ricerca (o premi **/**): la ricerca ignora maiuscole e accenti.
 
+Le parole libere si cercano in ogni valore del login (attributi, codice, valori e note degli elementi, non le etichette) e devono esserci tutte; una frase fra virgolette si cerca intera; \`-parola\` esclude. \`campo:testo\` cerca in un solo attributo (\`org:banca\`), \`campo:=testo\` vuole esattamente quel valore, \`campo:*\` un attributo pieno e \`campo:""\` uno vuoto. Le date si confrontano per anno, mese o giorno (\`creato>2024\`, \`modificato<2025-06\`); \`stato:obsoleto\`, \`stato:eliminato\`, \`stato:conflitto\` e \`stato:depositato\` scelgono i login per stato. Fra due barre si scrive un'espressione regolare (\`/^\\d{5}$/\`): se non è valida compare una riga d'errore e il resto della ricerca vale lo stesso. **Come si cerca**, accanto alla casella, riassume tutto; **Ricerca per campo** apre un modulo con una condizione per attributo e coppie etichetta/valore sugli elementi.
+
 #### 4.2.2 La tabella
 
 Su uno schermo largo i login si possono vedere anche come tabella, con le colonne che scegli.

@@ -1,13 +1,18 @@
 import { describe, expect, it } from "vitest";
 import { testataVuota } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
+import type { ElementoRicerca } from "./lingua-ricerca";
+import { perCampoVuoto } from "./ricerca-per-campo";
 import {
   chiedeObsoleti,
   contaObsoleti,
   filtraVoci,
+  alternaTermine,
+  haTermine,
   leggiVista,
   linkSicuro,
   ricercaAttiva,
+  tipiFrequenti,
   type StatoRicerca,
 } from "./filtro-login";
 
@@ -45,15 +50,17 @@ describe("filtraVoci", () => {
     ["no search", stato(""), ["vivo"]],
     ["blanks only", stato("   "), ["vivo"]],
     ["obsolete ones on request", stato("", true), ["vivo", "vecchio"]],
-    // A stato term lets deleted ones reach the query, which here lets everything pass.
-    [
-      "the exact word stato:obsoleto",
-      stato("x stato:obsoleto"),
-      ["vivo", "vecchio", "tolto", "tolto-vecchio"],
-    ],
-    ["an alias of it does not count", stato("stato:obsoleti"), ["vivo", "tolto"]],
-    ["a stato term lets deleted ones reach the query", stato("stato:eliminato"), ["vivo", "tolto"]],
-    ["a negated one too", stato("-stato:obsoleto"), ["vivo", "tolto"]],
+    ["the exact word stato:obsoleto", stato("stato:obsoleto"), ["vecchio", "tolto-vecchio"]],
+    ["an alias of it does not show them", stato("stato:obsoleti"), []],
+    ["nor does the field's alias", stato("e:obsoleto"), []],
+    ["unless the toggle is on", stato("e:obsoleto", true), ["vecchio", "tolto-vecchio"]],
+    ["stato:eliminato", stato("stato:eliminato"), ["tolto"]],
+    ["status: counts", stato("status:deleted"), ["tolto"]],
+    ["e: counts", stato("e:eliminato"), ["tolto"]],
+    ["s: does not", stato("s:eliminato"), []],
+    ["a negated one lets them reach the terms", stato("-stato:obsoleto"), ["vivo", "tolto"]],
+    ["stato:attivo", stato("stato:attivo"), ["vivo"]],
+    ["free text", stato("VECCHIO", true), ["vecchio"]],
   ])("%s", (_n, s, attesi) => {
     const f = filtraVoci(voci, s);
     expect(f.voci.map((v) => v.rec)).toEqual(attesi);
@@ -64,9 +71,46 @@ describe("filtraVoci", () => {
     expect(contaObsoleti(voci)).toBe(1);
   });
 
-  it("hands every entry to the query test, which may refuse it", () => {
-    const f = filtraVoci(voci, stato("", true), (v) => v.rec !== "vivo");
-    expect(f.voci.map((v) => v.rec)).toEqual(["vecchio"]);
+  it("reports the expressions that do not compile and applies the rest", () => {
+    const f = filtraVoci(voci, stato("/(/ viv"));
+    expect(f.voci.map((v) => v.rec)).toEqual(["vivo"]);
+    expect(f.errori).toEqual([expect.stringMatching(/^\/\(\/: /)]);
+    expect(f.termini).toEqual(["viv"]);
+  });
+
+  describe("element values", () => {
+    const elementi: ElementoRicerca[] = [
+      { etichetta: "pin", valore: "4242", nota: "", vivo: true },
+      { etichetta: "vecchio pin", valore: "vivo", nota: "", vivo: false },
+    ];
+    const letti: string[] = [];
+    const elementiDi = (v: VoceLogin) => {
+      letti.push(v.rec);
+      return v.rec === "vivo" ? elementi : [];
+    };
+
+    it("are read only for a free text", () => {
+      letti.length = 0;
+      filtraVoci(voci, stato("stato:attivo"), elementiDi);
+      expect(letti).toEqual([]);
+      filtraVoci(voci, stato("4242"), elementiDi);
+      expect([...new Set(letti)]).toEqual(["vivo"]);
+    });
+
+    it.each([
+      ["only an element matched: its places", "4242", ["«pin»"]],
+      ["the header matched too: no places", "vivo", undefined],
+    ])("%s", (_n, ricerca, luoghi) => {
+      const f = filtraVoci(voci, stato(ricerca), elementiDi);
+      expect(f.voci.map((v) => v.rec)).toEqual(["vivo"]);
+      expect(f.dove.get("vivo")).toEqual(luoghi);
+    });
+
+    it("a per-field search keeps deleted logins out and reads the pairs", () => {
+      const perCampo = { ...perCampoVuoto(), coppie: [{ etichetta: "PIN", valore: "==4242" }] };
+      const s = { ...stato("stato:*"), perCampo };
+      expect(filtraVoci(voci, s, elementiDi).voci.map((v) => v.rec)).toEqual(["vivo"]);
+    });
   });
 });
 
@@ -121,5 +165,40 @@ describe("linkSicuro", () => {
     [" javascript:alert(1)", "https:// javascript:alert(1)"],
   ])("%s → %s", (v, atteso) => {
     expect(linkSicuro(v)).toBe(atteso);
+  });
+});
+
+describe("term chips", () => {
+  it.each([
+    ["", "stato:eliminato", false, "stato:eliminato"],
+    ["banca", "stato:eliminato", false, "banca stato:eliminato"],
+    ["banca stato:eliminato", "stato:eliminato", true, "banca"],
+    ["a stato:eliminato b", "stato:eliminato", true, "a  b"],
+    // Only as a whole word: a longer term is not the chip's.
+    ["stato:eliminatox", "stato:eliminato", false, "stato:eliminatox stato:eliminato"],
+    ["-stato:eliminato", "stato:eliminato", false, "-stato:eliminato stato:eliminato"],
+  ])("%j with %s: pressed %s, a click gives %j", (ricerca, termine, premuto, dopo) => {
+    expect(haTermine(ricerca, termine)).toBe(premuto);
+    expect(alternaTermine(ricerca, termine)).toBe(dopo);
+  });
+
+  it("types: most used first, ties in list order, at most 8", () => {
+    const conTipo = (rec: string, tipo: string) => {
+      const v = voce(rec);
+      v.testata.attr.tipo.v = tipo;
+      return v;
+    };
+    const vive = [
+      conTipo("a", "b"),
+      conTipo("b", "a"),
+      conTipo("c", "a"),
+      conTipo("d", ""),
+      ...Array.from({ length: 9 }, (_, i) => conTipo("x" + i, "t" + i)),
+    ];
+    expect(tipiFrequenti(vive)).toEqual([
+      ["a", 2],
+      ["b", 1],
+      ...Array.from({ length: 6 }, (_, i) => ["t" + i, 1]),
+    ]);
   });
 });

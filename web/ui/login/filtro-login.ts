@@ -1,13 +1,21 @@
 // What the list and the table of logins share: the page's search state,
-// the filtering of the open Bunch's entries, the presentation of the
-// attributes and two small rules for values shown as links and dates.
-//
-// The search language plugs into `corrisponde`: until it exists every
-// entry satisfies the query, and only the rules on deleted and obsolete
-// logins decide what shows.
+// the filtering of the open Bunch's entries through the search language,
+// the presentation of the attributes and two small rules for values shown
+// as links and dates.
 
 import type { ChiaveAttributo } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
+import {
+  analizzaRicerca,
+  chiedeStato,
+  corrispondeTutti,
+  doveTrovato,
+  erroriRicerca,
+  terminiDaEvidenziare,
+  type ElementoRicerca,
+  type VoceCercabile,
+} from "./lingua-ricerca";
+import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
 
 export type VistaElenco = "elenco" | "tabella";
 
@@ -17,7 +25,7 @@ export const CHIAVE_TABELLA = "morvel.tabella.login";
 export interface StatoRicerca {
   ricerca: string;
   vista: VistaElenco;
-  perCampo: unknown;
+  perCampo: PerCampo | null;
   ancheObsoleti: boolean;
 }
 
@@ -65,37 +73,98 @@ export function chiedeObsoleti(ricerca: string): boolean {
 
 export interface EsitoFiltro {
   voci: VoceLogin[];
+  /** Folded texts to mark in titles and lines. */
   termini: string[];
+  /** Live logins. */
   base: number;
+  /** For a login that matched only through its elements, the places that matched. */
   dove: Map<string, string[]>;
+  /** The messages of the expressions that did not compile: shown, otherwise ignored. */
+  errori: string[];
 }
 
-/** Whether an entry satisfies the query; the search language takes this over. */
-export type Corrisponde = (v: VoceLogin, ricerca: string) => boolean;
+/** The element summaries of a login's current body. */
+export type ElementiDi = (v: VoceLogin) => readonly ElementoRicerca[];
 
-const tutteCorrispondono: Corrisponde = () => true;
+const nessunElemento: ElementiDi = () => [];
 
-/** The entries that pass, the terms to highlight and the number of live logins. */
+/**
+ * The entries that pass the query, the obsolete toggle and the per-field
+ * search. Element summaries are asked for only when the query has a free
+ * text or the per-field search a filled pair: the bodies stay closed for
+ * every other search.
+ */
 export function filtraVoci(
   voci: readonly VoceLogin[],
   s: StatoRicerca,
-  corrisponde: Corrisponde = tutteCorrispondono,
+  elementiDi: ElementiDi = nessunElemento,
 ): EsitoFiltro {
-  // Deleted logins reach the query only through a "stato" term.
-  const conStato = /(^|\s)-?(stato|s):/i.test(s.ricerca);
+  const termini = analizzaRicerca(s.ricerca);
+  const liberi = termini.some((t) => t.tipo === "testo");
+  const coppie =
+    s.perCampo !== null &&
+    s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
+  const conElementi = liberi || coppie;
   const obsoleti = s.ancheObsoleti || chiedeObsoleti(s.ricerca);
-  const passano = voci.filter(
-    (v) =>
-      (!v.eliminato || conStato) &&
-      (obsoleti || v.testata.obsoleto === undefined) &&
-      corrisponde(v, s.ricerca),
-  );
+  // Deleted logins reach the query's terms only through a condition on the state.
+  const conEliminati = chiedeStato(termini);
+  const passano: VoceLogin[] = [];
+  const dove = new Map<string, string[]>();
+  for (const v of voci) {
+    if (v.eliminato && (!conEliminati || s.perCampo !== null)) continue;
+    if (!obsoleti && v.testata.obsoleto !== undefined) continue;
+    const voce: VoceCercabile = conElementi ? { ...v, elementi: () => elementiDi(v) } : v;
+    if (!corrispondeTutti(voce, termini)) continue;
+    if (s.perCampo !== null && !corrispondePerCampo(voce, s.perCampo)) continue;
+    passano.push(v);
+    if (liberi && doveTrovato(v, termini).length === 0) {
+      const negli = doveTrovato(voce, termini).filter((l) => l.startsWith("«"));
+      if (negli.length > 0) dove.set(v.rec, negli);
+    }
+  }
   return {
     voci: passano,
-    termini: [],
+    termini: terminiDaEvidenziare(termini),
     base: voci.filter((v) => !v.eliminato).length,
-    dove: new Map(),
+    dove,
+    errori: erroriRicerca(termini),
   };
+}
+
+function posizioneTermine(ricerca: string, termine: string): number {
+  let da = 0;
+  for (;;) {
+    const i = ricerca.indexOf(termine, da);
+    if (i < 0) return -1;
+    const prima = i === 0 || /\s/.test(ricerca[i - 1]!);
+    const fine = i + termine.length;
+    const dopo = fine === ricerca.length || /\s/.test(ricerca[fine]!);
+    if (prima && dopo) return i;
+    da = i + 1;
+  }
+}
+
+/** Whether the term stands in the text as a whole word. */
+export function haTermine(ricerca: string, termine: string): boolean {
+  return posizioneTermine(ricerca, termine) >= 0;
+}
+
+/** A chip's click: takes its term out of the text when it is there, else appends it. */
+export function alternaTermine(ricerca: string, termine: string): string {
+  const i = posizioneTermine(ricerca, termine);
+  if (i < 0) return (ricerca.trimEnd() + " " + termine).trim();
+  return (ricerca.slice(0, i) + ricerca.slice(i + termine.length)).trim();
+}
+
+/** Up to 8 type values of the live logins, most used first, ties in list order. */
+export function tipiFrequenti(vive: readonly VoceLogin[]): Array<[string, number]> {
+  const conteggi = new Map<string, number>();
+  for (const v of vive) {
+    const t = v.testata.attr.tipo.v;
+    if (t !== "") conteggi.set(t, (conteggi.get(t) ?? 0) + 1);
+  }
+  // Map keeps the first-seen order and the sort is stable: ties stay in list order.
+  return [...conteggi].sort((a, b) => b[1] - a[1]).slice(0, 8);
 }
 
 /** Live logins that are obsolete. */

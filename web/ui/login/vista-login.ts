@@ -21,30 +21,52 @@ import {
   linguaAttuale,
   nomeHost,
   plurale,
+  pulsanteIcona,
   sostituisciFigli,
   traduci,
 } from "../kit";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
+import { ricercaPerCampo } from "./dialogo-per-campo";
+import { elementiGiaLetti, leggiAPezzi } from "./elementi-ricerca";
 import {
+  alternaTermine,
   attributi,
   CHIAVE_TABELLA,
   contaObsoleti,
   filtraVoci,
+  haTermine,
   linkSicuro,
   ricercaAttiva,
   salvaVista,
   statoRicerca,
+  tipiFrequenti,
   titoloLogin,
   type EsitoFiltro,
 } from "./filtro-login";
+import { guidaRicerca } from "./guida-ricerca";
+import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
+import { condizioniPerCampo, contaGruppi, type PerCampo } from "./ricerca-per-campo";
 import { tabellaDati, type Colonna } from "./tabella-dati";
 
 /** The list draws this many rows at most; the count still reports every match. */
 export const RIGHE_ELENCO = 500;
 
-export function filtraLogin(c: CassaforteVista): EsitoFiltro {
-  return filtraVoci(c.elenco(true), statoRicerca);
+export interface FiltroLogin extends EsitoFiltro {
+  /** Some entry the query tested has a body not read yet: it matched through its header only. */
+  mancano: boolean;
+}
+
+/** Filters with the element values read so far: typing never waits for a body. */
+export function filtraLogin(c: CassaforteVista): FiltroLogin {
+  let mancano = false;
+  const f = filtraVoci(c.elenco(true), statoRicerca, (v) => {
+    const e = elementiGiaLetti(c, v);
+    if (e !== undefined) return e;
+    mancano = true;
+    return [];
+  });
+  return { ...f, mancano };
 }
 
 function testoConteggio(f: EsitoFiltro): string {
@@ -53,10 +75,47 @@ function testoConteggio(f: EsitoFiltro): string {
     : traduci("{0} login", f.base);
 }
 
+/**
+ * A view's background reading of bodies: started when a query first needs
+ * element values, it reads them a slice per frame and draws the view again
+ * after each, so header matches show at once and element matches join.
+ */
+function letturaCorpi(
+  c: CassaforteVista,
+  vivo: () => boolean,
+  ridisegna: (finito: boolean) => void,
+) {
+  let ferma: (() => void) | null = null;
+  let avanzamento: [number, number] | null = null;
+  return {
+    conteggio(f: FiltroLogin): string {
+      const base = testoConteggio(f);
+      return avanzamento === null
+        ? base
+        : base + " · " + traduci("cerco anche nei valori: {0} di {1}", ...avanzamento);
+    },
+    dopo(f: FiltroLogin): void {
+      if (!f.mancano || ferma !== null) return;
+      ferma = leggiAPezzi(
+        c,
+        c.elenco(true),
+        (letti, totale) => {
+          avanzamento = letti < totale ? [letti, totale] : null;
+          if (letti >= totale) ferma = null;
+          ridisegna(letti >= totale);
+        },
+        vivo,
+      );
+    },
+  };
+}
+
 export interface CasellaRicerca {
   nodo: HTMLElement;
   campo: HTMLInputElement;
   conteggio: HTMLElement;
+  /** Redraws the error line and the chips after the text was changed from outside. */
+  aggiorna: () => void;
 }
 
 /** The search box, the view switch and the quick filters; `dopo` runs after every change. */
@@ -66,6 +125,17 @@ export function casellaRicerca(
   dopo: () => void,
 ): CasellaRicerca {
   const aiutoId = "ricerca-aiuto";
+  const erroreId = "ricerca-errore";
+  const errore = creaNodo("p", { class: "ricerca__errore", id: erroreId, role: "status" });
+  const mostraErrori = (): void => {
+    const messaggi = erroriRicerca(analizzaRicerca(statoRicerca.ricerca));
+    errore.hidden = messaggi.length === 0;
+    errore.textContent =
+      messaggi.length === 0
+        ? ""
+        : traduci("Espressione non valida (ignorata): {0}", messaggi.join(" · "));
+  };
+  mostraErrori();
   const campo = creaNodo("input", {
     type: "search",
     id: "ricerca",
@@ -74,7 +144,7 @@ export function casellaRicerca(
     autocomplete: "off",
     spellcheck: false,
     enterKeyHint: "search",
-    "aria-describedby": aiutoId,
+    "aria-describedby": erroreId + " " + aiutoId,
     value: statoRicerca.ricerca,
   });
   const chips = creaNodo("div", {
@@ -85,12 +155,66 @@ export function casellaRicerca(
   const conteggio = creaNodo("span", { class: "conteggio", "aria-live": "polite" });
   const voci = c.elenco(true);
   const vive = voci.filter((v) => !v.eliminato);
+  const cambiaRicerca = (testo: string): void => {
+    statoRicerca.ricerca = testo;
+    campo.value = testo;
+    mostraErrori();
+    dopo();
+    disegnaChips();
+  };
+  const chipTermine = (termine: string, icona: string | null, testo: string, n: number) =>
+    creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "chip chip--filtro",
+        "aria-pressed": String(haTermine(statoRicerca.ricerca, termine)),
+        title: traduci("Aggiunge alla ricerca: {0}", termine),
+        onclick: () => cambiaRicerca(alternaTermine(statoRicerca.ricerca, termine)),
+      },
+      icona && creaIcona(icona, "piccola"),
+      testo,
+      " " + n,
+    );
+  const apriPerCampo = async (): Promise<void> => {
+    const scelta = await ricercaPerCampo(c, statoRicerca.perCampo);
+    if (scelta === undefined) return;
+    statoRicerca.perCampo = scelta !== null && condizioniPerCampo(scelta) > 0 ? scelta : null;
+    dopo();
+    disegnaChips();
+  };
   const disegnaChips = (): void => {
     const obsoleti = contaObsoleti(voci);
-    const mostra = vive.length > 1 || obsoleti > 0 || voci.length > vive.length;
-    chips.hidden = !mostra || obsoleti === 0;
+    const perCampo = statoRicerca.perCampo;
+    chips.hidden = !(
+      vive.length > 1 ||
+      obsoleti > 0 ||
+      voci.length > vive.length ||
+      perCampo !== null
+    );
+    const inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
+    const depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
+    const eliminati = voci.length - vive.length;
     sostituisciFigli(
       chips,
+      perCampo !== null && [
+        creaNodo(
+          "button",
+          {
+            type: "button",
+            class: "chip chip--filtro",
+            "aria-pressed": "true",
+            title: traduci("Modifica la ricerca per campo"),
+            onclick: () => void apriPerCampo(),
+          },
+          descriviPerCampo(perCampo),
+        ),
+        pulsanteIcona("close_small", traduci("Togli la ricerca per campo"), () => {
+          statoRicerca.perCampo = null;
+          dopo();
+          disegnaChips();
+        }),
+      ],
       obsoleti > 0 &&
         creaNodo(
           "button",
@@ -109,10 +233,19 @@ export function casellaRicerca(
           traduci("Anche obsoleti"),
           " " + obsoleti,
         ),
+      inConflitto > 0 &&
+        chipTermine("stato:conflitto", "call_merge", traduci("In conflitto"), inConflitto),
+      tipiFrequenti(vive).map(([tipo, n]) =>
+        chipTermine(termineCampo("tipo", tipo, false), null, tipo, n),
+      ),
+      depositati > 0 &&
+        chipTermine("stato:depositato", "move_to_inbox", traduci("Depositati"), depositati),
+      eliminati > 0 && chipTermine("stato:eliminato", "delete", traduci("Eliminati"), eliminati),
     );
   };
   campo.addEventListener("input", () => {
     statoRicerca.ricerca = campo.value;
+    mostraErrori();
     dopo();
     disegnaChips();
   });
@@ -122,6 +255,7 @@ export function casellaRicerca(
       e.stopPropagation();
       campo.value = "";
       statoRicerca.ricerca = "";
+      mostraErrori();
       dopo();
       disegnaChips();
     }
@@ -151,7 +285,11 @@ export function casellaRicerca(
       { class: "ricerca__riga" },
       creaIcona("search"),
       campo,
+      pulsanteIcona("help", traduci("Come si cerca"), () => void guidaRicerca()),
       creaNodo("kbd", { title: traduci("Scorciatoia") }, "/"),
+      pulsanteIcona("tune", traduci("Ricerca per campo"), () => void apriPerCampo(), {
+        "aria-haspopup": "dialog",
+      }),
     ),
     creaNodo(
       "p",
@@ -160,6 +298,7 @@ export function casellaRicerca(
         "Scrivi parole libere oppure campo:valore; premi il punto interrogativo per la guida.",
       ),
     ),
+    errore,
     creaNodo(
       "div",
       { class: "ricerca__sotto" },
@@ -173,7 +312,27 @@ export function casellaRicerca(
     ),
     chips,
   );
-  return { nodo, campo, conteggio };
+  const aggiorna = (): void => {
+    mostraErrori();
+    disegnaChips();
+  };
+  return { nodo, campo, conteggio, aggiorna };
+}
+
+/** The per-field chip: its number of conditions and, where it matters, how each group combines. */
+function descriviPerCampo(p: PerCampo): string {
+  const n = condizioniPerCampo(p);
+  const parti = [plurale(n, "per campo: {0} condizione", "per campo: {0} condizioni")];
+  const { attributi: a, coppie } = contaGruppi(p);
+  const modi: string[] = [];
+  if (a > 1) {
+    modi.push(traduci("attributi") + ": " + traduci(p.modoAttr === "e" ? "tutti" : "almeno uno"));
+  }
+  if (coppie > 1) {
+    modi.push(traduci("coppie") + ": " + traduci(p.modo === "e" ? "tutte" : "almeno una"));
+  }
+  if (modi.length > 0) parti.push(modi.join(" · "));
+  return parti.join(" · ");
 }
 
 function rigaSotto(v: VoceLogin): string[] {
@@ -282,7 +441,12 @@ const MARGINE_VOCI = 15;
 export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
-  let f: EsitoFiltro = filtraLogin(c);
+  let f: FiltroLogin = filtraLogin(c);
+  const lettura = letturaCorpi(
+    c,
+    () => lista.isConnected,
+    () => disegna(),
+  );
   let voci: readonly VoceLogin[] = [];
   // Top of every row and the bottom of the last one, while the list is windowed.
   let cime: number[] = [];
@@ -378,7 +542,8 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
 
   function disegna(): void {
     f = filtraLogin(c);
-    casella.conteggio.textContent = testoConteggio(f);
+    casella.conteggio.textContent = lettura.conteggio(f);
+    lettura.dopo(f);
     voci = f.voci.slice(0, RIGHE_ELENCO);
     if (voci.length === 0) {
       cime = [];
@@ -535,9 +700,22 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
   const posto = creaNodo("div", { class: "tabella-login__posto" });
   const casella = casellaRicerca(ui, c, () => disegna());
   const colonne = colonneLogin();
+  // A table draws every match: it is drawn again once all bodies are read,
+  // and meanwhile only its count moves.
+  let ultimo: FiltroLogin | null = null;
+  const lettura = letturaCorpi(
+    c,
+    () => posto.isConnected,
+    (finito) => {
+      if (finito || ultimo === null) disegna();
+      else casella.conteggio.textContent = lettura.conteggio(ultimo);
+    },
+  );
   function disegna(): void {
     const f = filtraLogin(c);
-    casella.conteggio.textContent = testoConteggio(f);
+    ultimo = f;
+    casella.conteggio.textContent = lettura.conteggio(f);
+    lettura.dopo(f);
     if (f.voci.length === 0) {
       sostituisciFigli(
         posto,
@@ -570,13 +748,10 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
           ui.vai("#/login/" + encodeURIComponent(v.rec));
         },
         filtra: ({ campo, valore, escludi }) => {
-          const termine =
-            (escludi ? "-" : "") +
-            campo +
-            ":" +
-            (/\s/.test(valore) ? JSON.stringify(valore) : valore);
+          const termine = termineCampo(campo, valore, escludi);
           statoRicerca.ricerca = (statoRicerca.ricerca + " " + termine).trim();
           casella.campo.value = statoRicerca.ricerca;
+          casella.aggiorna();
           disegna();
         },
       }),

@@ -1,0 +1,93 @@
+// The element summaries a search reads from a login's current body. Bodies
+// are decrypted on first need only and kept per open Bunch object, keyed by
+// login and version: the cache dies with the Bunch it was read from, so a
+// closed Bunch leaves no decrypted value behind in it.
+
+import { elementoInUso } from "../../engine/formato";
+import type { CassaforteVista, VoceLogin } from "../guscio";
+import type { ElementoRicerca } from "./lingua-ricerca";
+
+const perBunch = new WeakMap<CassaforteVista, Map<string, readonly ElementoRicerca[]>>();
+
+/** The summaries of the entry's current body; a body that does not decrypt gives none. */
+export function elementiDi(c: CassaforteVista, v: VoceLogin): readonly ElementoRicerca[] {
+  if ((c as { chiusa?: boolean }).chiusa === true) {
+    perBunch.delete(c);
+    return [];
+  }
+  let cache = perBunch.get(c);
+  if (cache === undefined) {
+    cache = new Map();
+    perBunch.set(c, cache);
+  }
+  const chiave = v.rec + "|" + v.versione;
+  let elementi = cache.get(chiave);
+  if (elementi === undefined) {
+    elementi = leggi(c, v.rec);
+    cache.set(chiave, elementi);
+  }
+  return elementi;
+}
+
+function leggi(c: CassaforteVista, rec: string): readonly ElementoRicerca[] {
+  try {
+    const corpo = c.corpo(rec);
+    if (corpo === null) return [];
+    return corpo.elementi.map((e) => ({
+      etichetta: e.etichetta,
+      valore: e.valore,
+      nota: e.nota,
+      vivo: elementoInUso(e),
+    }));
+  } catch {
+    // A body that cannot be read leaves the login to match through its header.
+    return [];
+  }
+}
+
+/** The summaries already read, without decrypting anything; undefined when not read yet. */
+export function elementiGiaLetti(
+  c: CassaforteVista,
+  v: VoceLogin,
+): readonly ElementoRicerca[] | undefined {
+  if ((c as { chiusa?: boolean }).chiusa === true) return [];
+  return perBunch.get(c)?.get(v.rec + "|" + v.versione);
+}
+
+/** A frame's share of body reading: typing and drawing keep the rest of the frame. */
+export const MS_PER_FOTOGRAMMA = 8;
+
+/**
+ * Reads the bodies not read yet, a slice of at most 8 ms per animation
+ * frame, calling `avanza` (read so far, total) after each slice. Answers a
+ * function that stops the reading; it also stops when `vivo` turns false.
+ */
+export function leggiAPezzi(
+  c: CassaforteVista,
+  voci: readonly VoceLogin[],
+  avanza: (letti: number, totale: number) => void,
+  vivo: () => boolean,
+  adesso: () => number = () => performance.now(),
+): () => void {
+  const totale = voci.length;
+  let i = 0;
+  let fermo = false;
+  let letti = voci.filter((v) => elementiGiaLetti(c, v) !== undefined).length;
+  const pezzo = (): void => {
+    if (fermo || !vivo()) return;
+    const inizio = adesso();
+    while (i < totale && adesso() - inizio < MS_PER_FOTOGRAMMA) {
+      const v = voci[i++] as VoceLogin;
+      if (elementiGiaLetti(c, v) === undefined) {
+        elementiDi(c, v);
+        letti++;
+      }
+    }
+    avanza(letti, totale);
+    if (i < totale) requestAnimationFrame(pezzo);
+  };
+  requestAnimationFrame(pezzo);
+  return () => {
+    fermo = true;
+  };
+}
