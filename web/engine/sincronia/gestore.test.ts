@@ -247,6 +247,37 @@ describe("timers", () => {
     expect(d.gestore.puoUscire).toBe(true);
   });
 
+  it.each([
+    ["the timer fires", false, false],
+    ["the timer fires after a background save", true, false],
+    ["the exit runs it at once", false, true],
+  ])(
+    "the exit stays held from a change to the end of its spread when %s",
+    async (_caso, sottofondo, subito) => {
+      const { d, id } = await mondoConBunch();
+      await d.gestore.apri(id, PASSWORD_PROVA);
+      vi.useFakeTimers();
+      const visti: (boolean | "sincronizzato")[] = [];
+      d.gestore.addEventListener("cambio", () => visti.push(d.gestore.puoUscire));
+      const riallinea = d.gestore.riallinea.bind(d.gestore);
+      vi.spyOn(d.gestore, "riallinea").mockImplementation(async (...a) => {
+        const r = await riallinea(...a);
+        visti.push("sincronizzato");
+        return r;
+      });
+      const [t, c] = loginDiProva("sito");
+      await d.gestore.salva(null, t, c, undefined, { sottofondo });
+      await d.gestore.attendiDiffusioni();
+      if (subito) await d.gestore.tentaPrimaDiUscire();
+      else await vi.advanceTimersByTimeAsync(30_000);
+      expect(d.gestore.puoUscire).toBe(true);
+      // Nothing frees the exit before the post-change synchronisation ended.
+      const fine = visti.indexOf("sincronizzato");
+      expect(fine).toBeGreaterThan(0);
+      expect(visti.slice(0, fine)).not.toContain(true);
+    },
+  );
+
   it("the post-change sync remembers every changed Bunch", async () => {
     const { d } = await mondoConBunch();
     vi.useFakeTimers();
