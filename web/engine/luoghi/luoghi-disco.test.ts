@@ -14,6 +14,7 @@ import {
   impostaPuoUscire,
   inCartellaGoogleDrive,
   LuogoDisco,
+  proteggiRepliche,
   salvaConNome,
   scegliCartellaDisco,
   testoDriveDesktop,
@@ -320,13 +321,27 @@ describe("dialogs", () => {
     ]);
   });
 
-  it("never overwrites a replica registered on this device", async () => {
-    canale.invoca.mockResolvedValueOnce("/home/a//Casa.morvel");
-    await expect(
-      salvaConNome("x", "Casa.morvel", "morvel", new Uint8Array(1), ["/home/a/Casa.morvel"]),
-    ).rejects.toThrow("non lo sovrascrivo");
-    expect(canale.invoca).toHaveBeenCalledTimes(1);
-  });
+  it.each([
+    ["registered, with the caller passing nothing", ["/home/a/Casa.morvel"], [], true],
+    ["passed by the caller only", [], ["/home/a/Casa.morvel/"], true],
+    ["registered under another spelling of the path", ["/home/a\\Casa.morvel"], [], true],
+    ["not a replica", ["/home/a/Altro.morvel"], [], false],
+  ] as const)(
+    "a chosen path that is %s is refused or written accordingly",
+    async (_caso, registrate, passate, rifiutato) => {
+      proteggiRepliche(() => registrate);
+      canale.invoca.mockResolvedValueOnce("/home/a//Casa.morvel").mockResolvedValueOnce(true);
+      const salvataggio = salvaConNome("x", "Casa.morvel", "morvel", new Uint8Array(1), passate);
+      if (rifiutato) {
+        await expect(salvataggio).rejects.toThrow("non lo sovrascrivo");
+        expect(canale.invoca).toHaveBeenCalledTimes(1);
+      } else {
+        expect(await salvataggio).toBe("/home/a//Casa.morvel");
+        expect(canale.invoca).toHaveBeenCalledTimes(2);
+      }
+      proteggiRepliche(() => []);
+    },
+  );
 
   it("treats an empty path from the save dialog as cancelled", async () => {
     canale.invoca.mockResolvedValueOnce("");

@@ -286,10 +286,21 @@ function stessoPercorso(a: string, b: string): boolean {
   return norma(a) === norma(b);
 }
 
+let repliche: () => readonly string[] = () => [];
+
+/**
+ * Names who tells the disk paths of the replicas known on this device; every
+ * save dialog refuses them from then on, whatever its caller passes.
+ */
+export function proteggiRepliche(fornitore: () => readonly string[]): void {
+  repliche = fornitore;
+}
+
 /**
  * The native save dialog, then the bytes written at the chosen path. The
  * dialog itself asks before replacing an existing file; a path that is a
- * replica of a Bunch known on this device (`protetti`) is refused outright,
+ * replica of a Bunch known on this device (those named to
+ * `proteggiRepliche`, and any `protetti` given here) is refused outright,
  * because overwriting it would destroy that replica's blocks.
  */
 export async function salvaConNome(
@@ -297,7 +308,7 @@ export async function salvaConNome(
   nomeProposto: string,
   estensione: string,
   dati: Uint8Array,
-  protetti: readonly string[] = [],
+  altri: readonly string[] = [],
 ): Promise<string | null> {
   const filtri: FiltroDialogo[] = [{ name: estensione.toUpperCase(), extensions: [estensione] }];
   const percorso = testoOppureNull(
@@ -309,6 +320,7 @@ export async function salvaConNome(
     }),
   );
   if (percorso === null) return null;
+  const protetti = [...repliche(), ...altri];
   if (protetti.some((p) => stessoPercorso(p, percorso))) {
     throw new ErroreLuogo(
       "Questo file è una replica di un Bunch: non lo sovrascrivo. Scegli un altro nome.",

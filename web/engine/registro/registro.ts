@@ -81,9 +81,10 @@ export interface InfoCopia {
 /**
  * What adding a replica did: "nuova" added it; "presente" found it already
  * active; "dissociata" found it known but dissociated (the caller offers to
- * associate it again rather than believing it was added).
+ * associate it again rather than believing it was added); "lapide" found it
+ * known and holding this Bunch's tombstone (it is not used again).
  */
-export type EsitoAggiunta = "nuova" | "presente" | "dissociata";
+export type EsitoAggiunta = "nuova" | "presente" | "dissociata" | "lapide";
 
 export interface RisultatoAggiunta {
   voce: Voce;
@@ -243,6 +244,21 @@ export class Registro {
     return attive;
   }
 
+  /**
+   * The disk paths of every replica this device knows, in use or not, and of
+   * those left behind by a deletion: writing over any of them would destroy
+   * a replica's blocks.
+   */
+  percorsiRepliche(): string[] {
+    const copie = [
+      ...this.dati.cassaforti.flatMap((v) => v.copie),
+      ...(this.dati.cancellati ?? []).flatMap((c) => [...(c.restano ?? []), ...(c.lapidi ?? [])]),
+    ];
+    return copie
+      .filter((c) => c.tipo === "disco" && typeof c.rif === "string")
+      .map((c) => c.rif as string);
+  }
+
   cancellato(id: string): Cancellato | undefined {
     return this.dati.cancellati?.find((c) => c.id === id);
   }
@@ -354,7 +370,12 @@ export class Registro {
             voce,
             copia: presente,
             nuovaCassaforte,
-            esito: presente.dissociata ? "dissociata" : "presente",
+            esito:
+              presente.lapide !== undefined
+                ? "lapide"
+                : presente.dissociata
+                  ? "dissociata"
+                  : "presente",
           };
         }
       }

@@ -24,7 +24,7 @@ import type { RecordLapide } from "../base";
 import { Cassaforte } from "../cassaforte";
 import { byteCasuali } from "../cripto";
 import type { TestataBunch } from "../formato";
-import { impostaPuoUscire, inApp, type Luogo } from "../luoghi";
+import { impostaPuoUscire, inApp, proteggiRepliche, type Luogo } from "../luoghi";
 import type { Copia, Registro } from "../registro";
 import type {
   ApritoreCassaforti,
@@ -84,6 +84,7 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
     this.inviaPuoUscire =
       opzioni.impostaPuoUscire ?? ((v) => (inApp() ? impostaPuoUscire(v) : Promise.resolve()));
     this.casuali = opzioni.casuali ?? byteCasuali;
+    proteggiRepliche(() => registro.percorsiRepliche());
   }
 
   /** Whether the application may exit now (gestore-tempi.ts). */
