@@ -53,6 +53,11 @@ export interface RichiamiAllineamento {
   copia?(esito: EsitoReplica): void;
   /** Every block path that some replica listed, once the listings are in. */
   elenchi?(unione: ReadonlySet<string>): void;
+  /**
+   * Blocks this device keeps until every replica holds them: offered to
+   * every replica that does not list them, as if one more replica held them.
+   */
+  tenuti?: readonly Blocco[];
 }
 
 export const TESTO_NON_RICREO =
@@ -160,6 +165,13 @@ export async function allineaRepliche(
   const unione = new Set<string>();
   for (const { nomi } of elencati) for (const nome of nomi) unione.add(nome);
   richiami.elenchi?.(unione);
+  const tenuti = new Map<string, Uint8Array>();
+  for (const b of richiami.tenuti ?? []) {
+    if (improntaDiBlocco(b.nome) !== undefined && sonoIntegri(b.nome, b.dati)) {
+      tenuti.set(b.nome, b.dati);
+      unione.add(b.nome);
+    }
+  }
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
@@ -175,6 +187,8 @@ export async function allineaRepliche(
     let l = letture.get(percorso);
     if (l === undefined) {
       l = (async () => {
+        const tenuto = tenuti.get(percorso);
+        if (tenuto !== undefined) return tenuto;
         for (const { indice, nomi } of elencati) {
           if (!nomi.has(percorso)) continue;
           try {
