@@ -66,6 +66,8 @@ export const TESTO_TESTATA_DIVERSA = "stesso Bunch ma testata diversa";
 export const TESTO_ALTRO_BUNCH = "è un altro Bunch";
 export const TESTO_GUASTI_MOLTI = "alcuni file non sono integri in nessuna copia";
 export const TESTO_GUASTI_UNO = "alcuni file non sono integri in nessuna replica";
+export const TESTO_GUASTI_QUI =
+  "alcuni file di questa replica sono guasti e non si possono sostituire";
 
 /** The message of an error, or the value as text. */
 export function testoErrore(e: unknown): string {
@@ -182,7 +184,14 @@ export async function allineaRepliche(
   richiami.fase?.("copio", 0, totale);
 
   // Each missing block is read at most once, whichever replica asks first.
+  // A holder whose copy does not match its name is noted, to be repaired.
   const letture = new Map<string, Promise<Uint8Array | null>>();
+  const guasti = new Map<number, Set<string>>();
+  const notaGuasto = (indice: number, percorso: string) => {
+    const insieme = guasti.get(indice) ?? new Set<string>();
+    insieme.add(percorso);
+    guasti.set(indice, insieme);
+  };
   const leggiBlocco = (percorso: string): Promise<Uint8Array | null> => {
     let l = letture.get(percorso);
     if (l === undefined) {
@@ -194,6 +203,7 @@ export async function allineaRepliche(
           try {
             const dati = await pronte[indice]!.luogo.leggi(percorso);
             if (dati !== null && sonoIntegri(percorso, dati)) return dati;
+            if (dati !== null) notaGuasto(indice, percorso);
           } catch {
             // An unreadable holder: the next one may have it.
           }
@@ -237,6 +247,35 @@ export async function allineaRepliche(
             if (await p.luogo.scriviSeNonEsiste(nome, dati)) esito.ricevuti++;
             copiati++;
             richiami.fase?.("copio", copiati, totale);
+          }
+        }
+      } catch (e) {
+        esito.stato = "irraggiungibile";
+        esito.errore = testoErrore(e);
+      }
+      richiami.copia?.(esito);
+    }),
+  );
+
+  // A holder found with a damaged copy gets the sound one in its place; one
+  // that cannot take it, or for which no sound copy exists, is not in sync.
+  await Promise.all(
+    [...guasti].map(async ([indice, nomi]) => {
+      const p = pronte[indice]!;
+      const esito = esiti[indice]!;
+      if (esito.stato === "irraggiungibile") return;
+      try {
+        for (const nome of [...nomi].sort(ordineCrescente)) {
+          const dati = await leggiBlocco(nome);
+          if (dati === null) {
+            esito.stato = "incompleta";
+            esito.errore = TESTO_GUASTI_UNO;
+          } else if (p.luogo.ripara === undefined) {
+            esito.stato = "incompleta";
+            esito.errore = TESTO_GUASTI_QUI;
+          } else {
+            await p.luogo.ripara(nome, dati);
+            esito.ricevuti++;
           }
         }
       } catch (e) {
