@@ -14,7 +14,9 @@ import {
   impostaPuoUscire,
   inCartellaGoogleDrive,
   LuogoDisco,
+  discoDellaCopia,
   proteggiRepliche,
+  sorteDellaCopia,
   salvaConNome,
   scegliCartellaDisco,
   testoDriveDesktop,
@@ -415,5 +417,30 @@ describe("Fabbrica", () => {
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "/b/Personale.morvel" }),
     ).toEqual([]);
+  });
+});
+
+describe("the mount of a disk replica, asked of the host", () => {
+  const copia = (rif: string) => ({
+    id: "abcdefgh",
+    tipo: "disco" as const,
+    descrizione: rif,
+    rif,
+    formato: "file" as const,
+    dissociata: false,
+    daAllineare: false,
+    aggiunta: "",
+  });
+  it.each([
+    ["a local disk", { tipo: "ext4", percorso: "/home/a/P.morvel" }, "distruggi", "/"],
+    ["an SMB share", { tipo: "smb3", percorso: "/home/a/P.morvel" }, "lapide", null],
+    ["a host that cannot tell", new Error("Lettura dei montaggi non riuscita"), "lapide", null],
+  ] as const)("%s", async (_n, risposta, sorte, disco) => {
+    const risponde = () =>
+      risposta instanceof Error ? Promise.reject(risposta) : Promise.resolve(risposta);
+    canale.invoca.mockImplementation(risponde);
+    expect(await sorteDellaCopia(copia("/home/a/P.morvel"))).toBe(sorte);
+    expect(await discoDellaCopia(copia("/home/a/P.morvel"))).toBe(disco);
+    expect(canale.invoca).toHaveBeenCalledWith("montaggio_di", { percorso: "/home/a/P.morvel" });
   });
 });
