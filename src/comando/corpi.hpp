@@ -24,6 +24,7 @@ MORVEL_CORPO(file_morvel_in);
 MORVEL_CORPO(luogo_sottocartelle_morvel);
 MORVEL_CORPO(cerca_bunch);
 MORVEL_CORPO(in_cartella_google_drive);
+MORVEL_CORPO(montaggio_di);
 MORVEL_CORPO(cartelle_drive);
 MORVEL_CORPO(cartella_telefono);
 MORVEL_CORPO(file_accoda);

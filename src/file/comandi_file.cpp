@@ -7,6 +7,7 @@
 #include "cerca_bunch.hpp"
 #include "comando/corpi.hpp"
 #include "letture_file.hpp"
+#include "montaggi.hpp"
 #include "percorsi.hpp"
 #include "scritture_file.hpp"
 #include "scritture_luogo.hpp"
@@ -61,6 +62,14 @@ Risposta corpo_cerca_bunch(const Argomenti &a, ContestoComando &) {
 Risposta corpo_in_cartella_google_drive(const Argomenti &a, ContestoComando &) {
   auto percorso = a.testo("percorso");
   return nlohmann::json(in_cartella_google_drive(percorso));
+}
+
+Risposta corpo_montaggio_di(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  return servi([&]() -> Risposta {
+    auto m = montaggio_di(percorso);
+    return nlohmann::json{{"tipo", m.tipo}, {"percorso", m.percorso}};
+  });
 }
 
 Risposta corpo_cartelle_drive(const Argomenti &, ContestoComando &) {

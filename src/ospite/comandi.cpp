@@ -41,6 +41,7 @@ const Comando tabella[] = {
     VOCE(luogo_sottocartelle_morvel, attivita),
     VOCE(cerca_bunch, attivita),
     VOCE(in_cartella_google_drive, attivita),
+    VOCE(montaggio_di, attivita),
     VOCE(cartelle_drive, attivita),
     VOCE(cartella_telefono, attivita),
     VOCE_SU(file_accoda, "percorso"),

@@ -1,4 +1,4 @@
-// The command table and the dispatcher: forty distinct names, a duplicate that
+// The command table and the dispatcher: forty-two distinct names, a duplicate that
 // stops the start, unknown names, the first failing key deciding the answer,
 // task commands answering from the pool, and the exit-control bodies.
 
@@ -16,9 +16,9 @@ using nlohmann::json;
 
 using prova::chiama;
 
-TEST(Comandi, TabellaDiQuarantunoNomiDistinti) {
+TEST(Comandi, TabellaDiQuarantadueNomiDistinti) {
   auto tabella = tabella_comandi();
-  EXPECT_EQ(tabella.size(), 41u);
+  EXPECT_EQ(tabella.size(), 42u);
   EXPECT_NO_THROW(verifica_tabella(tabella));
   for (const auto &c : tabella) {
     EXPECT_GE(c.nome.size(), 4u);
@@ -38,6 +38,7 @@ TEST(Comandi, IFileNonTengonoMaiIlFiloPrincipale) {
       {"luogo_sottocartelle_morvel", nullptr},
       {"cerca_bunch", nullptr},
       {"in_cartella_google_drive", nullptr},
+      {"montaggio_di", nullptr},
       {"cartelle_drive", nullptr},
       {"cartella_telefono", nullptr},
       {"file_accoda", "percorso"},

@@ -11,7 +11,13 @@
 import type { Copia, Sorte } from "./copia";
 
 // Folders kept in sync by a cloud client: their content spans devices.
-const CARTELLE_NUVOLA = new Set(["cloudstorage", "dropbox", "onedrive", "google drive"]);
+const CARTELLE_NUVOLA = new Set([
+  "cloudstorage",
+  "dropbox",
+  "onedrive",
+  "google drive",
+  "pclouddrive",
+]);
 
 function componenti(percorso: string): string[] {
   return percorso.split(/[\\/]+/).filter((c) => c !== "");
@@ -19,8 +25,48 @@ function componenti(percorso: string): string[] {
 
 function cartellaNellaNuvola(nome: string): boolean {
   const n = nome.toLowerCase();
-  // "OneDrive - Contoso" is the folder of a work or school account.
-  return CARTELLE_NUVOLA.has(n) || n.startsWith("onedrive") || nome.startsWith("GoogleDrive-");
+  // "OneDrive - Contoso" is the folder of a work or school account;
+  // "Nextcloud2" or "ownCloud - Ufficio" are a second account's folders.
+  return (
+    CARTELLE_NUVOLA.has(n) ||
+    n.startsWith("onedrive") ||
+    n.startsWith("nextcloud") ||
+    n.startsWith("owncloud") ||
+    nome.startsWith("GoogleDrive-")
+  );
+}
+
+/** The mount that holds a path, as the host reads it: its type and the path with links resolved. */
+export interface Montaggio {
+  tipo: string;
+  percorso: string;
+}
+
+// File system types served over a network or by a program in user space (a
+// cloud client, sshfs): the files may be reached by other devices, or vanish
+// with the program, so they are never one disk of this computer.
+const TIPI_IN_RETE = new Set([
+  "nfs",
+  "nfs4",
+  "cifs",
+  "smb",
+  "smb3",
+  "smbfs",
+  "sshfs",
+  "9p",
+  "afs",
+  "ceph",
+  "glusterfs",
+  "lustre",
+  "davfs",
+  "coda",
+  "ncpfs",
+]);
+
+/** Whether a mount type means the files are not on one disk of this computer. */
+export function montaggioInRete(tipo: string): boolean {
+  const t = tipo.toLowerCase();
+  return TIPI_IN_RETE.has(t) || t.startsWith("fuse");
 }
 
 /**
@@ -39,8 +85,10 @@ export function discoDiPercorso(percorso: string): string | null {
   const lettera = /^([A-Za-z]):[\\/]/.exec(percorso);
   if (lettera !== null) return (lettera[1] as string).toUpperCase() + ":";
   if (!percorso.startsWith("/")) return null;
-  // Network mounts of the desktop (SMB, SFTP, WebDAV, online accounts).
+  // Network mounts of the desktop (SMB, SFTP, WebDAV, online accounts), and
+  // the automounter's hosts map.
   if (parti[0] === "run" && parti[1] === "user" && parti[3] === "gvfs") return null;
+  if (parti[0] === "net") return null;
   const volume = (n: number): string | null =>
     parti.length > n ? "/" + parti.slice(0, n + 1).join("/") : null;
   if (parti[0] === "Volumes") return volume(1);
@@ -48,6 +96,19 @@ export function discoDiPercorso(percorso: string): string | null {
   if (parti[0] === "run" && parti[1] === "media") return volume(3) ?? "/";
   if (parti[0] === "mnt") return volume(1) ?? "/";
   return "/";
+}
+
+/**
+ * The volume of a path once its mount is known: none when the mount is a
+ * network or user-space file system, or when either the path as given or
+ * the path with its links resolved names no single disk (a link into a
+ * cloud folder counts as that folder).
+ */
+export function discoConMontaggio(percorso: string, montaggio: Montaggio | null): string | null {
+  const v = discoDiPercorso(percorso);
+  if (montaggio === null || v === null) return v;
+  if (montaggioInRete(montaggio.tipo)) return null;
+  return discoDiPercorso(montaggio.percorso);
 }
 
 /**
@@ -65,16 +126,18 @@ export function volumeCondivisibile(percorso: string): boolean {
  * for places no other device can reach (this browser's storage, memory, a
  * disk path on a fixed disk of this computer that is not occasional);
  * "lapide" for everything else, so that devices sharing it learn of the
- * deletion.
+ * deletion. `montaggio` is what the host says of the replica's path, when
+ * it was asked.
  */
-export function sorteDiCopia(copia: Copia): Sorte {
+export function sorteDiCopia(copia: Copia, montaggio: Montaggio | null = null): Sorte {
   if (copia.tipo === "browser" || copia.tipo === "memoria") return "distruggi";
   if (
     copia.tipo === "disco" &&
     copia.occasionale !== true &&
     typeof copia.rif === "string" &&
-    discoDiPercorso(copia.rif) !== null &&
-    !volumeCondivisibile(copia.rif)
+    discoConMontaggio(copia.rif, montaggio) !== null &&
+    !volumeCondivisibile(copia.rif) &&
+    (montaggio === null || !volumeCondivisibile(montaggio.percorso))
   ) {
     return "distruggi";
   }

@@ -14,6 +14,9 @@ import {
   impostaPuoUscire,
   inCartellaGoogleDrive,
   LuogoDisco,
+  discoDellaCopia,
+  proteggiRepliche,
+  sorteDellaCopia,
   salvaConNome,
   scegliCartellaDisco,
   testoDriveDesktop,
@@ -320,13 +323,27 @@ describe("dialogs", () => {
     ]);
   });
 
-  it("never overwrites a replica registered on this device", async () => {
-    canale.invoca.mockResolvedValueOnce("/home/a//Casa.morvel");
-    await expect(
-      salvaConNome("x", "Casa.morvel", "morvel", new Uint8Array(1), ["/home/a/Casa.morvel"]),
-    ).rejects.toThrow("non lo sovrascrivo");
-    expect(canale.invoca).toHaveBeenCalledTimes(1);
-  });
+  it.each([
+    ["registered, with the caller passing nothing", ["/home/a/Casa.morvel"], [], true],
+    ["passed by the caller only", [], ["/home/a/Casa.morvel/"], true],
+    ["registered under another spelling of the path", ["/home/a\\Casa.morvel"], [], true],
+    ["not a replica", ["/home/a/Altro.morvel"], [], false],
+  ] as const)(
+    "a chosen path that is %s is refused or written accordingly",
+    async (_caso, registrate, passate, rifiutato) => {
+      proteggiRepliche(() => registrate);
+      canale.invoca.mockResolvedValueOnce("/home/a//Casa.morvel").mockResolvedValueOnce(true);
+      const salvataggio = salvaConNome("x", "Casa.morvel", "morvel", new Uint8Array(1), passate);
+      if (rifiutato) {
+        await expect(salvataggio).rejects.toThrow("non lo sovrascrivo");
+        expect(canale.invoca).toHaveBeenCalledTimes(1);
+      } else {
+        expect(await salvataggio).toBe("/home/a//Casa.morvel");
+        expect(canale.invoca).toHaveBeenCalledTimes(2);
+      }
+      proteggiRepliche(() => []);
+    },
+  );
 
   it("treats an empty path from the save dialog as cancelled", async () => {
     canale.invoca.mockResolvedValueOnce("");
@@ -400,5 +417,30 @@ describe("Fabbrica", () => {
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "/b/Personale.morvel" }),
     ).toEqual([]);
+  });
+});
+
+describe("the mount of a disk replica, asked of the host", () => {
+  const copia = (rif: string) => ({
+    id: "abcdefgh",
+    tipo: "disco" as const,
+    descrizione: rif,
+    rif,
+    formato: "file" as const,
+    dissociata: false,
+    daAllineare: false,
+    aggiunta: "",
+  });
+  it.each([
+    ["a local disk", { tipo: "ext4", percorso: "/home/a/P.morvel" }, "distruggi", "/"],
+    ["an SMB share", { tipo: "smb3", percorso: "/home/a/P.morvel" }, "lapide", null],
+    ["a host that cannot tell", new Error("Lettura dei montaggi non riuscita"), "lapide", null],
+  ] as const)("%s", async (_n, risposta, sorte, disco) => {
+    const risponde = () =>
+      risposta instanceof Error ? Promise.reject(risposta) : Promise.resolve(risposta);
+    canale.invoca.mockImplementation(risponde);
+    expect(await sorteDellaCopia(copia("/home/a/P.morvel"))).toBe(sorte);
+    expect(await discoDellaCopia(copia("/home/a/P.morvel"))).toBe(disco);
+    expect(canale.invoca).toHaveBeenCalledWith("montaggio_di", { percorso: "/home/a/P.morvel" });
   });
 });

@@ -11,6 +11,8 @@
 import { ErroreLuogo } from "../base";
 import { controllaPercorso, type Blocco } from "../formato";
 import { ascolta, inApp, invoca, type FermaAscolto } from "./canale-ospite";
+import type { Copia, Sorte } from "./copia";
+import { discoConMontaggio, sorteDiCopia, type Montaggio } from "./disco";
 import type { FileDiReplica, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
 
@@ -286,10 +288,21 @@ function stessoPercorso(a: string, b: string): boolean {
   return norma(a) === norma(b);
 }
 
+let repliche: () => readonly string[] = () => [];
+
+/**
+ * Names who tells the disk paths of the replicas known on this device; every
+ * save dialog refuses them from then on, whatever its caller passes.
+ */
+export function proteggiRepliche(fornitore: () => readonly string[]): void {
+  repliche = fornitore;
+}
+
 /**
  * The native save dialog, then the bytes written at the chosen path. The
  * dialog itself asks before replacing an existing file; a path that is a
- * replica of a Bunch known on this device (`protetti`) is refused outright,
+ * replica of a Bunch known on this device (those named to
+ * `proteggiRepliche`, and any `protetti` given here) is refused outright,
  * because overwriting it would destroy that replica's blocks.
  */
 export async function salvaConNome(
@@ -297,7 +310,7 @@ export async function salvaConNome(
   nomeProposto: string,
   estensione: string,
   dati: Uint8Array,
-  protetti: readonly string[] = [],
+  altri: readonly string[] = [],
 ): Promise<string | null> {
   const filtri: FiltroDialogo[] = [{ name: estensione.toUpperCase(), extensions: [estensione] }];
   const percorso = testoOppureNull(
@@ -309,6 +322,7 @@ export async function salvaConNome(
     }),
   );
   if (percorso === null) return null;
+  const protetti = [...repliche(), ...altri];
   if (protetti.some((p) => stessoPercorso(p, percorso))) {
     throw new ErroreLuogo(
       "Questo file è una replica di un Bunch: non lo sovrascrivo. Scegli un altro nome.",
@@ -350,4 +364,43 @@ export async function comandoEsci(): Promise<void> {
 /** Calls `fn` each time the host holds a close of the window. */
 export async function suRichiestaChiusura(fn: () => void): Promise<FermaAscolto> {
   return ascolta("richiesta-chiusura", () => fn());
+}
+
+/** The mount type of a path and the path with its links resolved, as the host reads them. */
+export function montaggioDi(percorso: string): Promise<Montaggio> {
+  return chiamaComando<Montaggio>("montaggio_di", { percorso });
+}
+
+// What the host says of a disk replica's mount; null where there is no host
+// to ask, or the replica is no disk path.
+async function montaggioDellaCopia(copia: Copia): Promise<Montaggio | null> {
+  if (copia.tipo !== "disco" || typeof copia.rif !== "string" || !inApp()) return null;
+  return montaggioDi(copia.rif);
+}
+
+/**
+ * What deleting the Bunch does to one of its replicas here, with the mount
+ * of a disk path read from the host. When the host cannot tell, the replica
+ * gets a tombstone: destroying a shared folder would look like lost data to
+ * the devices that share it.
+ */
+export async function sorteDellaCopia(copia: Copia): Promise<Sorte> {
+  try {
+    return sorteDiCopia(copia, await montaggioDellaCopia(copia));
+  } catch {
+    return "lapide";
+  }
+}
+
+/**
+ * The disk of a replica for the family check, with its mount read from the
+ * host; none when the host cannot tell.
+ */
+export async function discoDellaCopia(copia: Copia): Promise<string | null> {
+  if (copia.tipo !== "disco" || typeof copia.rif !== "string") return null;
+  try {
+    return discoConMontaggio(copia.rif, await montaggioDellaCopia(copia));
+  } catch {
+    return null;
+  }
 }

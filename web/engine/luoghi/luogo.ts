@@ -25,6 +25,12 @@ export interface Luogo {
   scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean>;
   /** Writes the blocks whose names are not there yet, in one write where it can. */
   scriviMolti?(blocchi: readonly Blocco[]): Promise<number>;
+  /**
+   * Puts `dati` in place of a block whose stored bytes do not match its
+   * name. Called only with bytes that match the name, so nothing sound is
+   * ever lost.
+   */
+  ripara?(percorso: string, dati: Uint8Array): Promise<void>;
   /** Forgets cached listings and contents. */
   rinfresca?(): void;
   /** A single-file replica: the tombstone it holds, or null. */

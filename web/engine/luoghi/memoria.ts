@@ -49,6 +49,12 @@ export class LuogoMemoria implements Luogo {
     this.file.set(percorso, dati.slice());
     return true;
   }
+
+  async ripara(percorso: string, dati: Uint8Array): Promise<void> {
+    controllaPercorso(percorso);
+    this.raggiungi();
+    this.file.set(percorso, dati.slice());
+  }
 }
 
 export interface OpzioniFileMemoria {

@@ -124,9 +124,17 @@ describe("family warnings", () => {
     ],
     ["one in Dropbox", ["C:\\a\\x.morvel", "C:\\Dropbox\\y.morvel"], []],
     ["two disks", ["C:\\a\\x.morvel", "D:\\b\\y.morvel"], []],
-  ])("replicas on one disk: %s", (_n, percorsi, atteso) => {
+    ["one on an NFS mount the host found", ["/home/a/x.morvel", "/home/a/nas/y.morvel"], [], null],
+    [
+      "both on the root disk",
+      ["/home/a/x.morvel", "/home/a/b/y.morvel"],
+      [{ genere: "stesso-disco", disco: "/" }],
+      "/",
+    ],
+  ])("replicas on one disk: %s", (_n, percorsi, atteso, secondoLetto?: string | null) => {
     const qui = percorsi.map((p, i) => copia("c" + i, { rif: p }));
-    expect(avvisiFamiglia(base([], qui))).toEqual(atteso);
+    const volumi = secondoLetto === undefined ? undefined : new Map([["c1", secondoLetto]]);
+    expect(avvisiFamiglia({ ...base([], qui), volumi })).toEqual(atteso);
   });
 
   it("dead sisters count for nothing", () => {

@@ -179,6 +179,11 @@ export interface DatiFamiglia {
   nonQui?: string[];
   /** The present, in milliseconds. */
   ora?: number;
+  /**
+   * Replica id -> its disk as read with its mount (`discoDellaCopia`); a
+   * replica not in it is judged by its path alone.
+   */
+  volumi?: ReadonlyMap<string, string | null>;
 }
 
 /** The family warnings of a Bunch, in a fixed order. */
@@ -213,9 +218,11 @@ export function avvisiFamiglia(d: DatiFamiglia): AvvisoFamiglia[] {
   }
   const mie = d.qui.filter((c) => !c.dissociata);
   if (mie.length >= 2) {
-    const volumi = mie.map((c) =>
-      c.tipo === "disco" && typeof c.rif === "string" ? discoDiPercorso(c.rif) : null,
-    );
+    const volumi = mie.map((c) => {
+      const letto = d.volumi?.get(c.id);
+      if (letto !== undefined) return letto;
+      return c.tipo === "disco" && typeof c.rif === "string" ? discoDiPercorso(c.rif) : null;
+    });
     const primo = volumi[0];
     if (primo !== null && primo !== undefined && volumi.every((v) => v === primo)) {
       avvisi.push({ genere: "stesso-disco", disco: primo });

@@ -229,6 +229,32 @@ describe("registry rules", () => {
       },
     ],
     [
+      "re-adding a tombstoned replica says so instead of calling it present",
+      async (r) => {
+        const [uno] = await conDueCopie(r);
+        const segno = {
+          quando: new Date(ORA).toISOString(),
+          nomeDispositivo: "pc",
+          etichetta: "Personale",
+        };
+        await r.segnaLapide("X", uno, segno);
+        const again = await r.aggiungiCopia(testata("X"), disco("/uno.morvel"));
+        expect([again.esito, again.copia.id]).toEqual(["lapide", uno]);
+        expect(r.copieAttive("X").map((c) => c.id)).not.toContain(uno);
+      },
+    ],
+    [
+      "every disk replica known here is a protected path, in use, set aside or left by a deletion",
+      async (r) => {
+        const [uno] = await conDueCopie(r);
+        await r.aggiungiCopia(testata("Y"), disco("/tre.morvel"));
+        await r.aggiungiCopia(testata("Y"), { tipo: "drive", descrizione: "d", rif: "f1" });
+        await r.dissocia("X", uno);
+        await r.iniziaCancellazione("Y", "lapide", () => "lapide");
+        expect(r.percorsiRepliche().sort()).toEqual(["/due.morvel", "/tre.morvel", "/uno.morvel"]);
+      },
+    ],
+    [
       "dissociating the preferred replica moves the preference, possibly to none",
       async (r) => {
         const [uno, due] = await conDueCopie(r);

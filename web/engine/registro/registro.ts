@@ -13,7 +13,8 @@
 // save never leaves in memory a state that the store does not hold, and no
 // page ever overwrites another page's change.
 
-import { nuovoIdDispositivo } from "../formato";
+import { aBase64url, daBase64url } from "../cripto";
+import { nuovoIdDispositivo, type Blocco } from "../formato";
 import type { Copia, SegnoLapide, Sorte, TipoCopia } from "../luoghi";
 import type { ArchivioDati, RecordRegistro } from "./archivio-registro";
 
@@ -46,6 +47,13 @@ export interface Voce {
   nonQui?: string[];
   proceduraVista?: string;
   ultimaApertura?: string;
+  /**
+   * Blocks written here that some active replica may still lack: block path
+   * -> its bytes as base64url. They are encrypted and named by their content,
+   * so keeping them here reveals nothing, and a replica that a cloud client
+   * rolls back can be given them again.
+   */
+  tenuti?: Record<string, string>;
 }
 
 export type CopiaDaSistemare = Copia & { sorte: Sorte };
@@ -81,9 +89,10 @@ export interface InfoCopia {
 /**
  * What adding a replica did: "nuova" added it; "presente" found it already
  * active; "dissociata" found it known but dissociated (the caller offers to
- * associate it again rather than believing it was added).
+ * associate it again rather than believing it was added); "lapide" found it
+ * known and holding this Bunch's tombstone (it is not used again).
  */
-export type EsitoAggiunta = "nuova" | "presente" | "dissociata";
+export type EsitoAggiunta = "nuova" | "presente" | "dissociata" | "lapide";
 
 export interface RisultatoAggiunta {
   voce: Voce;
@@ -243,6 +252,59 @@ export class Registro {
     return attive;
   }
 
+  /**
+   * The disk paths of every replica this device knows, in use or not, and of
+   * those left behind by a deletion: writing over any of them would destroy
+   * a replica's blocks.
+   */
+  percorsiRepliche(): string[] {
+    const copie = [
+      ...this.dati.cassaforti.flatMap((v) => v.copie),
+      ...(this.dati.cancellati ?? []).flatMap((c) => [...(c.restano ?? []), ...(c.lapidi ?? [])]),
+    ];
+    return copie
+      .filter((c) => c.tipo === "disco" && typeof c.rif === "string")
+      .map((c) => c.rif as string);
+  }
+
+  /** The blocks kept for a Bunch until every active replica holds them. */
+  blocchiTenuti(id: string): Blocco[] {
+    const tenuti = this.voce(id)?.tenuti ?? {};
+    const blocchi: Blocco[] = [];
+    for (const [nome, testo] of Object.entries(tenuti)) {
+      try {
+        blocchi.push({ nome, dati: daBase64url(testo) });
+      } catch {
+        // A damaged entry is worth nothing; the replicas decide.
+      }
+    }
+    return blocchi;
+  }
+
+  /** Keeps blocks of a Bunch until `lasciaBlocchi` says every active replica holds them. */
+  tieniBlocchi(id: string, blocchi: readonly Blocco[]): Promise<void> {
+    return this.suVoce(id, (v) => {
+      const tenuti = { ...(v.tenuti ?? {}) };
+      for (const b of blocchi) tenuti[b.nome] = aBase64url(b.dati);
+      v.tenuti = tenuti;
+    });
+  }
+
+  lasciaBlocchi(id: string, nomi: Iterable<string>): Promise<void> {
+    const via = new Set(nomi);
+    const tenuti = this.voce(id)?.tenuti;
+    if (tenuti === undefined || !Object.keys(tenuti).some((n) => via.has(n))) {
+      return Promise.resolve();
+    }
+    return this.suVoce(id, (v) => {
+      const restano = Object.fromEntries(
+        Object.entries(v.tenuti ?? {}).filter(([n]) => !via.has(n)),
+      );
+      if (Object.keys(restano).length === 0) delete v.tenuti;
+      else v.tenuti = restano;
+    });
+  }
+
   cancellato(id: string): Cancellato | undefined {
     return this.dati.cancellati?.find((c) => c.id === id);
   }
@@ -354,7 +416,12 @@ export class Registro {
             voce,
             copia: presente,
             nuovaCassaforte,
-            esito: presente.dissociata ? "dissociata" : "presente",
+            esito:
+              presente.lapide !== undefined
+                ? "lapide"
+                : presente.dissociata
+                  ? "dissociata"
+                  : "presente",
           };
         }
       }

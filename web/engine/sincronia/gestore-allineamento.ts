@@ -99,7 +99,9 @@ export abstract class AllineamentoGestore<
         // Recovering conflict copies is a bonus; the sync goes on.
       }
       let elencati: ReadonlySet<string> = new Set<string>();
+      const tenuti = this.registro.blocchiTenuti(id);
       const r = await allineaRepliche(rif, pronte, {
+        tenuti,
         fase: (passo, fatto, totale) => {
           Object.assign(prog, { passo, fatto, totale });
           this.avvisa();
@@ -112,6 +114,12 @@ export abstract class AllineamentoGestore<
       if (this.cassaforte?.id === id) await this.riscriviPersi(pronte, r, elencati);
       r.copie.push(...mancate, ...inSospeso);
       r.completo = r.completo && mancate.length === 0 && inSospeso.length === 0;
+      if (r.completo && tenuti.length > 0) {
+        await this.registro.lasciaBlocchi(
+          id,
+          tenuti.map((b) => b.nome),
+        );
+      }
 
       prog.passo = "controllo";
       this.avvisa();

@@ -24,7 +24,7 @@ import type { RecordLapide } from "../base";
 import { Cassaforte } from "../cassaforte";
 import { byteCasuali, tieniDerivazionePronta } from "../cripto";
 import type { TestataBunch } from "../formato";
-import { impostaPuoUscire, inApp, type Luogo } from "../luoghi";
+import { impostaPuoUscire, inApp, proteggiRepliche, type Luogo } from "../luoghi";
 import { lapideValida, lapideValidaAmministratori, type Copia, type Registro } from "../registro";
 import type {
   ApritoreCassaforti,
@@ -87,6 +87,7 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
     this.inviaPuoUscire =
       opzioni.impostaPuoUscire ?? ((v) => (inApp() ? impostaPuoUscire(v) : Promise.resolve()));
     this.casuali = opzioni.casuali ?? byteCasuali;
+    proteggiRepliche(() => registro.percorsiRepliche());
     this.tieniPronto();
   }
 

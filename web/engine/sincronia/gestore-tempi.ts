@@ -33,18 +33,24 @@ export abstract class TempiGestore<
     }, ATTESA_DOPO_MODIFICA_MS);
   }
 
+  // Counted as a job from the moment its timer is spent, before the first
+  // announcement: otherwise the exit would read as free between the timer
+  // and the synchronisation's own count.
   private async sincronizzaCambiati(): Promise<void> {
     const ids = [...this.bunchDaRiallineare];
     this.bunchDaRiallineare.clear();
-    this.avvisa();
-    for (const id of ids) {
-      try {
-        await this.riallinea(id);
-      } catch {
-        // Its replicas stay waiting; the retry comes back to them.
+    this.inizia(null);
+    try {
+      for (const id of ids) {
+        try {
+          await this.riallinea(id);
+        } catch {
+          // Its replicas stay waiting; the retry comes back to them.
+        }
       }
+    } finally {
+      this.finisci();
     }
-    this.avvisa();
   }
 
   get sincronizzazioneProgrammata(): number | null {

@@ -228,6 +228,45 @@ describe("changes and spreading", () => {
   });
 });
 
+describe("blocks kept until every replica holds them", () => {
+  it.each([
+    ["synchronised while the Bunch is locked", false],
+    ["synchronised after reopening from the rolled-back replica", true],
+  ])("a save only the replica in use took survives its rollback, %s", async (_caso, riapri) => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    const file = mondo.file.get("r0")!;
+    const vecchio = file.dati!.slice();
+    const prima = new Set((await blocchiDi(mondo, "r0")).keys());
+    mondo.tagli.add("pc|r1");
+    mondo.tagli.add("pc|r2");
+    const rec = await salva(d, 1);
+    const nuovi = [...(await blocchiDi(mondo, "r0")).keys()].filter((n) => !prima.has(n));
+    expect(nuovi).toHaveLength(1);
+    expect(d.registro.blocchiTenuti(id).map((b) => b.nome)).toEqual(nuovi);
+    d.gestore.chiudi();
+    // A cloud client puts back the copy it had before the save.
+    file.dati = vecchio;
+    mondo.tagli.clear();
+    if (riapri) await d.gestore.apri(id, PASSWORD_PROVA);
+    const r = await d.gestore.riallinea(id);
+    expect(r?.completo).toBe(true);
+    for (const rif of RIF) expect([...(await blocchiDi(mondo, rif)).keys()]).toContain(nuovi[0]);
+    expect(d.registro.blocchiTenuti(id)).toEqual([]);
+    if (!riapri) await d.gestore.apri(id, PASSWORD_PROVA);
+    expect(d.gestore.aperta?.elenco().map((v) => v.rec)).toContain(rec);
+    d.gestore.fermaRiprova();
+  });
+
+  it("a save that reached every replica is not kept", async () => {
+    const { d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await salva(d, 1);
+    expect(d.registro.blocchiTenuti(id)).toEqual([]);
+    d.gestore.fermaRiprova();
+  });
+});
+
 describe("timers", () => {
   it("three changes 10 s apart lead to one sync 30 s after the third", async () => {
     const { d, id } = await mondoConBunch();
@@ -245,6 +284,37 @@ describe("timers", () => {
     expect(d.gestore.sincronizzazioneProgrammata).toBeNull();
     expect(d.gestore.puoUscire).toBe(true);
   });
+
+  it.each([
+    ["the timer fires", false, false],
+    ["the timer fires after a background save", true, false],
+    ["the exit runs it at once", false, true],
+  ])(
+    "the exit stays held from a change to the end of its spread when %s",
+    async (_caso, sottofondo, subito) => {
+      const { d, id } = await mondoConBunch();
+      await d.gestore.apri(id, PASSWORD_PROVA);
+      vi.useFakeTimers();
+      const visti: (boolean | "sincronizzato")[] = [];
+      d.gestore.addEventListener("cambio", () => visti.push(d.gestore.puoUscire));
+      const riallinea = d.gestore.riallinea.bind(d.gestore);
+      vi.spyOn(d.gestore, "riallinea").mockImplementation(async (...a) => {
+        const r = await riallinea(...a);
+        visti.push("sincronizzato");
+        return r;
+      });
+      const [t, c] = loginDiProva("sito");
+      await d.gestore.salva(null, t, c, undefined, { sottofondo });
+      await d.gestore.attendiDiffusioni();
+      if (subito) await d.gestore.tentaPrimaDiUscire();
+      else await vi.advanceTimersByTimeAsync(30_000);
+      expect(d.gestore.puoUscire).toBe(true);
+      // Nothing frees the exit before the post-change synchronisation ended.
+      const fine = visti.indexOf("sincronizzato");
+      expect(fine).toBeGreaterThan(0);
+      expect(visti.slice(0, fine)).not.toContain(true);
+    },
+  );
 
   it("the post-change sync remembers every changed Bunch", async () => {
     const { d } = await mondoConBunch();

@@ -94,6 +94,10 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaG
     this.inizia(id);
     try {
       await this.registro.segnaDaAllineare(id);
+      // Kept here until every active replica holds it: a save acknowledged
+      // while only the replica in use has it must survive that replica being
+      // rolled back before the others are reached, even with the Bunch locked.
+      await this.registro.tieniBlocchi(id, [segmento]);
       this.programmaDopoModifica(id);
       this.avvisa();
       const { pronte, mancate } = await this.copieRaggiungibili(id);
@@ -107,6 +111,9 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaG
         })),
       );
       for (const e of esiti) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
+      if (esiti.length > 0 && esiti.every((e) => e.stato === "allineata")) {
+        await this.registro.lasciaBlocchi(id, [segmento.nome]);
+      }
       if (this.registro.inAttesa(id) > 0 && this.timerRiprova === null) this.programmaRiprova();
     } finally {
       this.finisci();

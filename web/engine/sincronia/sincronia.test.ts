@@ -102,21 +102,38 @@ describe("allineaRepliche", () => {
     expect(riportati.sort()).toEqual(pronte.map((p) => p.id).sort());
   });
 
-  it("copies a block damaged in the first holder from the second", async () => {
-    const t = testata();
-    const b = blocco(1);
-    const guasta = memoria("guasta", t, []);
-    guasta.file.set(b.nome, codificaUtf8("bit cambiato"));
-    const sana = memoria("sana", t, [1]);
-    const vuota = memoria("vuota", t, []);
-    const r = await allineaRepliche(t, [
-      pronta("guasta", guasta),
-      pronta("sana", sana),
-      pronta("vuota", vuota),
-    ]);
-    expect(r.completo).toBe(true);
-    expect(await vuota.leggi(b.nome)).toEqual(b.dati);
-  });
+  it.each([
+    ["repairs it there", true, ["allineata", 1, undefined], true],
+    [
+      "says so where the place cannot replace a file",
+      false,
+      ["incompleta", 0, "alcuni file di questa replica sono guasti e non si possono sostituire"],
+      false,
+    ],
+  ] as const)(
+    "copies a block damaged in the first holder from the second, and %s",
+    async (_caso, riparabile, esitoGuasta, riparata) => {
+      const t = testata();
+      const b = blocco(1);
+      const guasta = memoria("guasta", t, []);
+      guasta.file.set(b.nome, codificaUtf8("bit cambiato"));
+      if (!riparabile) Object.assign(guasta, { ripara: undefined });
+      const sana = memoria("sana", t, [1]);
+      const vuota = memoria("vuota", t, []);
+      const r = await allineaRepliche(t, [
+        pronta("guasta", guasta),
+        pronta("sana", sana),
+        pronta("vuota", vuota),
+      ]);
+      expect(r.copie.map((e) => [e.stato, e.ricevuti, e.errore])).toEqual([
+        esitoGuasta,
+        ["allineata", 0, undefined],
+        ["allineata", 1, undefined],
+      ]);
+      expect(await vuota.leggi(b.nome)).toEqual(b.dati);
+      expect(await guasta.leggi(b.nome)).toEqual(riparata ? b.dati : codificaUtf8("bit cambiato"));
+    },
+  );
 
   it("a block damaged everywhere leaves the replicas that lack it incomplete", async () => {
     const t = testata();
@@ -131,7 +148,8 @@ describe("allineaRepliche", () => {
       pronta("file", file),
     ]);
     expect(r.copie.map((e) => [e.stato, e.ricevuti, e.errore])).toEqual([
-      ["allineata", 0, undefined],
+      // Its own copy is damaged and nobody holds a sound one: not in sync.
+      ["incompleta", 0, "alcuni file non sono integri in nessuna replica"],
       ["incompleta", 1, "alcuni file non sono integri in nessuna replica"],
       ["incompleta", 1, "alcuni file non sono integri in nessuna copia"],
     ]);

@@ -53,6 +53,11 @@ export interface RichiamiAllineamento {
   copia?(esito: EsitoReplica): void;
   /** Every block path that some replica listed, once the listings are in. */
   elenchi?(unione: ReadonlySet<string>): void;
+  /**
+   * Blocks this device keeps until every replica holds them: offered to
+   * every replica that does not list them, as if one more replica held them.
+   */
+  tenuti?: readonly Blocco[];
 }
 
 export const TESTO_NON_RICREO =
@@ -61,6 +66,8 @@ export const TESTO_TESTATA_DIVERSA = "stesso Bunch ma testata diversa";
 export const TESTO_ALTRO_BUNCH = "è un altro Bunch";
 export const TESTO_GUASTI_MOLTI = "alcuni file non sono integri in nessuna copia";
 export const TESTO_GUASTI_UNO = "alcuni file non sono integri in nessuna replica";
+export const TESTO_GUASTI_QUI =
+  "alcuni file di questa replica sono guasti e non si possono sostituire";
 
 /** The message of an error, or the value as text. */
 export function testoErrore(e: unknown): string {
@@ -160,6 +167,13 @@ export async function allineaRepliche(
   const unione = new Set<string>();
   for (const { nomi } of elencati) for (const nome of nomi) unione.add(nome);
   richiami.elenchi?.(unione);
+  const tenuti = new Map<string, Uint8Array>();
+  for (const b of richiami.tenuti ?? []) {
+    if (improntaDiBlocco(b.nome) !== undefined && sonoIntegri(b.nome, b.dati)) {
+      tenuti.set(b.nome, b.dati);
+      unione.add(b.nome);
+    }
+  }
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
@@ -170,16 +184,26 @@ export async function allineaRepliche(
   richiami.fase?.("copio", 0, totale);
 
   // Each missing block is read at most once, whichever replica asks first.
+  // A holder whose copy does not match its name is noted, to be repaired.
   const letture = new Map<string, Promise<Uint8Array | null>>();
+  const guasti = new Map<number, Set<string>>();
+  const notaGuasto = (indice: number, percorso: string) => {
+    const insieme = guasti.get(indice) ?? new Set<string>();
+    insieme.add(percorso);
+    guasti.set(indice, insieme);
+  };
   const leggiBlocco = (percorso: string): Promise<Uint8Array | null> => {
     let l = letture.get(percorso);
     if (l === undefined) {
       l = (async () => {
+        const tenuto = tenuti.get(percorso);
+        if (tenuto !== undefined) return tenuto;
         for (const { indice, nomi } of elencati) {
           if (!nomi.has(percorso)) continue;
           try {
             const dati = await pronte[indice]!.luogo.leggi(percorso);
             if (dati !== null && sonoIntegri(percorso, dati)) return dati;
+            if (dati !== null) notaGuasto(indice, percorso);
           } catch {
             // An unreadable holder: the next one may have it.
           }
@@ -223,6 +247,35 @@ export async function allineaRepliche(
             if (await p.luogo.scriviSeNonEsiste(nome, dati)) esito.ricevuti++;
             copiati++;
             richiami.fase?.("copio", copiati, totale);
+          }
+        }
+      } catch (e) {
+        esito.stato = "irraggiungibile";
+        esito.errore = testoErrore(e);
+      }
+      richiami.copia?.(esito);
+    }),
+  );
+
+  // A holder found with a damaged copy gets the sound one in its place; one
+  // that cannot take it, or for which no sound copy exists, is not in sync.
+  await Promise.all(
+    [...guasti].map(async ([indice, nomi]) => {
+      const p = pronte[indice]!;
+      const esito = esiti[indice]!;
+      if (esito.stato === "irraggiungibile") return;
+      try {
+        for (const nome of [...nomi].sort(ordineCrescente)) {
+          const dati = await leggiBlocco(nome);
+          if (dati === null) {
+            esito.stato = "incompleta";
+            esito.errore = TESTO_GUASTI_UNO;
+          } else if (p.luogo.ripara === undefined) {
+            esito.stato = "incompleta";
+            esito.errore = TESTO_GUASTI_QUI;
+          } else {
+            await p.luogo.ripara(nome, dati);
+            esito.ricevuti++;
           }
         }
       } catch (e) {

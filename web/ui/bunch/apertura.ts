@@ -462,7 +462,16 @@ export async function aggiungiReplicaEsistente(ui: Interfaccia): Promise<void> {
   if (scelto === null) return;
   try {
     const r = await ui.conGesto(() => g.aggiungiEsistente(scelto.luogo, scelto.info));
-    if (r.esito === "dissociata") {
+    if (r.esito === "lapide") {
+      ui.avviso(
+        traduci(
+          "Questa replica di «{0}» è già nota qui e contiene la lapide del Bunch: è stato cancellato, non la riaggiungo.",
+          r.voce.etichetta,
+        ),
+        undefined,
+        10_000,
+      );
+    } else if (r.esito === "dissociata") {
       ui.avviso(
         traduci(
           "Questa replica di «{0}» è già nota qui, ma dissociata: riassociala dal suo Bunch.",

@@ -161,6 +161,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Bunch «{0}» creato e aperto.": "Bunch “{0}” created and open.",
   "Nuova replica": "New replica",
   "Creazione non riuscita: {0}": "Creation failed: {0}",
+  "Questa replica di «{0}» è già nota qui e contiene la lapide del Bunch: è stato cancellato, non la riaggiungo.":
+    "This replica of “{0}” is already known here and holds the Bunch's tombstone: it was deleted, so it is not added again.",
   "Questa replica di «{0}» è già nota qui, ma dissociata: riassociala dal suo Bunch.":
     "This replica of “{0}” is already known here, but dissociated: associate it again from its Bunch.",
   "Aggiunta come replica di «{0}» e allineata.": "Added as a replica of “{0}” and brought in line.",
