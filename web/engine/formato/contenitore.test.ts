@@ -57,7 +57,14 @@ describe("leggiContenitore", () => {
   type Caso = [
     string,
     Uint8Array,
-    { nomi: string[]; fine: number; scartati?: number; troncato?: boolean; illeggibile?: boolean },
+    {
+      nomi: string[];
+      fine: number;
+      scartati?: number;
+      troncato?: boolean;
+      illeggibile?: boolean;
+      danneggiato?: boolean;
+    },
   ];
   const casi: Caso[] = [
     ["the bare signature", file(), { nomi: [], fine: 10 }],
@@ -172,7 +179,7 @@ describe("leggiContenitore", () => {
       // A damaged length in the middle must not pass for a torn tail: cutting there would lose bloccoB.
       "a damaged length followed by a sound block",
       file(sano(bloccoA), cornice({ n: "seg/c.kz", l: 5000, h: "0" }, testo("ccc")), sano(bloccoB)),
-      { nomi: ["morvel.json"], fine: 10 + lunghezzaA, illeggibile: true },
+      { nomi: ["morvel.json", "seg/b.kz"], fine: -1, scartati: 1, danneggiato: true },
     ],
   ];
 
@@ -183,6 +190,7 @@ describe("leggiContenitore", () => {
     expect(r.scartati).toBe(atteso.scartati ?? 0);
     expect(r.troncato).toBe(atteso.troncato ?? false);
     expect(r.illeggibile).toBe(atteso.illeggibile ?? false);
+    expect(r.danneggiato).toBe(atteso.danneggiato ?? false);
   });
 
   it("gives the first copy's data when a name repeats", () => {
@@ -220,10 +228,111 @@ describe("leggiContenitore", () => {
         const nomi = letto.blocchi.map((b) => b.nome);
         expect(nomi).toEqual(blocchi.slice(0, nomi.length).map((b) => b.nome));
         expect(letto.illeggibile).toBe(false);
+        expect(letto.danneggiato).toBe(false);
         expect(letto.troncato).toBe(!confini.has(lunghezza));
         expect(confini.has(letto.fine)).toBe(true);
       }
     }
+  });
+});
+
+describe("damage in the middle of a container", () => {
+  const segmenti = [1, 2, 3, 4].map((i) => ({
+    nome: `seg/s${i}.kz`,
+    dati: testo(`segmento ${i} `.repeat(20)),
+  }));
+  const sano4 = () => scriviContenitore([bloccoA, ...segmenti]);
+  /** Offset of the frame of block `i` (0 = the header block). */
+  const inizio = (i: number) =>
+    10 + [bloccoA, ...segmenti].slice(0, i).reduce((n, b) => n + sano(b).length, 0);
+  /** The whole file with the frame of block `i`'s data length (`l`) changed by `di`. */
+  function conL(i: number, di: number): Uint8Array {
+    const b = [bloccoA, ...segmenti][i]!;
+    const h = JSON.stringify({ n: b.nome, l: b.dati.length + di, h: improntaHex(b.dati) });
+    const prima = sano4().subarray(0, inizio(i));
+    const dopo = sano4().subarray(inizio(i + 1));
+    return concatena([prima, cornice(testo(h), b.dati), dopo]);
+  }
+  function conByte(posizione: number, valore: (x: number) => number): Uint8Array {
+    const d = sano4().slice();
+    d[posizione] = valore(d[posizione]!);
+    return d;
+  }
+  const tutti = ["morvel.json", ...segmenti.map((b) => b.nome)];
+
+  type Caso = [
+    string,
+    () => Uint8Array,
+    { nomi: string[]; troncato?: boolean; danneggiato?: boolean },
+  ];
+  const casi: Caso[] = [
+    [
+      "a flipped byte in the high half of a middle header length",
+      () => conByte(inizio(2), (x) => x ^ 0x10),
+      { nomi: tutti.filter((n) => n !== "seg/s2.kz"), danneggiato: true },
+    ],
+    [
+      "a header length raised by one in the middle",
+      () => conByte(inizio(2) + 3, (x) => x + 1),
+      { nomi: tutti.filter((n) => n !== "seg/s2.kz"), danneggiato: true },
+    ],
+    [
+      "a data length raised by one, one frame after it",
+      () => conL(3, 1),
+      { nomi: tutti.filter((n) => n !== "seg/s3.kz"), danneggiato: true },
+    ],
+    [
+      "a data length raised far past the end, frames after it",
+      () => conL(1, 900),
+      { nomi: tutti.filter((n) => n !== "seg/s1.kz"), danneggiato: true },
+    ],
+    [
+      "the last data length raised past the end, its data whole",
+      () => conL(4, 1),
+      { nomi: tutti, danneggiato: true },
+    ],
+    ["the last data length lowered by one", () => conL(4, -1), { nomi: tutti, danneggiato: true }],
+    [
+      "the last data length lowered by thirty",
+      () => conL(4, -30),
+      { nomi: tutti, danneggiato: true },
+    ],
+    [
+      // The frame's end stands at a torn append: the data were damaged, the
+      // length was not, and the torn bytes are a tail the next write may cut.
+      "a flipped byte in the last block's data, then a torn append",
+      () => concatena([conByte(inizio(5) - 1, (x) => x ^ 4), testo("\0\0\0x{")]),
+      { nomi: tutti.slice(0, 4), troncato: true },
+    ],
+    [
+      "a middle data length lowered by one",
+      () => conL(2, -1),
+      { nomi: tutti.filter((n) => n !== "seg/s2.kz"), danneggiato: true },
+    ],
+    [
+      // The frame's end is confirmed by the sound frame after it: only a
+      // block is lost, and the file may still take the block again.
+      "a flipped byte in the data of a middle block",
+      () => conByte(inizio(3) - 2, (x) => x ^ 1),
+      { nomi: tutti.filter((n) => n !== "seg/s2.kz") },
+    ],
+    [
+      "a torn append at the end",
+      () => sano4().subarray(0, inizio(4) + 30),
+      { nomi: tutti.slice(0, 4), troncato: true },
+    ],
+  ];
+
+  it.each(casi)("%s: reads around it, never as a torn tail", (_nome, fai, atteso) => {
+    const dati = fai();
+    const r = leggiContenitore(dati);
+    expect(r.blocchi.map((b) => b.nome)).toEqual(atteso.nomi);
+    expect(r.troncato).toBe(atteso.troncato ?? false);
+    expect(r.danneggiato).toBe(atteso.danneggiato ?? false);
+    expect(r.illeggibile).toBe(false);
+    // Every byte but a torn tail is accounted for by a frame, so nothing is cut by a rewrite.
+    const coperti = r.cornici.reduce((n, c) => n + c.byte.length, 10);
+    expect(coperti).toBe(atteso.troncato ? r.fine : dati.length);
   });
 });
 

@@ -130,14 +130,17 @@ describe("FileReplica writes", () => {
     expect(nomi(file.dati)).toEqual(["morvel.json"]);
   });
 
-  it("leaves a file whose middle length is damaged uncut", async () => {
+  it("reads around a damaged middle length, and neither writes nor rewrites the file", async () => {
     const guasta = bloccoConIntestazione(seg("x"));
     new DataView(guasta.buffer).setUint32(0, 60000, false);
     const dati = concatena([scriviContenitore([testata]), guasta, bloccoConIntestazione(seg("b"))]);
-    const file = new FileMemoria({ dati });
-    await expect(new FileReplica(file, senzaAttesa).scriviMolti([seg("a")])).rejects.toThrow(
-      "non sa leggere (versione più nuova, o file guasto)",
-    );
+    const file = new FileMemoria({ nome: "casa.morvel", dati });
+    const replica = new FileReplica(file, senzaAttesa);
+    expect(await replica.elenca("seg")).toEqual(["b.kz"]);
+    const messaggio = await replica.danno();
+    expect(messaggio).toContain("«casa.morvel» è danneggiato in mezzo");
+    await expect(replica.scriviMolti([seg("a")])).rejects.toThrow(messaggio!);
+    await expect(replica.riscriviSenza(["seg/b.kz"])).rejects.toThrow(messaggio!);
     expect(file.dati).toEqual(dati);
   });
 

@@ -26,6 +26,12 @@ export interface Luogo {
   scriviMolti?(blocchi: readonly Blocco[]): Promise<number>;
   /** Forgets cached listings and contents. */
   rinfresca?(): void;
+  /**
+   * The message for damage that only the user can repair (a replica file
+   * damaged in its middle), or null: such a place is read around, never
+   * written, and never the one in use while a sound replica exists.
+   */
+  danno?(forza?: boolean): Promise<string | null>;
 }
 
 /** An earlier revision of a file kept by its storage. */
