@@ -336,6 +336,37 @@ describe("damage in the middle of a container", () => {
   });
 });
 
+describe("frames whose names carry a hash", () => {
+  const vero = testo("il segmento vero");
+  const falso = testo("un altro contenuto");
+  const nomeVero = `seg/0mxlelhct.0001.q76w00xk_${improntaHex(vero)}.kz`;
+  const ombra = sano({ nome: nomeVero, dati: falso });
+
+  it.each([
+    [
+      "a shadowing frame before the real block",
+      [ombra, sano({ nome: nomeVero, dati: vero })],
+      [vero],
+      1,
+    ],
+    ["a shadowing frame alone", [ombra], [], 1],
+    ["the real block alone", [sano({ nome: nomeVero, dati: vero })], [vero], 0],
+    [
+      "a recovery block over other bytes",
+      [sano({ nome: `rec/${improntaHex(vero)}.json`, dati: falso })],
+      [],
+      1,
+    ],
+    ["a name that carries no hash", [sano({ nome: "copia.json", dati: falso })], [falso], 0],
+  ] as const)("%s", (_nome, parti, attesi, scartati) => {
+    const r = leggiContenitore(file(...parti));
+    expect(r.blocchi.map((b) => b.dati)).toEqual(attesi);
+    expect(r.scartati).toBe(scartati);
+    // A planted frame is neither damage nor a reason to stop writing.
+    expect([r.danneggiato, r.illeggibile, r.troncato]).toEqual([false, false, false]);
+  });
+});
+
 describe("writing containers", () => {
   it("serialises what it parses back to the same bytes", () => {
     const dati = scriviContenitore([bloccoA, bloccoB]);

@@ -8,6 +8,7 @@
 
 import { ErroreLuogo, firmaContenitore } from "../base";
 import { codificaUtf8, decodificaUtf8, improntaHex } from "../cripto";
+import { improntaDiBlocco } from "./bunch";
 import { percorsoValido, type Blocco } from "./percorsi";
 
 export const lunghezzaFirma = firmaContenitore.length;
@@ -122,9 +123,16 @@ function improntaGiusta(c: EsitoCornice): boolean {
   return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaHex(c.dati);
 }
 
-/** A frame whose data matched its header's hash is accepted when its name is a valid path. */
+/**
+ * A frame whose data matched its header's hash is accepted when its name is
+ * a valid path and, for a block name that carries a hash, that hash is the
+ * header's: a planted frame of a real block's name over other bytes would
+ * otherwise shadow the real block, since the first frame of a name counts.
+ */
 function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): boolean {
-  return percorsoValido(c.nome);
+  if (!percorsoValido(c.nome)) return false;
+  const delNome = improntaDiBlocco(c.nome);
+  return delNome === undefined || delNome === c.h;
 }
 
 const inizioIntestazioneJson = codificaUtf8('{"n":"');

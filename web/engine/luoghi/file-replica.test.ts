@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { ErroreLapide, firmaContenitore } from "../base";
-import { codificaUtf8, sodioPronto } from "../cripto";
+import { codificaUtf8, improntaHex, sodioPronto } from "../cripto";
 import {
   bloccoConIntestazione,
   concatena,
@@ -142,6 +142,21 @@ describe("FileReplica writes", () => {
     await expect(replica.scriviMolti([seg("a")])).rejects.toThrow(messaggio!);
     await expect(replica.riscriviSenza(["seg/b.kz"])).rejects.toThrow(messaggio!);
     expect(file.dati).toEqual(dati);
+  });
+
+  it("takes the real block after a planted frame of its name, and reads the real bytes", async () => {
+    const vero = testo("vero");
+    const nome = `seg/0mxlelhct.0001.q76w00xk_${improntaHex(vero)}.kz`;
+    const file = new FileMemoria({
+      dati: concatena([
+        scriviContenitore([testata]),
+        bloccoConIntestazione({ nome, dati: testo("finto") }),
+      ]),
+    });
+    const replica = new FileReplica(file, senzaAttesa);
+    expect(await replica.leggi(nome)).toBeNull();
+    expect(await replica.scriviMolti([{ nome, dati: vero }])).toBe(1);
+    expect(await replica.leggi(nome)).toEqual(vero);
   });
 
   it("refuses every write into a tombstone", async () => {
