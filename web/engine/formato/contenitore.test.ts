@@ -367,6 +367,84 @@ describe("frames whose names carry a hash", () => {
   });
 });
 
+describe("reading time grows with the size, not its square", () => {
+  const MB = 1 << 20;
+
+  /** A frame header, as the writer frames it, claiming `l` bytes with a wrong hash. */
+  function esca(l: number): Uint8Array {
+    const h = testo(JSON.stringify({ n: "seg/x.kz", l, h: "0".repeat(32) }));
+    const c = new Uint8Array(4 + h.length);
+    new DataView(c.buffer).setUint32(0, h.length, false);
+    c.set(h, 4);
+    return c;
+  }
+  /** `pezzo(resto)` repeated until the file holds about 1 MB; `resto` is the bytes left after it. */
+  function riempi(inizio: Uint8Array[], pezzo: (resto: number) => Uint8Array): Uint8Array {
+    const parti = [firmaContenitore, ...inizio];
+    let n = parti.reduce((a, b) => a + b.length, 0);
+    while (n < MB) {
+      const p = pezzo(MB - n);
+      parti.push(p);
+      n += p.length;
+    }
+    return concatena(parti);
+  }
+  const sanoDaUnMega = () => {
+    const blocchi: Blocco[] = [];
+    for (let i = 0; blocchi.length * 10_300 < MB; i++) {
+      blocchi.push({ nome: `seg/s${i}.kz`, dati: new Uint8Array(10_240).fill(i) });
+    }
+    return scriviContenitore(blocchi);
+  };
+  const costruiti: [string, () => Uint8Array][] = [
+    // After a length that runs past the end, every offset opens a header
+    // whose data run to the end of the file: each one costs a hash of the rest.
+    [
+      "headers whose data run to the end, after a torn-looking length",
+      () => riempi([sano(bloccoA), esca(MB * 4)], (resto) => esca(Math.max(0, resto - 60))),
+    ],
+    // Whole frames with wrong hashes, each one hiding headers inside its data.
+    [
+      "frames with wrong hashes, headers hidden in their data",
+      () =>
+        riempi([sano(bloccoA)], () =>
+          concatena([esca(4 * 40), ...Array.from({ length: 4 }, () => esca(MB))]),
+        ),
+    ],
+    // Largest headers, one after the other, all claiming data past the end.
+    [
+      "largest headers, each past the end",
+      () => {
+        const h = testo(JSON.stringify({ n: "seg/x.kz", l: MB * 8, h: "" }).padEnd(65536, " "));
+        const c = concatena([new Uint8Array([0, 1, 0, 0]), h]);
+        return riempi([sano(bloccoA), esca(MB * 4)], () => c.subarray(0, 4096));
+      },
+    ],
+  ];
+
+  /** The shortest of a few timings of reading `dati`, in milliseconds. */
+  function tempo(dati: Uint8Array): number {
+    let minimo = Infinity;
+    for (let i = 0; i < 5; i++) {
+      const t = performance.now();
+      leggiContenitore(dati);
+      minimo = Math.min(minimo, performance.now() - t);
+    }
+    return minimo;
+  }
+
+  it.each(costruiti)("%s: a crafted 1 MB file reads about as fast as a sound one", (_nome, fai) => {
+    const dati = fai();
+    const sano1 = sanoDaUnMega();
+    expect(Math.abs(dati.length - sano1.length)).toBeLessThan(MB / 10);
+    const r = leggiContenitore(dati);
+    expect(r.blocchi.map((b) => b.nome)).toEqual(["morvel.json"]);
+    // A ratio, not a limit in seconds: the machine's speed divides out. A
+    // quadratic read of 1 MB costs thousands of times a linear one.
+    expect(tempo(dati) / Math.max(tempo(sano1), 0.5)).toBeLessThan(10);
+  });
+});
+
 describe("writing containers", () => {
   it("serialises what it parses back to the same bytes", () => {
     const dati = scriviContenitore([bloccoA, bloccoB]);
