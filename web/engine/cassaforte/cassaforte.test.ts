@@ -376,6 +376,43 @@ describe("bad segments", () => {
   });
 });
 
+describe("malformed operations", () => {
+  // Each one was taken in before, and then every listing or save threw.
+  it.each<[string, (op: Operazione) => Record<string, unknown>]>([
+    ["a key that is text but not base64url", (op) => ({ ...op, chiave: "!".repeat(96) })],
+    ["a header that is text but not base64url", (op) => ({ ...op, testata: "è".repeat(80) })],
+    ["a body too short to be encrypted", (op) => ({ ...op, corpo: "AAAA" })],
+    ["an hlc that is not a time", (op) => ({ ...op, hlc: "ieri" })],
+    ["an id with a space", (op) => ({ ...op, id: "a b" })],
+    ["a record id of no kind", (op) => ({ ...op, rec: "../x" })],
+    ["merges that are not ids", (op) => ({ ...op, unisce: [""] })],
+    ["envelopes that are not texts", (op) => ({ ...op, buste: { u: 1 } })],
+  ])("%s: its segment is set aside, the rest reads and saves", async (_nome, guasta) => {
+    const { c, luogo } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const op = c.preparaOp(null, login("Banca", "2").testata, login("Banca", "2").corpo);
+    const hlc = c.orologio.avanza();
+    const testo = testoSegmento(
+      { v: 1, dispositivo: "dispaaaa", ops: [guasta(op) as unknown as Operazione] },
+      c.id,
+      hlc,
+      null,
+    );
+    const file = fileSegmento(c.chiave, c.id, hlc, testo);
+    luogo.file.set(file.nome, file.dati);
+    await c.ricarica();
+    expect(c.scartati.get(file.nome.slice(4))).toBe("operazione non valida");
+    expect(c.elenco().map((v) => v.testata.codice)).toEqual(["1"]);
+    await c.salva(null, login("Casa", "3").testata, login("Casa", "3").corpo);
+    expect(
+      c
+        .elenco()
+        .map((v) => v.testata.codice)
+        .sort(),
+    ).toEqual(["1", "3"]);
+  });
+});
+
 describe("the clock window of signed segments", () => {
   async function firmato(c: Cassaforte, luogo: LuogoMemoria, hlcSegmento: string, hlcOp: string) {
     const { testata, corpo } = login(
