@@ -64,6 +64,21 @@ export class ErroreLuogo extends Error {
   }
 }
 
+/**
+ * The words that mark a replica file damaged in its middle: only the user
+ * can repair it, so its failure never holds the exit, and the Bunch is read
+ * and written through the other replicas meanwhile.
+ */
+export const segnoReplicaDanneggiata = "è danneggiato in mezzo";
+
+export function testoReplicaDanneggiata(descrizione: string): string {
+  return `Il file «${descrizione}» ${segnoReplicaDanneggiata} (blocchi guasti fra blocchi sani): non ci scrivo, per non perdere nulla. Il Bunch resta in uso dalle altre repliche; ripara questa con «Verifica e ripara» o toglila dall'elenco.`;
+}
+
+export function eReplicaDanneggiata(testo: string | undefined): boolean {
+  return testo !== undefined && testo.includes(segnoReplicaDanneggiata);
+}
+
 /** The tombstone record that stands where a deleted Bunch's replica was. */
 export interface RecordLapide {
   formato: string;

@@ -12,6 +12,7 @@ import {
   leggiCorpoLogin,
   leggiNomeSegmento,
   leggiTestataLogin,
+  futuroMassimoMs,
   msDaHlc,
   normalizzaCodice,
   operazioneValida,
@@ -256,10 +257,14 @@ export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Arr
     const permessi = c.politica.esclusi.get(autore);
     if (permessi && !permessi.has(nome)) return motivi.uscito;
   } else {
-    // An unsigned segment dated far ahead (a device with a broken clock, or
-    // a planted file) would stay the current version of every record it
-    // touches, hiding every later edit; it waits for its time like a signed one.
-    if (ms > adesso + giorno || operazioni.some((op) => msDaHlc(op.hlc) > adesso + giorno)) {
+    // An unsigned segment carries no author to blame, so its date is all
+    // there is. Within the window the clock follows, taking it in makes this
+    // device's next hlc order after it, so a later edit here still wins: a
+    // device whose clock is slow by days must see the others' logins. Only
+    // beyond that window (a broken clock, a planted file) would it stay the
+    // current version of every record it touches; it then waits for its time.
+    const limite = adesso + futuroMassimoMs;
+    if (ms > limite || operazioni.some((op) => msDaHlc(op.hlc) > limite)) {
       return trattieni(c, nome, dati, motivi.futuro);
     }
     if (c.politica.prima === null && c.conUtenti && c.idUtente === "fondatore") {

@@ -339,7 +339,7 @@ describe("bad segments", () => {
     conNome(cifrato('{"v":2,"ops":[]}'));
     conNome(cifrato('{"v":1,"ops":[{"id":"x"}]}'));
     conNome(cifrato("non json")); // decrypts, but no key gives a segment
-    const troppoAvanti = formattaHlc(Date.now() + 3 * 86_400_000, 0, "dispcccc");
+    const troppoAvanti = formattaHlc(Date.now() + 400 * 86_400_000, 0, "dispcccc");
     conNome(cifrato('{"v":1,"dispositivo":"x","ops":[]}', c.chiave, troppoAvanti), troppoAvanti);
 
     await c.ricarica();
@@ -373,6 +373,80 @@ describe("bad segments", () => {
     await c.scriviOperazioni([rotta]);
     expect(c.elenco()).toEqual([]);
     expect(c.illeggibili.has(rec)).toBe(true);
+  });
+});
+
+describe("unsigned segments from a clock ahead of this one", () => {
+  // This device's clock is slow: the others' logins must still show, and an
+  // edit made here afterwards must still be the current version.
+  it.each([
+    [2, true],
+    [365, true],
+    [367, false],
+  ])("a login written %i days ahead is taken in: %s", async (giorni, accolto) => {
+    const adesso = Date.UTC(2025, 0, 10);
+    const { c, luogo } = await nuovo(undefined, { adesso: () => adesso });
+    const hlcOp = formattaHlc(adesso + giorni * 86_400_000, 0, "dispbbbb");
+    const op = c.preparaOp(null, login("Altrove", "9").testata, login("Altrove", "9").corpo);
+    op.hlc = hlcOp;
+    const hlc = formattaHlc(adesso + giorni * 86_400_000, 1, "dispbbbb");
+    const file = fileSegmento(
+      c.chiave,
+      c.id,
+      hlc,
+      testoSegmento({ v: 1, dispositivo: "dispbbbb", ops: [op] }, c.id, hlc, null),
+    );
+    luogo.file.set(file.nome, file.dati);
+    await c.ricarica();
+    const nome = file.nome.slice(4);
+    expect(c.segmentiLetti.has(nome)).toBe(accolto);
+    if (!accolto) {
+      expect(c.inSospeso.get(nome)).toBe(
+        "datato nel futuro: si accoglie quando arriva quel momento",
+      );
+      return;
+    }
+    expect(c.elenco().map((v) => v.testata.codice)).toEqual(["9"]);
+    const modificata = login("Altrove, da qui", "9");
+    await c.salva(op.rec, modificata.testata, c.corpo(op.rec)!);
+    expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Altrove, da qui"]);
+  });
+});
+
+describe("malformed operations", () => {
+  // Each one was taken in before, and then every listing or save threw.
+  it.each<[string, (op: Operazione) => Record<string, unknown>]>([
+    ["a key that is text but not base64url", (op) => ({ ...op, chiave: "!".repeat(96) })],
+    ["a header that is text but not base64url", (op) => ({ ...op, testata: "è".repeat(80) })],
+    ["a body too short to be encrypted", (op) => ({ ...op, corpo: "AAAA" })],
+    ["an hlc that is not a time", (op) => ({ ...op, hlc: "ieri" })],
+    ["an id with a space", (op) => ({ ...op, id: "a b" })],
+    ["a record id of no kind", (op) => ({ ...op, rec: "../x" })],
+    ["merges that are not ids", (op) => ({ ...op, unisce: [""] })],
+    ["envelopes that are not texts", (op) => ({ ...op, buste: { u: 1 } })],
+  ])("%s: its segment is set aside, the rest reads and saves", async (_nome, guasta) => {
+    const { c, luogo } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const op = c.preparaOp(null, login("Banca", "2").testata, login("Banca", "2").corpo);
+    const hlc = c.orologio.avanza();
+    const testo = testoSegmento(
+      { v: 1, dispositivo: "dispaaaa", ops: [guasta(op) as unknown as Operazione] },
+      c.id,
+      hlc,
+      null,
+    );
+    const file = fileSegmento(c.chiave, c.id, hlc, testo);
+    luogo.file.set(file.nome, file.dati);
+    await c.ricarica();
+    expect(c.scartati.get(file.nome.slice(4))).toBe("operazione non valida");
+    expect(c.elenco().map((v) => v.testata.codice)).toEqual(["1"]);
+    await c.salva(null, login("Casa", "3").testata, login("Casa", "3").corpo);
+    expect(
+      c
+        .elenco()
+        .map((v) => v.testata.codice)
+        .sort(),
+    ).toEqual(["1", "3"]);
   });
 });
 

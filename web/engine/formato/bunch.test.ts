@@ -191,25 +191,48 @@ describe("block names", () => {
 });
 
 describe("operations", () => {
+  const cifrato = "A".repeat(56);
   const scrivi = {
-    id: "o",
-    rec: "r",
-    hlc: "h",
+    id: "o".repeat(16),
+    rec: "r".repeat(16),
+    hlc: "0m7pyhsxc.0005.abcd1234",
     base: null,
     tipo: "scrivi",
+    chiave: "k".repeat(96),
+    testata: cifrato,
+    corpo: cifrato,
+  };
+  const privato = {
+    ...scrivi,
+    rec: "~p.u0123456789abcdef0123.AAAAAAAAAAAAAAAA",
     chiave: "",
-    testata: "t",
-    corpo: "c",
+    buste: { u0123456789abcdef0123: cifrato },
+    acl: { proprietario: "u0123456789abcdef0123", accesso: {} },
   };
   it.each<[string, Record<string, unknown>, boolean]>([
     ["a write", scrivi, true],
     ["a write that merges", { ...scrivi, base: "b", unisce: ["x", "y"] }, true],
+    ["a write to a map", { ...scrivi, rec: "~utenti" }, true],
+    ["a private write", privato, true],
     ["a write without body", { ...scrivi, corpo: undefined }, false],
     [
       "a deletion without header or body",
-      { id: "o", rec: "r", hlc: "h", base: "b", tipo: "elimina", chiave: "" },
+      { ...scrivi, base: "b", tipo: "elimina", testata: undefined, corpo: undefined },
       true,
     ],
+    ["an hlc that is not one", { ...scrivi, hlc: "h" }, false],
+    ["a shared record with an empty key", { ...scrivi, chiave: "" }, false],
+    ["a private record with a key", { ...privato, chiave: "k".repeat(96) }, false],
+    [
+      "a key with a character outside base64url",
+      { ...scrivi, chiave: "k".repeat(95) + "+" },
+      false,
+    ],
+    ["a header that is not base64url", { ...scrivi, testata: cifrato + "=" }, false],
+    ["a body of a length base64url never has", { ...scrivi, corpo: "A".repeat(57) }, false],
+    ["a private record id without its owner", { ...privato, rec: "~p..x" }, false],
+    ["envelopes that are not texts", { ...privato, buste: { u: 3 } }, false],
+    ["an access list without owner", { ...privato, acl: { accesso: {} } }, false],
     ["another kind", { ...scrivi, tipo: "leggi" }, false],
     ["a numeric base", { ...scrivi, base: 3 }, false],
     ["no key", { ...scrivi, chiave: undefined }, false],

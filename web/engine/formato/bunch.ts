@@ -16,6 +16,7 @@ import {
   verificaFirma,
   type Identita,
 } from "../cripto";
+import { hlcValido } from "./orologio";
 
 export const formatoBunch = formati.bunch;
 export const nomeTestata = formati.testata;
@@ -197,20 +198,59 @@ export interface Operazione {
   corpo?: string;
 }
 
-/** Structural check of an operation read from a segment. */
+// The forms of an operation's fields. Every field is checked when the
+// operation is read, so that a malformed one is set aside with its segment
+// instead of making every later listing or save throw when it is decoded.
+const FORMA_ID = /^[A-Za-z0-9_-]{1,64}$/;
+const FORMA_REC_CONDIVISO = /^[A-Za-z0-9_-]{1,64}$/;
+const FORMA_REC_PRIVATO = /^~p\.[A-Za-z0-9_-]{1,40}\.[A-Za-z0-9_-]{1,64}$/;
+const FORMA_REC_MAPPA = /^~[A-Za-z0-9_-]{1,64}$/;
+/** A login key encrypted under the Bunch key: 72 bytes. */
+const FORMA_CHIAVE_LOGIN = /^[A-Za-z0-9_-]{96}$/;
+/** Unpadded base64url of at least a nonce and a tag (40 bytes). */
+const FORMA_CIFRATO = /^[A-Za-z0-9_-]{54,}$/;
+const FORMA_TESTO_64 = /^[A-Za-z0-9_-]+$/;
+
+function cifratoValido(v: unknown): boolean {
+  return typeof v === "string" && FORMA_CIFRATO.test(v) && v.length % 4 !== 1;
+}
+
+function recValido(rec: unknown): rec is string {
+  if (typeof rec !== "string") return false;
+  if (rec.startsWith("~p.")) return FORMA_REC_PRIVATO.test(rec);
+  if (rec.startsWith("~")) return FORMA_REC_MAPPA.test(rec);
+  return FORMA_REC_CONDIVISO.test(rec);
+}
+
+function mappaDiTesti(v: unknown, forma: RegExp): boolean {
+  return oggetto(v) && Object.values(v).every((x) => typeof x === "string" && forma.test(x));
+}
+
+/**
+ * Check of an operation read from a segment: every field has its form
+ * (ids, a record id of one of the three kinds, a valid hlc, the encrypted
+ * key, header and body as base64url of a possible encrypted value, envelopes
+ * and access list as objects of texts).
+ */
 export function operazioneValida(v: unknown): v is Operazione {
   if (!oggetto(v)) return false;
-  if (typeof v.id !== "string" || typeof v.rec !== "string" || typeof v.hlc !== "string") {
-    return false;
-  }
-  if (v.base !== null && typeof v.base !== "string") return false;
+  if (typeof v.id !== "string" || !FORMA_ID.test(v.id)) return false;
+  if (!recValido(v.rec)) return false;
+  if (!hlcValido(v.hlc)) return false;
+  if (v.base !== null && (typeof v.base !== "string" || !FORMA_ID.test(v.base))) return false;
   if (v.tipo !== "scrivi" && v.tipo !== "elimina") return false;
+  const privato = v.rec.startsWith("~p.");
   if (typeof v.chiave !== "string") return false;
-  if (v.tipo === "scrivi" && (typeof v.testata !== "string" || typeof v.corpo !== "string")) {
-    return false;
-  }
+  if (privato ? v.chiave !== "" : !FORMA_CHIAVE_LOGIN.test(v.chiave)) return false;
+  if (v.tipo === "scrivi" && (!cifratoValido(v.testata) || !cifratoValido(v.corpo))) return false;
   if (v.unisce !== undefined) {
-    if (!Array.isArray(v.unisce) || !v.unisce.every((x) => typeof x === "string")) return false;
+    if (!Array.isArray(v.unisce)) return false;
+    if (!v.unisce.every((x) => typeof x === "string" && FORMA_ID.test(x))) return false;
+  }
+  if (v.buste !== undefined && !mappaDiTesti(v.buste, FORMA_TESTO_64)) return false;
+  if (v.acl !== undefined) {
+    if (!oggetto(v.acl) || typeof v.acl.proprietario !== "string") return false;
+    if (!mappaDiTesti(v.acl.accesso, /^.{0,200}$/)) return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 
 import { ErroreLuogo, firmaContenitore } from "../base";
 import { codificaUtf8, decodificaUtf8, improntaHex } from "../cripto";
+import { improntaDiBlocco } from "./bunch";
 import { percorsoValido, type Blocco } from "./percorsi";
 
 export const lunghezzaFirma = firmaContenitore.length;
@@ -35,6 +36,13 @@ export interface LetturaContenitore {
   troncato: boolean;
   /** A block header could not be understood; such a file is never written. */
   illeggibile: boolean;
+  /**
+   * Bytes in the middle of the file are not a sound frame (a damaged length,
+   * a damaged header) although sound frames follow them. The blocks around
+   * the damage are read; such a file is never written, since no write could
+   * tell the damage from a tail to cut.
+   */
+  danneggiato: boolean;
 }
 
 function iniziaConFirma(dati: Uint8Array): boolean {
@@ -50,9 +58,31 @@ function leggiU32(dati: Uint8Array, p: number): number {
 }
 
 type EsitoCornice =
-  | { esito: "troncato" }
+  | { esito: "troncato"; h?: unknown; nome?: unknown; inizioDati?: number }
   | { esito: "illeggibile" }
   | { esito: "cornice"; fine: number; nome: unknown; h: unknown; dati: Uint8Array };
+
+/**
+ * The bytes a read may spend decoding headers and hashing data beyond one
+ * pass over the file. Looking for the next sound frame after damage costs a
+ * header parse and a hash per candidate; a crafted file full of candidates
+ * would otherwise make a read quadratic in its size.
+ */
+class Spesa {
+  private resto: number;
+  constructor(dimensione: number) {
+    this.resto = 2 * dimensione + 65536;
+  }
+  /** Takes `n` bytes from the budget; false once it is spent. */
+  prendi(n: number): boolean {
+    if (this.resto < n) {
+      this.resto = 0;
+      return false;
+    }
+    this.resto -= n;
+    return true;
+  }
+}
 
 /** Reads the frame that starts at `p`, without judging its name or hash. */
 function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
@@ -76,7 +106,9 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   const l = Number(campi.l);
   if (!Number.isInteger(l) || l < 0) return { esito: "illeggibile" };
   const inizioDati = inizioIntestazione + h;
-  if (inizioDati + l > dati.length) return { esito: "troncato" };
+  if (inizioDati + l > dati.length) {
+    return { esito: "troncato", h: campi.h, nome: campi.n, inizioDati };
+  }
   return {
     esito: "cornice",
     fine: inizioDati + l,
@@ -86,38 +118,74 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   };
 }
 
-function corniceSana(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && percorsoValido(c.nome) && c.h === improntaHex(c.dati);
+/** The frame's data match the hash its header carries. */
+function improntaGiusta(c: EsitoCornice): boolean {
+  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaHex(c.dati);
+}
+
+/**
+ * A frame whose data matched its header's hash is accepted when its name is
+ * a valid path and, for a block name that carries a hash, that hash is the
+ * header's: a planted frame of a real block's name over other bytes would
+ * otherwise shadow the real block, since the first frame of a name counts.
+ */
+function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): boolean {
+  if (!percorsoValido(c.nome)) return false;
+  const delNome = improntaDiBlocco(c.nome);
+  return delNome === undefined || delNome === c.h;
 }
 
 const inizioIntestazioneJson = codificaUtf8('{"n":"');
 
+/** True when the compact header's opening stands at `q`. */
+function aperturaIn(dati: Uint8Array, q: number): boolean {
+  for (let i = 0; i < inizioIntestazioneJson.length; i++) {
+    if (dati[q + i] !== inizioIntestazioneJson[i]) return false;
+  }
+  return true;
+}
+
 /**
- * True when a whole, hash-checked frame starts somewhere after `p`. A torn
- * append leaves nothing sound behind it; a sound frame there means that a
- * length in the middle of the file was damaged, and cutting the "tail" would
- * throw away good blocks.
+ * The offset of the first frame at or after `da` whose data match its hash,
+ * "nessuna" when there is none, "esaurita" when the read spent its budget
+ * looking. A torn append leaves nothing sound behind it; a sound frame there
+ * means that something in the middle of the file was damaged.
  */
-function corniceSanaDopo(dati: Uint8Array, p: number): boolean {
-  for (let q = p + 5; q + inizioIntestazioneJson.length <= dati.length; q++) {
-    q = dati.indexOf(inizioIntestazioneJson[0]!, q);
-    if (q < 0) return false;
-    let uguale = true;
-    for (let i = 1; i < inizioIntestazioneJson.length; i++) {
-      if (dati[q + i] !== inizioIntestazioneJson[i]) {
-        uguale = false;
-        break;
+function prossimaCorniceSana(
+  dati: Uint8Array,
+  da: number,
+  spesa: Spesa,
+  fino = dati.length,
+): number | "nessuna" | "esaurita" {
+  // Only frames that start before `fino` are looked for.
+  const vista = dati.subarray(0, Math.min(dati.length, fino + 4));
+  let q = Math.max(da + 4, lunghezzaFirma + 4);
+  while (q < vista.length) {
+    q = vista.indexOf(inizioIntestazioneJson[0]!, q);
+    if (q < 0 || q - 4 >= fino) return "nessuna";
+    if (aperturaIn(dati, q)) {
+      const inizio = q - 4;
+      const h = leggiU32(dati, inizio);
+      if (h > 0 && h <= massimaIntestazione && inizio + 4 + h <= dati.length) {
+        if (!spesa.prendi(h)) return "esaurita";
+        const c = leggiCornice(dati, inizio);
+        if (c.esito === "cornice") {
+          if (!spesa.prendi(c.dati.length)) return "esaurita";
+          if (improntaGiusta(c)) return inizio;
+        }
       }
     }
-    if (uguale && corniceSana(leggiCornice(dati, q - 4))) return true;
+    q++;
   }
-  return false;
+  return "nessuna";
 }
 
 /**
  * Parses a container. Fails with `ErroreLuogo` when the bytes do not begin
  * with the signature; every other fault is reported in the result, so that
- * the blocks before it stay readable.
+ * the blocks before it, and the sound blocks after damage, stay readable.
+ * Nothing that could be data is ever reported as a torn tail: only bytes
+ * at the very end, with no sound frame after them, are one.
  */
 export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
   if (!iniziaConFirma(dati)) {
@@ -130,31 +198,112 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     scartati: 0,
     troncato: false,
     illeggibile: false,
+    danneggiato: false,
   };
-  let p = lunghezzaFirma;
-  while (p < dati.length) {
-    const c = leggiCornice(dati, p);
-    if (c.esito === "illeggibile") {
-      esito.illeggibile = true;
-      break;
-    }
-    if (c.esito === "troncato") {
-      // A damaged length that points past the end looks like a torn tail.
-      // Refuse to treat it as one when sound blocks follow: the file is
-      // then left alone for a repair instead of being cut by the next write.
-      if (corniceSanaDopo(dati, p)) esito.illeggibile = true;
-      else esito.troncato = true;
-      break;
-    }
-    const accettata = corniceSana(c);
+  const spesa = new Spesa(dati.length);
+  const tieni = (
+    c: Extract<EsitoCornice, { esito: "cornice" }>,
+    inizio: number,
+    impronta: boolean,
+  ) => {
+    const accettata = impronta && bloccoAccettabile(c);
     if (accettata) esito.blocchi.push({ nome: c.nome as string, dati: c.dati });
     else esito.scartati++;
     esito.cornici.push({
       nome: typeof c.nome === "string" ? c.nome : null,
       accettata,
-      byte: dati.subarray(p, c.fine),
+      byte: dati.subarray(inizio, c.fine),
     });
-    p = c.fine;
+  };
+  /** A frame that failed its hash and ends where the frame now read begins. */
+  let guastaPrima: { inizio: number; inizioDati: number; nome: unknown; h: unknown } | null = null;
+  let p = lunghezzaFirma;
+  while (p < dati.length) {
+    const c = leggiCornice(dati, p);
+    const primaDiQuesta = guastaPrima;
+    guastaPrima = null;
+    if (c.esito === "cornice" && improntaGiusta(c)) {
+      tieni(c, p, true);
+      p = c.fine;
+      continue;
+    }
+    if (c.esito === "cornice") {
+      // The data do not match the hash. A sound frame that begins inside
+      // this one's extent means its length was raised: the damaged bytes end
+      // there. Otherwise only its data were damaged (or its length lowered,
+      // which the next frame's reading shows): skip it and go on.
+      const dentro = prossimaCorniceSana(dati, p + 1, spesa, c.fine);
+      if (typeof dentro === "number") {
+        esito.danneggiato = true;
+        esito.scartati++;
+        esito.cornici.push({ nome: null, accettata: false, byte: dati.subarray(p, dentro) });
+        p = dentro;
+        continue;
+      }
+      if (dentro === "nessuna") {
+        const inizioDati = c.fine - c.dati.length;
+        guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: c.h };
+        tieni(c, p, false);
+        p = c.fine;
+        continue;
+      }
+    }
+    if (c.esito !== "cornice") {
+      // What looks like a torn tail (or an unknown header) may be whole
+      // data around a damaged length: raised past the end of the file (the bytes present after the
+      // header match its hash), or lowered in the frame before (that frame's
+      // data run to the end of the file). Neither is an append to cut.
+      const intera =
+        c.esito === "troncato" && c.inizioDati !== undefined
+          ? { inizio: p, inizioDati: c.inizioDati, nome: c.nome, h: c.h, prima: false }
+          : primaDiQuesta !== null
+            ? { ...primaDiQuesta, prima: true }
+            : null;
+      if (
+        intera !== null &&
+        typeof intera.h === "string" &&
+        spesa.prendi(dati.length - intera.inizioDati) &&
+        improntaHex(dati.subarray(intera.inizioDati)) === intera.h
+      ) {
+        if (intera.prima) {
+          esito.cornici.pop();
+          esito.scartati--;
+        }
+        tieni(
+          {
+            esito: "cornice",
+            fine: dati.length,
+            nome: intera.nome,
+            h: intera.h,
+            dati: dati.subarray(intera.inizioDati),
+          },
+          intera.inizio,
+          true,
+        );
+        esito.danneggiato = true;
+        p = dati.length;
+        break;
+      }
+    }
+    const q = c.esito === "cornice" ? "esaurita" : prossimaCorniceSana(dati, p + 1, spesa);
+    if (typeof q === "number") {
+      esito.danneggiato = true;
+      esito.scartati++;
+      esito.cornici.push({ nome: null, accettata: false, byte: dati.subarray(p, q) });
+      p = q;
+      continue;
+    }
+    // Past the budget nothing is known of the rest: it is kept as damage,
+    // never cut as a tail.
+    if (q === "esaurita") esito.danneggiato = true;
+    else if (c.esito === "troncato") esito.troncato = true;
+    else esito.illeggibile = true;
+    if (esito.danneggiato) {
+      esito.scartati++;
+      esito.cornici.push({ nome: null, accettata: false, byte: dati.subarray(p) });
+      p = dati.length;
+    }
+    break;
   }
   esito.fine = p;
   return esito;

@@ -15,7 +15,7 @@ const CONTATORE_MASSIMO = 36 ** 4 - 1;
 // An observed time further ahead than this is a broken clock or a hostile
 // segment: following it would drag every later hlc of this Bunch into the
 // far future, so it is ignored.
-const FUTURO_MASSIMO_MS = 366 * 24 * 60 * 60 * 1000;
+export const futuroMassimoMs = 366 * 24 * 60 * 60 * 1000;
 
 /** The hlc of a time, counter and device id. */
 export function formattaHlc(ms: number, contatore: number, dispositivo: string): string {
@@ -89,7 +89,7 @@ export class Orologio {
     if (!m) return;
     const ms = parseInt(m[1]!, 36);
     const contatore = parseInt(m[2]!, 36);
-    if (ms > this.adesso() + FUTURO_MASSIMO_MS) return;
+    if (ms > this.adesso() + futuroMassimoMs) return;
     if (ms > this.ms || (ms === this.ms && contatore > this.contatore)) {
       this.ms = ms;
       this.contatore = contatore;

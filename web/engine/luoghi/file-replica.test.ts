@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { ErroreLapide, firmaContenitore } from "../base";
-import { codificaUtf8, sodioPronto } from "../cripto";
+import { codificaUtf8, improntaHex, sodioPronto } from "../cripto";
 import {
   bloccoConIntestazione,
   concatena,
@@ -130,15 +130,33 @@ describe("FileReplica writes", () => {
     expect(nomi(file.dati)).toEqual(["morvel.json"]);
   });
 
-  it("leaves a file whose middle length is damaged uncut", async () => {
+  it("reads around a damaged middle length, and neither writes nor rewrites the file", async () => {
     const guasta = bloccoConIntestazione(seg("x"));
     new DataView(guasta.buffer).setUint32(0, 60000, false);
     const dati = concatena([scriviContenitore([testata]), guasta, bloccoConIntestazione(seg("b"))]);
-    const file = new FileMemoria({ dati });
-    await expect(new FileReplica(file, senzaAttesa).scriviMolti([seg("a")])).rejects.toThrow(
-      "non sa leggere (versione più nuova, o file guasto)",
-    );
+    const file = new FileMemoria({ nome: "casa.morvel", dati });
+    const replica = new FileReplica(file, senzaAttesa);
+    expect(await replica.elenca("seg")).toEqual(["b.kz"]);
+    const messaggio = await replica.danno();
+    expect(messaggio).toContain("«casa.morvel» è danneggiato in mezzo");
+    await expect(replica.scriviMolti([seg("a")])).rejects.toThrow(messaggio!);
+    await expect(replica.riscriviSenza(["seg/b.kz"])).rejects.toThrow(messaggio!);
     expect(file.dati).toEqual(dati);
+  });
+
+  it("takes the real block after a planted frame of its name, and reads the real bytes", async () => {
+    const vero = testo("vero");
+    const nome = `seg/0mxlelhct.0001.q76w00xk_${improntaHex(vero)}.kz`;
+    const file = new FileMemoria({
+      dati: concatena([
+        scriviContenitore([testata]),
+        bloccoConIntestazione({ nome, dati: testo("finto") }),
+      ]),
+    });
+    const replica = new FileReplica(file, senzaAttesa);
+    expect(await replica.leggi(nome)).toBeNull();
+    expect(await replica.scriviMolti([{ nome, dati: vero }])).toBe(1);
+    expect(await replica.leggi(nome)).toEqual(vero);
   });
 
   it("refuses every write into a tombstone", async () => {

@@ -7,7 +7,7 @@
 // same file) that got in first makes the append answer false, and the
 // writer reads again, up to six times.
 
-import { ErroreLapide, ErroreLuogo, firmaContenitore } from "../base";
+import { ErroreLapide, ErroreLuogo, firmaContenitore, testoReplicaDanneggiata } from "../base";
 import {
   concatena,
   controllaPercorso,
@@ -41,6 +41,8 @@ export interface StatoFile {
   fine: number;
   lunghezza: number;
   illeggibile: boolean;
+  /** Damage in the middle of the file: read around, never written. */
+  danneggiato: boolean;
   lapide: RecordLapide | null;
   /** Clock time of the read, in milliseconds. */
   quando: number;
@@ -100,6 +102,7 @@ export class FileReplica implements Luogo {
         fine: 0,
         lunghezza: 0,
         illeggibile: false,
+        danneggiato: false,
         lapide: null,
         quando,
         lettura: null,
@@ -113,6 +116,7 @@ export class FileReplica implements Luogo {
         fine: lettura.fine,
         lunghezza: dati.length,
         illeggibile: lettura.illeggibile,
+        danneggiato: lettura.danneggiato,
         lapide: this.valida(leggiLapide(blocchi)),
         quando,
         lettura,
@@ -134,6 +138,13 @@ export class FileReplica implements Luogo {
   ignoraLapide(prova: string): void {
     this.lapidiIgnorate.add(prova);
     if (this.cache !== null) this.cache.lapide = this.valida(this.cache.lapide);
+  }
+
+  /** The message for a file damaged in its middle, or null when it is not. */
+  async danno(forza = false): Promise<string | null> {
+    return (await this.stato(forza)).danneggiato
+      ? testoReplicaDanneggiata(this.descrizione())
+      : null;
   }
 
   async lapide(forza = false): Promise<RecordLapide | null> {
@@ -179,12 +190,14 @@ export class FileReplica implements Luogo {
     const primo = await this.stato(true);
     if (primo.lapide !== null) throw new ErroreLapide(primo.lapide);
     // Nothing to add: answer without taking the lock.
+    if (primo.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
     if (!primo.illeggibile && blocchi.every((b) => primo.blocchi.has(b.nome))) return 0;
 
     return this.file.conBlocco(async () => {
       for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
         const stato = await this.stato(true);
         if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
+        if (stato.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
         if (stato.illeggibile) {
           throw new ErroreLuogo(
             "Il file del Bunch contiene blocchi che questa versione di morvel non sa leggere (versione più nuova, o file guasto): aggiorna l'app; non scrivo per non rovinarlo.",
@@ -233,6 +246,7 @@ export class FileReplica implements Luogo {
       for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
         const stato = await this.stato(true);
         if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
+        if (stato.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
         if (stato.illeggibile) {
           throw new ErroreLuogo(
             "Il file contiene blocchi di una versione più nuova di morvel: non lo riscrivo.",

@@ -37,6 +37,12 @@ export interface Luogo {
   lapide?(forza?: boolean): Promise<RecordLapide | null>;
   /** A single-file replica: stop honouring the tombstone with this proof (it did not verify). */
   ignoraLapide?(prova: string): void;
+  /**
+   * The message for damage that only the user can repair (a replica file
+   * damaged in its middle), or null: such a place is read around, never
+   * written, and never the one in use while a sound replica exists.
+   */
+  danno?(forza?: boolean): Promise<string | null>;
 }
 
 /** An earlier revision of a file kept by its storage. */

@@ -13,6 +13,7 @@
 // save never leaves in memory a state that the store does not hold, and no
 // page ever overwrites another page's change.
 
+import { eReplicaDanneggiata } from "../base";
 import { aBase64url, daBase64url } from "../cripto";
 import { nuovoIdDispositivo, type Blocco } from "../formato";
 import type { Copia, SegnoLapide, Sorte, TipoCopia } from "../luoghi";
@@ -329,7 +330,11 @@ export class Registro {
   inAttesaBloccanti(): number {
     let n = 0;
     for (const v of this.dati.cassaforti)
-      for (const c of v.copie) if (inAttesaCopia(c) && c.occasionale !== true) n++;
+      for (const c of v.copie) {
+        // A replica that only the user can repair would hold the exit for ever.
+        if (eReplicaDanneggiata(c.ultimoEsito)) continue;
+        if (inAttesaCopia(c) && c.occasionale !== true) n++;
+      }
     return n;
   }
 

@@ -30,7 +30,7 @@ export abstract class AllineamentoGestore<
   C extends CassaforteGestita = Cassaforte,
 > extends TempiGestore<C> {
   /** Reloads the open Bunch, moving to another replica on failure (gestore-apertura.ts). */
-  abstract ricaricaSicura(): Promise<void>;
+  abstract ricaricaSicura(lascia?: boolean): Promise<void>;
 
   /** The full synchronisation of one Bunch; null without an id. */
   async riallinea(

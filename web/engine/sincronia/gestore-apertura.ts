@@ -3,7 +3,7 @@
 // and a failure of that replica (not a refusal of the change) moves the
 // Bunch to the next replica that holds this very Bunch and tries once more.
 
-import { ErroreCassaforte } from "../base";
+import { ErroreCassaforte, eReplicaDanneggiata } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import { testateConcordi, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
@@ -59,13 +59,25 @@ export abstract class AperturaGestore<
     let aperta: C | null = null;
     let usata: Copia | null = null;
     let letta: TestataBunch | null = null;
-    for (const c of attive) {
+    // A replica damaged in its middle is opened only when no sound one can be.
+    const coda = [...attive];
+    const rinviate = new Set<string>();
+    for (let c = coda.shift(); c !== undefined; c = coda.shift()) {
       let luogo: Luogo;
       try {
         luogo = await this.luogoDi(c);
         // A kept place may serve a cached header of a file that has gone.
         luogo.rinfresca?.();
         letta = await this.apritore.leggiTestata(luogo);
+        if (!rinviate.has(c.id)) {
+          const danno = (await luogo.danno?.()) ?? null;
+          if (danno !== null) {
+            note.push(`${c.descrizione}: ${danno}`);
+            rinviate.add(c.id);
+            coda.push(c);
+            continue;
+          }
+        }
       } catch (e) {
         note.push(`${c.descrizione}: ${testoErrore(e)}`);
         this.dimenticaLuogo(c.id);
@@ -199,21 +211,36 @@ export abstract class AperturaGestore<
         throw e;
       }
       if (uso !== null) this.dimenticaLuogo(uso.id);
-      await this.ricaricaSicura();
+      // A replica damaged in its middle still reads, but takes no write:
+      // the Bunch moves to a sound one.
+      await this.ricaricaSicura(e instanceof Error && eReplicaDanneggiata(e.message));
       if (this.cassaforte !== c || this.copiaInUso?.id === uso?.id) throw e;
       return await fn(c);
     }
   }
 
-  /** Reloads the open Bunch, moving to another replica when the one in use fails. */
-  async ricaricaSicura(): Promise<void> {
+  /**
+   * Reloads the open Bunch, moving to another replica when the one in use
+   * fails or is damaged in its middle (`lascia`: it is known to be).
+   */
+  async ricaricaSicura(lascia = false): Promise<void> {
     const c = this.cassaforte;
     if (c === null) return;
-    try {
-      await c.ricarica();
-      return;
-    } catch {
-      // Try the other replicas.
+    let danneggiata = lascia;
+    if (!danneggiata) {
+      try {
+        danneggiata = ((await c.luogo.danno?.()) ?? null) !== null;
+      } catch {
+        // The reload below meets the same failure.
+      }
+    }
+    if (!danneggiata) {
+      try {
+        await c.ricarica();
+        return;
+      } catch {
+        // Try the other replicas.
+      }
     }
     const originale = c.luogo;
     for (const copia of this.registro.copieAttive(c.id)) {
@@ -223,6 +250,7 @@ export abstract class AperturaGestore<
         // Only a replica holding this very Bunch may take the writes.
         const t = await this.apritore.leggiTestata(luogo);
         if (t === null || !testateConcordi(t, c.testata)) throw new Error("testata diversa");
+        if (((await luogo.danno?.()) ?? null) !== null) throw new Error("danneggiata");
         c.cambiaLuogo(luogo);
         await c.ricarica();
         if (this.cassaforte !== c) return;
@@ -233,5 +261,13 @@ export abstract class AperturaGestore<
       }
     }
     if (c.luogo !== originale) c.cambiaLuogo(originale);
+    if (danneggiata) {
+      // No sound replica: the damaged one still serves the reading.
+      try {
+        await c.ricarica();
+      } catch {
+        // Its state says why.
+      }
+    }
   }
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ErroreLapide, type RecordLapide } from "../base";
 import { jsonBlocco, sodioPronto } from "../cripto";
+import { leggiContenitore } from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
 import { creaLapide } from "../registro";
 import {
@@ -401,4 +402,63 @@ describe("timers", () => {
     ]);
     expect(massimo).toBe(1);
   });
+});
+
+describe("a replica file damaged in its middle", () => {
+  /** Flips a byte of the header length of the frame of a middle segment in the shared file. */
+  function danneggiaInMezzo(file: FileMemoria): Uint8Array {
+    const dati = file.dati!.slice();
+    const cornici = leggiContenitore(dati).cornici;
+    const segmenti = cornici.filter((c) => c.nome?.startsWith("seg/"));
+    const bersaglio = segmenti[Math.floor(segmenti.length / 2)]!;
+    let inizio = 10;
+    for (const c of cornici) {
+      if (c === bersaglio) break;
+      inizio += c.byte.length;
+    }
+    dati[inizio + 2]! ^= 0x01;
+    file.dati = dati;
+    return dati;
+  }
+
+  it.each([
+    ["before the opening, the damaged replica preferred", true],
+    ["while the Bunch is open on it", false],
+  ])(
+    "%s: the Bunch reads and saves through a sound replica, names the damaged one, and the exit is free",
+    async (_nome, primaDiAprire) => {
+      const { mondo, d, id } = await mondoConBunch();
+      await d.gestore.apri(id, PASSWORD_PROVA);
+      for (let i = 1; i <= 4; i++) await salva(d, i);
+      await d.gestore.riallinea(id);
+      const r0 = mondo.file.get("r0")!;
+      let guasti: Uint8Array;
+      if (primaDiAprire) {
+        d.gestore.chiudi();
+        guasti = danneggiaInMezzo(r0);
+        await d.gestore.apri(id, PASSWORD_PROVA, copiaDi(d, id, "r0").id);
+        expect(d.gestore.copiaAttuale?.rif).not.toBe("r0");
+      } else {
+        expect(d.gestore.copiaAttuale?.rif).toBe("r0");
+        guasti = danneggiaInMezzo(r0);
+      }
+      expect(d.gestore.aperta!.elenco()).toHaveLength(4);
+
+      await salva(d, 5);
+      expect(d.gestore.copiaAttuale?.rif).not.toBe("r0");
+      expect(d.gestore.aperta!.elenco()).toHaveLength(5);
+      // Nothing was cut from, or written into, the damaged file.
+      expect(r0.dati).toEqual(guasti);
+      const sani = [...(await blocchiDi(mondo, "r1")).keys()].sort();
+      expect([...(await blocchiDi(mondo, "r2")).keys()].sort()).toEqual(sani);
+      expect(sani.filter((n) => n.startsWith("seg/"))).toHaveLength(5);
+
+      expect(await d.gestore.tentaPrimaDiUscire()).toBe(true);
+      const esito = d.gestore.ultimoAllineamento!.copie.find(
+        (e) => e.id === copiaDi(d, id, "r0").id,
+      )!;
+      expect(esito.errore).toContain("«r0» è danneggiato in mezzo");
+      expect(d.gestore.puoUscire).toBe(true);
+    },
+  );
 });

@@ -7,6 +7,7 @@
 // the header of an existing replica is never touched; a replica holding a
 // header that does not agree with the Bunch's receives nothing at all.
 
+import { segnoReplicaDanneggiata } from "../base";
 import { Cassaforte } from "../cassaforte";
 import { improntaHex, jsonBlocco } from "../cripto";
 import {
@@ -355,6 +356,7 @@ export type Causa =
   | "sconosciuta";
 
 const CAUSE: readonly [Causa, readonly string[]][] = [
+  ["file-guasti", [segnoReplicaDanneggiata]],
   [
     "permesso",
     [
