@@ -3,12 +3,20 @@
 // tests set through `window.banco`.
 
 import "../../public/stile.css";
+import {
+  nuovoElemento,
+  testataVuota,
+  type CorpoLogin,
+  type TestataLogin,
+} from "../../engine/formato";
 import { schermiBunch } from "../../ui/bunch";
 import {
   Guscio,
+  type CassaforteVista,
   type Fase,
   type GestoreVista,
   type RegistroVista,
+  type VoceLogin,
   type VoceVista,
 } from "../../ui/guscio";
 import { conAvanzamento } from "../../ui/kit";
@@ -77,7 +85,78 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   }
 }
 
-const gestore = new GestoreDiProva();
+/**
+ * With "?completo" in the address the double also serves the Bunch and login
+ * screens over one login held in memory, so that the layout tests see the real
+ * list and detail.
+ */
+class GestoreCompletoDiProva extends GestoreDiProva {
+  readonly ultimiDepositi: readonly unknown[] = [];
+  ultimoAllineamento = null;
+  testata: TestataLogin = loginDiProva("Banca").testata;
+  corpo: CorpoLogin = loginDiProva("Banca").corpo;
+  override aperta: (CassaforteVista & { id: string }) | null = null;
+  apriConLogin(etichetta: string, titolo: string): void {
+    const l = loginDiProva(titolo);
+    this.testata = l.testata;
+    this.corpo = l.corpo;
+    const voce = (): VoceLogin => ({
+      rec: "r1",
+      testata: this.testata,
+      versione: "v1",
+      hlc: "1",
+      eliminato: false,
+      conflitti: 0,
+      codiceDoppio: false,
+    });
+    this.aperta = {
+      id: "b1",
+      testata: { etichetta },
+      elenco: () => [voce()],
+      corpo: () => this.corpo,
+    };
+  }
+  apri(): Promise<unknown> {
+    return Promise.resolve();
+  }
+  crea(): Promise<VoceVista> {
+    return Promise.reject(new Error("non nel banco"));
+  }
+  aggiungiEsistente(): Promise<{ voce: VoceVista; sorella: boolean }> {
+    return Promise.reject(new Error("non nel banco"));
+  }
+  salva(): Promise<string> {
+    return Promise.resolve("r1");
+  }
+  preferenza(): Promise<void> {
+    return Promise.resolve();
+  }
+  preferite(): string[] {
+    return [];
+  }
+}
+
+function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogin } {
+  const t = "2026-01-02T03:04:05.000Z";
+  const testata = testataVuota(t);
+  testata.codice = "1";
+  testata.attr.descrizione = { v: titolo, t };
+  testata.attr.utente = { v: "nome.cognome.molto.lungo@esempio-di-posta.example.org", t };
+  testata.attr.organizzazione = { v: "Banca di prova", t };
+  testata.attr.urlAccesso = { v: "https://accesso.esempio.example.org/entra", t };
+  const corpo: CorpoLogin = {
+    v: 2,
+    elementi: [
+      nuovoElemento("utente", "mario.rossi.con.un.nome.utente.lungo@esempio.example.org", {}, t),
+      nuovoElemento("password", "Segreta-123", { segreto: true }, t),
+      nuovoElemento("pin", "4321", {}, t),
+    ],
+  };
+  return { testata, corpo };
+}
+
+const completo = new URLSearchParams(location.search).has("completo");
+const gestore = completo ? new GestoreCompletoDiProva() : new GestoreDiProva();
 const ui = new Guscio(gestore, { puoChiedere: false }, [schermiBunch, schermiLogin]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
@@ -88,11 +167,12 @@ Object.assign(window, {
   banco: {
     gestore,
     ui,
-    apri(etichetta = "Casa") {
+    apri(etichetta = "Casa", titolo = "Banca") {
       gestore.registro.voci = [
         { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },
       ];
-      gestore.aperta = { id: "b1" };
+      if (gestore instanceof GestoreCompletoDiProva) gestore.apriConLogin(etichetta, titolo);
+      else gestore.aperta = { id: "b1" };
       gestore.avvisa();
     },
     attesa(n: number) {

@@ -20,14 +20,28 @@ after(async () => {
   await server?.chiudi();
 });
 
-async function apri({ impostazioni = {}, larghezza = 1280, orologio = false, hash = "" } = {}) {
-  const contesto = await browser.newContext({ locale: "it-IT", viewport: { width: larghezza, height: 800 } });
-  await contesto.addInitScript((t) => localStorage.setItem("morvel.impostazioni", t), JSON.stringify(impostazioni));
+async function apri({
+  impostazioni = {},
+  larghezza = 1280,
+  orologio = false,
+  hash = "",
+  completo = false,
+  nome,
+  titolo,
+} = {}) {
+  const contesto = await browser.newContext({
+    locale: "it-IT",
+    viewport: { width: larghezza, height: 800 },
+  });
+  await contesto.addInitScript(
+    (t) => localStorage.setItem("morvel.impostazioni", t),
+    JSON.stringify(impostazioni),
+  );
   const pagina = await contesto.newPage();
   if (orologio) await pagina.clock.install();
-  await pagina.goto(server.url + hash);
+  await pagina.goto(server.url + (completo ? "?completo" : "") + hash);
   await pagina.waitForSelector(".shell main#contenuto > *");
-  await pagina.evaluate(() => window.banco.apri());
+  await pagina.evaluate(([n, t]) => window.banco.apri(n, t), [nome, titolo]);
   return { pagina, chiudi: () => contesto.close() };
 }
 
@@ -40,7 +54,10 @@ describe("auto-lock", () => {
     assert.equal(await chiusure(pagina), 0);
     await pagina.clock.runFor("00:15");
     assert.equal(await chiusure(pagina), 1);
-    await pagina.getByRole("status").getByText("Bunch bloccato dopo 10 minuti senza attività.").waitFor();
+    await pagina
+      .getByRole("status")
+      .getByText("Bunch bloccato dopo 10 minuti senza attività.")
+      .waitFor();
     assert.equal(new URL(pagina.url()).hash, "#/cassaforti");
     await chiudi();
   });
@@ -125,7 +142,10 @@ describe("with a Bunch open", () => {
     await pagina.keyboard.press("Control+l");
     assert.equal(await chiusure(pagina), 1);
     assert.equal(await pagina.title(), "morvel");
-    assert.equal(await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(), 0);
+    assert.equal(
+      await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(),
+      0,
+    );
     await chiudi();
   });
 
@@ -133,7 +153,10 @@ describe("with a Bunch open", () => {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => window.banco.attesa(2));
     const sincro = pagina.locator("button.sincro");
-    assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: 2 repliche da allineare");
+    assert.equal(
+      await sincro.getAttribute("aria-label"),
+      "Stato della sincronizzazione: 2 repliche da allineare",
+    );
     assert.equal(await sincro.getAttribute("data-fase"), "in-attesa");
     assert.equal(await pagina.locator(".nav .distintivo").innerText(), "2");
     await chiudi();
@@ -166,4 +189,69 @@ describe("with a Bunch open", () => {
       await chiudi();
     }
   });
+});
+
+// A name of 60 characters with no space: it must wrap or be cut, never push the frame.
+const LUNGO = "Nomelunghissimosenzaspazi".repeat(3).slice(0, 60);
+
+/** Elements whose box runs past the right edge of the window or of their own parent. */
+const debordanti = (p, selettori) =>
+  p.evaluate((sel) => {
+    const fuori = [];
+    for (const s of sel) {
+      for (const el of document.querySelectorAll(s)) {
+        if (el.getClientRects().length === 0) continue;
+        const r = el.getBoundingClientRect();
+        const genitore = el.parentElement.getBoundingClientRect();
+        if (
+          r.right > innerWidth + 0.5 ||
+          r.right > genitore.right + 0.5 ||
+          el.scrollWidth > el.clientWidth + 1
+        )
+          fuori.push(`${s}: ${Math.round(r.right)} / ${innerWidth}`);
+      }
+    }
+    return fuori;
+  }, selettori);
+
+describe("a login's list and detail by width", () => {
+  for (const [larghezza, dueRiquadri] of [
+    [599, false],
+    [600, false],
+    [839, false],
+    [840, true],
+    [1000, true],
+    [1199, true],
+    [1200, true],
+  ]) {
+    test(`${larghezza} px: ${dueRiquadri ? "list beside the detail, no back link" : "the detail alone, with the back link"}`, async () => {
+      const { pagina, chiudi } = await apri({ larghezza, completo: true });
+      await pagina.evaluate(() => (location.hash = "#/login/r1"));
+      await pagina.locator(".dettaglio__titolo").waitFor();
+      assert.equal(await pagina.locator(".ed__elenco").isVisible(), dueRiquadri);
+      assert.equal(
+        await pagina.getByRole("link", { name: "Torna all'elenco" }).isVisible(),
+        !dueRiquadri,
+      );
+      // A value keeps room for a few words, not one character per line.
+      const valore = await pagina.locator(".elemento__valore").first().boundingBox();
+      assert.ok(valore.width >= 160, `value ${valore.width} px wide`);
+      const dd = await pagina.locator(".attributo dd").first().boundingBox();
+      assert.ok(dd.width >= 120, `attribute ${dd.width} px wide`);
+      // Scrolled to the end, the new-login button leaves the dates readable.
+      await pagina.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      const fab = pagina.locator(".fab");
+      if (await fab.count()) {
+        const f = await fab.boundingBox();
+        const d = await pagina.locator(".dettaglio > .sottotitolo").last().boundingBox();
+        const sovrapposti =
+          f.x < d.x + d.width &&
+          d.x < f.x + f.width &&
+          f.y < d.y + d.height &&
+          d.y < f.y + f.height;
+        assert.equal(sovrapposti, false, "the button covers the dates");
+      }
+      await chiudi();
+    });
+  }
 });
