@@ -253,5 +253,39 @@ describe("a login's list and detail by width", () => {
       }
       await chiudi();
     });
+
+    test(`${larghezza} px: long names stay inside their frame`, async () => {
+      const { pagina, chiudi } = await apri({
+        larghezza,
+        completo: true,
+        nome: LUNGO,
+        titolo: LUNGO,
+      });
+      await pagina.evaluate(() => (location.hash = "#/login/r1"));
+      await pagina.locator(".dettaglio__titolo").waitFor();
+      assert.deepEqual(
+        await debordanti(pagina, [".top__titolo", ".dettaglio__titolo", ".dettaglio__testa"]),
+        [],
+      );
+      assert.equal(
+        await pagina.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+        true,
+      );
+      await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+      await pagina.locator(".card__titolo").first().waitFor();
+      assert.deepEqual(await debordanti(pagina, [".card__titolo", ".top__titolo"]), []);
+      await pagina.evaluate(
+        (n) =>
+          window.banco.ui.avviso(`Bunch «${n}» bloccato.`, { testo: "Annulla", fai: () => {} }),
+        LUNGO,
+      );
+      await pagina.locator(".snackbar").waitFor();
+      assert.deepEqual(await debordanti(pagina, [".snackbar", ".snackbar > *"]), []);
+      assert.equal(
+        await pagina.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+        true,
+      );
+      await chiudi();
+    });
   }
 });

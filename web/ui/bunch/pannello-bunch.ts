@@ -58,7 +58,7 @@ function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
       creaNodo(
         "div",
         { class: "card__nomi" },
-        creaNodo("h3", { class: "card__titolo" }, v.etichetta),
+        creaNodo("h3", { class: "card__titolo", title: v.etichetta }, v.etichetta),
         rigaImpronta(v.id),
       ),
     ),

@@ -332,11 +332,11 @@ export class Guscio implements Interfaccia {
             {
               type: "button",
               class: "btn btn--testo",
-              title: "Bunch",
+              title: voce.etichetta,
               onclick: () => this.vai("#/cassaforti"),
             },
             creaIcona("lock_open"),
-            creaNodo("span", null, voce.etichetta),
+            creaNodo("span", { class: "top__nome" }, voce.etichetta),
           )
         : creaNodo("span", { class: "solo-telefono" }, "morvel"),
     );
