@@ -238,6 +238,11 @@ describe("a login's list and detail by width", () => {
       assert.ok(valore.width >= 160, `value ${valore.width} px wide`);
       const dd = await pagina.locator(".attributo dd").first().boundingBox();
       assert.ok(dd.width >= 120, `attribute ${dd.width} px wide`);
+      // Link-styled buttons are not underlined.
+      assert.equal(
+        await pagina.locator("a.btn").first().evaluate((a) => getComputedStyle(a).textDecorationLine),
+        "none",
+      );
       // Scrolled to the end, the new-login button leaves the dates readable.
       await pagina.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
       const fab = pagina.locator(".fab");

@@ -31,7 +31,14 @@ import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
 import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
 import { comandoEsci, impostaPuoUscire, suRichiestaChiusura } from "./ospite";
-import { hashDi, rottaCambiata, rottaDi, type Rotta, type Vista } from "./rotte";
+import {
+  frammentoLeggibile,
+  hashDi,
+  rottaCambiata,
+  rottaDi,
+  type Rotta,
+  type Vista,
+} from "./rotte";
 import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
@@ -228,7 +235,11 @@ export class Guscio implements Interfaccia {
   }
 
   leggiRotta(): Rotta {
-    return rottaDi(location.hash);
+    const r = rottaDi(location.hash);
+    // A broken link shows the Bunch panel; the address says so too, instead
+    // of keeping a fragment that names nothing.
+    if (!frammentoLeggibile(location.hash)) this.sostituisciHash(hashDi(r));
+    return r;
   }
 
   private sostituisciHash(hash: string): void {
