@@ -19,7 +19,7 @@ import {
   type VoceLogin,
   type VoceVista,
 } from "../../ui/guscio";
-import { conAvanzamento } from "../../ui/kit";
+import { conAvanzamento, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
 
 class RegistroDiProva implements RegistroVista {
@@ -165,6 +165,7 @@ let fineLavoro: (() => void) | null = null;
 
 Object.assign(window, {
   banco: {
+    dizionario,
     gestore,
     ui,
     apri(etichetta = "Casa", titolo = "Banca") {

@@ -240,7 +240,10 @@ describe("a login's list and detail by width", () => {
       assert.ok(dd.width >= 120, `attribute ${dd.width} px wide`);
       // Link-styled buttons are not underlined.
       assert.equal(
-        await pagina.locator("a.btn").first().evaluate((a) => getComputedStyle(a).textDecorationLine),
+        await pagina
+          .locator("a.btn")
+          .first()
+          .evaluate((a) => getComputedStyle(a).textDecorationLine),
         "none",
       );
       // Scrolled to the end, the new-login button leaves the dates readable.
@@ -293,4 +296,66 @@ describe("a login's list and detail by width", () => {
       await chiudi();
     });
   }
+});
+
+/**
+ * Texts on screen (and in labels, tooltips and placeholders) that are an
+ * Italian dictionary entry with a different English form: with English
+ * chosen, each one is a text that skipped the dictionary.
+ */
+const italianoRimasto = (p) =>
+  p.evaluate(() => {
+    const esc = (t) => t.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    const voci = Object.entries(window.banco.dizionario).filter(
+      // An entry with placeholders counts only with two words of its own beside them.
+      ([it, en]) =>
+        it !== en &&
+        (it.replace(/\{\d+\}/g, "").match(/\p{L}{3,}/gu) ?? []).length >=
+          (/\{\d+\}/.test(it) ? 2 : 1),
+    );
+    const inglese = new Set(Object.values(window.banco.dizionario));
+    const modelli = voci.map(
+      ([it]) => new RegExp("^" + esc(it).replace(/\\\{\d+\\\}/g, ".*") + "$", "su"),
+    );
+    const testi = new Set();
+    const cammina = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = cammina.nextNode(); n; n = cammina.nextNode()) {
+      if (n.parentElement?.closest("script, style, .manuale")) continue;
+      const t = n.textContent.trim();
+      if (t !== "") testi.add(t);
+    }
+    for (const el of document.querySelectorAll("[aria-label], [title], [placeholder]"))
+      for (const a of ["aria-label", "title", "placeholder"]) {
+        const v = el.getAttribute(a)?.trim();
+        if (v) testi.add(v);
+      }
+    return [...testi].filter((t) => !inglese.has(t) && modelli.some((m) => m.test(t)));
+  });
+
+test("with English chosen, the screens show no Italian text", async () => {
+  const { pagina, chiudi } = await apri({ completo: true, impostazioni: { lingua: "en" } });
+  const rimasti = new Set();
+  const guarda = async () => (await italianoRimasto(pagina)).forEach((t) => rimasti.add(t));
+  for (const hash of [
+    "#/cassaforti",
+    "#/login",
+    "#/login/r1",
+    "#/login/r1/modifica",
+    "#/impostazioni",
+  ]) {
+    await pagina.evaluate((h) => (location.hash = h), hash);
+    await pagina.waitForFunction((h) => location.hash === h, hash);
+    await pagina.waitForTimeout(150);
+    await guarda();
+  }
+  await pagina.evaluate(() => (location.hash = "#/login"));
+  await pagina.keyboard.press("?");
+  await pagina.getByRole("dialog").waitFor();
+  await guarda();
+  await pagina.keyboard.press("Escape");
+  await pagina.getByRole("button", { name: "Menu" }).click();
+  await pagina.getByRole("menuitem").first().waitFor();
+  await guarda();
+  assert.deepEqual([...rimasti], []);
+  await chiudi();
 });
