@@ -359,3 +359,31 @@ test("with English chosen, the screens show no Italian text", async () => {
   assert.deepEqual([...rimasti], []);
   await chiudi();
 });
+
+test("the top bar and the card read one state: a single replica or a locked Bunch has nothing to spread", async () => {
+  const { pagina, chiudi } = await apri();
+  const sincro = pagina.locator("button.sincro");
+  await pagina.evaluate(() => {
+    window.banco.gestore.sincronizzazioneProgrammata = 1;
+    window.banco.gestore.avvisa();
+  });
+  assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  await pagina.evaluate(() => {
+    window.banco.gestore.registro.voci[0].copie.push({
+      id: "c2",
+      tipo: "disco",
+      descrizione: "chiavetta.morvel",
+    });
+    window.banco.gestore.avvisa();
+  });
+  assert.equal(
+    await sincro.getAttribute("aria-label"),
+    "Stato della sincronizzazione: Da sincronizzare",
+  );
+  await pagina.keyboard.press("Control+l");
+  await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+  await pagina.locator(".card .stato").waitFor();
+  assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  assert.equal((await pagina.locator(".card .stato").innerText()).trim(), "Allineata");
+  await chiudi();
+});

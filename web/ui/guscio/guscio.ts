@@ -39,6 +39,7 @@ import {
   type Rotta,
   type Vista,
 } from "./rotte";
+import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
@@ -375,11 +376,18 @@ export class Guscio implements Interfaccia {
   private pulsanteSincronia(): HTMLElement {
     const g = this.gestore;
     const attesa = this.inAttesa();
-    const programmata = g.sincronizzazioneProgrammata !== null;
-    const w = attesa === 0 && programmata ? 1 : attesa;
+    const stato = statoSincronia({
+      inCorso: g.fase === "in-corso",
+      attesa,
+      programmata: g.sincronizzazioneProgrammata !== null,
+      aperta: g.aperta !== null,
+      replicheAttive: replicheAttive(this.voceAperta()),
+    });
+    const programmata = stato === "programmata";
+    const w = programmata ? 1 : attesa;
     let testo: string;
-    if (g.fase === "in-corso") testo = traduci("Allineo…");
-    else if (programmata && attesa === 0) testo = traduci("Da sincronizzare");
+    if (stato === "in-corso") testo = traduci("Allineo…");
+    else if (programmata) testo = traduci("Da sincronizzare");
     else if (w > 0) testo = plurale(w, "{0} replica da allineare", "{0} repliche da allineare");
     else testo = traduci("Allineate");
     const icona =
