@@ -3,17 +3,23 @@
 // tests set through `window.banco`.
 
 import "../../public/stile.css";
-import { testataVuota } from "../../engine/formato";
+import {
+  nuovoElemento,
+  testataVuota,
+  type CorpoLogin,
+  type TestataLogin,
+} from "../../engine/formato";
 import { schermiBunch } from "../../ui/bunch";
 import {
   Guscio,
+  type CassaforteVista,
   type Fase,
   type GestoreVista,
   type RegistroVista,
   type VoceLogin,
   type VoceVista,
 } from "../../ui/guscio";
-import { conAvanzamento } from "../../ui/kit";
+import { conAvanzamento, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
 
 class RegistroDiProva implements RegistroVista {
@@ -97,7 +103,7 @@ const serviziLogin = {
  * built here, so that the page holds it only through the open Bunch and
  * what the screens keep of it.
  */
-function loginDiProva(n: number, codici: number[]): VoceLogin[] {
+function loginNumerati(n: number, codici: number[]): VoceLogin[] {
   const prefisso = String.fromCharCode(...codici);
   return Array.from({ length: n }, (_, i) => {
     const testata = testataVuota();
@@ -115,7 +121,78 @@ function loginDiProva(n: number, codici: number[]): VoceLogin[] {
   });
 }
 
-const gestore = new GestoreDiProva();
+/**
+ * With "?completo" in the address the double also serves the Bunch and login
+ * screens over one login held in memory, so that the layout tests see the real
+ * list and detail.
+ */
+class GestoreCompletoDiProva extends GestoreDiProva {
+  readonly ultimiDepositi: readonly unknown[] = [];
+  ultimoAllineamento = null;
+  testata: TestataLogin = loginDiProva("Banca").testata;
+  corpo: CorpoLogin = loginDiProva("Banca").corpo;
+  override aperta: (CassaforteVista & { id: string }) | null = null;
+  apriConLogin(etichetta: string, titolo: string): void {
+    const l = loginDiProva(titolo);
+    this.testata = l.testata;
+    this.corpo = l.corpo;
+    const voce = (): VoceLogin => ({
+      rec: "r1",
+      testata: this.testata,
+      versione: "v1",
+      hlc: "1",
+      eliminato: false,
+      conflitti: 0,
+      codiceDoppio: false,
+    });
+    this.aperta = {
+      id: "b1",
+      testata: { etichetta },
+      elenco: () => [voce()],
+      corpo: () => this.corpo,
+    };
+  }
+  apri(): Promise<unknown> {
+    return Promise.resolve();
+  }
+  crea(): Promise<VoceVista> {
+    return Promise.reject(new Error("non nel banco"));
+  }
+  aggiungiEsistente(): Promise<{ voce: VoceVista; sorella: boolean }> {
+    return Promise.reject(new Error("non nel banco"));
+  }
+  salva(): Promise<string> {
+    return Promise.resolve("r1");
+  }
+  preferenza(): Promise<void> {
+    return Promise.resolve();
+  }
+  preferite(): string[] {
+    return [];
+  }
+}
+
+function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogin } {
+  const t = "2026-01-02T03:04:05.000Z";
+  const testata = testataVuota(t);
+  testata.codice = "1";
+  testata.attr.descrizione = { v: titolo, t };
+  testata.attr.utente = { v: "nome.cognome.molto.lungo@esempio-di-posta.example.org", t };
+  testata.attr.organizzazione = { v: "Banca di prova", t };
+  testata.attr.urlAccesso = { v: "https://accesso.esempio.example.org/entra", t };
+  const corpo: CorpoLogin = {
+    v: 2,
+    elementi: [
+      nuovoElemento("utente", "mario.rossi.con.un.nome.utente.lungo@esempio.example.org", {}, t),
+      nuovoElemento("password", "Segreta-123", { segreto: true }, t),
+      nuovoElemento("pin", "4321", {}, t),
+    ],
+  };
+  return { testata, corpo };
+}
+
+const completo = new URLSearchParams(location.search).has("completo");
+const gestore = completo ? new GestoreCompletoDiProva() : new GestoreDiProva();
 const ui = new Guscio(gestore, { puoChiedere: false }, [schermiBunch, schermiLogin]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
@@ -124,18 +201,20 @@ let fineLavoro: (() => void) | null = null;
 
 Object.assign(window, {
   banco: {
+    dizionario,
     gestore,
     ui,
-    apri(etichetta = "Casa") {
+    apri(etichetta = "Casa", titolo = "Banca") {
       gestore.registro.voci = [
         { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },
       ];
-      gestore.aperta = { id: "b1" };
+      if (gestore instanceof GestoreCompletoDiProva) gestore.apriConLogin(etichetta, titolo);
+      else gestore.aperta = { id: "b1" };
       gestore.avvisa();
     },
-    /** Opens a Bunch of `n` logins (see `loginDiProva`); locking forgets it. */
+    /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */
     apriConLogin(n: number, codici: number[]) {
-      const voci = loginDiProva(n, codici);
+      const voci = loginNumerati(n, codici);
       Object.assign(gestore, serviziLogin);
       gestore.registro.voci = [
         {

@@ -20,14 +20,28 @@ after(async () => {
   await server?.chiudi();
 });
 
-async function apri({ impostazioni = {}, larghezza = 1280, orologio = false, hash = "" } = {}) {
-  const contesto = await browser.newContext({ locale: "it-IT", viewport: { width: larghezza, height: 800 } });
-  await contesto.addInitScript((t) => localStorage.setItem("morvel.impostazioni", t), JSON.stringify(impostazioni));
+async function apri({
+  impostazioni = {},
+  larghezza = 1280,
+  orologio = false,
+  hash = "",
+  completo = false,
+  nome,
+  titolo,
+} = {}) {
+  const contesto = await browser.newContext({
+    locale: "it-IT",
+    viewport: { width: larghezza, height: 800 },
+  });
+  await contesto.addInitScript(
+    (t) => localStorage.setItem("morvel.impostazioni", t),
+    JSON.stringify(impostazioni),
+  );
   const pagina = await contesto.newPage();
   if (orologio) await pagina.clock.install();
-  await pagina.goto(server.url + hash);
+  await pagina.goto(server.url + (completo ? "?completo" : "") + hash);
   await pagina.waitForSelector(".shell main#contenuto > *");
-  await pagina.evaluate(() => window.banco.apri());
+  await pagina.evaluate(([n, t]) => window.banco.apri(n, t), [nome, titolo]);
   return { pagina, chiudi: () => contesto.close() };
 }
 
@@ -40,7 +54,10 @@ describe("auto-lock", () => {
     assert.equal(await chiusure(pagina), 0);
     await pagina.clock.runFor("00:15");
     assert.equal(await chiusure(pagina), 1);
-    await pagina.getByRole("status").getByText("Bunch bloccato dopo 10 minuti senza attività.").waitFor();
+    await pagina
+      .getByRole("status")
+      .getByText("Bunch bloccato dopo 10 minuti senza attività.")
+      .waitFor();
     assert.equal(new URL(pagina.url()).hash, "#/cassaforti");
     await chiudi();
   });
@@ -125,7 +142,10 @@ describe("with a Bunch open", () => {
     await pagina.keyboard.press("Control+l");
     assert.equal(await chiusure(pagina), 1);
     assert.equal(await pagina.title(), "morvel");
-    assert.equal(await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(), 0);
+    assert.equal(
+      await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(),
+      0,
+    );
     await chiudi();
   });
 
@@ -133,7 +153,10 @@ describe("with a Bunch open", () => {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => window.banco.attesa(2));
     const sincro = pagina.locator("button.sincro");
-    assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: 2 repliche da allineare");
+    assert.equal(
+      await sincro.getAttribute("aria-label"),
+      "Stato della sincronizzazione: 2 repliche da allineare",
+    );
     assert.equal(await sincro.getAttribute("data-fase"), "in-attesa");
     assert.equal(await pagina.locator(".nav .distintivo").innerText(), "2");
     await chiudi();
@@ -166,4 +189,201 @@ describe("with a Bunch open", () => {
       await chiudi();
     }
   });
+});
+
+// A name of 60 characters with no space: it must wrap or be cut, never push the frame.
+const LUNGO = "Nomelunghissimosenzaspazi".repeat(3).slice(0, 60);
+
+/** Elements whose box runs past the right edge of the window or of their own parent. */
+const debordanti = (p, selettori) =>
+  p.evaluate((sel) => {
+    const fuori = [];
+    for (const s of sel) {
+      for (const el of document.querySelectorAll(s)) {
+        if (el.getClientRects().length === 0) continue;
+        const r = el.getBoundingClientRect();
+        const genitore = el.parentElement.getBoundingClientRect();
+        if (
+          r.right > innerWidth + 0.5 ||
+          r.right > genitore.right + 0.5 ||
+          el.scrollWidth > el.clientWidth + 1
+        )
+          fuori.push(`${s}: ${Math.round(r.right)} / ${innerWidth}`);
+      }
+    }
+    return fuori;
+  }, selettori);
+
+describe("a login's list and detail by width", () => {
+  for (const [larghezza, dueRiquadri] of [
+    [599, false],
+    [600, false],
+    [839, false],
+    [840, true],
+    [1000, true],
+    [1199, true],
+    [1200, true],
+  ]) {
+    test(`${larghezza} px: ${dueRiquadri ? "list beside the detail, no back link" : "the detail alone, with the back link"}`, async () => {
+      const { pagina, chiudi } = await apri({ larghezza, completo: true });
+      await pagina.evaluate(() => (location.hash = "#/login/r1"));
+      await pagina.locator(".dettaglio__titolo").waitFor();
+      assert.equal(await pagina.locator(".ed__elenco").isVisible(), dueRiquadri);
+      assert.equal(
+        await pagina.getByRole("link", { name: "Torna all'elenco" }).isVisible(),
+        !dueRiquadri,
+      );
+      // A value keeps room for a few words, not one character per line.
+      const valore = await pagina.locator(".elemento__valore").first().boundingBox();
+      assert.ok(valore.width >= 160, `value ${valore.width} px wide`);
+      const dd = await pagina.locator(".attributo dd").first().boundingBox();
+      assert.ok(dd.width >= 120, `attribute ${dd.width} px wide`);
+      // Link-styled buttons are not underlined.
+      assert.equal(
+        await pagina
+          .locator("a.btn")
+          .first()
+          .evaluate((a) => getComputedStyle(a).textDecorationLine),
+        "none",
+      );
+      // Scrolled to the end, the new-login button leaves the dates readable.
+      await pagina.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      const fab = pagina.locator(".fab");
+      if (await fab.count()) {
+        const f = await fab.boundingBox();
+        const d = await pagina.locator(".dettaglio > .sottotitolo").last().boundingBox();
+        const sovrapposti =
+          f.x < d.x + d.width &&
+          d.x < f.x + f.width &&
+          f.y < d.y + d.height &&
+          d.y < f.y + f.height;
+        assert.equal(sovrapposti, false, "the button covers the dates");
+      }
+      await chiudi();
+    });
+
+    test(`${larghezza} px: long names stay inside their frame`, async () => {
+      const { pagina, chiudi } = await apri({
+        larghezza,
+        completo: true,
+        nome: LUNGO,
+        titolo: LUNGO,
+      });
+      await pagina.evaluate(() => (location.hash = "#/login/r1"));
+      await pagina.locator(".dettaglio__titolo").waitFor();
+      assert.deepEqual(
+        await debordanti(pagina, [".top__titolo", ".dettaglio__titolo", ".dettaglio__testa"]),
+        [],
+      );
+      assert.equal(
+        await pagina.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+        true,
+      );
+      await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+      await pagina.locator(".card__titolo").first().waitFor();
+      assert.deepEqual(await debordanti(pagina, [".card__titolo", ".top__titolo"]), []);
+      await pagina.evaluate(
+        (n) =>
+          window.banco.ui.avviso(`Bunch «${n}» bloccato.`, { testo: "Annulla", fai: () => {} }),
+        LUNGO,
+      );
+      await pagina.locator(".snackbar").waitFor();
+      assert.deepEqual(await debordanti(pagina, [".snackbar", ".snackbar > *"]), []);
+      assert.equal(
+        await pagina.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+        true,
+      );
+      await chiudi();
+    });
+  }
+});
+
+/**
+ * Texts on screen (and in labels, tooltips and placeholders) that are an
+ * Italian dictionary entry with a different English form: with English
+ * chosen, each one is a text that skipped the dictionary.
+ */
+const italianoRimasto = (p) =>
+  p.evaluate(() => {
+    const esc = (t) => t.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    const voci = Object.entries(window.banco.dizionario).filter(
+      // An entry with placeholders counts only with two words of its own beside them.
+      ([it, en]) =>
+        it !== en &&
+        (it.replace(/\{\d+\}/g, "").match(/\p{L}{3,}/gu) ?? []).length >=
+          (/\{\d+\}/.test(it) ? 2 : 1),
+    );
+    const inglese = new Set(Object.values(window.banco.dizionario));
+    const modelli = voci.map(
+      ([it]) => new RegExp("^" + esc(it).replace(/\\\{\d+\\\}/g, ".*") + "$", "su"),
+    );
+    const testi = new Set();
+    const cammina = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = cammina.nextNode(); n; n = cammina.nextNode()) {
+      if (n.parentElement?.closest("script, style, .manuale")) continue;
+      const t = n.textContent.trim();
+      if (t !== "") testi.add(t);
+    }
+    for (const el of document.querySelectorAll("[aria-label], [title], [placeholder]"))
+      for (const a of ["aria-label", "title", "placeholder"]) {
+        const v = el.getAttribute(a)?.trim();
+        if (v) testi.add(v);
+      }
+    return [...testi].filter((t) => !inglese.has(t) && modelli.some((m) => m.test(t)));
+  });
+
+test("with English chosen, the screens show no Italian text", async () => {
+  const { pagina, chiudi } = await apri({ completo: true, impostazioni: { lingua: "en" } });
+  const rimasti = new Set();
+  const guarda = async () => (await italianoRimasto(pagina)).forEach((t) => rimasti.add(t));
+  for (const hash of [
+    "#/cassaforti",
+    "#/login",
+    "#/login/r1",
+    "#/login/r1/modifica",
+    "#/impostazioni",
+  ]) {
+    await pagina.evaluate((h) => (location.hash = h), hash);
+    await pagina.waitForFunction((h) => location.hash === h, hash);
+    await pagina.waitForTimeout(150);
+    await guarda();
+  }
+  await pagina.evaluate(() => (location.hash = "#/login"));
+  await pagina.keyboard.press("?");
+  await pagina.getByRole("dialog").waitFor();
+  await guarda();
+  await pagina.keyboard.press("Escape");
+  await pagina.getByRole("button", { name: "Menu" }).click();
+  await pagina.getByRole("menuitem").first().waitFor();
+  await guarda();
+  assert.deepEqual([...rimasti], []);
+  await chiudi();
+});
+
+test("the top bar and the card read one state: a single replica or a locked Bunch has nothing to spread", async () => {
+  const { pagina, chiudi } = await apri();
+  const sincro = pagina.locator("button.sincro");
+  await pagina.evaluate(() => {
+    window.banco.gestore.sincronizzazioneProgrammata = 1;
+    window.banco.gestore.avvisa();
+  });
+  assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  await pagina.evaluate(() => {
+    window.banco.gestore.registro.voci[0].copie.push({
+      id: "c2",
+      tipo: "disco",
+      descrizione: "chiavetta.morvel",
+    });
+    window.banco.gestore.avvisa();
+  });
+  assert.equal(
+    await sincro.getAttribute("aria-label"),
+    "Stato della sincronizzazione: Da sincronizzare",
+  );
+  await pagina.keyboard.press("Control+l");
+  await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+  await pagina.locator(".card .stato").waitFor();
+  assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  assert.equal((await pagina.locator(".card .stato").innerText()).trim(), "Allineata");
+  await chiudi();
 });

@@ -105,7 +105,7 @@ describe("routing without an open Bunch", () => {
     ["#/login/abc", "#/cassaforti"],
     ["#/login/nuovo", "#/cassaforti"],
     ["#/qualcosa", "#/qualcosa"],
-    ["#/aiuto/100%", "#/aiuto/100%"],
+    ["#/aiuto/100%", "#/cassaforti"],
   ]) {
     test(`${hash} shows the Bunch panel`, async () => {
       const { pagina, errori, chiudi } = await apri(hash);

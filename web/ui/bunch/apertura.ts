@@ -13,11 +13,13 @@ import {
   creaIcona,
   creaNodo,
   pulsanteIcona,
+  plurale,
   pulsanteMostraPassword,
   segnaErrore,
   traduci,
 } from "../kit";
 import { fraseCasuale } from "../login";
+import { consiglioTradotto } from "./consigli-password";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 
 /**
@@ -363,10 +365,11 @@ function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> 
         ? iniziale
         : r.forte
           ? traduci("Robusta ({0} bit stimati).", r.bit)
-          : traduci(
-              "Ancora debole ({0} bit): {1}",
+          : plurale(
               r.bit,
-              r.consigli.map((c) => traduci(c)).join(" "),
+              "Ancora debole (1 bit): {1}",
+              "Ancora debole ({0} bit): {1}",
+              r.consigli.map(consiglioTradotto).join(" "),
             );
     const diverse = ripeti.value !== "" && ripeti.value !== p;
     gRipeti.aiuto.textContent = diverse ? traduci("Le due password non coincidono.") : " ";

@@ -2,7 +2,14 @@
 // actions to open, create and add; and what the Bunch screens give the
 // shell (the panel's route, its floating button, the menu items).
 
-import { gestoreCompleto, type Interfaccia, type Schermi, type VoceVista } from "../guscio";
+import {
+  gestoreCompleto,
+  replicheAttive,
+  statoSincronia,
+  type Interfaccia,
+  type Schermi,
+  type VoceVista,
+} from "../guscio";
 import {
   creaIcona,
   creaNodo,
@@ -15,16 +22,23 @@ import {
 } from "../kit";
 import { aggiungiReplicaEsistente, apriBunchDialogo, nuovoBunch, rigaImpronta } from "./apertura";
 
-function attive(v: VoceVista): number {
-  return v.copie.filter((c) => !c.dissociata && !c.lapide).length;
-}
+const attive = replicheAttive;
 
 function chipStato(ui: Interfaccia, v: VoceVista): HTMLElement {
-  const aperto = ui.gestore.aperta?.id === v.id;
-  const attesa = ui.gestore.registro.inAttesa(v.id);
+  const g = ui.gestore;
+  const aperto = g.aperta?.id === v.id;
+  const attesa = g.registro.inAttesa(v.id);
+  // The same reading as the top bar's, for this Bunch.
+  const sincronia = statoSincronia({
+    inCorso: aperto && g.fase === "in-corso",
+    attesa,
+    programmata: g.sincronizzazioneProgrammata !== null,
+    aperta: aperto,
+    replicheAttive: attive(v),
+  });
   const [stato, icona, testo] = aperto
     ? ["aperta", "lock_open", traduci("Aperto")]
-    : attesa > 0
+    : sincronia === "attesa"
       ? ["attesa", "sync_problem", plurale(attesa, "{0} da allineare", "{0} da allineare")]
       : ["ok", "cloud_done", traduci("Allineata")];
   return creaNodo(
@@ -58,7 +72,7 @@ function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
       creaNodo(
         "div",
         { class: "card__nomi" },
-        creaNodo("h3", { class: "card__titolo" }, v.etichetta),
+        creaNodo("h3", { class: "card__titolo", title: v.etichetta }, v.etichetta),
         rigaImpronta(v.id),
       ),
     ),

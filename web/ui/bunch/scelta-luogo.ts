@@ -103,7 +103,7 @@ function sceltaDi(tipo: string, modo: ModoLuogo): Scelta {
         icona: "folder",
         titolo: traduci("Replica-cartella (formato vecchio)…"),
         riga: traduci(
-          "Una cartella con dentro morvel.json, creata prima che il Bunch diventasse un solo file. Poi puoi convertirla.",
+          "Una cartella con dentro morvel.json, creata prima che il Bunch diventasse un solo file.",
         ),
       };
     default:
@@ -134,14 +134,17 @@ function scegliTipo(
 ): Promise<string | null> {
   const titolo = titoloDialogo(modo);
   const testo =
-    modo === "aggiungi"
+    modo !== "aggiungi"
       ? traduci(
-          "Scegli il file del Bunch (.morvel). Le repliche-cartella di prima si aggiungono ancora con «Replica-cartella (formato vecchio)».",
-        )
-      : traduci(
           "L'app crea il file «{0}»: tutto il Bunch, cifrato, in un solo file.",
           nomeFileBunch(nome),
-        );
+        )
+      : // The old folder kind is named only where the dialog offers it.
+        tipi.includes("vecchia")
+        ? traduci(
+            "Scegli il file del Bunch (.morvel). Le repliche-cartella di prima si aggiungono ancora con «Replica-cartella (formato vecchio)».",
+          )
+        : traduci("Scegli il file del Bunch (.morvel).");
   return apriDialogo<string>(
     (chiudi) =>
       creaNodo(

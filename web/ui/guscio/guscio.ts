@@ -32,7 +32,15 @@ import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
 import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
 import { comandoEsci, impostaPuoUscire, suRichiestaChiusura } from "./ospite";
-import { hashDi, rottaCambiata, rottaDi, type Rotta, type Vista } from "./rotte";
+import {
+  frammentoLeggibile,
+  hashDi,
+  rottaCambiata,
+  rottaDi,
+  type Rotta,
+  type Vista,
+} from "./rotte";
+import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
@@ -240,7 +248,11 @@ export class Guscio implements Interfaccia {
   }
 
   leggiRotta(): Rotta {
-    return rottaDi(location.hash);
+    const r = rottaDi(location.hash);
+    // A broken link shows the Bunch panel; the address says so too, instead
+    // of keeping a fragment that names nothing.
+    if (!frammentoLeggibile(location.hash)) this.sostituisciHash(hashDi(r));
+    return r;
   }
 
   private sostituisciHash(hash: string): void {
@@ -344,11 +356,11 @@ export class Guscio implements Interfaccia {
             {
               type: "button",
               class: "btn btn--testo",
-              title: "Bunch",
+              title: voce.etichetta,
               onclick: () => this.vai("#/cassaforti"),
             },
             creaIcona("lock_open"),
-            creaNodo("span", null, voce.etichetta),
+            creaNodo("span", { class: "top__nome" }, voce.etichetta),
           )
         : creaNodo("span", { class: "solo-telefono" }, "morvel"),
     );
@@ -376,11 +388,18 @@ export class Guscio implements Interfaccia {
   private pulsanteSincronia(): HTMLElement {
     const g = this.gestore;
     const attesa = this.inAttesa();
-    const programmata = g.sincronizzazioneProgrammata !== null;
-    const w = attesa === 0 && programmata ? 1 : attesa;
+    const stato = statoSincronia({
+      inCorso: g.fase === "in-corso",
+      attesa,
+      programmata: g.sincronizzazioneProgrammata !== null,
+      aperta: g.aperta !== null,
+      replicheAttive: replicheAttive(this.voceAperta()),
+    });
+    const programmata = stato === "programmata";
+    const w = programmata ? 1 : attesa;
     let testo: string;
-    if (g.fase === "in-corso") testo = traduci("Allineo…");
-    else if (programmata && attesa === 0) testo = traduci("Da sincronizzare");
+    if (stato === "in-corso") testo = traduci("Allineo…");
+    else if (programmata) testo = traduci("Da sincronizzare");
     else if (w > 0) testo = plurale(w, "{0} replica da allineare", "{0} repliche da allineare");
     else testo = traduci("Allineate");
     const icona =

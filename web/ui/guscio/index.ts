@@ -10,3 +10,4 @@ export * from "./impostazioni";
 export { avvio, type DatiAvvio } from "./avvio";
 export type { CreaGestore } from "./collegamento-motore";
 export { Guscio } from "./guscio";
+export * from "./stato-sincronia";

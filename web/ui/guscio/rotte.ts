@@ -40,6 +40,16 @@ export function rottaDi(hash: string): Rotta {
   return { vista: "cassaforti" };
 }
 
+/** Whether every piece of a fragment decodes; one that does not is dropped from the address. */
+export function frammentoLeggibile(hash: string): boolean {
+  try {
+    for (const p of hash.split("/")) decodeURIComponent(p);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /** The fragment of a route; records and anchors are encoded. */
 export function hashDi(r: Rotta): string {
   if (r.vista === "login") {

@@ -39,7 +39,7 @@ On the **Bunch** panel choose "Create a Bunch", give it a name, choose where the
 
 ### 2.2 Adding a replica
 
-On the Bunch's card, "Create a replica" puts a copy in another place. On another device, "Add an existing replica" tells morvel about a file that already exists.
+"Add an existing replica" (in the **Bunch** panel and in the menu) tells morvel about a Bunch file that already exists, for example a copy on another device or on Google Drive.
 
 ### 2.3 Using your logins
 

@@ -40,7 +40,7 @@ Dal pannello **Bunch** scegli «Crea un Bunch», dagli un nome, scegli dove tene
 
 ### 2.2 Aggiungere una replica
 
-Sulla scheda del Bunch, «Crea una replica» ne mette una copia in un altro posto. Su un altro dispositivo, «Aggiungi una replica esistente» fa conoscere a morvel un file che c'è già.
+«Aggiungi una replica esistente» (nel pannello **Bunch** e nel menu) fa conoscere a morvel un file del Bunch che c'è già, per esempio una copia su un altro dispositivo o su Google Drive.
 
 ### 2.3 Usare i login
 

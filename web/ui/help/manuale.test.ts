@@ -164,3 +164,26 @@ describe("the manuals", () => {
     expect(trovaAncora(ancoreDi(manualeEn), "nessuna-sezione")).toBeUndefined();
   });
 });
+
+describe("texts that point at a command", () => {
+  const cartella = resolve(import.meta.dirname, "..");
+  const codice = sorgenti(cartella)
+    .filter((f) => !f.includes("/help/manuale-") && !f.endsWith("dizionario.ts"))
+    .map((f) => readFileSync(f, "utf8"))
+    .join("\n");
+  // A command counts as there when some screen draws it as its own text.
+  const offerto = (nome: string): boolean =>
+    codice.includes(`traduci("${nome}")`) ||
+    codice.includes(`traduci("${nome}…")`) ||
+    codice.includes(`testo: "${nome}"`);
+  const citazioni = (testo: string): string[] =>
+    [...testo.matchAll(/«([^»]+)»/g)].map((m) => (m[1] ?? "").replace(/…$/, ""));
+
+  it.each(["Crea una replica", "Controllo dei login", "Replica-cartella (formato vecchio)"])(
+    "name «%s» only where a screen offers it",
+    (nome) => {
+      const dove = [manualeIt, codice].filter((t) => citazioni(t).includes(nome));
+      if (dove.length > 0) expect(offerto(nome)).toBe(true);
+    },
+  );
+});

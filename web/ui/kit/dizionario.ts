@@ -10,7 +10,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Allineate: "In sync",
   "Allineo…": "Syncing…",
   Annulla: "Cancel",
-  Aperto: "Open",
+  Aperto: "Unlocked",
   Attiva: "On",
   Automatico: "Automatic",
   "Blocca il Bunch": "Lock the Bunch",
@@ -61,8 +61,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Nasconde il valore di tutti gli elementi, anche non segreti, finché non tocchi l'occhio. Utile se qualcuno guarda lo schermo. C'è anche il pulsante con l'occhio in alto.":
     "Hides the value of every item, secret or not, until you tap the eye. Useful when someone is looking at the screen. The eye button at the top does the same.",
   "Navigazione principale": "Main navigation",
-  "Nel «Controllo dei login» (menu ⋮ del Bunch aperto) chiede a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.":
-    "In the “Login check” (⋮ menu of the open Bunch) asks Have I Been Pwned whether your passwords are in the lists of stolen passwords. Only the beginning (5 characters) of each password's hash leaves the device: neither the password nor the whole hash does.",
+  "Permette di chiedere a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.":
+    "Allows asking Have I Been Pwned whether your passwords are in the lists of stolen passwords. Only the beginning (5 characters) of each password's hash leaves the device: neither the password nor the whole hash does.",
   "Nessun Bunch su questo dispositivo": "No Bunch on this device",
   "Non sono riuscito a svuotare gli appunti: il valore copiato potrebbe esserci ancora. Ci riprovo appena torni sulla pagina.":
     "I could not clear the clipboard: the copied value may still be there. I will try again as soon as you are back on the page.",
@@ -151,6 +151,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Ripeti la password": "Repeat the password",
   "Robusta ({0} bit stimati).": "Strong ({0} bits estimated).",
   "Ancora debole ({0} bit): {1}": "Still weak ({0} bits): {1}",
+  "Ancora debole (1 bit): {1}": "Still weak (1 bit): {1}",
+  "Evita parole o sequenze comuni come «{0}».": "Avoid common words or sequences such as “{0}”.",
   "Le due password non coincidono.": "The two passwords do not match.",
   "Ho capito: se dimentico questa password nessuno — neanche l'app — potrà recuperare i dati.":
     "I understand: if I forget this password nobody — not even the app — can recover the data.",
@@ -263,8 +265,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Privata dell'app: nessun'altra app la legge e funziona senza rete. Per vederla anche dagli altri dispositivi serve una replica ponte, per esempio su Google Drive.":
     "Private to the app: no other app reads it and it works offline. To see it from the other devices too you need a bridge replica, for example on Google Drive.",
   "Replica-cartella (formato vecchio)…": "Folder replica (old format)…",
-  "Una cartella con dentro morvel.json, creata prima che il Bunch diventasse un solo file. Poi puoi convertirla.":
-    "A folder holding morvel.json, made before the Bunch became a single file. You can convert it afterwards.",
+  "Una cartella con dentro morvel.json, creata prima che il Bunch diventasse un solo file.":
+    "A folder holding morvel.json, made before the Bunch became a single file.",
   "File sul disco…": "File on the disk…",
   "Cartella sul disco…": "Folder on the disk…",
   "Il file .morvel, su questo computer, su una chiavetta o in rete.":
@@ -274,6 +276,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Dove metto il Bunch?": "Where do I put the Bunch?",
   "Dove metto la replica?": "Where do I put the replica?",
   "Dove si trova la replica?": "Where is the replica?",
+  "Scegli il file del Bunch (.morvel).": "Choose the Bunch file (.morvel).",
   "Scegli il file del Bunch (.morvel). Le repliche-cartella di prima si aggiungono ancora con «Replica-cartella (formato vecchio)».":
     "Choose the Bunch file (.morvel). Earlier folder replicas are still added with “Folder replica (old format)”.",
   "L'app crea il file «{0}»: tutto il Bunch, cifrato, in un solo file.":
@@ -319,6 +322,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Ordinata per: {0}": "Sorted by: {0}",
   "{0} di {1}": "{0} of {1}",
   "{0} login": "{0} logins",
+  "1 login": "1 login",
   "Ricerca ovunque (/regex/)": "Search everywhere (/regex/)",
   "Ricerca ovunque": "Search everywhere",
   "Filtri rapidi": "Quick filters",

@@ -11,3 +11,4 @@ export * from "./combo";
 export * from "./finestra";
 export * from "./formato";
 export * from "./lingua";
+export { dizionario } from "./dizionario";

@@ -33,7 +33,15 @@ export function traduci(testo: string, ...argomenti: unknown[]): string {
   });
 }
 
-/** The singular text for exactly one, the plural otherwise, with the count as "{0}". */
-export function plurale(n: number, singolare: string, plurale: string): string {
-  return traduci(n === 1 ? singolare : plurale, n);
+/**
+ * The singular text for exactly one, the plural otherwise, with the count as
+ * "{0}" and any further arguments as "{1}" onwards.
+ */
+export function plurale(
+  n: number,
+  singolare: string,
+  plurale: string,
+  ...altri: unknown[]
+): string {
+  return traduci(n === 1 ? singolare : plurale, n, ...altri);
 }

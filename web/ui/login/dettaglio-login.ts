@@ -95,7 +95,7 @@ export function dettaglioLogin(
       creaNodo(
         "div",
         null,
-        creaNodo("h2", { class: "dettaglio__titolo" }, titolo),
+        creaNodo("h2", { class: "dettaglio__titolo", title: titolo }, titolo),
         creaNodo(
           "p",
           { class: "sottotitolo" },

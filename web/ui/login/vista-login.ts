@@ -72,7 +72,7 @@ export function filtraLogin(c: CassaforteVista): FiltroLogin {
 function testoConteggio(f: EsitoFiltro): string {
   return ricercaAttiva(statoRicerca)
     ? traduci("{0} di {1}", f.voci.length, f.base)
-    : traduci("{0} login", f.base);
+    : plurale(f.base, "1 login", "{0} login");
 }
 
 /**
