@@ -95,6 +95,19 @@ Object.assign(window, {
       gestore.aperta = { id: "b1" };
       gestore.avvisa();
     },
+    /** Gives the manager double an empty open Bunch the login screens can draw. */
+    conLogin() {
+      Object.assign(gestore, {
+        salva: () => Promise.resolve(),
+        crea: () => Promise.reject(new Error("non nel banco")),
+      });
+      gestore.aperta = Object.assign(gestore.aperta ?? { id: "b1" }, {
+        testata: { etichetta: "Casa" },
+        elenco: () => [],
+        corpo: () => null,
+      });
+      gestore.avvisa();
+    },
     attesa(n: number) {
       gestore.registro.attesa = n;
       gestore.avvisa();

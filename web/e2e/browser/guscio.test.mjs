@@ -21,8 +21,14 @@ after(async () => {
 });
 
 async function apri({ impostazioni = {}, larghezza = 1280, orologio = false, hash = "" } = {}) {
-  const contesto = await browser.newContext({ locale: "it-IT", viewport: { width: larghezza, height: 800 } });
-  await contesto.addInitScript((t) => localStorage.setItem("morvel.impostazioni", t), JSON.stringify(impostazioni));
+  const contesto = await browser.newContext({
+    locale: "it-IT",
+    viewport: { width: larghezza, height: 800 },
+  });
+  await contesto.addInitScript(
+    (t) => localStorage.setItem("morvel.impostazioni", t),
+    JSON.stringify(impostazioni),
+  );
   const pagina = await contesto.newPage();
   if (orologio) await pagina.clock.install();
   await pagina.goto(server.url + hash);
@@ -40,7 +46,10 @@ describe("auto-lock", () => {
     assert.equal(await chiusure(pagina), 0);
     await pagina.clock.runFor("00:15");
     assert.equal(await chiusure(pagina), 1);
-    await pagina.getByRole("status").getByText("Bunch bloccato dopo 10 minuti senza attività.").waitFor();
+    await pagina
+      .getByRole("status")
+      .getByText("Bunch bloccato dopo 10 minuti senza attività.")
+      .waitFor();
     assert.equal(new URL(pagina.url()).hash, "#/cassaforti");
     await chiudi();
   });
@@ -125,15 +134,40 @@ describe("with a Bunch open", () => {
     await pagina.keyboard.press("Control+l");
     assert.equal(await chiusure(pagina), 1);
     assert.equal(await pagina.title(), "morvel");
-    assert.equal(await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(), 0);
+    assert.equal(
+      await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(),
+      0,
+    );
     await chiudi();
   });
+
+  for (const hash of ["#/cassaforti", "#/impostazioni", "#/aiuto", "#/login", "#/login/r1"]) {
+    for (const tasto of ["Control+k", "/"]) {
+      test(`${tasto} from ${hash} puts the focus in the search box`, async () => {
+        const { pagina, chiudi } = await apri();
+        await pagina.evaluate(() => window.banco.conLogin());
+        await pagina.evaluate((h) => (location.hash = h), hash);
+        await pagina.waitForFunction((h) => location.hash === h, hash);
+        await pagina.locator("main#contenuto > *").first().waitFor();
+        await pagina.locator("body").focus();
+        await pagina.keyboard.press(tasto);
+        await pagina.waitForFunction(() => document.activeElement?.id === "ricerca", null, {
+          timeout: 2000,
+        });
+        assert.equal(new URL(pagina.url()).hash, "#/login");
+        await chiudi();
+      });
+    }
+  }
 
   test("the synchronisation button counts waiting replicas", async () => {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => window.banco.attesa(2));
     const sincro = pagina.locator("button.sincro");
-    assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: 2 repliche da allineare");
+    assert.equal(
+      await sincro.getAttribute("aria-label"),
+      "Stato della sincronizzazione: 2 repliche da allineare",
+    );
     assert.equal(await sincro.getAttribute("data-fase"), "in-attesa");
     assert.equal(await pagina.locator(".nav .distintivo").innerText(), "2");
     await chiudi();

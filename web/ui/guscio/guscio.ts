@@ -50,6 +50,8 @@ export class Guscio implements Interfaccia {
   uscitaRichiesta = false;
   /** True while a close runs the pending synchronisation before deciding. */
   private chiusuraInCorso = false;
+  /** A shortcut asked for the search box: it gets the focus after the next route's redraw. */
+  private ricercaDopoRotta = false;
   readonly elTop = creaNodo("header", { class: "top" });
   readonly elNav = creaNodo("nav", {
     class: "nav",
@@ -250,6 +252,7 @@ export class Guscio implements Interfaccia {
         true,
       );
       if (!esci) {
+        this.ricercaDopoRotta = false;
         this.sostituisciHash(hashDi(this.rotta));
         return;
       }
@@ -262,6 +265,7 @@ export class Guscio implements Interfaccia {
     const cambiata = rottaCambiata(this.rotta, nuova);
     this.rotta = nuova;
     this.disegna();
+    this.fuocoAllaRicerca();
     if (!cambiata) return;
     if (nuova.vista === "aiuto" && nuova.ancora !== undefined) this.scorriAllAncora(nuova.ancora);
     else if (!(
@@ -632,6 +636,26 @@ export class Guscio implements Interfaccia {
     }
   }
 
+  /**
+   * To the login list with the focus in its search box. The route changes on
+   * the next "hashchange" and its redraw replaces the box, so the focus is
+   * given once the list is drawn, not now.
+   */
+  private vaiAllaRicerca(): void {
+    this.ricercaDopoRotta = true;
+    this.vai("#/login");
+  }
+
+  private fuocoAllaRicerca(): void {
+    if (!this.ricercaDopoRotta) return;
+    this.ricercaDopoRotta = false;
+    const ricerca = document.getElementById("ricerca");
+    if (ricerca instanceof HTMLInputElement) {
+      ricerca.focus();
+      ricerca.select();
+    }
+  }
+
   tasti(e: KeyboardEvent): void {
     if (this.dialogoAperto() || menuAperto()) return;
     const g = this.gestore;
@@ -642,18 +666,14 @@ export class Guscio implements Interfaccia {
         this.blocca();
       } else if (e.key === "k" || e.key === "K") {
         e.preventDefault();
-        this.vai("#/login");
-        document.getElementById("ricerca")?.focus();
+        this.vaiAllaRicerca();
       }
       return;
     }
     if (e.altKey || campoDiTesto(document.activeElement)) return;
     let fatto = true;
-    if (e.key === "/" && g.aperta) {
-      if (r.vista !== "login") this.vai("#/login");
-      const ricerca = document.getElementById("ricerca");
-      if (ricerca instanceof HTMLInputElement) ricerca.select();
-    } else if (e.key === "n" && g.aperta) this.vai("#/login/nuovo");
+    if (e.key === "/" && g.aperta) this.vaiAllaRicerca();
+    else if (e.key === "n" && g.aperta) this.vai("#/login/nuovo");
     else if (e.key === "e" && r.vista === "login" && r.rec !== undefined && r.modo === undefined) {
       this.vai(hashDi({ vista: "login", rec: r.rec, modo: "modifica" }));
     } else if (
