@@ -10,6 +10,7 @@ import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
 import { AllineamentoGestore } from "./gestore-allineamento";
 import {
+  TESTO_APERTURA_ANNULLATA,
   TESTO_DISSOCIATE,
   TESTO_LAPIDI_APRI,
   TESTO_NESSUN_APERTO,
@@ -52,11 +53,13 @@ export abstract class AperturaGestore<
     if (opzioni.confermaFondatore !== undefined) {
       opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
     }
+    const annullata = (): boolean => opzioni.segnale?.aborted === true;
     const note: string[] = [];
     let aperta: C | null = null;
     let usata: Copia | null = null;
     let letta: TestataBunch | null = null;
     for (const c of attive) {
+      if (annullata()) throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
       let luogo: Luogo;
       try {
         luogo = await this.luogoDi(c);
@@ -93,6 +96,11 @@ export abstract class AperturaGestore<
           : await this.apritore.apri(luogo, password, this.registro.dispositivo, opzioniApertura);
       usata = c;
       break;
+    }
+    if (aperta !== null && annullata()) {
+      // The key was derived while the user was already gone: wipe it.
+      aperta.chiudi();
+      throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
     }
     if (aperta === null || usata === null || letta === null) {
       throw new ErroreCassaforte(["Nessuna replica raggiungibile.", ...note].join("\n"));

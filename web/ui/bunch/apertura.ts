@@ -96,6 +96,9 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   );
   let daImpronta = false;
   let digitata: string | null = null;
+  // "Annulla" while the password is checked abandons the opening: the
+  // manager wipes the derived key and opens nothing.
+  const annulla = new AbortController();
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -123,6 +126,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
               sottofondo: true,
+              segnale: annulla.signal,
               dopo: () => avvisiDopoApertura(ui),
             }),
           );
@@ -130,6 +134,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           input.value = "";
           chiudi(true);
         } catch (e) {
+          if (annulla.signal.aborted) return;
           segnaErrore(gruppo, true);
           aiuto.textContent =
             e instanceof ErroreCassaforte ? e.message : traduci("Errore: {0}", messaggio(e));
@@ -215,7 +220,14 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           { class: "dialogo__azioni" },
           creaNodo(
             "button",
-            { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
+            {
+              type: "button",
+              class: "btn btn--testo",
+              onclick: () => {
+                annulla.abort();
+                chiudi(false);
+              },
+            },
             traduci("Annulla"),
           ),
           pulsanteApri,
@@ -225,7 +237,10 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
     },
     { etichetta: titolo },
   );
-  if (aperto !== true) return;
+  if (aperto !== true) {
+    annulla.abort();
+    return;
+  }
   ui.vai("#/login");
   if (digitata !== null) await ricordaPerImpronta(ui, voce, digitata);
 }
