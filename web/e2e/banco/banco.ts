@@ -100,6 +100,8 @@ Object.assign(window, {
       Object.assign(gestore, {
         salva: () => Promise.resolve(),
         crea: () => Promise.reject(new Error("non nel banco")),
+        preferite: () => [],
+        preferenza: () => Promise.resolve(),
       });
       gestore.aperta = Object.assign(gestore.aperta ?? { id: "b1" }, {
         testata: { etichetta: "Casa" },

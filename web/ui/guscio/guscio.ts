@@ -52,6 +52,8 @@ export class Guscio implements Interfaccia {
   private chiusuraInCorso = false;
   /** A shortcut asked for the search box: it gets the focus after the next route's redraw. */
   private ricercaDopoRotta = false;
+  /** The can-exit value last sent to the host. */
+  private puoUscireInviato: boolean | null = null;
   readonly elTop = creaNodo("header", { class: "top" });
   readonly elNav = creaNodo("nav", {
     class: "nav",
@@ -115,6 +117,11 @@ export class Guscio implements Interfaccia {
       { passive: true },
     );
     document.addEventListener("keydown", (e) => this.tasti(e));
+    // A guarded form marks itself changed in its own handlers; once they
+    // have run, the host learns whether a close must now be held.
+    for (const tipo of ["input", "change", "click"]) {
+      document.addEventListener(tipo, () => queueMicrotask(() => this.specchiaUscita()));
+    }
     const muovi = (): void => {
       this.ultimoMovimento = Date.now();
     };
@@ -227,6 +234,7 @@ export class Guscio implements Interfaccia {
 
   impostaGuardia(fn: (() => boolean) | null): void {
     this.guardia = fn;
+    this.specchiaUscita();
   }
 
   leggiRotta(): Rotta {
@@ -258,6 +266,7 @@ export class Guscio implements Interfaccia {
       }
     }
     this.guardia = null;
+    this.specchiaUscita();
     if (nuova.vista === "login" && this.gestore.aperta === null) {
       nuova = { vista: "cassaforti" };
       this.sostituisciHash("#/cassaforti");
@@ -284,9 +293,25 @@ export class Guscio implements Interfaccia {
     document.getElementById(idDi(trovata))?.scrollIntoView({ block: "start" });
   }
 
+  /**
+   * The host holds a close while this is false: the manager has work pending
+   * or a form under the unsaved-changes guard holds typed changes. Sent on
+   * every manager change, and whenever the guard's answer may have changed.
+   */
+  private puoUscire(): boolean {
+    return this.gestore.puoUscire && this.guardia?.() !== true;
+  }
+
+  private specchiaUscita(forza = false): void {
+    const puo = this.puoUscire();
+    if (!forza && puo === this.puoUscireInviato) return;
+    this.puoUscireInviato = puo;
+    void impostaPuoUscire(puo).catch(() => undefined);
+  }
+
   suCambioGestore(): void {
-    void impostaPuoUscire(this.gestore.puoUscire).catch(() => undefined);
-    if (this.uscitaRichiesta && this.gestore.puoUscire) {
+    this.specchiaUscita(true);
+    if (this.uscitaRichiesta && this.puoUscire()) {
       void comandoEsci();
       return;
     }
@@ -608,16 +633,29 @@ export class Guscio implements Interfaccia {
               { type: "button", class: "btn btn--testo", onclick: () => chiudi("esci") },
               traduci("Esci comunque"),
             ),
-            creaNodo(
-              "button",
-              {
-                type: "button",
-                class: "btn btn--pieno",
-                autofocus: true,
-                onclick: () => chiudi("riprova"),
-              },
-              traduci("Riprova e poi esci"),
-            ),
+            // Retrying cannot save an editor: with unsaved changes the
+            // other way out is to stay and save them.
+            modifiche
+              ? creaNodo(
+                  "button",
+                  {
+                    type: "button",
+                    class: "btn btn--pieno",
+                    autofocus: true,
+                    onclick: () => chiudi(undefined),
+                  },
+                  traduci("Annulla"),
+                )
+              : creaNodo(
+                  "button",
+                  {
+                    type: "button",
+                    class: "btn btn--pieno",
+                    autofocus: true,
+                    onclick: () => chiudi("riprova"),
+                  },
+                  traduci("Riprova e poi esci"),
+                ),
           ),
         );
       },
