@@ -160,6 +160,22 @@ describe("with a Bunch open", () => {
     }
   }
 
+  test("after «Suggerisci una password» the eye button offers to hide it", async () => {
+    const { pagina, chiudi } = await apri();
+    await pagina.evaluate(() => window.banco.conLogin());
+    await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+    await pagina.locator("button.fab", { hasText: "Nuovo Bunch" }).click();
+    const modulo = pagina.getByRole("dialog", { name: "Nuovo Bunch" });
+    await modulo.getByRole("button", { name: "Suggerisci una password" }).click();
+    assert.equal(await modulo.locator("input[name=password]").getAttribute("type"), "text");
+    const occhio = modulo.getByRole("button", { name: "Nascondi la password" });
+    assert.equal(await occhio.getAttribute("aria-pressed"), "true");
+    await occhio.click();
+    assert.equal(await modulo.locator("input[name=password]").getAttribute("type"), "password");
+    await modulo.getByRole("button", { name: "Mostra la password" }).waitFor();
+    await chiudi();
+  });
+
   test("the synchronisation button counts waiting replicas", async () => {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => window.banco.attesa(2));

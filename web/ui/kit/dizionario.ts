@@ -161,6 +161,11 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Bunch «{0}» creato e aperto.": "Bunch “{0}” created and open.",
   "Nuova replica": "New replica",
   "Creazione non riuscita: {0}": "Creation failed: {0}",
+  "Creazione non riuscita: non ho il permesso di scrivere in «{0}».":
+    "Creation failed: no permission to write in «{0}».",
+  "Creazione non riuscita: non c'è più spazio in «{0}».":
+    "Creation failed: no space left in «{0}».",
+  "Creazione non riuscita in «{0}»: {1}": "Creation failed in «{0}»: {1}",
   "Questa replica di «{0}» è già nota qui, ma dissociata: riassociala dal suo Bunch.":
     "This replica of “{0}” is already known here, but dissociated: associate it again from its Bunch.",
   "Aggiunta come replica di «{0}» e allineata.": "Added as a replica of “{0}” and brought in line.",
