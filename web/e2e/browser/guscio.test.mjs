@@ -54,6 +54,16 @@ describe("auto-lock", () => {
     await chiudi();
   });
 
+  test("a damaged stored time falls back to 10 minutes instead of locking at once", async () => {
+    const { pagina, chiudi } = await apri({ orologio: true, impostazioni: { bloccoMinuti: "abc" } });
+    await pagina.clock.runFor("00:30");
+    assert.equal(await chiusure(pagina), 0);
+    await pagina.clock.runFor("09:45");
+    assert.equal(await chiusure(pagina), 1);
+    await pagina.getByRole("status").getByText("Bunch bloccato dopo 10 minuti senza attività.").waitFor();
+    await chiudi();
+  });
+
   test("activity pushes the lock back", async () => {
     const { pagina, chiudi } = await apri({ orologio: true });
     await pagina.clock.runFor("09:00");
