@@ -186,6 +186,24 @@ describe("with a Bunch open", () => {
     await chiudi();
   });
 
+  test("«Annulla» while the password is checked abandons the opening", async () => {
+    const { pagina, chiudi } = await apri();
+    await pagina.evaluate(() => (window.__apertura = window.banco.aperturaLenta()));
+    await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+    await pagina.locator(".card").getByRole("button", { name: "Apri" }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Apri «Casa»" });
+    await dialogo.locator("input[name=password]").fill("una password qualsiasi");
+    await dialogo.locator("input[name=password]").press("Enter");
+    await dialogo.getByText("Verifico la password…").waitFor();
+    await dialogo.getByRole("button", { name: "Annulla" }).click();
+    await dialogo.waitFor({ state: "detached" });
+    assert.equal(await pagina.evaluate(() => window.__apertura.annullata), true);
+    // Even if the manager still answered now, the screen stays where it was.
+    await pagina.evaluate(() => window.__apertura.apri());
+    assert.equal(new URL(pagina.url()).hash, "#/cassaforti");
+    await chiudi();
+  });
+
   test("the synchronisation button counts waiting replicas", async () => {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => window.banco.attesa(2));
