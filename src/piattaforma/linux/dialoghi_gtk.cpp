@@ -4,7 +4,10 @@
 
 #include "ospite_gtk.hpp"
 
+#include "ospite/cartella_dialogo.hpp"
+
 #include <memory>
+#include <string>
 
 namespace morvel {
 
@@ -26,8 +29,17 @@ GtkFileChooserAction azione(const OpzioniDialogo &o, bool salva) {
   return o.cartella ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
 }
 
+/** The folder of the last choice, for the next dialog; this process only. */
+std::string &ultima_cartella() {
+  static std::string ultima;
+  return ultima;
+}
+
+bool e_cartella(const std::string &p) { return g_file_test(p.c_str(), G_FILE_TEST_IS_DIR); }
+
 struct DialogoInCorso {
   Rif<GtkFileChooserNative> dialogo;
+  bool cartella;
   bool multipla;
   std::function<void(nlohmann::json)> fatto;
 };
@@ -42,6 +54,10 @@ void su_risposta_file(GtkNativeDialog *nativo, gint risposta, gpointer dati) {
       percorsi.push_back(static_cast<const char *>(f->data));
     }
     g_slist_free_full(file, g_free);
+    if (!percorsi.empty()) {
+      auto ricordata = cartella_da_ricordare(percorsi.front().get<std::string>(), corso->cartella);
+      if (!ricordata.empty()) ultima_cartella() = std::move(ricordata);
+    }
     if (corso->multipla) {
       scelta = std::move(percorsi);
     } else if (!percorsi.empty()) {
@@ -87,17 +103,13 @@ void mostra_dialogo_file(GtkWindow *finestra, const OpzioniDialogo &opzioni, boo
   } else {
     gtk_file_chooser_set_select_multiple(scelta, opzioni.multipla);
   }
-  if (opzioni.percorso_predefinito && !opzioni.percorso_predefinito->empty()) {
-    const std::string &p = *opzioni.percorso_predefinito;
-    if (g_file_test(p.c_str(), G_FILE_TEST_IS_DIR)) {
-      gtk_file_chooser_set_current_folder(scelta, p.c_str());
-    } else if (salva) {
-      TestoG cartella(g_path_get_dirname(p.c_str()));
-      TestoG nome(g_path_get_basename(p.c_str()));
-      if (g_path_is_absolute(p.c_str()))
-        gtk_file_chooser_set_current_folder(scelta, cartella.get());
-      gtk_file_chooser_set_current_name(scelta, nome.get());
-    }
+  DoveAprire dove{opzioni.percorso_predefinito, salva, ultima_cartella(), g_get_home_dir()};
+  auto iniziale = cartella_iniziale(dove, e_cartella);
+  if (!iniziale.empty()) gtk_file_chooser_set_current_folder(scelta, iniziale.c_str());
+  if (salva && opzioni.percorso_predefinito && !opzioni.percorso_predefinito->empty() &&
+      !e_cartella(*opzioni.percorso_predefinito)) {
+    TestoG nome(g_path_get_basename(opzioni.percorso_predefinito->c_str()));
+    gtk_file_chooser_set_current_name(scelta, nome.get());
   }
   for (const auto &f : opzioni.filtri) {
     GtkFileFilter *filtro = gtk_file_filter_new();
@@ -112,8 +124,8 @@ void mostra_dialogo_file(GtkWindow *finestra, const OpzioniDialogo &opzioni, boo
     }
     gtk_file_chooser_add_filter(scelta, filtro);
   }
-  auto *corso = new DialogoInCorso{Rif<GtkFileChooserNative>(nativo), opzioni.multipla && !salva,
-                                   std::move(fatto)};
+  auto *corso = new DialogoInCorso{Rif<GtkFileChooserNative>(nativo), opzioni.cartella && !salva,
+                                   opzioni.multipla && !salva, std::move(fatto)};
   g_signal_connect(nativo, "response", G_CALLBACK(su_risposta_file), corso);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(nativo));
 }

@@ -199,58 +199,98 @@ if (radice) ui.avvia(radice);
 
 let fineLavoro: (() => void) | null = null;
 
-Object.assign(window, {
-  banco: {
-    dizionario,
-    gestore,
-    ui,
-    apri(etichetta = "Casa", titolo = "Banca") {
-      gestore.registro.voci = [
-        { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },
-      ];
-      if (gestore instanceof GestoreCompletoDiProva) gestore.apriConLogin(etichetta, titolo);
-      else gestore.aperta = { id: "b1" };
-      gestore.avvisa();
-    },
-    /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */
-    apriConLogin(n: number, codici: number[]) {
-      const voci = loginNumerati(n, codici);
-      Object.assign(gestore, serviziLogin);
-      gestore.registro.voci = [
-        {
-          id: "b1",
-          etichetta: "Casa",
-          copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }],
-        },
-      ];
-      gestore.aperta = {
-        id: "b1",
-        testata: { etichetta: "Casa" },
-        elenco: () => voci.slice(),
-        corpo: () => null,
-      } as { id: string };
-      gestore.avvisa();
-    },
-    attesa(n: number) {
-      gestore.registro.attesa = n;
-      gestore.avvisa();
-    },
-    lavori(n: number) {
-      gestore.lavoriInCorso = n;
-      gestore.fase = n > 0 ? "in-corso" : "ferma";
-      gestore.avvisa();
-    },
-    avanzamento() {
-      void conAvanzamento("Lavoro di prova", () => new Promise<void>((ok) => (fineLavoro = ok)));
-    },
-    fineAvanzamento() {
-      fineLavoro?.();
-    },
-    copia(testo: string, segreto: boolean) {
-      return ui.copia(testo, segreto);
-    },
-    guardia(attiva: boolean) {
-      ui.impostaGuardia(attiva ? () => true : null);
-    },
+const banco = {
+  dizionario,
+  gestore,
+  ui,
+  apri(etichetta = "Casa", titolo = "Banca") {
+    gestore.registro.voci = [
+      { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },
+    ];
+    if (gestore instanceof GestoreCompletoDiProva) gestore.apriConLogin(etichetta, titolo);
+    else gestore.aperta = { id: "b1" };
+    gestore.avvisa();
   },
-});
+  /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */
+  apriConLogin(n: number, codici: number[]) {
+    const voci = loginNumerati(n, codici);
+    Object.assign(gestore, serviziLogin);
+    gestore.registro.voci = [
+      {
+        id: "b1",
+        etichetta: "Casa",
+        copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }],
+      },
+    ];
+    gestore.aperta = {
+      id: "b1",
+      testata: { etichetta: "Casa" },
+      elenco: () => voci.slice(),
+      corpo: () => null,
+    } as { id: string };
+    gestore.avvisa();
+  },
+  /** Gives the manager double an empty open Bunch the login screens can draw. */
+  conLogin() {
+    Object.assign(gestore, {
+      salva: () => Promise.resolve(),
+      crea: () => Promise.reject(new Error("non nel banco")),
+      preferite: () => [],
+      preferenza: () => Promise.resolve(),
+    });
+    gestore.aperta = Object.assign(gestore.aperta ?? { id: "b1" }, {
+      testata: { etichetta: "Casa" },
+      elenco: () => [],
+      corpo: () => null,
+    });
+    gestore.avvisa();
+  },
+  /**
+   * A registered, locked Bunch whose opening never ends by itself: the test
+   * sees whether the screen abandons it (the signal aborted) or lets it open.
+   */
+  aperturaLenta() {
+    banco.conLogin();
+    gestore.aperta = null;
+    const stato = { chiamate: 0, annullata: false, apri: () => {} };
+    Object.assign(gestore, {
+      apri: (_id: string, _p: string, _pref: string | null, o: { segnale?: AbortSignal }) =>
+        new Promise((ok, ko) => {
+          stato.chiamate++;
+          stato.apri = () => {
+            gestore.aperta = { id: "b1" };
+            gestore.avvisa();
+            ok(gestore.aperta);
+          };
+          o.segnale?.addEventListener("abort", () => {
+            stato.annullata = true;
+            ko(new Error("Apertura annullata."));
+          });
+        }),
+    });
+    gestore.avvisa();
+    return stato;
+  },
+  attesa(n: number) {
+    gestore.registro.attesa = n;
+    gestore.avvisa();
+  },
+  lavori(n: number) {
+    gestore.lavoriInCorso = n;
+    gestore.fase = n > 0 ? "in-corso" : "ferma";
+    gestore.avvisa();
+  },
+  avanzamento() {
+    void conAvanzamento("Lavoro di prova", () => new Promise<void>((ok) => (fineLavoro = ok)));
+  },
+  fineAvanzamento() {
+    fineLavoro?.();
+  },
+  copia(testo: string, segreto: boolean) {
+    return ui.copia(testo, segreto);
+  },
+  guardia(attiva: boolean) {
+    ui.impostaGuardia(attiva ? () => true : null);
+  },
+};
+Object.assign(window, { banco });

@@ -62,6 +62,22 @@ describe("auto-lock", () => {
     await chiudi();
   });
 
+  test("a damaged stored time falls back to 10 minutes instead of locking at once", async () => {
+    const { pagina, chiudi } = await apri({
+      orologio: true,
+      impostazioni: { bloccoMinuti: "abc" },
+    });
+    await pagina.clock.runFor("00:30");
+    assert.equal(await chiusure(pagina), 0);
+    await pagina.clock.runFor("09:45");
+    assert.equal(await chiusure(pagina), 1);
+    await pagina
+      .getByRole("status")
+      .getByText("Bunch bloccato dopo 10 minuti senza attività.")
+      .waitFor();
+    await chiudi();
+  });
+
   test("activity pushes the lock back", async () => {
     const { pagina, chiudi } = await apri({ orologio: true });
     await pagina.clock.runFor("09:00");
@@ -146,6 +162,59 @@ describe("with a Bunch open", () => {
       await pagina.getByRole("navigation").getByRole("link", { name: "Login" }).count(),
       0,
     );
+    await chiudi();
+  });
+
+  for (const hash of ["#/cassaforti", "#/impostazioni", "#/aiuto", "#/login", "#/login/r1"]) {
+    for (const tasto of ["Control+k", "/"]) {
+      test(`${tasto} from ${hash} puts the focus in the search box`, async () => {
+        const { pagina, chiudi } = await apri();
+        await pagina.evaluate(() => window.banco.conLogin());
+        await pagina.evaluate((h) => (location.hash = h), hash);
+        await pagina.waitForFunction((h) => location.hash === h, hash);
+        await pagina.locator("main#contenuto > *").first().waitFor();
+        await pagina.locator("body").focus();
+        await pagina.keyboard.press(tasto);
+        await pagina.waitForFunction(() => document.activeElement?.id === "ricerca", null, {
+          timeout: 2000,
+        });
+        assert.equal(new URL(pagina.url()).hash, "#/login");
+        await chiudi();
+      });
+    }
+  }
+
+  test("after «Suggerisci una password» the eye button offers to hide it", async () => {
+    const { pagina, chiudi } = await apri();
+    await pagina.evaluate(() => window.banco.conLogin());
+    await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+    await pagina.locator("button.fab", { hasText: "Nuovo Bunch" }).click();
+    const modulo = pagina.getByRole("dialog", { name: "Nuovo Bunch" });
+    await modulo.getByRole("button", { name: "Suggerisci una password" }).click();
+    assert.equal(await modulo.locator("input[name=password]").getAttribute("type"), "text");
+    const occhio = modulo.getByRole("button", { name: "Nascondi la password" });
+    assert.equal(await occhio.getAttribute("aria-pressed"), "true");
+    await occhio.click();
+    assert.equal(await modulo.locator("input[name=password]").getAttribute("type"), "password");
+    await modulo.getByRole("button", { name: "Mostra la password" }).waitFor();
+    await chiudi();
+  });
+
+  test("«Annulla» while the password is checked abandons the opening", async () => {
+    const { pagina, chiudi } = await apri();
+    await pagina.evaluate(() => (window.__apertura = window.banco.aperturaLenta()));
+    await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+    await pagina.locator(".card").getByRole("button", { name: "Apri" }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Apri «Casa»" });
+    await dialogo.locator("input[name=password]").fill("una password qualsiasi");
+    await dialogo.locator("input[name=password]").press("Enter");
+    await dialogo.getByText("Verifico la password…").waitFor();
+    await dialogo.getByRole("button", { name: "Annulla" }).click();
+    await dialogo.waitFor({ state: "detached" });
+    assert.equal(await pagina.evaluate(() => window.__apertura.annullata), true);
+    // Even if the manager still answered now, the screen stays where it was.
+    await pagina.evaluate(() => window.__apertura.apri());
+    assert.equal(new URL(pagina.url()).hash, "#/cassaforti");
     await chiudi();
   });
 

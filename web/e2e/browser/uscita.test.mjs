@@ -132,6 +132,37 @@ describe("exit handshake", () => {
   });
 });
 
+describe("a login's editor with typed changes", () => {
+  test("holds the close; «Annulla» keeps the text, «Esci comunque» exits", async () => {
+    const { pagina, chiudi } = await apriInApp();
+    await pagina.evaluate(() => window.banco.conLogin());
+    await pagina.evaluate(() => (location.hash = "#/login/nuovo"));
+    const campo = pagina.locator("main input[type=text], main input:not([type])").first();
+    await campo.waitFor();
+    const ultimoValore = async () =>
+      (await comandi(pagina, "imposta_puo_uscire")).map(([, a]) => a.valore).at(-1);
+    assert.equal(await ultimoValore(), true);
+    await campo.fill("posta di casa");
+    await pagina.waitForFunction(() =>
+      window.__comandi.filter(([c]) => c === "imposta_puo_uscire").at(-1)?.[1].valore === false,
+    );
+
+    await chiediChiusura(pagina);
+    const dialogo = pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
+    await dialogo.getByText("Ci sono modifiche non salvate in un login.").waitFor();
+    assert.equal(await dialogo.getByRole("button", { name: "Riprova e poi esci" }).count(), 0);
+    await dialogo.getByRole("button", { name: "Annulla" }).click();
+    await dialogo.waitFor({ state: "detached" });
+    assert.equal(await campo.inputValue(), "posta di casa");
+    assert.deepEqual(await comandi(pagina, "esci"), []);
+
+    await chiediChiusura(pagina);
+    await dialogo.getByRole("button", { name: "Esci comunque" }).click();
+    await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
+    await chiudi();
+  });
+});
+
 describe("clipboard", () => {
   async function apri(permessi) {
     const contesto = await browser.newContext({ locale: "it-IT", permissions: permessi });

@@ -10,6 +10,7 @@ import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
 import { AllineamentoGestore } from "./gestore-allineamento";
 import {
+  TESTO_APERTURA_ANNULLATA,
   TESTO_DISSOCIATE,
   TESTO_LAPIDI_APRI,
   TESTO_NESSUN_APERTO,
@@ -55,6 +56,7 @@ export abstract class AperturaGestore<
     if (opzioni.confermaFondatore !== undefined) {
       opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
     }
+    const annullata = (): boolean => opzioni.segnale?.aborted === true;
     const note: string[] = [];
     let aperta: C | null = null;
     let usata: Copia | null = null;
@@ -63,6 +65,7 @@ export abstract class AperturaGestore<
     const coda = [...attive];
     const rinviate = new Set<string>();
     for (let c = coda.shift(); c !== undefined; c = coda.shift()) {
+      if (annullata()) throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
       let luogo: Luogo;
       try {
         luogo = await this.luogoDi(c);
@@ -108,6 +111,11 @@ export abstract class AperturaGestore<
           : await this.apritore.apri(luogo, password, this.registro.dispositivo, opzioniApertura);
       usata = c;
       break;
+    }
+    if (aperta !== null && annullata()) {
+      // The key was derived while the user was already gone: wipe it.
+      aperta.chiudi();
+      throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
     }
     if (aperta === null || usata === null || letta === null) {
       throw new ErroreCassaforte(["Nessuna replica raggiungibile.", ...note].join("\n"));

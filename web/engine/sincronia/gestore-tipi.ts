@@ -78,7 +78,15 @@ export interface OpzioniApri {
   confermaFondatore?: boolean;
   sottofondo?: boolean;
   dopo?: () => void;
+  /**
+   * The user gave up waiting: an opening that ends after this is closed at
+   * once (its keys wiped) and refused, so nothing opens behind their back.
+   */
+  segnale?: AbortSignal;
 }
+
+/** The refusal of an opening the user abandoned. */
+export const TESTO_APERTURA_ANNULLATA = "Apertura annullata.";
 
 export type Fase = "in-corso" | "in-attesa" | "errore" | "ferma";
 export type Origine = "automatica" | "utente";

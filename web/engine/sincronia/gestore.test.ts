@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ErroreLapide, type RecordLapide } from "../base";
+import { Cassaforte } from "../cassaforte";
 import { jsonBlocco, sodioPronto } from "../cripto";
 import { leggiContenitore } from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
@@ -85,6 +86,24 @@ describe("opening", () => {
     await expect(d.gestore.apri("ignoto", PASSWORD_PROVA)).rejects.toThrow(
       "Bunch sconosciuto su questo dispositivo.",
     );
+  });
+
+  it("an opening abandoned while the password is checked wipes its keys and opens nothing", async () => {
+    const { d, id } = await mondoConBunch();
+    const chiusa = vi.spyOn(Cassaforte.prototype, "chiudi");
+    const annulla = new AbortController();
+    const cambi = vi.fn();
+    d.gestore.addEventListener("cambio", cambi);
+    const apertura = d.gestore.apri(id, PASSWORD_PROVA, null, { segnale: annulla.signal });
+    annulla.abort();
+    await expect(apertura).rejects.toThrow("Apertura annullata.");
+    expect(d.gestore.aperta).toBeNull();
+    expect(chiusa.mock.contexts.some((c) => (c as Cassaforte).chiusa)).toBe(true);
+    chiusa.mockRestore();
+    // Only the close that starts every opening was announced.
+    expect(cambi).toHaveBeenCalledTimes(1);
+    // A later opening is not touched by the old signal.
+    await expect(d.gestore.apri(id, PASSWORD_PROVA)).resolves.toBeTruthy();
   });
 
   it.each([

@@ -13,6 +13,7 @@ import {
   creaIcona,
   creaNodo,
   pulsanteIcona,
+  mostraPassword,
   plurale,
   pulsanteMostraPassword,
   segnaErrore,
@@ -20,6 +21,7 @@ import {
 } from "../kit";
 import { fraseCasuale } from "../login";
 import { consiglioTradotto } from "./consigli-password";
+import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 
 /**
@@ -98,6 +100,9 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   );
   let daImpronta = false;
   let digitata: string | null = null;
+  // "Annulla" while the password is checked abandons the opening: the
+  // manager wipes the derived key and opens nothing.
+  const annulla = new AbortController();
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -125,6 +130,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
               sottofondo: true,
+              segnale: annulla.signal,
               dopo: () => avvisiDopoApertura(ui),
             }),
           );
@@ -132,6 +138,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           input.value = "";
           chiudi(true);
         } catch (e) {
+          if (annulla.signal.aborted) return;
           segnaErrore(gruppo, true);
           aiuto.textContent =
             e instanceof ErroreCassaforte ? e.message : traduci("Errore: {0}", messaggio(e));
@@ -217,7 +224,14 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           { class: "dialogo__azioni" },
           creaNodo(
             "button",
-            { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
+            {
+              type: "button",
+              class: "btn btn--testo",
+              onclick: () => {
+                annulla.abort();
+                chiudi(false);
+              },
+            },
             traduci("Annulla"),
           ),
           pulsanteApri,
@@ -227,7 +241,10 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
     },
     { etichetta: titolo },
   );
-  if (aperto !== true) return;
+  if (aperto !== true) {
+    annulla.abort();
+    return;
+  }
   ui.vai("#/login");
   if (digitata !== null) await ricordaPerImpronta(ui, voce, digitata);
 }
@@ -292,8 +309,20 @@ interface DatiNuovoBunch {
   password: string;
 }
 
-/** The new-Bunch form: the name and the password twice, behind the strength gate. */
-function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> {
+/** What a failed creation gives back to the form: the user's input and what failed. */
+interface RitornoNuovoBunch extends DatiNuovoBunch {
+  errore: string;
+}
+
+/**
+ * The new-Bunch form: the name and the password twice, behind the strength
+ * gate. After a failed creation it comes back filled as the user left it,
+ * with the failure on top.
+ */
+function moduloNuovoBunch(
+  ui: Interfaccia,
+  ritorno?: RitornoNuovoBunch,
+): Promise<DatiNuovoBunch | undefined> {
   const titolo = traduci("Nuovo Bunch");
   const iniziale = traduci(
     "Almeno 12 caratteri. Una frase lunga e insolita è facile da ricordare e difficile da indovinare.",
@@ -304,21 +333,28 @@ function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> 
     maxLength: 60,
     autofocus: true,
     autocomplete: "off",
-    value: ui.gestore.registro.cassaforti().length === 0 ? "Personale" : "",
+    value: ritorno?.etichetta ?? (ui.gestore.registro.cassaforti().length === 0 ? "Personale" : ""),
   });
   const password = creaNodo("input", {
     type: "password",
     name: "password",
     autocomplete: "new-password",
     spellcheck: false,
+    value: ritorno?.password ?? "",
   });
   const ripeti = creaNodo("input", {
     type: "password",
     name: "ripeti",
     autocomplete: "new-password",
     spellcheck: false,
+    value: ritorno?.password ?? "",
   });
-  const capito = creaNodo("input", { type: "checkbox", name: "capito" });
+  const capito = creaNodo("input", {
+    type: "checkbox",
+    name: "capito",
+    checked: ritorno !== undefined,
+  });
+  const occhio = pulsanteMostraPassword(password);
   const misuratore = creaNodo(
     "div",
     { class: "misuratore", dataset: { livello: 0, vuoto: 1 }, "aria-hidden": "true" },
@@ -338,12 +374,12 @@ function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> 
     aiuto: iniziale,
     stato: true,
     accanto: [
-      pulsanteMostraPassword(password),
+      occhio,
       pulsanteIcona("casino", traduci("Suggerisci una password"), () => {
         const proposta = fraseCasuale();
         password.value = proposta;
         ripeti.value = proposta;
-        password.type = "text";
+        mostraPassword(password, occhio, true);
         aggiorna();
         gPassword.aiuto.textContent = traduci(
           "Proposta: {0} bit. Scrivila subito su carta e conservala in un posto sicuro.",
@@ -383,6 +419,7 @@ function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> 
   }
   for (const i of [nome, password, ripeti]) i.addEventListener("input", aggiorna);
   capito.addEventListener("change", aggiorna);
+  if (ritorno !== undefined) aggiorna();
   return apriDialogo<DatiNuovoBunch>(
     (chiudi) =>
       creaNodo(
@@ -397,6 +434,8 @@ function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> 
           },
         },
         creaNodo("h2", null, titolo),
+        ritorno !== undefined &&
+          creaNodo("p", { class: "banner banner--errore", role: "alert" }, ritorno.errore),
         gNome.nodo,
         gPassword.nodo,
         gRipeti.nodo,
@@ -431,30 +470,43 @@ function moduloNuovoBunch(ui: Interfaccia): Promise<DatiNuovoBunch | undefined> 
 /** Creates a Bunch: the form, the place choice, then the creation; the new Bunch is left open. */
 export async function nuovoBunch(ui: Interfaccia): Promise<void> {
   const g = gestore(ui);
-  const dati = await moduloNuovoBunch(ui);
-  if (dati === undefined) return;
-  const scelto = await scegliLuogoSicuro(ui, "crea", dati.etichetta);
-  if (scelto === null) return;
-  try {
-    const voce = await conAvanzamento(traduci("Creo il Bunch «{0}»…", dati.etichetta), (passo) => {
-      passo(
-        scelto.info.tipo === "drive"
-          ? traduci("Cifro e scrivo il Bunch su Google Drive: può volerci qualche secondo.")
-          : traduci("Cifro e scrivo il Bunch."),
+  let ritorno: RitornoNuovoBunch | undefined;
+  // A failed creation (a folder the user cannot write, a full disk) brings
+  // the form back as it was, so that nothing typed is lost.
+  for (;;) {
+    const dati = await moduloNuovoBunch(ui, ritorno);
+    ritorno = undefined;
+    if (dati === undefined) return;
+    const scelto = await scegliLuogoSicuro(ui, "crea", dati.etichetta);
+    if (scelto === null) return;
+    try {
+      const voce = await conAvanzamento(
+        traduci("Creo il Bunch «{0}»…", dati.etichetta),
+        (passo) => {
+          passo(
+            scelto.info.tipo === "drive"
+              ? traduci("Cifro e scrivo il Bunch su Google Drive: può volerci qualche secondo.")
+              : traduci("Cifro e scrivo il Bunch."),
+          );
+          return g.crea(scelto.luogo, scelto.info, dati.etichetta, dati.password);
+        },
       );
-      return g.crea(scelto.luogo, scelto.info, dati.etichetta, dati.password);
-    });
-    dati.password = "";
-    const nuova = agganci.nuovaReplica;
-    ui.avviso(
-      traduci("Bunch «{0}» creato e aperto.", voce.etichetta),
-      nuova ? { testo: traduci("Nuova replica"), fai: () => nuova(ui, voce) } : undefined,
-      8000,
-    );
-    ui.vai("#/login");
-  } catch (e) {
-    dati.password = "";
-    ui.avviso(traduci("Creazione non riuscita: {0}", messaggio(e)));
+      dati.password = "";
+      const nuova = agganci.nuovaReplica;
+      ui.avviso(
+        traduci("Bunch «{0}» creato e aperto.", voce.etichetta),
+        nuova ? { testo: traduci("Nuova replica"), fai: () => nuova(ui, voce) } : undefined,
+        8000,
+      );
+      ui.vai("#/login");
+      return;
+    } catch (e) {
+      ritorno = {
+        ...dati,
+        errore: testoCreazioneFallita(messaggio(e), scelto.info.descrizione),
+      };
+      dati.password = "";
+    }
   }
 }
 

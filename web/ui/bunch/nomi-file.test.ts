@@ -3,6 +3,7 @@ import {
   candidatiNome,
   nomeFileBunch,
   nomeFileLibero,
+  nomePromessoCambiato,
   sembraDriveDesktop,
   tipiDiLuogo,
   uniscePercorso,
@@ -98,5 +99,24 @@ describe("tipiDiLuogo", () => {
     ["a browser with nothing", {}, []],
   ] as const)("%s", (_n, extra, atteso) => {
     expect(tipiDiLuogo({ ...base, ...extra })).toEqual(atteso);
+  });
+});
+
+describe("the name promised and the name found free", () => {
+  it.each([
+    ["nothing in the folder", [], "Personale.morvel", null],
+    ["the promised file exists", ["Personale.morvel"], "Personale-2.morvel", "Personale.morvel"],
+    [
+      "the first two are taken",
+      ["Personale.morvel", "Personale-2.morvel"],
+      "Personale-3.morvel",
+      "Personale.morvel",
+    ],
+    ["only a later name is taken", ["Personale-2.morvel"], "Personale.morvel", null],
+  ])("%s", async (_, presenti, atteso, promesso) => {
+    const occupati = new Set<string>(presenti);
+    const libero = await nomeFileLibero("Personale", (n) => Promise.resolve(occupati.has(n)));
+    expect(libero).toBe(atteso);
+    expect(nomePromessoCambiato("Personale", libero!)).toBe(promesso);
   });
 });

@@ -47,6 +47,16 @@ export async function nomeFileLibero(
 }
 
 /**
+ * The name promised before the folder was chosen, when the free name found
+ * there is another one (the promised one was taken): the user must see the
+ * final name before the Bunch is created. Null when the promise holds.
+ */
+export function nomePromessoCambiato(nome: string, libero: string): string | null {
+  const promesso = candidatiNome(nome)[0]!;
+  return promesso === libero ? null : promesso;
+}
+
+/**
  * True for a path inside a folder kept by Google Drive for desktop: a
  * "GoogleDrive-<account>" folder, or a "Il mio Drive" / "My Drive" folder,
  * with either slash and letters in any case.

@@ -19,10 +19,11 @@ import {
 } from "../../engine/luoghi";
 import { driveDisponibile } from "../../integrations";
 import type { InfoLuogo, Interfaccia } from "../guscio";
-import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
+import { apriDialogo, chiediConferma, creaIcona, creaNodo, traduci } from "../kit";
 import {
   nomeFileBunch,
   nomeFileLibero,
+  nomePromessoCambiato,
   tipiDiLuogo,
   uniscePercorso,
   type Piattaforma,
@@ -305,6 +306,23 @@ async function flussoDisco(
   }
   const libero = await nomeFileLibero(nome, (n) => fileOccupato(uniscePercorso(cartella, n)));
   if (libero === null) return null;
+  const promesso = nomePromessoCambiato(nome, libero);
+  if (
+    promesso !== null &&
+    !(await chiediConferma(
+      traduci("Il file ha un altro nome"),
+      traduci(
+        "In questa cartella c'è già «{0}»: il Bunch sarà creato nel file «{1}».",
+        promesso,
+        libero,
+      ),
+      traduci("Crea «{0}»", libero),
+      false,
+      "info",
+    ))
+  ) {
+    return null;
+  }
   const percorso = uniscePercorso(cartella, libero);
   return {
     luogo: new FileReplica(new FileDisco(percorso)),

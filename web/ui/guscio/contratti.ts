@@ -108,6 +108,8 @@ export interface InfoLuogo {
 
 export interface OpzioniApriVista {
   sottofondo?: boolean;
+  /** Aborted when the user cancels while the password is being checked. */
+  segnale?: AbortSignal;
   dopo?: () => void;
   confermaFondatore?: boolean;
 }

@@ -59,6 +59,10 @@ export class Guscio implements Interfaccia {
   uscitaRichiesta = false;
   /** True while a close runs the pending synchronisation before deciding. */
   private chiusuraInCorso = false;
+  /** A shortcut asked for the search box: it gets the focus after the next route's redraw. */
+  private ricercaDopoRotta = false;
+  /** The can-exit value last sent to the host. */
+  private puoUscireInviato: boolean | null = null;
   readonly elTop = creaNodo("header", { class: "top" });
   readonly elNav = creaNodo("nav", {
     class: "nav",
@@ -133,6 +137,11 @@ export class Guscio implements Interfaccia {
       { passive: true },
     );
     document.addEventListener("keydown", (e) => this.tasti(e));
+    // A guarded form marks itself changed in its own handlers; once they
+    // have run, the host learns whether a close must now be held.
+    for (const tipo of ["input", "change", "click"]) {
+      document.addEventListener(tipo, () => queueMicrotask(() => this.specchiaUscita()));
+    }
     const muovi = (): void => {
       this.ultimoMovimento = Date.now();
     };
@@ -245,6 +254,7 @@ export class Guscio implements Interfaccia {
 
   impostaGuardia(fn: (() => boolean) | null): void {
     this.guardia = fn;
+    this.specchiaUscita();
   }
 
   leggiRotta(): Rotta {
@@ -274,11 +284,13 @@ export class Guscio implements Interfaccia {
         true,
       );
       if (!esci) {
+        this.ricercaDopoRotta = false;
         this.sostituisciHash(hashDi(this.rotta));
         return;
       }
     }
     this.guardia = null;
+    this.specchiaUscita();
     if (nuova.vista === "login" && this.gestore.aperta === null) {
       nuova = { vista: "cassaforti" };
       this.sostituisciHash("#/cassaforti");
@@ -286,6 +298,7 @@ export class Guscio implements Interfaccia {
     const cambiata = rottaCambiata(this.rotta, nuova);
     this.rotta = nuova;
     this.disegna();
+    this.fuocoAllaRicerca();
     if (!cambiata) return;
     if (nuova.vista === "aiuto" && nuova.ancora !== undefined) this.scorriAllAncora(nuova.ancora);
     else if (!(
@@ -304,9 +317,25 @@ export class Guscio implements Interfaccia {
     document.getElementById(idDi(trovata))?.scrollIntoView({ block: "start" });
   }
 
+  /**
+   * The host holds a close while this is false: the manager has work pending
+   * or a form under the unsaved-changes guard holds typed changes. Sent on
+   * every manager change, and whenever the guard's answer may have changed.
+   */
+  private puoUscire(): boolean {
+    return this.gestore.puoUscire && this.guardia?.() !== true;
+  }
+
+  private specchiaUscita(forza = false): void {
+    const puo = this.puoUscire();
+    if (!forza && puo === this.puoUscireInviato) return;
+    this.puoUscireInviato = puo;
+    void impostaPuoUscire(puo).catch(() => undefined);
+  }
+
   suCambioGestore(): void {
-    void impostaPuoUscire(this.gestore.puoUscire).catch(() => undefined);
-    if (this.uscitaRichiesta && this.gestore.puoUscire) {
+    this.specchiaUscita(true);
+    if (this.uscitaRichiesta && this.puoUscire()) {
       void comandoEsci();
       return;
     }
@@ -644,16 +673,29 @@ export class Guscio implements Interfaccia {
               { type: "button", class: "btn btn--testo", onclick: () => chiudi("esci") },
               traduci("Esci comunque"),
             ),
-            creaNodo(
-              "button",
-              {
-                type: "button",
-                class: "btn btn--pieno",
-                autofocus: true,
-                onclick: () => chiudi("riprova"),
-              },
-              traduci("Riprova e poi esci"),
-            ),
+            // Retrying cannot save an editor: with unsaved changes the
+            // other way out is to stay and save them.
+            modifiche
+              ? creaNodo(
+                  "button",
+                  {
+                    type: "button",
+                    class: "btn btn--pieno",
+                    autofocus: true,
+                    onclick: () => chiudi(undefined),
+                  },
+                  traduci("Annulla"),
+                )
+              : creaNodo(
+                  "button",
+                  {
+                    type: "button",
+                    class: "btn btn--pieno",
+                    autofocus: true,
+                    onclick: () => chiudi("riprova"),
+                  },
+                  traduci("Riprova e poi esci"),
+                ),
           ),
         );
       },
@@ -672,6 +714,26 @@ export class Guscio implements Interfaccia {
     }
   }
 
+  /**
+   * To the login list with the focus in its search box. The route changes on
+   * the next "hashchange" and its redraw replaces the box, so the focus is
+   * given once the list is drawn, not now.
+   */
+  private vaiAllaRicerca(): void {
+    this.ricercaDopoRotta = true;
+    this.vai("#/login");
+  }
+
+  private fuocoAllaRicerca(): void {
+    if (!this.ricercaDopoRotta) return;
+    this.ricercaDopoRotta = false;
+    const ricerca = document.getElementById("ricerca");
+    if (ricerca instanceof HTMLInputElement) {
+      ricerca.focus();
+      ricerca.select();
+    }
+  }
+
   tasti(e: KeyboardEvent): void {
     if (this.dialogoAperto() || menuAperto()) return;
     const g = this.gestore;
@@ -682,18 +744,14 @@ export class Guscio implements Interfaccia {
         this.blocca();
       } else if (e.key === "k" || e.key === "K") {
         e.preventDefault();
-        this.vai("#/login");
-        document.getElementById("ricerca")?.focus();
+        this.vaiAllaRicerca();
       }
       return;
     }
     if (e.altKey || campoDiTesto(document.activeElement)) return;
     let fatto = true;
-    if (e.key === "/" && g.aperta) {
-      if (r.vista !== "login") this.vai("#/login");
-      const ricerca = document.getElementById("ricerca");
-      if (ricerca instanceof HTMLInputElement) ricerca.select();
-    } else if (e.key === "n" && g.aperta) this.vai("#/login/nuovo");
+    if (e.key === "/" && g.aperta) this.vaiAllaRicerca();
+    else if (e.key === "n" && g.aperta) this.vai("#/login/nuovo");
     else if (e.key === "e" && r.vista === "login" && r.rec !== undefined && r.modo === undefined) {
       this.vai(hashDi({ vista: "login", rec: r.rec, modo: "modifica" }));
     } else if (

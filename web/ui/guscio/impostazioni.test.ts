@@ -23,6 +23,25 @@ describe("leggiImpostazioni", () => {
       "it",
       { bloccoMinuti: 0, riservata: true },
     ],
+    [
+      "damaged fields fall back one by one, the others stay",
+      '{"bloccoMinuti":"abc","tema":"viola","lingua":"fr","appuntiSecondi":-1,' +
+        '"sincroniaMinuti":null,"riservata":"si","violazioni":true,"biometria":1}',
+      "it",
+      { violazioni: true },
+    ],
+    [
+      "numbers that are no time",
+      '{"bloccoMinuti":1e999,"appuntiSecondi":"60","sincroniaMinuti":15}',
+      "it",
+      { sincroniaMinuti: 15 },
+    ],
+    [
+      "a valid theme and language are kept",
+      '{"tema":"chiaro","lingua":"en"}',
+      "it",
+      { tema: "chiaro", lingua: "en" },
+    ],
   ])("%s", (_, testo, lingua, attese) => {
     const letto = leggiImpostazioni(archivio(testo), lingua);
     expect(letto).toEqual({

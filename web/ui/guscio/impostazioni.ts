@@ -49,7 +49,36 @@ function linguaPredefinita(): string | undefined {
   return typeof navigator === "undefined" ? undefined : navigator.language;
 }
 
-/** The defaults overlaid by every key of the stored object. */
+const TEMI: readonly string[] = ["auto", "chiaro", "scuro"];
+const LINGUE: readonly string[] = ["it", "en"];
+
+function numeroValido(v: unknown): v is number {
+  return typeof v === "number" && Number.isFinite(v) && v >= 0;
+}
+
+/**
+ * Each stored field that has the right kind of value; a damaged field (a text
+ * where minutes belong, a theme this version does not know) is left out, so
+ * its default applies while the other fields stay as the user set them.
+ */
+export function campiValidi(letto: Record<string, unknown>): Partial<Impostazioni> {
+  const validi: Partial<Impostazioni> = {};
+  if (typeof letto.tema === "string" && TEMI.includes(letto.tema)) validi.tema = letto.tema as Tema;
+  if (typeof letto.lingua === "string" && LINGUE.includes(letto.lingua)) {
+    validi.lingua = letto.lingua as Lingua;
+  }
+  for (const k of ["bloccoMinuti", "appuntiSecondi", "sincroniaMinuti"] as const) {
+    const v = letto[k];
+    if (numeroValido(v)) validi[k] = v;
+  }
+  for (const k of ["riservata", "violazioni", "biometria"] as const) {
+    const v = letto[k];
+    if (typeof v === "boolean") validi[k] = v;
+  }
+  return validi;
+}
+
+/** The defaults overlaid by every valid field of the stored object. */
 export function leggiImpostazioni(
   archivio: Pick<Storage, "getItem"> | undefined = archivioPredefinito(),
   linguaBrowser: string | undefined = linguaPredefinita(),
@@ -60,7 +89,7 @@ export function leggiImpostazioni(
     if (testo === null || testo === undefined) return base;
     const letto: unknown = JSON.parse(testo);
     if (letto === null || typeof letto !== "object" || Array.isArray(letto)) return base;
-    return { ...base, ...(letto as Partial<Impostazioni>) };
+    return { ...base, ...campiValidi(letto as Record<string, unknown>) };
   } catch {
     return base;
   }

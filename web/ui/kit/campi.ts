@@ -62,18 +62,30 @@ export function pulsanteMostraPassword(input: HTMLInputElement): HTMLButtonEleme
     "visibility",
     traduci("Mostra la password"),
     () => {
-      const mostra = input.type === "password";
-      input.type = mostra ? "text" : "password";
-      const testo = mostra ? traduci("Nascondi la password") : traduci("Mostra la password");
-      b.setAttribute("aria-pressed", String(mostra));
-      b.setAttribute("aria-label", testo);
-      b.title = testo;
-      b.replaceChildren(creaIcona(mostra ? "visibility_off" : "visibility"));
+      mostraPassword(input, b, input.type === "password");
       input.focus();
     },
     { "aria-pressed": "false" },
   );
   return b;
+}
+
+/**
+ * Shows or hides the password in `input` and sets its eye button to match,
+ * for callers that change the field themselves (a suggested password shows
+ * in clear, so the button must offer to hide it).
+ */
+export function mostraPassword(
+  input: HTMLInputElement,
+  pulsante: HTMLButtonElement,
+  mostra: boolean,
+): void {
+  input.type = mostra ? "text" : "password";
+  const testo = mostra ? traduci("Nascondi la password") : traduci("Mostra la password");
+  pulsante.setAttribute("aria-pressed", String(mostra));
+  pulsante.setAttribute("aria-label", testo);
+  pulsante.title = testo;
+  pulsante.replaceChildren(creaIcona(mostra ? "visibility_off" : "visibility"));
 }
 
 /** The warning against keeping the Bunch password in a browser or another manager. */

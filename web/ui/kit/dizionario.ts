@@ -165,6 +165,15 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Creazione non riuscita: {0}": "Creation failed: {0}",
   "Questa replica di «{0}» è già nota qui e contiene la lapide del Bunch: è stato cancellato, non la riaggiungo.":
     "This replica of “{0}” is already known here and holds the Bunch's tombstone: it was deleted, so it is not added again.",
+  "Creazione non riuscita: non ho il permesso di scrivere in «{0}».":
+    "Creation failed: no permission to write in “{0}”.",
+  "Creazione non riuscita: non c'è più spazio in «{0}».":
+    "Creation failed: no space left in “{0}”.",
+  "Creazione non riuscita in «{0}»: {1}": "Creation failed in “{0}”: {1}",
+  "Il file ha un altro nome": "The file gets another name",
+  "In questa cartella c'è già «{0}»: il Bunch sarà creato nel file «{1}».":
+    "This folder already holds “{0}”: the Bunch will be created in the file “{1}”.",
+  "Crea «{0}»": "Create “{0}”",
   "Questa replica di «{0}» è già nota qui, ma dissociata: riassociala dal suo Bunch.":
     "This replica of “{0}” is already known here, but dissociated: associate it again from its Bunch.",
   "Aggiunta come replica di «{0}» e allineata.": "Added as a replica of “{0}” and brought in line.",
