@@ -10,12 +10,12 @@ describe("testoCreazioneFallita", () => {
     [
       "a folder the user cannot write",
       "Scrittura non riuscita («/srv/chiusa/Personale.morvel»): Permission denied",
-      "Creation failed: no permission to write in «/srv/chiusa».",
+      "Creation failed: no permission to write in “/srv/chiusa”.",
     ],
     [
       "a read-only disk",
       "Creazione non riuscita («/media/x»): Read-only file system",
-      "Creation failed: no permission to write in «/srv/chiusa».",
+      "Creation failed: no permission to write in “/srv/chiusa”.",
     ],
     [
       "a full disk",
