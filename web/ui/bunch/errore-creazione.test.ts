@@ -20,12 +20,12 @@ describe("testoCreazioneFallita", () => {
     [
       "a full disk",
       "Scrittura non riuscita («/srv/chiusa/a.morvel»): No space left on device",
-      "Creation failed: no space left in «/srv/chiusa».",
+      "Creation failed: no space left in “/srv/chiusa”.",
     ],
     [
       "any other reason keeps its own words",
       "Percorso non valido: x",
-      "Creation failed in «/srv/chiusa»: Percorso non valido: x",
+      "Creation failed in “/srv/chiusa”: Percorso non valido: x",
     ],
   ])("%s", (_, errore, inglese) => {
     impostaLingua("en");
