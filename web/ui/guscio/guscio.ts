@@ -289,8 +289,11 @@ export class Guscio implements Interfaccia {
         return;
       }
     }
-    this.guardia = null;
-    this.specchiaUscita();
+    // Leaving a guarded form may free the exit; with no guard nothing changed.
+    if (this.guardia !== null) {
+      this.guardia = null;
+      this.specchiaUscita();
+    }
     if (nuova.vista === "login" && this.gestore.aperta === null) {
       nuova = { vista: "cassaforti" };
       this.sostituisciHash("#/cassaforti");
