@@ -20,6 +20,7 @@ import {
   impostaLingua,
   linguaAttuale,
   menuAperto,
+  mostraTabella,
   plurale,
   pulsanteIcona,
   sostituisciFigli,
@@ -772,8 +773,7 @@ export class Guscio implements Interfaccia {
     if (fatto) e.preventDefault();
   }
 
-  async scorciatoie(): Promise<void> {
-    const titolo = traduci("Scorciatoie da tastiera");
+  scorciatoie(): Promise<void> {
     const righe: Array<[string, string]> = [
       ["/", traduci("Cerca nei login")],
       ["Ctrl/⌘ K", traduci("Vai alla ricerca")],
@@ -785,39 +785,9 @@ export class Guscio implements Interfaccia {
       ["Ctrl/⌘ L", traduci("Blocca il Bunch")],
       ["?", traduci("Questo elenco")],
     ];
-    await apriDialogo(
-      (chiudi) =>
-        creaNodo(
-          "div",
-          { class: "dialogo" },
-          creaNodo("h2", null, titolo),
-          creaNodo(
-            "table",
-            { class: "scorciatoie" },
-            creaNodo(
-              "tbody",
-              null,
-              righe.map(([k, v]) =>
-                creaNodo(
-                  "tr",
-                  null,
-                  creaNodo("td", null, creaNodo("kbd", null, k)),
-                  creaNodo("td", null, v),
-                ),
-              ),
-            ),
-          ),
-          creaNodo(
-            "div",
-            { class: "dialogo__azioni" },
-            creaNodo(
-              "button",
-              { type: "button", class: "btn btn--pieno", onclick: () => chiudi() },
-              traduci("Chiudi"),
-            ),
-          ),
-        ),
-      { etichetta: titolo },
+    return mostraTabella(
+      traduci("Scorciatoie da tastiera"),
+      righe.map(([k, v]) => [creaNodo("kbd", null, k), v]),
     );
   }
 }

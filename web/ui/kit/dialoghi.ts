@@ -74,6 +74,47 @@ export function apriDialogo<T = unknown>(
   });
 }
 
+/**
+ * A reference dialog: a title, a two-column table (the key or example, then
+ * what it does), an optional note under it and a single "Chiudi".
+ */
+export async function mostraTabella(
+  titolo: string,
+  righe: ReadonlyArray<readonly [Figlio, Figlio]>,
+  nota?: string,
+): Promise<void> {
+  await apriDialogo<void>(
+    (chiudi) =>
+      creaNodo(
+        "div",
+        { class: "dialogo" },
+        creaNodo("h2", null, titolo),
+        creaNodo(
+          "table",
+          { class: "scorciatoie" },
+          creaNodo(
+            "tbody",
+            null,
+            righe.map(([chiave, testo]) =>
+              creaNodo("tr", null, creaNodo("td", null, chiave), creaNodo("td", null, testo)),
+            ),
+          ),
+        ),
+        nota === undefined ? null : creaNodo("p", { class: "dialogo__testo" }, nota),
+        creaNodo(
+          "div",
+          { class: "dialogo__azioni" },
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--pieno", autofocus: true, onclick: () => chiudi() },
+            traduci("Chiudi"),
+          ),
+        ),
+      ),
+    { etichetta: titolo },
+  );
+}
+
 /** True only when the action button was chosen. */
 export async function chiediConferma(
   titolo: string,

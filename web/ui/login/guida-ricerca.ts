@@ -2,7 +2,7 @@
 // examples are what the user types, so they stay as written in every
 // language; their descriptions are translated.
 
-import { apriDialogo, creaNodo, traduci } from "../kit";
+import { creaNodo, mostraTabella, traduci } from "../kit";
 
 const esempi: ReadonlyArray<readonly [string, string]> = [
   [
@@ -28,47 +28,15 @@ const esempi: ReadonlyArray<readonly [string, string]> = [
 ];
 
 /** Shows the guide; resolves when it is closed. */
-export async function guidaRicerca(): Promise<void> {
-  const titolo = traduci("Come si cerca");
-  await apriDialogo<void>(
-    (chiudi) =>
-      creaNodo(
-        "div",
-        { class: "dialogo" },
-        creaNodo("h2", null, titolo),
-        creaNodo(
-          "table",
-          { class: "scorciatoie" },
-          creaNodo(
-            "tbody",
-            null,
-            esempi.map(([esempio, descrizione]) =>
-              creaNodo(
-                "tr",
-                null,
-                creaNodo("td", null, creaNodo("code", { class: "mono" }, esempio)),
-                creaNodo("td", null, traduci(descrizione)),
-              ),
-            ),
-          ),
-        ),
-        creaNodo(
-          "p",
-          { class: "dialogo__testo" },
-          traduci(
-            "Nella tabella, il tasto destro su una cella aggiunge «filtra per questo valore» o «escludi».",
-          ),
-        ),
-        creaNodo(
-          "div",
-          { class: "dialogo__azioni" },
-          creaNodo(
-            "button",
-            { type: "button", class: "btn btn--pieno", autofocus: true, onclick: () => chiudi() },
-            traduci("Chiudi"),
-          ),
-        ),
-      ),
-    { etichetta: titolo },
+export function guidaRicerca(): Promise<void> {
+  return mostraTabella(
+    traduci("Come si cerca"),
+    esempi.map(([esempio, descrizione]) => [
+      creaNodo("code", { class: "mono" }, esempio),
+      traduci(descrizione),
+    ]),
+    traduci(
+      "Nella tabella, il tasto destro su una cella aggiunge «filtra per questo valore» o «escludi».",
+    ),
   );
 }
