@@ -189,8 +189,8 @@ export class FileReplica implements Luogo {
     for (const b of blocchi) controllaPercorso(b.nome);
     const primo = await this.stato(true);
     if (primo.lapide !== null) throw new ErroreLapide(primo.lapide);
-    // Nothing to add: answer without taking the lock.
     if (primo.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
+    // Nothing to add: answer without taking the lock.
     if (!primo.illeggibile && blocchi.every((b) => primo.blocchi.has(b.nome))) return 0;
 
     return this.file.conBlocco(async () => {
