@@ -193,9 +193,11 @@ describe("recovery codes", () => {
     const { c: altro } = await nuovo();
     const { codice } = await altro.creaRecupero(password, kdf);
     const { luogo } = await nuovo();
-    await expect(
-      Cassaforte.apriConRecupero(luogo, codice.slice(0, -1) + "X", "dispbbbb"),
-    ).rejects.toThrow("Codice di recupero scritto male");
+    // the replacement must differ from the last letter, or the code stays whole
+    const storpiato = codice.slice(0, -1) + (codice.endsWith("X") ? "Y" : "X");
+    await expect(Cassaforte.apriConRecupero(luogo, storpiato, "dispbbbb")).rejects.toThrow(
+      "Codice di recupero scritto male",
+    );
     await expect(Cassaforte.apriConRecupero(luogo, codice, "dispbbbb")).rejects.toThrow(
       "Questa chiave di recupero non apre questo Bunch",
     );
