@@ -188,6 +188,7 @@ function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogi
       nuovoElemento("pin", "4321", {}, t),
     ],
   };
+  testata.etichette = corpo.elementi.map((e) => e.etichetta);
   return { testata, corpo };
 }
 

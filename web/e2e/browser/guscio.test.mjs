@@ -244,6 +244,30 @@ describe("with a Bunch open", () => {
     });
   }
 
+  test("a cell listing several labels offers one filter per label", async () => {
+    const { pagina, chiudi } = await apri({ completo: true });
+    await pagina.evaluate(() =>
+      localStorage.setItem(
+        "morvel.tabella.login",
+        JSON.stringify({ colonne: ["descrizione", "etichette"], ordine: [{ k: "descrizione" }] }),
+      ),
+    );
+    await pagina.evaluate(() => (location.hash = "#/login"));
+    await pagina.getByRole("button", { name: "Tabella" }).click();
+    await pagina.locator(".tabella-login td").nth(1).click({ button: "right" });
+    const voci = await pagina.getByRole("menuitem").allTextContents();
+    for (const etichetta of ["utente", "password", "pin"]) {
+      assert.ok(
+        voci.some((v) => v.includes(`Filtra per «${etichetta}»`)),
+        `${etichetta}: ${voci}`,
+      );
+    }
+    await pagina.getByRole("menuitem", { name: "Filtra per «pin»" }).click();
+    assert.equal(await pagina.locator("#ricerca").inputValue(), "etichetta:=pin");
+    assert.equal(await pagina.locator(".tabella-login tbody tr").count(), 1);
+    await chiudi();
+  });
+
   test("screenshots with a Bunch open", async () => {
     for (const [forma, larghezza] of [
       ["telefono", 390],

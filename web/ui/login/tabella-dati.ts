@@ -33,6 +33,8 @@ export interface Colonna<R> {
   mono?: boolean;
   larga?: boolean;
   campoRicerca?: string;
+  /** The values a cell filters by, when it shows several (a list of labels): one filter each. */
+  valoriRicerca?(r: R): string[];
 }
 
 export interface OpzioniTabella<R> {
@@ -191,26 +193,29 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     const filtra = o.filtra;
     if (filtra && c.campoRicerca) {
       const campo = c.campoRicerca;
-      const valore = c.valore(r);
-      voci.push(
-        {
-          icona: "filter_alt",
-          separatore: true,
-          testo:
-            valore === ""
-              ? traduci("Filtra: {0} vuoto", c.titolo)
-              : traduci("Filtra per «{0}»", taglia(valore)),
-          fai: () => filtra({ campo, valore, escludi: false }),
-        },
-        {
-          icona: "block",
-          testo:
-            valore === ""
-              ? traduci("Escludi: {0} vuoto", c.titolo)
-              : traduci("Escludi «{0}»", taglia(valore)),
-          fai: () => filtra({ campo, valore, escludi: true }),
-        },
-      );
+      const valori = [...new Set(c.valoriRicerca?.(r) ?? [c.valore(r)])];
+      if (valori.length === 0) valori.push("");
+      valori.forEach((valore, i) => {
+        voci.push(
+          {
+            icona: "filter_alt",
+            separatore: i === 0,
+            testo:
+              valore === ""
+                ? traduci("Filtra: {0} vuoto", c.titolo)
+                : traduci("Filtra per «{0}»", taglia(valore)),
+            fai: () => filtra({ campo, valore, escludi: false }),
+          },
+          {
+            icona: "block",
+            testo:
+              valore === ""
+                ? traduci("Escludi: {0} vuoto", c.titolo)
+                : traduci("Escludi «{0}»", taglia(valore)),
+            fai: () => filtra({ campo, valore, escludi: true }),
+          },
+        );
+      });
     }
     apriMenu(ancora, voci);
   }

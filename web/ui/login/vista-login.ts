@@ -664,6 +664,8 @@ function colonneLogin(): Colonna<VoceLogin>[] {
       titolo: traduci("elementi"),
       valore: (v) => v.testata.etichette.join(", "),
       campoRicerca: "etichetta",
+      // each label is its own filter: the joined list equals no single label
+      valoriRicerca: (v) => v.testata.etichette,
     },
     {
       k: "creato",
