@@ -152,6 +152,22 @@ describe("keyboard", () => {
     await chiudi();
   });
 
+  test("a long dialog on a phone opens at its top, the focus on its button", async () => {
+    const { pagina, chiudi } = await apri("", { larghezza: 360 });
+    await pagina.setViewportSize({ width: 360, height: 480 });
+    await pagina.keyboard.press("?");
+    const dialogo = pagina.getByRole("dialog", { name: "Scorciatoie da tastiera" });
+    await dialogo.waitFor();
+    const { alto, scorre } = await dialogo.evaluate((d) => ({
+      alto: d.scrollTop,
+      scorre: d.scrollHeight > d.clientHeight,
+    }));
+    assert.equal(scorre, true, "the dialog must be taller than the screen for this case");
+    assert.equal(alto, 0);
+    assert.equal(await pagina.evaluate(() => document.activeElement?.textContent), "Chiudi");
+    await chiudi();
+  });
+
   test("the menu: focus on the first item, arrows wrap, Escape gives the focus back", async () => {
     const { pagina, chiudi } = await apri();
     const pulsante = pagina.getByRole("button", { name: "Menu" });

@@ -23,7 +23,10 @@ function mettiAFuoco(d: HTMLDialogElement): void {
   const bersaglio =
     d.querySelector<HTMLElement>("[autofocus]") ??
     d.querySelector<HTMLElement>("input, .btn--pieno");
-  bersaglio?.focus();
+  bersaglio?.focus({ preventScroll: true });
+  // A long dialog opens at its top: its reader starts with the title, not at
+  // the button the focus went to (the browser's own autofocus scrolls too).
+  d.scrollTop = 0;
 }
 
 /**
