@@ -12,3 +12,4 @@ export * from "./pool";
 export * from "./risoluzione";
 export * from "./politica";
 export * from "./permessi";
+export * from "./approvazione";

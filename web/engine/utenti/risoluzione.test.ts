@@ -17,7 +17,10 @@ import {
   creaVoceUtente,
   firmaRichiesta,
   idUtenteDa,
+  improntaChiave,
   improntaVoce,
+  messaggiApprovazione,
+  pianoApprovazione,
   messaggiPermessi,
   multiutente,
   pianoCambioPermessi,
@@ -614,5 +617,190 @@ describe("changing permissions", () => {
       pianoCambioPermessi(s, "fondatore", persone.anna.id, { invita: true, amministra: true })
         .daRifirmare,
     ).toEqual([]);
+  });
+});
+
+describe("approving a request", () => {
+  let nuova: Richiesta;
+  let pesante: Richiesta;
+
+  beforeAll(() => {
+    const identita = identitaDa(new Uint8Array(32).fill(5));
+    nuova = firmaRichiesta(
+      "Dario",
+      new Uint8Array(16),
+      { ops: 6, mem: 268435456 },
+      identita,
+    ).richiesta;
+    pesante = firmaRichiesta(
+      "Dario",
+      new Uint8Array(16),
+      { ops: 7, mem: 8192 },
+      identita,
+    ).richiesta;
+  });
+
+  function condiviso(...altre: VocePool[]): StatoUtenti {
+    return risolvi([
+      fondatoreVoce(),
+      portata(creaPrima(BUNCH, t(1), [], persone.fondatore.identita.firma), "fondatore", 1),
+      invito("anna", "fondatore", 1, { invita: true }),
+      invito("bruno", "fondatore", 1),
+      invito("carla", "fondatore", 1, { amministra: true }),
+      ...altre,
+    ]);
+  }
+
+  function errore(f: () => unknown): string {
+    try {
+      f();
+    } catch (e) {
+      expect(e).toBeInstanceOf(ErroreCassaforte);
+      return (e as Error).message;
+    }
+    return "nessun errore";
+  }
+
+  const nessuno = { invita: false, amministra: false };
+  it.each<[string, () => unknown, string]>([
+    [
+      "a fingerprint read wrong",
+      () => pianoApprovazione(condiviso(), "fondatore", nuova, "AAAA-AAAA-AAAA-AAAA", nessuno, 0),
+      messaggiApprovazione.impronta,
+    ],
+    [
+      "a request of 7 passes",
+      () =>
+        pianoApprovazione(
+          condiviso(),
+          "fondatore",
+          pesante,
+          improntaChiave(pesante.pubFirma),
+          nessuno,
+          0,
+        ),
+      messaggiApprovazione.pesante,
+    ],
+    [
+      "by a user without permissions",
+      () =>
+        pianoApprovazione(
+          condiviso(),
+          persone.bruno.id,
+          nuova,
+          improntaChiave(nuova.pubFirma),
+          nessuno,
+          0,
+        ),
+      messaggiApprovazione.nonInvita,
+    ],
+    [
+      "an inviter granting administration",
+      () =>
+        pianoApprovazione(
+          condiviso(),
+          persone.anna.id,
+          nuova,
+          improntaChiave(nuova.pubFirma),
+          { invita: false, amministra: true },
+          0,
+        ),
+      messaggiApprovazione.oltre,
+    ],
+    [
+      "an inviter after a revocation",
+      () =>
+        pianoApprovazione(
+          condiviso(),
+          persone.anna.id,
+          nuova,
+          improntaChiave(nuova.pubFirma),
+          nessuno,
+          1,
+        ),
+      messaggiApprovazione.dopoRevoca,
+    ],
+    [
+      "a revoked person's request",
+      () =>
+        pianoApprovazione(
+          condiviso(revoca("bruno", "fondatore", 10, 1)),
+          "fondatore",
+          persone.bruno.richiesta,
+          improntaChiave(persone.bruno.chiave),
+          nessuno,
+          1,
+        ),
+      messaggiApprovazione.tolto,
+    ],
+    [
+      "a present user",
+      () =>
+        pianoApprovazione(
+          condiviso(),
+          "fondatore",
+          persone.bruno.richiesta,
+          improntaChiave(persone.bruno.chiave),
+          nessuno,
+          0,
+        ),
+      messaggiApprovazione.giaDentro("bruno"),
+    ],
+    [
+      "a first invitation by someone else than the founder",
+      () =>
+        pianoApprovazione(
+          risolvi([fondatoreVoce(), invito("carla", "fondatore", 1, { amministra: true })]),
+          persone.carla.id,
+          nuova,
+          improntaChiave(nuova.pubFirma),
+          nessuno,
+          0,
+        ),
+      messaggiApprovazione.primoInvito,
+    ],
+  ])("refuses %s", (_caso, f, messaggio) => {
+    expect(errore(f)).toBe(messaggio);
+  });
+
+  it("plans a new user, with the earlier-segments list on the first invitation", () => {
+    const fp = " " + improntaChiave(nuova.pubFirma).toLowerCase().replace(/-/g, " ") + " ";
+    expect(
+      pianoApprovazione(
+        risolvi([fondatoreVoce()]),
+        "fondatore",
+        nuova,
+        fp,
+        { invita: true, amministra: false },
+        0,
+      ),
+    ).toEqual({
+      tipo: "nuovo",
+      id: idUtenteDa(nuova.pubFirma),
+      permessi: { invita: true, amministra: false },
+      conPrima: true,
+    });
+    const p = pianoApprovazione(
+      condiviso(),
+      persone.carla.id,
+      nuova,
+      improntaChiave(nuova.pubFirma),
+      nessuno,
+      2,
+    );
+    expect(p).toMatchObject({ tipo: "nuovo", conPrima: false });
+  });
+
+  it("approving again a user whose block never arrived writes only the block", () => {
+    const p = pianoApprovazione(
+      condiviso(),
+      "fondatore",
+      persone.bruno.richiesta,
+      improntaChiave(persone.bruno.chiave),
+      nessuno,
+      0,
+      () => false,
+    );
+    expect(p.tipo === "soloBlocco" && p.utente.id).toBe(persone.bruno.id);
   });
 });
