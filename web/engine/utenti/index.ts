@@ -13,3 +13,4 @@ export * from "./risoluzione";
 export * from "./politica";
 export * from "./permessi";
 export * from "./approvazione";
+export * from "./accesso";
