@@ -804,3 +804,48 @@ describe("approving a request", () => {
     expect(p.tipo === "soloBlocco" && p.utente.id).toBe(persone.bruno.id);
   });
 });
+
+describe("arrival order", () => {
+  it("any order of one pool gives the same users, permissions, revocations and epoch", () => {
+    const bruno = invito("bruno", "anna", 3, { invita: true });
+    const pool = [
+      fondatoreVoce(),
+      portata(creaPrima(BUNCH, t(1), ["a.kz"], persone.fondatore.identita.firma), "fondatore", 1),
+      invito("anna", "fondatore", 1, { invita: true, amministra: true }),
+      bruno,
+      invito("carla", "bruno", 4),
+      invito("carla", "anna", 5, { invita: true }),
+      invito("anna", "fondatore", 6, { invita: true }),
+      revoca("anna", "fondatore", 10, 1, {
+        voci: [improntaVoce((bruno.valore as { controfirma: string }).controfirma)],
+      }),
+      uscita("carla", 12, []),
+      invito("anna", "fondatore", 2, { amministra: true }, "9999-01-01T00:00:00.000Z"),
+    ];
+    const forma = (s: StatoUtenti) =>
+      JSON.stringify([
+        s.utenti,
+        s.epoca,
+        [...s.esclusi].map(([k, v]) => [k, [...v].sort()]),
+        [...(s.prima ?? [])],
+        s.revoche,
+        s.uscite,
+      ]);
+    const attesa = forma(risolvi(pool));
+    let seme = 12345;
+    const caso = () => (seme = (seme * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    for (let giro = 0; giro < 25; giro++) {
+      const mescolato = [...pool];
+      for (let i = mescolato.length - 1; i > 0; i--) {
+        const j = Math.floor(caso() * (i + 1));
+        [mescolato[i], mescolato[j]] = [mescolato[j]!, mescolato[i]!];
+      }
+      expect(forma(risolvi(mescolato))).toBe(attesa);
+    }
+    expect(sintesi(risolvi(pool))).toEqual({
+      utenti: ["fondatore:IA", "anna:I+R", "bruno:I", "carla:+X"],
+      epoca: 1,
+      prima: 1,
+    });
+  });
+});
