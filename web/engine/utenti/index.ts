@@ -14,3 +14,4 @@ export * from "./politica";
 export * from "./permessi";
 export * from "./approvazione";
 export * from "./accesso";
+export * from "./epoche";

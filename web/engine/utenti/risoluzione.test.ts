@@ -8,6 +8,10 @@ import { aBase64url, identitaDa, sodioPronto, type Identita } from "../cripto";
 import { formattaHlc } from "../formato";
 import {
   aggiungiVoci,
+  bloccoFidato,
+  creaBloccoAccesso,
+  epocaAttuale,
+  gruppiSale,
   autoreAmministra,
   calcolaPolitica,
   creaPrima,
@@ -847,5 +851,87 @@ describe("arrival order", () => {
       epoca: 1,
       prima: 1,
     });
+  });
+});
+
+describe("key epochs", () => {
+  function bloccoDi(
+    chi: Nome,
+    da: Nome,
+    epoca: number,
+    opzioni: { ops?: number; sale?: number; idBlocco?: string } = {},
+  ) {
+    const p = persone[chi];
+    return creaBloccoAccesso(
+      BUNCH,
+      {
+        id: opzioni.idBlocco ?? p.id,
+        pubBox: p.richiesta.pubBox,
+        pubFirma: p.chiave,
+        sale: aBase64url(new Uint8Array(16).fill(opzioni.sale ?? 0)),
+        ops: opzioni.ops ?? 1,
+        mem: 8192,
+      },
+      new Map([[epoca, new Uint8Array(32).fill(epoca % 250)]]),
+      persone.fondatore.chiave,
+      { id: persone[da].id, firma: persone[da].identita.firma },
+    );
+  }
+
+  function stato(...altre: VocePool[]): StatoUtenti {
+    return risolvi([
+      fondatoreVoce(),
+      invito("anna", "fondatore", 1, { invita: true }),
+      invito("carla", "fondatore", 1, { amministra: true }),
+      invito("bruno", "fondatore", 1),
+      ...altre,
+    ]);
+  }
+
+  it("an inviter hands out epoch 0, only an administrator later ones", () => {
+    const s = stato();
+    const radice = persone.fondatore.chiave;
+    expect(bloccoFidato(s, radice, bloccoDi("bruno", "anna", 1).blocco, 0)).toBe(true);
+    expect(bloccoFidato(s, radice, bloccoDi("bruno", "anna", 1).blocco, 1)).toBe(false);
+    expect(bloccoFidato(s, radice, bloccoDi("bruno", "carla", 1).blocco, 1)).toBe(true);
+    expect(bloccoFidato(s, radice, bloccoDi("bruno", "fondatore", 1).blocco, 1)).toBe(true);
+    const falso = { ...bloccoDi("bruno", "carla", 1).blocco, da: persone.anna.id };
+    expect(bloccoFidato(s, radice, falso, 0)).toBe(false);
+    const revocata = stato(revoca("carla", "fondatore", 10, 1));
+    expect(bloccoFidato(revocata, radice, bloccoDi("bruno", "carla", 1).blocco, 0)).toBe(false);
+  });
+
+  it("a block claiming a far epoch moves the current one only one step", () => {
+    const s = stato();
+    const radice = persone.fondatore.chiave;
+    expect(epocaAttuale(s, radice, undefined, [bloccoDi("bruno", "carla", 500000).blocco])).toBe(1);
+    expect(epocaAttuale(s, radice, undefined, [bloccoDi("bruno", "anna", 3).blocco])).toBe(0);
+    expect(epocaAttuale(s, radice, 2, [])).toBe(2);
+    const dopo = stato(revoca("bruno", "fondatore", 10, 1));
+    expect(epocaAttuale(dopo, radice, undefined, [bloccoDi("anna", "carla", 3).blocco])).toBe(2);
+  });
+
+  it("salt groups: remembered first, then highest epoch, then most blocks; heavy and founder blocks never", () => {
+    const x = (b: ReturnType<typeof bloccoDi>) => ({ nome: b.nome, blocco: b.blocco });
+    const scarse = Array.from({ length: 17 }, (_, i) =>
+      x(bloccoDi("anna", "fondatore", 0, { sale: 100 + i })),
+    );
+    const alta = x(bloccoDi("anna", "carla", 1, { sale: 50 }));
+    const doppia = [
+      x(bloccoDi("anna", "fondatore", 0, { sale: 60 })),
+      x(bloccoDi("anna", "anna", 0, { sale: 60 })),
+    ];
+    const pesante = x(bloccoDi("anna", "fondatore", 0, { sale: 70, ops: 7 }));
+    const delFondatore = x(bloccoDi("anna", "fondatore", 0, { sale: 80, idBlocco: "fondatore" }));
+    const altrui = x(bloccoDi("anna", "fondatore", 0, { sale: 90, idBlocco: persone.bruno.id }));
+    const nota = scarse[16]!;
+    const gruppi = gruppiSale(
+      [...scarse, alta, ...doppia, pesante, delFondatore, altrui],
+      new Set([nota.nome.slice("acc/".length)]),
+    );
+    const sali = gruppi.map((g) => g.sale);
+    expect(sali.length).toBe(19);
+    expect(sali.slice(0, 3)).toEqual([nota.blocco.sale, alta.blocco.sale, doppia[0]!.blocco.sale]);
+    expect(sali.slice(3)).toEqual(scarse.slice(0, 16).map((b) => b.blocco.sale));
   });
 });
