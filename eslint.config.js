@@ -21,7 +21,7 @@ export default tseslint.config(
         {
           radice: import.meta.dirname,
           aree: {
-            "web/engine": ["base", "cripto", "formato", "verifiche", "luoghi", "cassaforte", "registro", "sincronia"],
+            "web/engine": ["base", "cripto", "formato", "verifiche", "luoghi", "utenti", "cassaforte", "registro", "sincronia"],
             "web/ui": ["kit", "help", "guscio", "login", "bunch"],
           },
         },

@@ -54,6 +54,12 @@ describe("layers and indexes", () => {
       ["morvel/strati"],
     ],
     [
+      "the users layer importing the open Bunch",
+      "web/engine/utenti/prova-strati.ts",
+      'import { Cassaforte } from "../cassaforte";\nexport const x = Cassaforte;\n',
+      ["morvel/strati"],
+    ],
+    [
       "a re-export going up",
       "web/engine/cripto/prova-strati.ts",
       'export * from "../formato";\n',
