@@ -3,6 +3,7 @@
 
 import { version } from "../../../package.json";
 import { inApp } from "../../engine/luoghi";
+import { dimenticaPassword, nomeBiometria, statoBiometria } from "../../integrations";
 import { creaIcona, creaNodo, impostaLingua, traduci, type Figlio } from "../kit";
 import { salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { Interfaccia } from "./interfaccia";
@@ -70,6 +71,59 @@ function rigaScelte(
   return riga(titolo, descrizione, segmentato(ui, titolo, chiave, scelte, dopo));
 }
 
+/**
+ * The biometric row: a hidden placeholder, filled once the platform says that
+ * unlocking after its verification is available. Switching it off forgets
+ * every kept password.
+ */
+function rigaBiometria(ui: Interfaccia): HTMLElement {
+  const posto = creaNodo("div", { hidden: true, dataset: { riga: "biometria" } });
+  void statoBiometria().then((stato) => {
+    if (!stato.disponibile) return;
+    const tipo = nomeBiometria(stato.tipo);
+    const nome = tipo === "" ? traduci("l'impronta") : traduci(tipo);
+    const titolo = traduci("Sblocco con l'impronta");
+    posto.replaceChildren(
+      rigaScelte(
+        ui,
+        titolo,
+        traduci(
+          "Apre i Bunch con {0} invece di scrivere la password. La password si conserva nel deposito sicuro del sistema dopo la prima apertura con la password; spegnendo, si cancella. La password del Bunch resta necessaria: tienila a mente.",
+          nome,
+        ),
+        "biometria",
+        [
+          { valore: false, testo: traduci("Spento") },
+          { valore: true, testo: traduci("Acceso"), icona: "fingerprint" },
+        ],
+        (v) => {
+          if (v === true) {
+            ui.avviso(
+              traduci(
+                "Acceso: alla prossima apertura di un Bunch con la password, la conservo e le volte dopo basta {0}.",
+                nome,
+              ),
+            );
+            return;
+          }
+          void dimenticaPassword().then(
+            () =>
+              ui.avviso(
+                traduci(
+                  "Sblocco con l'impronta spento: le password conservate sono state cancellate.",
+                ),
+              ),
+            (e: unknown) =>
+              ui.avviso(traduci("Errore: {0}", e instanceof Error ? e.message : String(e))),
+          );
+        },
+      ),
+    );
+    posto.hidden = false;
+  });
+  return posto;
+}
+
 const minuti = (n: number): Scelta => ({ valore: n, testo: n === 0 ? traduci("Mai") : `${n} min` });
 
 export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
@@ -127,8 +181,7 @@ export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
       "riservata",
       [no(traduci("Spenta")), { valore: true, testo: traduci("Attiva"), icona: "visibility_off" }],
     ),
-    // The biometric row shows once the platform says biometric unlock is available.
-    creaNodo("div", { hidden: true, dataset: { riga: "biometria" } }),
+    rigaBiometria(ui),
     rigaScelte(
       ui,
       traduci("Violazioni note"),
