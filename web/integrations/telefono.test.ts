@@ -2,10 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LoginPigro } from "../engine/verifiche";
 import {
   aggiornaAutofill,
+  attivaAutofill,
   importaDaAutofill,
   impostaAmbienteTelefono,
   prorogaAutofill,
   scadenzaAutofill,
+  statoAutofill,
   type GuscioTelefono,
 } from "./telefono";
 
@@ -159,5 +161,33 @@ describe("importaDaAutofill", () => {
     expect(chiamate).toBe(1);
     await importaDaAutofill(g);
     expect(chiamate).toBe(2);
+  });
+});
+
+describe("statoAutofill", () => {
+  it.each([
+    ["active", () => ({ attivo: true, disponibile: true }), { disponibile: true, attivo: true }],
+    [
+      "the desktop's answer",
+      () => ({ attivo: false, disponibile: false }),
+      { disponibile: false, attivo: false },
+    ],
+    [
+      "a failure",
+      () => {
+        throw new Error("no");
+      },
+      null,
+    ],
+  ])("%s", async (_, risposta, atteso) => {
+    ambiente({ autofill_stato: risposta });
+    expect(await statoAutofill()).toEqual(atteso);
+  });
+
+  it("asks nothing outside the phone app", async () => {
+    const chiamate = ambiente({}, false);
+    expect(await statoAutofill()).toBeNull();
+    await attivaAutofill();
+    expect(chiamate).toEqual([]);
   });
 });

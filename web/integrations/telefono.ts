@@ -143,3 +143,25 @@ export async function importaDaAutofill(guscio: GuscioTelefono): Promise<void> {
     importazioneInCorso = false;
   }
 }
+
+/** True inside the phone app, where the autofill card is shown. */
+export function inTelefono(): boolean {
+  return ambiente.inTelefono();
+}
+
+/** The phone's autofill state, or null when it cannot be asked. */
+export async function statoAutofill(): Promise<{ disponibile: boolean; attivo: boolean } | null> {
+  if (!ambiente.inTelefono()) return null;
+  try {
+    const r = (await ambiente.invoca("autofill_stato")) as Record<string, unknown> | null;
+    return { disponibile: r?.["disponibile"] === true, attivo: r?.["attivo"] === true };
+  } catch {
+    return null;
+  }
+}
+
+/** Opens the phone's choice of the autofill service; its failure reaches the caller. */
+export async function attivaAutofill(): Promise<void> {
+  if (!ambiente.inTelefono()) return;
+  await ambiente.invoca("autofill_attiva");
+}

@@ -3,7 +3,14 @@
 
 import { version } from "../../../package.json";
 import { inApp } from "../../engine/luoghi";
-import { dimenticaPassword, nomeBiometria, statoBiometria } from "../../integrations";
+import {
+  attivaAutofill,
+  dimenticaPassword,
+  inTelefono,
+  nomeBiometria,
+  statoAutofill,
+  statoBiometria,
+} from "../../integrations";
 import { creaIcona, creaNodo, impostaLingua, traduci, type Figlio } from "../kit";
 import { salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { Interfaccia } from "./interfaccia";
@@ -124,6 +131,41 @@ function rigaBiometria(ui: Interfaccia): HTMLElement {
   return posto;
 }
 
+/** The phone's autofill card: only inside the phone app. */
+function schedaAutofill(ui: Interfaccia): HTMLElement | string {
+  if (!inTelefono()) return "";
+  const stato = creaNodo("p", { class: "sottotitolo" });
+  void statoAutofill().then((s) => {
+    if (s === null) return;
+    stato.textContent = !s.disponibile
+      ? traduci("Serve Android 8 o più recente.")
+      : s.attivo
+        ? traduci("Attiva: morvel propone i login nelle app e nei siti.")
+        : traduci("Non attiva.");
+  });
+  return riga(
+    traduci("Compilazione automatica"),
+    creaNodo(
+      "span",
+      null,
+      traduci("Propone i login del Bunch aperto nelle altre app e nei siti, e salva quelli nuovi."),
+      stato,
+    ),
+    creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "btn btn--tonale",
+        onclick: () =>
+          void attivaAutofill().catch((e: unknown) =>
+            ui.avviso(e instanceof Error ? e.message : String(e)),
+          ),
+      },
+      traduci("Scegli morvel in Android"),
+    ),
+  );
+}
+
 const minuti = (n: number): Scelta => ({ valore: n, testo: n === 0 ? traduci("Mai") : `${n} min` });
 
 export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
@@ -182,6 +224,7 @@ export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
       [no(traduci("Spenta")), { valore: true, testo: traduci("Attiva"), icona: "visibility_off" }],
     ),
     rigaBiometria(ui),
+    schedaAutofill(ui),
     rigaScelte(
       ui,
       traduci("Violazioni note"),

@@ -136,6 +136,14 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Da ora «{0}» si apre con {1}.": "From now on “{0}” opens with {1}.",
   "Password non conservata per l'impronta: {0}": "Password not kept for the fingerprint: {0}",
   "verifica del sistema": "system verification",
+  "Compilazione automatica": "Autofill",
+  "Propone i login del Bunch aperto nelle altre app e nei siti, e salva quelli nuovi.":
+    "Offers the open Bunch's logins in other apps and sites, and saves new ones.",
+  "Scegli morvel in Android": "Choose morvel in Android",
+  "Attiva: morvel propone i login nelle app e nei siti.":
+    "On: morvel offers the logins in apps and sites.",
+  "Non attiva.": "Not on.",
+  "Serve Android 8 o più recente.": "Needs Android 8 or newer.",
   "l'impronta": "the fingerprint",
   "Sblocco con l'impronta": "Fingerprint unlock",
   "Apre i Bunch con {0} invece di scrivere la password. La password si conserva nel deposito sicuro del sistema dopo la prima apertura con la password; spegnendo, si cancella. La password del Bunch resta necessaria: tienila a mente.":
