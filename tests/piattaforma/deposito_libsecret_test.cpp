@@ -2,6 +2,8 @@
 // an unlocked GNOME Keyring (con_portachiavi.sh), read back from outside with
 // secret-tool. The consent test binds port 47391: run one at a time.
 
+#include "biometria/password_conservate.hpp"
+#include "comune/chiamata_prova.hpp"
 #include "comune/google_finto.hpp"
 #include "piattaforma/credenziali.hpp"
 #include "rinnovo_google/consenso_google.hpp"
@@ -57,6 +59,77 @@ TEST(DepositoLibsecret, ScriviLeggiCancella) {
   EXPECT_EQ(d->cancella("morvel.prova", "u1").stato, EsitoSegreto::Stato::fatto);
   EXPECT_EQ(d->cancella("morvel.prova", "u1").stato, EsitoSegreto::Stato::assente);
   EXPECT_EQ(d->leggi("morvel.prova", "u2").segreto.testo(), "altro");
+}
+
+// A verification that answers what the test says, over the real store.
+class VerificaDetta final : public VerificaUtente {
+public:
+  explicit VerificaDetta(bool si) : si_(si) {}
+  bool disponibile() override { return true; }
+  bool verifica(std::string_view) override {
+    ++domande;
+    return si_;
+  }
+  std::string tipo() const override { return "sistema"; }
+  int domande = 0;
+
+private:
+  bool si_;
+};
+
+TEST(DepositoLibsecret, PasswordConservataDiUnBunch) {
+  using nlohmann::json;
+  const std::string password("pa\0ss città", 12);
+  // The command keeps it where any Secret Service client finds it.
+  auto r = prova::chiama("biometria_salva",
+                         json{{"bunch", "B 1"}, {"segreto", password}, {"motivo", "m"}});
+  ASSERT_EQ(prova::valore(r), json(nullptr)) << prova::rifiuto(r);
+  EXPECT_EQ(da_utf16le(secret_tool("morvel.biometria", "B 1")), password);
+
+  auto d = apri_deposito_segreti();
+  struct Caso {
+    const char *nome;
+    const char *bunch;
+    bool si;
+    std::string atteso;
+    int domande;
+  };
+  const Caso casi[] = {
+      {"verificato", "B 1", true, password, 1},
+      {"rifiutato", "B 1", false, "<nulla>", 1},
+      {"nessuna voce", "B 2", true, "!manca", 0},
+  };
+  for (const auto &c : casi) {
+    VerificaDetta v(c.si);
+    std::string visto;
+    try {
+      auto s = leggi_con_verifica(*d, v, c.bunch, "Apri");
+      visto = s ? s->testo() : "<nulla>";
+    } catch (const ErroreBiometria &e) {
+      visto = std::string("!") + e.what();
+    }
+    EXPECT_EQ(visto, c.atteso) << c.nome;
+    EXPECT_EQ(v.domande, c.domande) << c.nome;
+  }
+  // Through the command: with nothing kept, "manca" before any question.
+  EXPECT_EQ(
+      prova::rifiuto(prova::chiama("biometria_leggi", json{{"bunch", "B 2"}, {"motivo", "m"}})),
+      "manca");
+  // This machine's own verification: reported, never assumed.
+  auto stato = prova::valore(prova::chiama("biometria_stato", json::object()));
+  std::printf("verifica del sistema qui: %s\n", stato.dump().c_str());
+  if (stato["disponibile"] == false) {
+    // Nobody can be verified: the kept password stays where it is.
+    EXPECT_EQ(
+        prova::valore(prova::chiama("biometria_leggi", json{{"bunch", "B 1"}, {"motivo", "m"}})),
+        json({{"segreto", nullptr}}));
+  } else {
+    std::printf("polkit risponde: la lettura con verifica vera non si prova qui senza un agente\n");
+  }
+
+  r = prova::chiama("biometria_dimentica", json{{"bunch", json::array({"B 2", "B 1"})}});
+  ASSERT_EQ(prova::valore(r), json(nullptr)) << prova::rifiuto(r);
+  EXPECT_EQ(secret_tool("morvel.biometria", "B 1"), "");
 }
 
 TEST(DepositoLibsecret, IlConsensoConservaIlPermessoLeggibileDaFuori) {

@@ -1,9 +1,10 @@
 // Google Drive for the page: access tokens per edition (permessi-drive.ts),
 // every Drive request with its cause words (richiesta-drive.ts), the Drive
 // helpers and links (api-drive.ts), the Drive places (luogo-drive.ts,
-// file-drive.ts), and Google's addresses (configurazione-google.ts). The
-// engine knows none of this: the boot hands `costruttoreDrive` to the place
-// factory.
+// file-drive.ts), and Google's addresses (configurazione-google.ts). Also
+// the unlock after the system's user verification (biometria.ts) and the
+// phone edition's autofill glue (telefono.ts). The engine knows none of
+// this: the boot hands `costruttoreDrive` to the place factory.
 
 import { edizioneFile } from "../flag-build";
 import type { CostruttoreDrive } from "../engine/luoghi";
@@ -22,6 +23,8 @@ export * from "./richiesta-drive";
 export * from "./api-drive";
 export * from "./luogo-drive";
 export * from "./file-drive";
+export * from "./biometria";
+export * from "./telefono";
 
 function archivioDellaPagina(): ArchivioLocale | null {
   try {

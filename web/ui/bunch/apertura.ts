@@ -4,6 +4,14 @@
 
 import { ErroreCassaforte } from "../../engine/base";
 import { improntaBunch, robustezza } from "../../engine/cripto";
+import {
+  bunchConImpronta,
+  conservaPassword,
+  dimenticaPassword,
+  leggiPassword,
+  nomeBiometria,
+  statoBiometria,
+} from "../../integrations";
 import { gestoreCompleto, type GestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
 import {
   apriDialogo,
@@ -25,17 +33,27 @@ import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 
 /**
- * The biometric unlock glue: the stored-password flow plugs in here once
- * it exists. Without it the open dialog offers only the typed password.
+ * The biometric unlock glue: the password kept in the system's secret store,
+ * handed back after the system verifies the user. Tests put their own here;
+ * without it the open dialog offers only the typed password.
  */
 export interface GancioImpronta {
   statoBiometria(): Promise<{ disponibile: boolean; tipo?: string }>;
   bunchConImpronta(): readonly string[];
   leggiPassword(id: string, motivo: string): Promise<string | null>;
   conservaPassword(id: string, password: string, motivo: string): Promise<void>;
-  dimenticaPassword(id: string): Promise<void>;
+  dimenticaPassword(ids?: readonly string[]): Promise<void>;
   nomeBiometria(tipo?: string): string;
 }
+
+const gancioBiometria: GancioImpronta = {
+  statoBiometria,
+  bunchConImpronta,
+  leggiPassword,
+  conservaPassword,
+  dimenticaPassword,
+  nomeBiometria,
+};
 
 export const agganci: {
   impronta: GancioImpronta | null;
@@ -43,7 +61,7 @@ export const agganci: {
   recupero: ((ui: Interfaccia, voce: VoceVista) => Promise<boolean>) | null;
   /** The new-replica flow, offered by the snackbar after a creation. */
   nuovaReplica: ((ui: Interfaccia, voce: VoceVista) => void) | null;
-} = { impronta: null, recupero: null, nuovaReplica: null };
+} = { impronta: gancioBiometria, recupero: null, nuovaReplica: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -146,7 +164,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
             daImpronta = false;
             input.value = "";
             pulsanteImpronta.hidden = true;
-            await impronta.dimenticaPassword(voce.id).catch(() => undefined);
+            await impronta.dimenticaPassword([voce.id]).catch(() => undefined);
             aiuto.textContent = traduci(
               "La password conservata per l'impronta non apre più il Bunch (cambiata altrove?): scrivi quella attuale.",
             );
@@ -189,7 +207,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           const nome = impronta.nomeBiometria(s.tipo);
           pulsanteImpronta.hidden = false;
           if (nome !== "")
-            pulsanteImpronta.lastElementChild!.textContent = traduci("Usa {0}", nome);
+            pulsanteImpronta.lastElementChild!.textContent = traduci("Usa {0}", traduci(nome));
           setTimeout(() => void tenta(), 150);
         });
       }
@@ -270,7 +288,7 @@ export async function ricordaPerImpronta(
     ui.avviso(
       nome === ""
         ? traduci("Da ora «{0}» si apre con l'impronta.", voce.etichetta)
-        : traduci("Da ora «{0}» si apre con {1}.", voce.etichetta, nome),
+        : traduci("Da ora «{0}» si apre con {1}.", voce.etichetta, traduci(nome)),
     );
   } catch (e) {
     ui.avviso(traduci("Password non conservata per l'impronta: {0}", messaggio(e)));

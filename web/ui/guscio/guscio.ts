@@ -7,6 +7,7 @@
 // argument.
 
 import { inApp } from "../../engine/luoghi";
+import { aggiornaAutofill, importaDaAutofill, prorogaAutofill } from "../../integrations";
 import { ancoreDi, disegnaManuale, idDi, manualeDi, trovaAncora } from "../help";
 import {
   apriDialogo,
@@ -42,6 +43,7 @@ import {
   type Vista,
 } from "./rotte";
 import { replicheAttive, statoSincronia } from "./stato-sincronia";
+import { guscioTelefono } from "./telefono-guscio";
 import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
@@ -149,7 +151,17 @@ export class Guscio implements Interfaccia {
     for (const tipo of ["pointerdown", "keydown", "wheel", "touchstart"]) {
       document.addEventListener(tipo, muovi, { capture: true, passive: true });
     }
-    setInterval(() => this.controllaBlocco(), INTERVALLO_BLOCCO_MS);
+    // The phone's autofill follows the open Bunch; elsewhere these do nothing.
+    const telefono = guscioTelefono(this);
+    this.gestore.addEventListener("cambio", () => aggiornaAutofill(telefono));
+    aggiornaAutofill(telefono);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") void importaDaAutofill(telefono);
+    });
+    setInterval(() => {
+      this.controllaBlocco();
+      prorogaAutofill(telefono, this.ultimoMovimento);
+    }, INTERVALLO_BLOCCO_MS);
     this.gestore.impostaSincroniaPeriodica(this.imp.sincroniaMinuti);
     window.addEventListener("beforeunload", (e) => {
       if (!this.gestore.puoUscire || this.guardia?.() === true) e.preventDefault();

@@ -3,6 +3,14 @@
 
 import { version } from "../../../package.json";
 import { inApp } from "../../engine/luoghi";
+import {
+  attivaAutofill,
+  dimenticaPassword,
+  inTelefono,
+  nomeBiometria,
+  statoAutofill,
+  statoBiometria,
+} from "../../integrations";
 import { creaIcona, creaNodo, impostaLingua, traduci, type Figlio } from "../kit";
 import { salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { Interfaccia } from "./interfaccia";
@@ -70,6 +78,94 @@ function rigaScelte(
   return riga(titolo, descrizione, segmentato(ui, titolo, chiave, scelte, dopo));
 }
 
+/**
+ * The biometric row: a hidden placeholder, filled once the platform says that
+ * unlocking after its verification is available. Switching it off forgets
+ * every kept password.
+ */
+function rigaBiometria(ui: Interfaccia): HTMLElement {
+  const posto = creaNodo("div", { hidden: true, dataset: { riga: "biometria" } });
+  void statoBiometria().then((stato) => {
+    if (!stato.disponibile) return;
+    const tipo = nomeBiometria(stato.tipo);
+    const nome = tipo === "" ? traduci("l'impronta") : traduci(tipo);
+    const titolo = traduci("Sblocco con l'impronta");
+    posto.replaceChildren(
+      rigaScelte(
+        ui,
+        titolo,
+        traduci(
+          "Apre i Bunch con {0} invece di scrivere la password. La password si conserva nel deposito sicuro del sistema dopo la prima apertura con la password; spegnendo, si cancella. La password del Bunch resta necessaria: tienila a mente.",
+          nome,
+        ),
+        "biometria",
+        [
+          { valore: false, testo: traduci("Spento") },
+          { valore: true, testo: traduci("Acceso"), icona: "fingerprint" },
+        ],
+        (v) => {
+          if (v === true) {
+            ui.avviso(
+              traduci(
+                "Acceso: alla prossima apertura di un Bunch con la password, la conservo e le volte dopo basta {0}.",
+                nome,
+              ),
+            );
+            return;
+          }
+          void dimenticaPassword().then(
+            () =>
+              ui.avviso(
+                traduci(
+                  "Sblocco con l'impronta spento: le password conservate sono state cancellate.",
+                ),
+              ),
+            (e: unknown) =>
+              ui.avviso(traduci("Errore: {0}", e instanceof Error ? e.message : String(e))),
+          );
+        },
+      ),
+    );
+    posto.hidden = false;
+  });
+  return posto;
+}
+
+/** The phone's autofill card: only inside the phone app. */
+function schedaAutofill(ui: Interfaccia): HTMLElement | string {
+  if (!inTelefono()) return "";
+  const stato = creaNodo("p", { class: "sottotitolo" });
+  void statoAutofill().then((s) => {
+    if (s === null) return;
+    stato.textContent = !s.disponibile
+      ? traduci("Serve Android 8 o più recente.")
+      : s.attivo
+        ? traduci("Attiva: morvel propone i login nelle app e nei siti.")
+        : traduci("Non attiva.");
+  });
+  return riga(
+    traduci("Compilazione automatica"),
+    creaNodo(
+      "span",
+      null,
+      traduci("Propone i login del Bunch aperto nelle altre app e nei siti, e salva quelli nuovi."),
+      stato,
+    ),
+    creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "btn btn--tonale",
+        onclick: () =>
+          void attivaAutofill().catch((e: unknown) =>
+            ui.avviso(e instanceof Error ? e.message : String(e)),
+          ),
+      },
+      traduci("Scegli morvel in Android"),
+    ),
+  );
+}
+
 const minuti = (n: number): Scelta => ({ valore: n, testo: n === 0 ? traduci("Mai") : `${n} min` });
 
 export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
@@ -127,8 +223,8 @@ export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
       "riservata",
       [no(traduci("Spenta")), { valore: true, testo: traduci("Attiva"), icona: "visibility_off" }],
     ),
-    // The biometric row shows once the platform says biometric unlock is available.
-    creaNodo("div", { hidden: true, dataset: { riga: "biometria" } }),
+    rigaBiometria(ui),
+    schedaAutofill(ui),
     rigaScelte(
       ui,
       traduci("Violazioni note"),

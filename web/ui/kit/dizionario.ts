@@ -135,6 +135,23 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Da ora «{0}» si apre con l'impronta.": "From now on “{0}” opens with the fingerprint.",
   "Da ora «{0}» si apre con {1}.": "From now on “{0}” opens with {1}.",
   "Password non conservata per l'impronta: {0}": "Password not kept for the fingerprint: {0}",
+  "verifica del sistema": "system verification",
+  "Compilazione automatica": "Autofill",
+  "Propone i login del Bunch aperto nelle altre app e nei siti, e salva quelli nuovi.":
+    "Offers the open Bunch's logins in other apps and sites, and saves new ones.",
+  "Scegli morvel in Android": "Choose morvel in Android",
+  "Attiva: morvel propone i login nelle app e nei siti.":
+    "On: morvel offers the logins in apps and sites.",
+  "Non attiva.": "Not on.",
+  "Serve Android 8 o più recente.": "Needs Android 8 or newer.",
+  "l'impronta": "the fingerprint",
+  "Sblocco con l'impronta": "Fingerprint unlock",
+  "Apre i Bunch con {0} invece di scrivere la password. La password si conserva nel deposito sicuro del sistema dopo la prima apertura con la password; spegnendo, si cancella. La password del Bunch resta necessaria: tienila a mente.":
+    "Opens Bunches with {0} instead of typing the password. The password is kept in the system's secure store after the first opening with the password; switching this off deletes it. The Bunch password is still needed: keep it in mind.",
+  "Acceso: alla prossima apertura di un Bunch con la password, la conservo e le volte dopo basta {0}.":
+    "On: the next time you open a Bunch with its password I keep it, and after that {0} is enough.",
+  "Sblocco con l'impronta spento: le password conservate sono state cancellate.":
+    "Fingerprint unlock off: the kept passwords have been deleted.",
   "Applicati {0} depositi: {1} login creati, {2} aggiornati.":
     "Applied {0} deposits: {1} logins created, {2} updated.",
   "Aperto. Alcune repliche non sono raggiungibili: riproverò da solo.":
