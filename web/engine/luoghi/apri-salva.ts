@@ -198,10 +198,12 @@ export class ArchivioApriSalva {
 
   /**
    * The stored record, or null. The database comes first, since another tab
-   * may have changed the record; the memory map answers when it cannot.
+   * may have changed the record; the memory map answers when it cannot, and
+   * alone once a write to the database failed, since the database then
+   * holds older content than the page.
    */
   async leggi(chiave: string): Promise<VoceApriSalva | null> {
-    if ((await this.database()) !== null) {
+    if ((await this.database()) !== null && this.persistente) {
       try {
         const v = await this.transazione("readonly", (s) => s.get(chiave));
         if (v !== undefined) {
