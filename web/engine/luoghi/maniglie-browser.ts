@@ -106,10 +106,10 @@ export async function stessaVoceDi(
 ): Promise<boolean> {
   if (typeof maniglia.isSameEntry !== "function") return false;
   for (const r of riferimenti) {
-    if (!eManigliaFile(r) && !eManigliaCartella(r)) continue;
-    if (r.kind !== maniglia.kind) continue;
+    if (typeof r !== "object" || r === null) continue;
+    if ((r as Partial<ManigliaBase>).kind !== maniglia.kind) continue;
     try {
-      if (await maniglia.isSameEntry(r)) return true;
+      if (await maniglia.isSameEntry(r as ManigliaBase)) return true;
     } catch {
       // A handle whose entry is gone is no match.
     }
