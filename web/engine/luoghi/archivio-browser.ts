@@ -124,7 +124,8 @@ export interface Navigatore {
 
 /**
  * A browser that may delete a site's stored data after some days without a
- * visit: any browser of an iPhone, iPad or iPod, or Safari itself.
+ * visit: any browser of an iPhone, iPad or iPod, or Safari itself. The
+ * desktop app's web view reads like Safari too, so ask only outside the app.
  */
 export function eSafari(nav: Navigatore | undefined = globalThis.navigator): boolean {
   if (!nav) return false;
