@@ -54,9 +54,31 @@ async function prova() {
   r.elencoFile = await L.fileBrowserElenco();
   await a.distruggi();
   r.dopoFile = await L.fileBrowserElenco();
+
+  // A handle kept as a picked file: its permission is asked of the browser.
+  const preso = await (await navigator.storage.getDirectory()).getFileHandle("Preso.morvel", { create: true });
+  const picked = await fabbrica.apriFile({ tipo: "cartella", rif: preso, formato: "file", descrizione: "Preso" });
+  await picked.scriviMolti([testata]);
+  r.preso = leggiContenitore(await picked.file.leggi()).blocchi.map((x) => x.nome);
+  r.stessaVoce = await L.stessaVoceDi(preso, [await L.fileBrowser("Preso.morvel", false)]);
+
+  // Open-and-save: the store keeps the file in the browser's database.
+  const rif = await L.registraApriSalva("Casa.morvel", null);
+  const casa = await fabbrica.apriFile({ tipo: "cartella", rif, formato: "file", descrizione: "Casa" });
+  await casa.scriviMolti([testata, seg("c")]);
+  r.persistente = L.apriSalvaPersistente();
+  r.daSalvare = L.daSalvareApriSalva().map((v) => v.nome);
+  localStorage.setItem("rif", rif);
   return r;
 }
-prova().then((r) => { globalThis.esito = r; }, (e) => { globalThis.esito = { guasto: String(e && e.stack || e) }; });
+async function dopo() {
+  await sodioPronto();
+  const rif = localStorage.getItem("rif");
+  await L.caricaApriSalva();
+  const v = await L.leggiApriSalva(L.chiaveApriSalva(rif));
+  return { nome: v.nome, daSalvare: v.daSalvare, blocchi: leggiContenitore(v.dati).blocchi.map((x) => x.nome) };
+}
+(localStorage.getItem("rif") ? dopo() : prova()).then((r) => { globalThis.esito = r; }, (e) => { globalThis.esito = { guasto: String(e && e.stack || e) }; });
 `;
 
 test("browser places over the real private file system", async () => {
@@ -93,6 +115,18 @@ test("browser places over the real private file system", async () => {
       lunghezzaUguale: true,
       elencoFile: ["Personale.morvel"],
       dopoFile: [],
+      preso: ["morvel.json"],
+      stessaVoce: true,
+      persistente: true,
+      daSalvare: ["Casa.morvel"],
+    });
+    // The next page finds the open-and-save copy in the database.
+    await pagina.reload();
+    await pagina.waitForFunction(() => globalThis.esito !== undefined, null, { timeout: 30000 });
+    assert.deepEqual(await pagina.evaluate(() => globalThis.esito), {
+      nome: "Casa.morvel",
+      daSalvare: true,
+      blocchi: ["morvel.json", "seg/c.kz"],
     });
   } finally {
     await browser.close();
