@@ -2,14 +2,53 @@
 // place of the right kind. One per page, built at boot and held by the
 // manager. Drive places live with the Google code (web/integrations), which
 // the engine does not import: the boot hands the factory a builder of them.
-// The browser-storage kinds answer a clear refusal until their places exist
-// in this build.
+// The browser-storage kinds ("cartella", "browser") are built here; they
+// never occur inside the native app.
 
 import { ErroreLuogo } from "../base";
+import {
+  archivioApriSalva,
+  chiaveApriSalva,
+  eApriSalva,
+  FileApriSalva,
+  testoApriSalvaPerso,
+  type ArchivioApriSalva,
+} from "./apri-salva";
+import { LuogoCartellaBrowser } from "./cartella-browser";
+import { FileBrowser, type GestoreSerrature } from "./file-browser";
 import { FileReplica } from "./file-replica";
 import { FileDisco, fileMorvelIn, inApp, inCartellaGoogleDrive, LuogoDisco } from "./luoghi-disco";
 import type { FileDiReplica, Luogo } from "./luogo";
+import {
+  eManigliaCartella,
+  eManigliaFile,
+  eMancante,
+  erroreConPrefisso,
+  verificaPermesso,
+  type ManigliaCartella,
+} from "./maniglie-browser";
 import { FileMemoria, LuogoMemoria } from "./memoria";
+
+/** Where the browser kinds live; the page's own storage by default (tests give fakes). */
+export interface AmbienteBrowser {
+  /** The private file system's root, or null without one. */
+  radice(): Promise<ManigliaCartella | null>;
+  apriSalva(): ArchivioApriSalva;
+  /** Named web locks for picked and private-storage files (null: none); the page's own when absent. */
+  serrature?: GestoreSerrature | null;
+}
+
+const ambienteDellaPagina: AmbienteBrowser = {
+  async radice() {
+    const storage = (globalThis as { navigator?: { storage?: Partial<StorageManager> } }).navigator
+      ?.storage;
+    if (typeof storage?.getDirectory !== "function") return null;
+    return (await storage.getDirectory()) as unknown as ManigliaCartella;
+  },
+  apriSalva: archivioApriSalva,
+};
+
+const testoNonPiuPresente = "Replica non più presente nell'archivio del browser.";
 
 /**
  * Builds Drive places: given to the factory at boot. `puoChiedere` answers,
@@ -43,8 +82,6 @@ export interface RiferimentoCopia {
 
 const testoDrive =
   "Questa replica è su Google Drive: per ora si apre dalla web app nel browser (permesso).";
-const testoBrowser =
-  "Le repliche nella memoria del browser non sono disponibili in questa versione di morvel.";
 
 function tipoSconosciuto(copia: RiferimentoCopia): ErroreLuogo {
   return new ErroreLuogo(`Tipo di replica sconosciuto: «${String(copia.tipo)}».`);
@@ -56,7 +93,33 @@ export class Fabbrica {
   readonly memoria = new Map<string, LuogoMemoria>();
   readonly fileMemoria = new Map<string, FileMemoria>();
 
-  constructor(private readonly drive: CostruttoreDrive | null = null) {}
+  constructor(
+    private readonly drive: CostruttoreDrive | null = null,
+    private readonly ambiente: AmbienteBrowser = ambienteDellaPagina,
+  ) {}
+
+  private opzioniFile() {
+    const radice = async () => {
+      const r = await this.ambiente.radice();
+      if (r === null) throw new ErroreLuogo(testoNonPiuPresente);
+      return r;
+    };
+    return this.ambiente.serrature === undefined
+      ? { radiceArchivio: radice }
+      : { radiceArchivio: radice, serrature: this.ambiente.serrature };
+  }
+
+  /** An entry of the private file system, looked up without creating it; null when missing. */
+  private async inArchivio<T>(cerca: (radice: ManigliaCartella) => Promise<T>): Promise<T | null> {
+    const radice = await this.ambiente.radice();
+    if (radice === null) return null;
+    try {
+      return await cerca(radice);
+    } catch (e) {
+      if (eMancante(e)) return null;
+      throw erroreConPrefisso("Accesso non riuscito: ", e);
+    }
+  }
 
   /** The Drive builder when Drive can be used here; else the refusal. */
   private costruttoreDrive(): CostruttoreDrive {
@@ -87,9 +150,27 @@ export class Fabbrica {
           this.chiedere,
           copia.account ?? null,
         );
-      case "cartella":
-      case "browser":
-        throw new ErroreLuogo(testoBrowser);
+      case "cartella": {
+        if (!eManigliaCartella(copia.rif))
+          throw new ErroreLuogo("Riferimento alla cartella perso: aggiungila di nuovo.");
+        if (!(await verificaPermesso(copia.rif, this.puoChiedere)))
+          throw new ErroreLuogo(
+            "Permesso sulla cartella non concesso: premi «Apri» per concederlo.",
+          );
+        return new LuogoCartellaBrowser("cartella", copia.rif, copia.descrizione ?? "");
+      }
+      case "browser": {
+        const id = String(copia.rif);
+        const trovata = await this.inArchivio(async (r) => {
+          const genitore = await r.getDirectoryHandle("morvel");
+          return { genitore, cartella: await genitore.getDirectoryHandle(id) };
+        });
+        if (trovata === null) throw new ErroreLuogo(testoNonPiuPresente);
+        return new LuogoCartellaBrowser("browser", trovata.cartella, copia.descrizione ?? "", {
+          genitore: trovata.genitore,
+          nome: id,
+        });
+      }
       default:
         throw tipoSconosciuto(copia);
     }
@@ -120,9 +201,29 @@ export class Fabbrica {
             copia.account ?? null,
           ),
         );
-      case "cartella":
-      case "browser":
-        throw new ErroreLuogo(testoBrowser);
+      case "cartella": {
+        if (eApriSalva(copia.rif)) {
+          const chiave = chiaveApriSalva(copia.rif);
+          const archivio = this.ambiente.apriSalva();
+          if ((await archivio.leggi(chiave)) === null) throw new ErroreLuogo(testoApriSalvaPerso);
+          return new FileReplica(new FileApriSalva(chiave, copia.descrizione ?? "", archivio));
+        }
+        if (!eManigliaFile(copia.rif))
+          throw new ErroreLuogo("Riferimento al file perso: aggiungilo di nuovo.");
+        if (!(await verificaPermesso(copia.rif, this.puoChiedere)))
+          throw new ErroreLuogo("Permesso sul file non concesso: premi «Apri» per concederlo.");
+        return new FileReplica(
+          new FileBrowser("cartella", copia.rif, copia.descrizione ?? "", this.opzioniFile()),
+        );
+      }
+      case "browser": {
+        const nome = String(copia.rif);
+        const h = await this.inArchivio((r) => r.getFileHandle(nome));
+        if (h === null) throw new ErroreLuogo(testoNonPiuPresente);
+        return new FileReplica(
+          new FileBrowser("browser", h, copia.descrizione ?? nome, this.opzioniFile()),
+        );
+      }
       default:
         throw tipoSconosciuto(copia);
     }

@@ -386,8 +386,11 @@ describe("Fabbrica", () => {
 
   it.each([
     [{ tipo: "drive", rif: "id" }, "per ora si apre dalla web app nel browser (permesso)."],
-    [{ tipo: "browser", rif: "b" }, "non sono disponibili"],
-    [{ tipo: "cartella", rif: null, formato: "file" }, "non sono disponibili"],
+    [{ tipo: "browser", rif: "b" }, "Replica non più presente nell'archivio del browser."],
+    [
+      { tipo: "cartella", rif: null, formato: "file" },
+      "Riferimento al file perso: aggiungilo di nuovo.",
+    ],
     [{ tipo: "nuvola", rif: "x" }, "Tipo di replica sconosciuto: «nuvola»."],
   ])("refuses %o clearly", async (copia, testo) => {
     await expect(new Fabbrica().apri(copia)).rejects.toThrow(testo);

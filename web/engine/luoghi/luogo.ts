@@ -33,6 +33,12 @@ export interface Luogo {
   ripara?(percorso: string, dati: Uint8Array): Promise<void>;
   /** Forgets cached listings and contents. */
   rinfresca?(): void;
+  /**
+   * Removes the whole place, for a place no other device can reach (a
+   * folder in the browser's private storage): deleting the Bunch then
+   * leaves nothing behind that the user would have to find by hand.
+   */
+  distruggi?(): Promise<void>;
   /** A single-file replica: the tombstone it holds, or null. */
   lapide?(forza?: boolean): Promise<RecordLapide | null>;
   /** A single-file replica: stop honouring the tombstone with this proof (it did not verify). */

@@ -457,3 +457,39 @@ describe("registry rules", () => {
     await passo(await nuovo());
   });
 });
+
+describe("adding a picked file or folder", () => {
+  // Handles as the database gives them back: plain clones, compared by the browser.
+  class Maniglia {
+    constructor(
+      readonly kind: "file" | "directory",
+      readonly name: string,
+    ) {}
+    async isSameEntry(altra: { kind: string; name: string }) {
+      return altra.kind === this.kind && altra.name === this.name;
+    }
+  }
+  const maniglia = (kind: "file" | "directory", name: string) => new Maniglia(kind, name);
+  const cartella = (rif: unknown, formato?: "file"): InfoCopia => ({
+    tipo: "cartella",
+    descrizione: "P",
+    rif: { ...(rif as object) },
+    ...(formato ? { formato } : {}),
+  });
+
+  it("answers an entry already registered through another handle as present", async () => {
+    const r = await Registro.carica(new ArchivioMemoria(), casuali);
+    const salvabile = { kind: "file", name: "P.morvel" };
+    const prima = await r.aggiungiCopia(testata("X"), cartella(salvabile, "file"));
+    expect(prima.esito).toBe("nuova");
+    const info = { ...cartella(salvabile, "file"), rif: maniglia("file", "P.morvel") };
+    const ancora = await r.aggiungiCopia(testata("X"), info);
+    expect(ancora).toMatchObject({ esito: "presente", copia: { id: prima.copia.id } });
+    const altro = { ...info, rif: maniglia("file", "Q.morvel") };
+    expect((await r.aggiungiCopia(testata("X"), altro)).esito).toBe("nuova");
+    // A folder is never the same replica as a file of the same name.
+    const comeCartella = { ...cartella(salvabile), rif: maniglia("directory", "P.morvel") };
+    expect((await r.aggiungiCopia(testata("X"), comeCartella)).esito).toBe("nuova");
+    expect(r.voce("X")?.copie).toHaveLength(3);
+  });
+});

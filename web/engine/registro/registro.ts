@@ -16,7 +16,7 @@
 import { eReplicaDanneggiata } from "../base";
 import { aBase64url, daBase64url } from "../cripto";
 import { nuovoIdDispositivo, type Blocco } from "../formato";
-import type { Copia, SegnoLapide, Sorte, TipoCopia } from "../luoghi";
+import { stessaVoceDi, type Copia, type SegnoLapide, type Sorte, type TipoCopia } from "../luoghi";
 import type { ArchivioDati, RecordRegistro } from "./archivio-registro";
 
 export type { Copia, SegnoLapide, Sorte, TipoCopia };
@@ -392,7 +392,23 @@ export class Registro {
 
   // ---- changes ----
 
-  aggiungiCopia(testata: Intestazione, info: InfoCopia): Promise<RisultatoAggiunta> {
+  /**
+   * The replica of this Bunch already registered for the same picked file or
+   * folder, reached through another handle: a browser hands out a new handle
+   * at every pick, so only the browser can tell that two name one entry.
+   */
+  private async copiaConStessaVoce(id: string, info: InfoCopia): Promise<string | null> {
+    if (typeof info.rif !== "object" || info.rif === null) return null;
+    const maniglia = info.rif as Parameters<typeof stessaVoceDi>[0];
+    for (const c of this.voce(id)?.copie ?? []) {
+      if (c.tipo !== info.tipo || (c.formato ?? null) !== (info.formato ?? null)) continue;
+      if (await stessaVoceDi(maniglia, [c.rif])) return c.id;
+    }
+    return null;
+  }
+
+  async aggiungiCopia(testata: Intestazione, info: InfoCopia): Promise<RisultatoAggiunta> {
+    const stessaVoce = await this.copiaConStessaVoce(testata.id, info);
     return this.modifica((d) => {
       const cancellato = d.cancellati?.find((c) => c.id === testata.id);
       if (cancellato !== undefined) throw new Error(testoCancellato(cancellato.etichetta));
@@ -409,12 +425,13 @@ export class Registro {
         d.cassaforti.push(voce);
       }
       if (voce.testata === undefined) voce.testata = structuredClone(testata) as TestataRicordata;
-      if (typeof info.rif === "string") {
+      if (typeof info.rif === "string" || stessaVoce !== null) {
         const presente = voce.copie.find(
           (c) =>
-            c.tipo === info.tipo &&
-            (c.formato ?? null) === (info.formato ?? null) &&
-            c.rif === info.rif,
+            c.id === stessaVoce ||
+            (c.tipo === info.tipo &&
+              (c.formato ?? null) === (info.formato ?? null) &&
+              c.rif === info.rif),
         );
         if (presente !== undefined) {
           return {

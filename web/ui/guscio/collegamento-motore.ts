@@ -4,12 +4,13 @@
 // boot's caller's choice: the screens that create and add Bunches need one
 // with those calls, and the shell does not know those screens. The factory
 // gets its Drive places here, from the Google code, which the engine never
-// imports.
+// imports; in a browser, the open-and-save store gets the page's downloads.
 
 import { byteCasuali, sodioPronto } from "../../engine/cripto";
-import { Fabbrica } from "../../engine/luoghi";
+import { Fabbrica, impostaScaricatore, inApp } from "../../engine/luoghi";
 import { ArchivioRegistro, Registro } from "../../engine/registro";
 import { costruttoreDrive } from "../../integrations";
+import { scaricaFile } from "../kit";
 import type { GestoreVista, Motore } from "./contratti";
 
 /** Builds the page's manager over the registry and the factory. */
@@ -19,6 +20,7 @@ export async function preparaMotore(creaGestore: CreaGestore): Promise<Motore> {
   await sodioPronto();
   const registro = await Registro.carica(new ArchivioRegistro(), byteCasuali);
   const fabbrica = new Fabbrica(costruttoreDrive);
+  if (!inApp()) impostaScaricatore(scaricaFile);
   const gestore = creaGestore(registro, fabbrica);
   return {
     registro,

@@ -11,4 +11,5 @@ export * from "./combo";
 export * from "./finestra";
 export * from "./formato";
 export * from "./lingua";
+export * from "./file-locali";
 export { dizionario } from "./dizionario";
