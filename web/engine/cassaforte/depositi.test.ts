@@ -320,3 +320,21 @@ describe("deposit caps", () => {
     expect((await c.applicaDepositi())!.esiti).toHaveLength(1);
   });
 });
+
+describe("who takes deposits in", () => {
+  it("refuses, writing nothing, to someone who does not administer a multi-user Bunch", async () => {
+    const { c, luogo } = await nuovo();
+    const nome = await scriviDeposito(luogo, [voce("a", "1")], "io");
+    c.multiutente = () => true;
+    c.idUtente = "u" + "0".repeat(20);
+    const prima = [...luogo.file.keys()];
+    for (const passo of [
+      () => c.applicaDepositi(),
+      () => c.confermaDeposito(nome),
+      () => c.rifiutaDeposito(nome),
+    ]) {
+      await expect(passo()).rejects.toThrow("Solo chi amministra il Bunch accoglie i depositi.");
+    }
+    expect([...luogo.file.keys()]).toEqual(prima);
+  });
+});

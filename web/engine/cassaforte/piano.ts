@@ -90,13 +90,14 @@ export function pianifica(
   usati: Set<string>,
   cambi?: CambiEsistenti,
 ): void {
+  const perCodice = new Map(elenco(c).map((v) => [v.testata.codice, v.rec]));
   for (const originale of voci) {
     const voce = { ...originale, attr: { ...originale.attr } };
     if (voce.provvisorio) voce.codice = codiceProvvisorio(c, voce, piano, usati);
     const codice = normalizzaCodice(voce.codice);
     usati.add(codice);
     const diPiano = piano.get(codice);
-    const rec = diPiano ? undefined : (esistente(c, codice) ?? undefined);
+    const rec = diPiano ? undefined : perCodice.get(codice);
     const haBersaglio = diPiano !== undefined || rec !== undefined;
     if (voce.se === "crea" && haBersaglio) {
       esito.rifiutati.push({ codice, motivo: "il codice esiste già" });
@@ -162,10 +163,6 @@ export function pianifica(
     const altra = haBersaglio ? esito.creati : esito.aggiornati;
     if (!lista.includes(codice) && !altra.includes(codice)) lista.push(codice);
   }
-}
-
-function esistente(c: StatoCassaforte, codice: string): string | null {
-  return elenco(c).find((v) => v.testata.codice === codice)?.rec ?? null;
 }
 
 /**
