@@ -280,7 +280,12 @@ export function depositiApplicati(c: StatoCassaforte): Esito[] {
       aggiornati: Array.isArray(x.aggiornati)
         ? x.aggiornati.filter((v) => typeof v === "string")
         : [],
-      rifiutati: Array.isArray(x.rifiutati) ? x.rifiutati : [],
+      rifiutati: Array.isArray(x.rifiutati)
+        ? x.rifiutati.filter(
+            (r): r is { codice: string; motivo: string } =>
+              typeof r?.codice === "string" && typeof r.motivo === "string",
+          )
+        : [],
       ...(typeof x.errore === "string" ? { errore: x.errore } : {}),
     });
   }
