@@ -399,7 +399,15 @@ export async function applicaDepositi(c: StatoCassaforte): Promise<RisultatoDepo
     }
     const prova = proveDa(c, nome, letto.deposito, t);
     if (prova.cambi.length > 0) {
-      daConfermare.push(prova);
+      daConfermare.push(soloVisibile(prova));
+      continue;
+    }
+    // A deposit that touches no code of this run so far plans the same in
+    // the run as alone: its plan is taken as it is, not made twice.
+    if (![...prova.usati].some((k) => usati.has(k))) {
+      for (const [k, v] of prova.piano) piano.set(k, v);
+      for (const k of prova.usati) usati.add(k);
+      esiti.push(prova.esito);
       continue;
     }
     pianificaDeposito(c, letto.deposito, t, piano, esito, usati);
@@ -417,17 +425,26 @@ function proveDa(
   nome: string,
   deposito: Deposito,
   t: string,
-): DepositoDaConfermare {
+): DepositoDaConfermare & { piano: Piano; esito: Esito; usati: Set<string> } {
   const esito = esitoVuoto(nome, t);
   const cambi: CambiEsistenti = new Map();
-  pianificaDeposito(c, deposito, t, new Map(), esito, new Set(), cambi);
+  const piano: Piano = new Map();
+  const usati = new Set<string>();
+  pianificaDeposito(c, deposito, t, piano, esito, usati, cambi);
   return {
     nome,
     da: deposito.da,
     creato: deposito.creato,
     cambi: [...cambi.values()],
     creati: esito.creati,
+    piano,
+    esito,
+    usati,
   };
+}
+
+function soloVisibile(p: ReturnType<typeof proveDa>): DepositoDaConfermare {
+  return { nome: p.nome, da: p.da, creato: p.creato, cambi: p.cambi, creati: p.creati };
 }
 
 /** The pending deposits that would change logins that exist, with what they would change. */
@@ -439,7 +456,7 @@ export async function depositiDaConfermare(c: StatoCassaforte): Promise<Deposito
     const letto = await leggiDeposito(c, nome, t);
     if (letto.tipo !== "aperto") continue;
     const prova = proveDa(c, nome, letto.deposito, t);
-    if (prova.cambi.length > 0) uscita.push(prova);
+    if (prova.cambi.length > 0) uscita.push(soloVisibile(prova));
   }
   return uscita;
 }
