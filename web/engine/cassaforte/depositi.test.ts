@@ -214,6 +214,18 @@ describe("applying deposits", () => {
     expect(await c.depositiDaConfermare()).toEqual([]);
   });
 
+  it("lists every change of a deposit that names login 1 twice", async () => {
+    const { c, luogo } = await conLogin1();
+    await scriviDeposito(
+      luogo,
+      [voce("1", "vecchia", { attr: { note: "nuova nota" } }), voce("1", "nuova")],
+      "io",
+    );
+    expect(await c.depositiDaConfermare()).toMatchObject([
+      { cambi: [{ codice: "1", attributi: ["note"], elementi: ["password"] }] },
+    ]);
+  });
+
   it("never offers a refused deposit again, and leaves login 1 as it was", async () => {
     const { c, luogo, rec } = await conLogin1();
     const nome = await scriviDeposito(luogo, [voce("1", "nuova")], "io");

@@ -149,9 +149,10 @@ export function pianifica(
       testata: unione.testata,
       corpo: unione.corpo,
     });
-    if (rec !== undefined && cambi !== undefined) {
-      const prima = cambi.has(codice) ? null : bersaglio!;
-      const cambio = cambiFra(codice, prima ?? bersaglio!, unione);
+    // A later entry for the same code merges into the plan's entry, which
+    // still stands for a login of the Bunch when `recPiano` is set.
+    if (recPiano !== undefined && bersaglio !== null && cambi !== undefined) {
+      const cambio = cambiFra(codice, bersaglio, unione);
       const gia = cambi.get(codice);
       cambi.set(codice, {
         codice,
