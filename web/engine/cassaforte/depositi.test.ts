@@ -214,6 +214,16 @@ describe("applying deposits", () => {
     expect(await c.depositiDaConfermare()).toEqual([]);
   });
 
+  it("asks no confirmation for an entry whose only news is a differing attribute, which stays", async () => {
+    const { c, luogo, rec } = await conLogin1();
+    await scriviDeposito(luogo, [voce("1", "vecchia", { attr: { descrizione: "Altra" } })], "io");
+    const r = (await c.applicaDepositi())!;
+    expect(r.daConfermare).toEqual([]);
+    expect(r.esiti).toHaveLength(1);
+    expect(c.testataLogin(rec)!.attr.descrizione.v).toBe("Banca");
+    expect(passwordInUso(c, rec)).toEqual(["vecchia"]);
+  });
+
   it("lists every change of a deposit that names login 1 twice", async () => {
     const { c, luogo } = await conLogin1();
     await scriviDeposito(

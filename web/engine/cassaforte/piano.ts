@@ -153,12 +153,15 @@ export function pianifica(
     // still stands for a login of the Bunch when `recPiano` is set.
     if (recPiano !== undefined && bersaglio !== null && cambi !== undefined) {
       const cambio = cambiFra(codice, bersaglio, unione);
+      // Differing attributes are kept as they are, not changed: an entry
+      // that only brings those asks no confirmation.
       const gia = cambi.get(codice);
-      cambi.set(codice, {
-        codice,
-        attributi: [...new Set([...(gia?.attributi ?? []), ...cambio.attributi])],
-        elementi: [...new Set([...(gia?.elementi ?? []), ...cambio.elementi])],
-      });
+      if (gia !== undefined || cambio.attributi.length > 0 || cambio.elementi.length > 0)
+        cambi.set(codice, {
+          codice,
+          attributi: [...new Set([...(gia?.attributi ?? []), ...cambio.attributi])],
+          elementi: [...new Set([...(gia?.elementi ?? []), ...cambio.elementi])],
+        });
     }
     const lista = haBersaglio ? esito.aggiornati : esito.creati;
     const altra = haBersaglio ? esito.creati : esito.aggiornati;
