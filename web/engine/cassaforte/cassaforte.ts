@@ -55,7 +55,9 @@ import {
 } from "./candidati-recupero";
 import * as lettura from "./cassaforte-lettura";
 import * as scrittura from "./cassaforte-scrittura";
+import * as depositi from "./depositi";
 import { preparaDepositi } from "./depositi";
+import type { Esito } from "./deposito-formato";
 import { StatoCassaforte, type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
 
 export interface OpzioniApertura {
@@ -586,7 +588,37 @@ export class Cassaforte extends StatoCassaforte {
     return scrittura.scriviMappa(this, nome, cambi);
   }
 
+  // ---- Deposits (depositi.ts).
+
   preparaDepositi(): Promise<void> {
     return preparaDepositi(this);
+  }
+  depositiInAttesa(): Promise<string[]> {
+    return depositi.depositiInAttesa(this);
+  }
+  depositiApplicati(): Esito[] {
+    return depositi.depositiApplicati(this);
+  }
+  applicaDepositi(): Promise<depositi.RisultatoDepositi | null> {
+    return depositi.applicaDepositi(this);
+  }
+  depositiDaConfermare(): Promise<depositi.DepositoDaConfermare[]> {
+    return depositi.depositiDaConfermare(this);
+  }
+  confermaDeposito(nome: string): Promise<{ esito: Esito; segmento: scrittura.Segmento }> {
+    return depositi.confermaDeposito(this, nome);
+  }
+  rifiutaDeposito(nome: string): Promise<{ esito: Esito; segmento: scrittura.Segmento }> {
+    return depositi.rifiutaDeposito(this, nome);
+  }
+  importaVoci(
+    voci: readonly unknown[],
+    etichetta: string,
+  ): Promise<{ esito: Esito; segmento?: scrittura.Segmento }> {
+    return depositi.importaVoci(this, voci, etichetta);
+  }
+  /** Whether this opener may apply, confirm and refuse deposits. */
+  puoAccogliereDepositi(): boolean {
+    return depositi.puoAccogliereDepositi(this);
   }
 }

@@ -19,4 +19,22 @@ export {
   type VoceVersione,
 } from "./cassaforte-lettura";
 export type { OpzioniOp, Segmento, VoceDaSalvare } from "./cassaforte-scrittura";
-export { formatoChiaviDeposito, type FileChiaviDeposito } from "./depositi";
+export {
+  formatoChiaviDeposito,
+  scriviDeposito,
+  chiaviDeposito,
+  apriDeposito,
+  TESTO_RIFIUTATO,
+  TESTO_SOLO_AMMINISTRA,
+  type DepositoDaConfermare,
+  type FileChiaviDeposito,
+  type RisultatoDepositi,
+} from "./depositi";
+export {
+  leggiCodiceBuca,
+  normalizzaDeposito,
+  type Deposito,
+  type Esito,
+  type VoceDeposito,
+} from "./deposito-formato";
+export type { Cambio } from "./piano";

@@ -238,6 +238,11 @@ export function nuovaCoppiaBox(): CoppiaChiavi {
   return { pubblica: c.publicKey, privata: c.privateKey };
 }
 
+/** The X25519 public key of a private key. */
+export function pubblicaBoxDa(privata: Uint8Array): Uint8Array {
+  return sodium.crypto_scalarmult_base(privata);
+}
+
 /** An anonymous sealed box of the message to an X25519 public key. */
 export function sigilla(pubblica: Uint8Array, messaggio: Uint8Array): Uint8Array {
   return sodium.crypto_box_seal(messaggio, pubblica);

@@ -189,6 +189,7 @@ export abstract class AperturaGestore<
     this.copiaInUso = null;
     this.ultimoAllineamento = null;
     this.ultimiDepositi = [];
+    this.depositiDaConfermare = [];
     this.avvisa();
   }
 

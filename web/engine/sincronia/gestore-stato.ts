@@ -65,6 +65,8 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   sincronizzazione: ProgressoSincronia | null = null;
   prossimaOrigine: Origine = "automatica";
   ultimiDepositi: unknown[] = [];
+  /** Deposits that would change logins that exist, kept for the screens until confirmed or refused. */
+  depositiDaConfermare: unknown[] = [];
   readonly diffusioni = new Set<Promise<void>>();
   readonly conflitti = new Map<string, unknown[]>();
   readonly lapidi = new Map<string, RecordLapide>();

@@ -34,6 +34,15 @@ export interface CassaforteGestita {
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
   /** The trusted Bunch keys, which alone may prove a tombstone. */
   chiaviFidate?(): Uint8Array[];
+  /** Deposits: applying the pending ones, and those waiting for confirmation. */
+  applicaDepositi?(): Promise<{
+    esiti: unknown[];
+    segmento?: Blocco;
+    daConfermare: unknown[];
+  } | null>;
+  depositiDaConfermare?(): Promise<unknown[]>;
+  confermaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
+  rifiutaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
 }
 
 /** What an opening is told from the registry. */

@@ -13,7 +13,11 @@ import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento } from "../luoghi";
 import { AperturaGestore } from "./gestore-apertura";
-import { TESTO_SENZA_TRASFERIMENTO, type CassaforteGestita } from "./gestore-tipi";
+import {
+  TESTO_NESSUN_APERTO,
+  TESTO_SENZA_TRASFERIMENTO,
+  type CassaforteGestita,
+} from "./gestore-tipi";
 import { diffondiSuRepliche, testoEsito } from "./sincronia";
 
 export * from "./gestore-tipi";
@@ -53,6 +57,64 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaG
       const segmento = await this.conCopiaInUso(fn);
       this.avvisa();
       await this.diffondiSegmento(segmento);
+    } finally {
+      this.finisci();
+    }
+  }
+
+  /**
+   * Applies the pending deposits that change no existing login, keeps their
+   * outcomes in `ultimiDepositi` and those waiting for confirmation in
+   * `depositiDaConfermare`, and spreads the segment. Answers the outcomes.
+   */
+  override async applicaDepositi(): Promise<unknown[]> {
+    const c = this.cassaforte;
+    if (c === null || typeof c.applicaDepositi !== "function") return [];
+    this.inizia(c.id);
+    try {
+      const r = await this.conCopiaInUso((x) => x.applicaDepositi!());
+      if (this.cassaforte !== c) return [];
+      this.depositiDaConfermare = r?.daConfermare ?? [];
+      if (r === null || r.segmento === undefined) {
+        this.avvisa();
+        return [];
+      }
+      this.ultimiDepositi = r.esiti;
+      this.avvisa();
+      await this.diffondiSegmento(r.segmento);
+      return r.esiti;
+    } finally {
+      this.finisci();
+    }
+  }
+
+  /** Applies one waiting deposit, changes to existing logins included; answers its outcome. */
+  confermaDeposito(nome: string): Promise<unknown> {
+    return this.decidiDeposito((c) => c.confermaDeposito!(nome));
+  }
+
+  /** Records one waiting deposit as refused, so it is never offered again. */
+  rifiutaDeposito(nome: string): Promise<unknown> {
+    return this.decidiDeposito((c) => c.rifiutaDeposito!(nome));
+  }
+
+  private async decidiDeposito(
+    fn: (c: C) => Promise<{ esito: unknown; segmento: Blocco }>,
+  ): Promise<unknown> {
+    const c = this.cassaforte;
+    if (c === null) throw new ErroreCassaforte(TESTO_NESSUN_APERTO);
+    if (typeof c.confermaDeposito !== "function" || typeof c.rifiutaDeposito !== "function")
+      throw new ErroreCassaforte("Questo Bunch non accoglie depositi.");
+    this.inizia(c.id);
+    try {
+      const r = await this.conCopiaInUso(fn);
+      this.avvisa();
+      await this.diffondiSegmento(r.segmento);
+      if (this.cassaforte === c && typeof c.depositiDaConfermare === "function") {
+        this.depositiDaConfermare = await c.depositiDaConfermare();
+        this.avvisa();
+      }
+      return r.esito;
     } finally {
       this.finisci();
     }

@@ -303,19 +303,28 @@ export function avvisiDopoApertura(ui: Interfaccia): void {
     creati?: unknown[];
     aggiornati?: unknown[];
   }>;
+  // Deposits that would change logins already there are never applied
+  // unasked: the notice says how many wait for the owner's word.
+  const attesa = g.depositiDaConfermare ?? [];
+  const testoAttesa =
+    attesa.length > 0
+      ? traduci(
+          "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+          attesa.length,
+        )
+      : "";
   if (depositi.length > 0) {
     const creati = depositi.reduce((s, d) => s + (d.creati?.length ?? 0), 0);
     const aggiornati = depositi.reduce((s, d) => s + (d.aggiornati?.length ?? 0), 0);
-    ui.avviso(
-      traduci(
-        "Applicati {0} depositi: {1} login creati, {2} aggiornati.",
-        depositi.length,
-        creati,
-        aggiornati,
-      ),
-      undefined,
-      10_000,
+    const applicati = traduci(
+      "Applicati {0} depositi: {1} login creati, {2} aggiornati.",
+      depositi.length,
+      creati,
+      aggiornati,
     );
+    ui.avviso(testoAttesa === "" ? applicati : applicati + " " + testoAttesa, undefined, 10_000);
+  } else if (testoAttesa !== "") {
+    ui.avviso(testoAttesa, undefined, 10_000);
   } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {
     ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
   }

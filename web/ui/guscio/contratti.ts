@@ -122,6 +122,8 @@ export interface OpzioniApriVista {
 export interface GestoreCompleto extends GestoreVista {
   readonly aperta: CassaforteVista | null;
   readonly ultimiDepositi: readonly unknown[];
+  /** Deposits that would change logins already there, waiting for the owner's word. */
+  readonly depositiDaConfermare?: readonly unknown[];
   readonly ultimoAllineamento: { readonly completo?: boolean } | null;
   apri(
     id: string,

@@ -154,6 +154,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Fingerprint unlock off: the kept passwords have been deleted.",
   "Applicati {0} depositi: {1} login creati, {2} aggiornati.":
     "Applied {0} deposits: {1} logins created, {2} updated.",
+  "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.":
+    "{0} deposits wait for your confirmation: they would change logins that are already there.",
   "Aperto. Alcune repliche non sono raggiungibili: riproverò da solo.":
     "Open. Some replicas cannot be reached: I will try again by myself.",
   "Almeno 12 caratteri. Una frase lunga e insolita è facile da ricordare e difficile da indovinare.":

@@ -1,0 +1,56 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Interfaccia } from "../guscio";
+import { impostaLingua } from "../kit";
+import { avvisiDopoApertura } from "./apertura";
+
+function interfaccia(ultimiDepositi: unknown[], depositiDaConfermare: unknown[]) {
+  const avviso = vi.fn();
+  const gestore = {
+    salva: () => undefined,
+    crea: () => undefined,
+    ultimiDepositi,
+    depositiDaConfermare,
+    ultimoAllineamento: { completo: true },
+  };
+  const ui = { gestore, avviso, ridisegna: () => undefined } as unknown as Interfaccia;
+  return { ui, avviso };
+}
+
+describe("the notice after an opening", () => {
+  afterEach(() => impostaLingua("it"));
+
+  const applicato = { creati: ["a", "b"], aggiornati: [] };
+  it.each([
+    [
+      "applied deposits alone",
+      [applicato],
+      [],
+      "Applicati 1 depositi: 2 login creati, 0 aggiornati.",
+    ],
+    [
+      "waiting deposits alone",
+      [],
+      [{ nome: "x" }, { nome: "y" }],
+      "2 depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+    ],
+    [
+      "both",
+      [applicato],
+      [{ nome: "x" }],
+      "Applicati 1 depositi: 2 login creati, 0 aggiornati. 1 depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+    ],
+  ])("tells of %s", (_caso, applicati, attesa, testo) => {
+    const { ui, avviso } = interfaccia(applicati, attesa);
+    avvisiDopoApertura(ui);
+    expect(avviso).toHaveBeenCalledWith(testo, undefined, 10_000);
+  });
+
+  it("has an English sentence for the waiting deposits", () => {
+    impostaLingua("en");
+    const { ui, avviso } = interfaccia([], [{ nome: "x" }]);
+    avvisiDopoApertura(ui);
+    expect(avviso.mock.calls[0]![0]).toBe(
+      "1 deposits wait for your confirmation: they would change logins that are already there.",
+    );
+  });
+});
