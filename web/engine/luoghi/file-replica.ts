@@ -175,15 +175,15 @@ export class FileReplica implements Luogo {
       return { ...stato, quando: this.adesso(), lapide: this.valida(stato.lapide) };
     const seguito = leggiContenitore(concatena([firmaContenitore, nuovi]));
     if (!baseSana(seguito, firmaContenitore.length + nuovi.length)) return null;
-    const precedente = stato.lettura as LetturaContenitore;
-    const spostamento = stato.fine - firmaContenitore.length;
-    const lettura: LetturaContenitore = {
-      ...precedente,
-      blocchi: precedente.blocchi.concat(seguito.blocchi),
-      cornici: precedente.cornici.concat(seguito.cornici),
-      fine: seguito.fine + spostamento,
-    };
-    const blocchi = new Map(stato.blocchi);
+    // The parse and the map grow in place rather than being copied on every
+    // read: a state read earlier may then list blocks appended after it,
+    // which the file does hold, and every write still compares the length
+    // its own state saw.
+    const lettura = stato.lettura as LetturaContenitore;
+    for (const b of seguito.blocchi) lettura.blocchi.push(b);
+    for (const c of seguito.cornici) lettura.cornici.push(c);
+    lettura.fine = seguito.fine + stato.fine - firmaContenitore.length;
+    const blocchi = stato.blocchi;
     for (const b of seguito.blocchi) if (!blocchi.has(b.nome)) blocchi.set(b.nome, b.dati);
     const nuovo: StatoFile = {
       ...stato,
