@@ -84,4 +84,7 @@ test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser t
 bench:
 	rm -f $${MORVEL_BENCH_RISULTATI:-$${TMPDIR:-/tmp}/morvel-bench-risultati.jsonl}
 	npx vitest run --config bench/vitest.config.ts
+	cmake -S . -B build-bench $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_TEST=OFF -DMORVEL_BENCH=ON
+	cmake --build build-bench --target bench_cerca_bunch
+	./build-bench/bench/bench_cerca_bunch
 	node bench/stampa-tabella.mjs
