@@ -85,6 +85,7 @@ bench:
 	rm -f $${MORVEL_BENCH_RISULTATI:-$${TMPDIR:-/tmp}/morvel-bench-risultati.jsonl}
 	npx vitest run --config bench/vitest.config.ts
 	cmake -S . -B build-bench $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_TEST=OFF -DMORVEL_BENCH=ON
-	cmake --build build-bench --target bench_cerca_bunch
+	cmake --build build-bench --target bench_cerca_bunch bench_scrivi_molti
 	./build-bench/bench/bench_cerca_bunch
+	./build-bench/bench/bench_scrivi_molti
 	node bench/stampa-tabella.mjs

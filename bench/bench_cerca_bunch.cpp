@@ -4,6 +4,7 @@
 //   bench_cerca_bunch [folder]     (folder: default $TMPDIR or /tmp)
 
 #include "file/cerca_bunch.hpp"
+#include "riga_tabella.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -63,16 +64,6 @@ int main(int argc, char **argv) {
   std::printf("find -name:  %7.1f ms (names only)%s\n", find * 1000,
               esito == 0 ? "" : " [find failed]");
 
-  // The row of the table `make bench` prints (bench/stampa-tabella.mjs).
-  const char *risultati = std::getenv("MORVEL_BENCH_RISULTATI");
-  std::string file = risultati != nullptr ? risultati : (tmp != nullptr ? tmp : "/tmp");
-  if (risultati == nullptr) file += "/morvel-bench-risultati.jsonl";
-  if (std::FILE *f = std::fopen(file.c_str(), "a")) {
-    std::fprintf(f,
-                 "{\"cosa\":\"cerca_bunch over %d entries\",\"nostro\":%.3f,"
-                 "\"riferimento\":\"find -name '*.morvel'\",\"riferimentoMs\":%.3f,"
-                 "\"obiettivo\":1.5}\n",
-                 voci, cerca * 1000, find * 1000);
-    std::fclose(f);
-  }
+  registra_riga("cerca_bunch over " + std::to_string(voci) + " entries", cerca * 1000,
+                "find -name '*.morvel'", find * 1000, 1.5);
 }
