@@ -79,5 +79,13 @@ test-desktop: app-prova
 test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser test-desktop
 	@echo "make test: every layer passed"
 
+# Every benchmark records its rows (ours, the reference of the same run, the
+# target ratio); the table of all of them is printed at the end.
 bench:
+	rm -f $${MORVEL_BENCH_RISULTATI:-$${TMPDIR:-/tmp}/morvel-bench-risultati.jsonl}
 	npx vitest run --config bench/vitest.config.ts
+	cmake -S . -B build-bench $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_TEST=OFF -DMORVEL_BENCH=ON
+	cmake --build build-bench --target bench_cerca_bunch bench_scrivi_molti
+	./build-bench/bench/bench_cerca_bunch
+	./build-bench/bench/bench_scrivi_molti
+	node bench/stampa-tabella.mjs

@@ -14,6 +14,7 @@ import {
   testataVuota,
 } from "../web/engine/formato";
 import { LuogoMemoria } from "../web/engine/luoghi";
+import { registra } from "./tabella";
 
 const numeroLogin = 10_000;
 const password = "Cavallo-Batteria-Graffetta-42";
@@ -75,6 +76,13 @@ it("opens 10,000 segments and saves one more login", async () => {
   c.chiudi();
 
   const apertura = letti + elencati;
+  registra({
+    cosa: `engine opening after derivation, ${numeroLogin} logins`,
+    nostro: apertura,
+    riferimento: "bare decryption",
+    riferimentoMs: nudo,
+    obiettivo: 2,
+  });
   console.log(
     [
       `segments and logins:            ${numeroLogin}`,

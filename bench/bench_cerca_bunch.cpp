@@ -4,6 +4,7 @@
 //   bench_cerca_bunch [folder]     (folder: default $TMPDIR or /tmp)
 
 #include "file/cerca_bunch.hpp"
+#include "riga_tabella.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -62,4 +63,7 @@ int main(int argc, char **argv) {
   std::printf("cerca_bunch: %7.1f ms (names and the first 10 bytes of every file)\n", cerca * 1000);
   std::printf("find -name:  %7.1f ms (names only)%s\n", find * 1000,
               esito == 0 ? "" : " [find failed]");
+
+  registra_riga("cerca_bunch over " + std::to_string(voci) + " entries", cerca * 1000,
+                "find -name '*.morvel'", find * 1000, 1.5);
 }

@@ -8,6 +8,7 @@
 //                                                  10000, 1536)
 
 #include "file/scritture_luogo.hpp"
+#include "riga_tabella.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -69,4 +70,6 @@ int main(int argc, char **argv) {
   std::printf("cp -r:               %8.0f ms%s\n", cp * 1000, esito == 0 ? "" : " [cp failed]");
   std::printf("cp -r + sync -f:     %8.0f ms%s\n", cp_sync * 1000,
               esito_sync == 0 ? "" : " [sync failed]");
+  registra_riga(std::to_string(quanti) + " blocks into an empty folder (luogo_scrivi_molti)",
+                molti * 1000, "cp -r + sync", cp_sync * 1000, 5);
 }

@@ -18,6 +18,7 @@ MORVEL_CORPO(autoprova_fine);
 
 // File and place service.
 MORVEL_CORPO(file_leggi);
+MORVEL_CORPO(file_leggi_da);
 MORVEL_CORPO(luogo_leggi);
 MORVEL_CORPO(luogo_elenca);
 MORVEL_CORPO(file_morvel_in);

@@ -31,6 +31,12 @@ Risposta corpo_file_leggi(const Argomenti &a, ContestoComando &) {
   return servi([&]() -> Risposta { return file_leggi(percorso); });
 }
 
+Risposta corpo_file_leggi_da(const Argomenti &a, ContestoComando &) {
+  auto percorso = a.testo("percorso");
+  auto posizione = a.u64("posizione");
+  return servi([&]() -> Risposta { return busta_lettura_da(file_leggi_da(percorso, posizione)); });
+}
+
 Risposta corpo_luogo_leggi(const Argomenti &a, ContestoComando &) {
   auto cartella = a.testo("cartella");
   auto percorso = a.testo("percorso");

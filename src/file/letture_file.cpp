@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace morvel {
 
@@ -57,6 +58,31 @@ Byte leggi_aperto(int fd, const std::string &percorso) {
   Byte dati;
   if (int e = leggi_tutto(fd, dati, lettura_massima); e != 0) fallisci_lettura(percorso, e);
   return dati;
+}
+
+// The file open as `fd` from `posizione` on, with its length and identity.
+LetturaDa leggi_aperto_da(int fd, const std::string &percorso, std::uint64_t posizione) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fallisci_lettura(percorso, errno);
+  solo_file_ordinario(percorso, st);
+  Blocco b = prova_blocco(fd, false);
+  if (b.esito == EsitoBlocco::occupato) fallisci_lettura(percorso, b.codice);
+  LetturaDa l;
+  l.identita = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  l.lunghezza = static_cast<std::uint64_t>(st.st_size);
+  if (posizione < l.lunghezza) {
+    if (::lseek(fd, static_cast<off_t>(posizione), SEEK_SET) < 0) {
+      fallisci_lettura(percorso, errno);
+    }
+    if (int e = leggi_tutto(fd, l.dati, lettura_massima); e != 0) fallisci_lettura(percorso, e);
+    // What was read up to the end is the length, even if the file moved
+    // between the look and the read.
+    if (!l.dati.empty())
+      l.lunghezza = posizione + l.dati.size();
+    else if (::fstat(fd, &st) == 0)
+      l.lunghezza = static_cast<std::uint64_t>(st.st_size);
+  }
+  return l;
 }
 
 // The whole file, or none when it does not exist.
@@ -135,6 +161,35 @@ std::vector<std::uint8_t> file_leggi(const std::string &percorso) {
   auto dati = leggi_file(percorso);
   if (!dati) throw ErroreFile(non_trovato);
   return std::move(*dati);
+}
+
+LetturaDa file_leggi_da(const std::string &percorso, std::uint64_t posizione) {
+  cartella_assoluta(percorso);
+  struct stat st;
+  if (!attributi(percorso, st)) {
+    if (errno == ENOENT) throw ErroreFile(non_trovato);
+    fallisci_lettura(percorso, errno);
+  }
+  solo_file_ordinario(percorso, st);
+  Descrittore d(apri(percorso, O_RDONLY | O_NONBLOCK));
+  if (!d.aperto()) {
+    if (errno == ENOENT) throw ErroreFile(non_trovato);
+    fallisci_lettura(percorso, errno);
+  }
+  return leggi_aperto_da(d.fd(), percorso, posizione);
+}
+
+std::vector<std::uint8_t> busta_lettura_da(const LetturaDa &l) {
+  std::string testa =
+      "{\"lunghezza\":" + std::to_string(l.lunghezza) + ",\"identita\":\"" + l.identita + "\"}";
+  std::vector<std::uint8_t> busta;
+  busta.reserve(4 + testa.size() + l.dati.size());
+  auto n = static_cast<std::uint32_t>(testa.size());
+  for (int i = 3; i >= 0; i--)
+    busta.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  busta.insert(busta.end(), testa.begin(), testa.end());
+  busta.insert(busta.end(), l.dati.begin(), l.dati.end());
+  return busta;
 }
 
 std::vector<std::uint8_t> luogo_leggi(const std::string &cartella, const std::string &percorso) {

@@ -24,6 +24,25 @@ inline constexpr const char *troppo_grande = "file troppo grande (oltre 1 GiB)";
 // `lettura_massima`.
 std::vector<std::uint8_t> file_leggi(const std::string &percorso);
 
+// The part of a replica file from one position on, with what a reader that
+// keeps its earlier reads needs to trust them: the file's length at the read
+// and its identity (device and inode), which an append never changes and a
+// rename over the path always does.
+struct LetturaDa {
+  std::uint64_t lunghezza = 0;
+  std::string identita;
+  std::vector<std::uint8_t> dati;
+};
+
+// The bytes of the file at `percorso` from `posizione` to its end (none when
+// the file is not longer), refused as `file_leggi` refuses; the missing-file
+// case is the text `non_trovato`.
+LetturaDa file_leggi_da(const std::string &percorso, std::uint64_t posizione);
+
+// The answer of the command: a 4-byte big-endian length, the JSON text
+// {"lunghezza","identita"}, then the bytes, as the page's envelope is built.
+std::vector<std::uint8_t> busta_lettura_da(const LetturaDa &l);
+
 // The whole file of a folder place; "Cartella non trovata: {cartella}" when
 // neither the place folder nor its parent exists. A link inside the place
 // (the file, or its sub-folder) is refused, never followed.

@@ -35,6 +35,7 @@ const Comando tabella[] = {
     VOCE(autoprova_fine, principale),
     // The file and place service: every one of them may wait for the disk.
     VOCE_SU(file_leggi, "percorso"),
+    VOCE_SU(file_leggi_da, "percorso"),
     VOCE_SU(luogo_leggi, "cartella"),
     VOCE_SU(luogo_elenca, "cartella"),
     VOCE(file_morvel_in, attivita),

@@ -226,5 +226,74 @@ TEST(LuogoSottocartelleMorvel, CartelleConIntestazione) {
             errore_operazione("Lettura della cartella", t / "manca", ENOENT));
 }
 
+// A reader that keeps what it read asks only for what follows; the length
+// and the identity tell it when the file under the path is another one or
+// shorter than what it kept.
+TEST(FileLeggiDa, LeggeIlSeguitoEDistingueUnFileSostituito) {
+  CartellaProva t;
+  std::string percorso = t / "r.morvel";
+  scrivi(percorso, "MORVEL-F1\nabc");
+  auto prima = file_leggi_da(percorso, 0);
+  EXPECT_EQ(std::string(prima.dati.begin(), prima.dati.end()), "MORVEL-F1\nabc");
+  EXPECT_EQ(prima.lunghezza, 13u);
+
+  struct Caso {
+    const char *caso;
+    void (*cambia)(const std::string &);
+    std::uint64_t da;
+    const char *letti;
+    std::uint64_t lunghezza;
+    bool stesso_file;
+  };
+  const Caso casi[] = {
+      {"nothing changed", [](const std::string &) {}, 10, "abc", 13, true},
+      {"appended in place",
+       [](const std::string &p) {
+         int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_EQ(::write(fd, "def", 3), 3);
+         ::close(fd);
+       },
+       13, "def", 16, true},
+      {"truncated in place", [](const std::string &p) { ASSERT_EQ(::truncate(p.c_str(), 11), 0); },
+       13, "", 11, true},
+      {"replaced by a rename with the same bytes",
+       [](const std::string &p) {
+         scrivi(p + ".nuovo", "MORVEL-F1\nabc");
+         fs::rename(p + ".nuovo", p);
+       },
+       10, "abc", 13, false},
+  };
+  for (const auto &c : casi) {
+    scrivi(percorso + ".base", "MORVEL-F1\nabc");
+    fs::rename(percorso + ".base", percorso);
+    auto base = file_leggi_da(percorso, 13);
+    EXPECT_TRUE(base.dati.empty()) << c.caso;
+    c.cambia(percorso);
+    auto dopo = file_leggi_da(percorso, c.da);
+    EXPECT_EQ(std::string(dopo.dati.begin(), dopo.dati.end()), c.letti) << c.caso;
+    EXPECT_EQ(dopo.lunghezza, c.lunghezza) << c.caso;
+    EXPECT_EQ(dopo.identita == base.identita, c.stesso_file) << c.caso;
+  }
+}
+
+TEST(FileLeggiDa, RispostaDelComando) {
+  CartellaProva t;
+  scrivi(t / "r.morvel", "MORVEL-F1\nabc");
+  struct stat st;
+  ASSERT_EQ(::stat((t / "r.morvel").c_str(), &st), 0);
+  std::string testa = "{\"lunghezza\":13,\"identita\":\"" + std::to_string(st.st_dev) + ":" +
+                      std::to_string(st.st_ino) + "\"}";
+  std::string attesa = std::string(3, '\0') + static_cast<char>(testa.size()) + testa + "bc";
+  EXPECT_EQ(
+      prova::byte_di(chiama("file_leggi_da", {{"percorso", t / "r.morvel"}, {"posizione", 11}})),
+      attesa);
+  EXPECT_EQ(rifiuto(chiama("file_leggi_da", {{"percorso", t / "manca.morvel"}, {"posizione", 0}})),
+            non_trovato);
+  EXPECT_EQ(rifiuto(chiama("file_leggi_da", {{"percorso", "r.morvel"}, {"posizione", 0}})),
+            "La cartella deve essere un percorso assoluto.");
+  EXPECT_FALSE(
+      rifiuto(chiama("file_leggi_da", {{"percorso", t / "r.morvel"}, {"posizione", -1}})).empty());
+}
+
 } // namespace
 } // namespace morvel

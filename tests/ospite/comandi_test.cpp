@@ -16,9 +16,9 @@ using nlohmann::json;
 
 using prova::chiama;
 
-TEST(Comandi, TabellaDiQuarantadueNomiDistinti) {
+TEST(Comandi, TabellaDiQuarantatreNomiDistinti) {
   auto tabella = tabella_comandi();
-  EXPECT_EQ(tabella.size(), 42u);
+  EXPECT_EQ(tabella.size(), 43u);
   EXPECT_NO_THROW(verifica_tabella(tabella));
   for (const auto &c : tabella) {
     EXPECT_GE(c.nome.size(), 4u);
@@ -31,21 +31,14 @@ TEST(Comandi, IFileNonTengonoMaiIlFiloPrincipale) {
   // window: every file and place command is a task, and those that act on
   // one file or place are ordered by the argument that names it.
   const std::pair<const char *, const char *> file[] = {
-      {"file_leggi", "percorso"},
-      {"luogo_leggi", "cartella"},
-      {"luogo_elenca", "cartella"},
-      {"file_morvel_in", nullptr},
-      {"luogo_sottocartelle_morvel", nullptr},
-      {"cerca_bunch", nullptr},
-      {"in_cartella_google_drive", nullptr},
-      {"montaggio_di", nullptr},
-      {"cartelle_drive", nullptr},
-      {"cartella_telefono", nullptr},
-      {"file_accoda", "percorso"},
-      {"file_sostituisci", "percorso"},
-      {"luogo_scrivi_se_non_esiste", "cartella"},
-      {"luogo_scrivi_molti", "cartella"},
-      {"file_distruggi", "percorso"},
+      {"file_leggi", "percorso"},         {"file_leggi_da", "percorso"},
+      {"luogo_leggi", "cartella"},        {"luogo_elenca", "cartella"},
+      {"file_morvel_in", nullptr},        {"luogo_sottocartelle_morvel", nullptr},
+      {"cerca_bunch", nullptr},           {"in_cartella_google_drive", nullptr},
+      {"montaggio_di", nullptr},          {"cartelle_drive", nullptr},
+      {"cartella_telefono", nullptr},     {"file_accoda", "percorso"},
+      {"file_sostituisci", "percorso"},   {"luogo_scrivi_se_non_esiste", "cartella"},
+      {"luogo_scrivi_molti", "cartella"}, {"file_distruggi", "percorso"},
   };
   for (const auto &[nome, chiave] : file) {
     const Comando *c = trova_comando(nome);

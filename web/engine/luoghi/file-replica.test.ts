@@ -5,6 +5,7 @@ import {
   bloccoConIntestazione,
   concatena,
   fileLapide,
+  formatoLapide,
   leggiContenitore,
   scriviContenitore,
 } from "../formato";
@@ -304,5 +305,162 @@ describe("rewrites, tombstones, deletion and export", () => {
     await expect(fileTrasferimento(new LuogoMemoria())).rejects.toThrow(
       "In questa replica non c'è un Bunch.",
     );
+  });
+});
+
+describe("reading on from the last read", () => {
+  const grande = (n: string) => seg(n, `${n}:`.padEnd(400, "x"));
+  const iniziali = [testata, ...Array.from({ length: 60 }, (_, i) => grande(`s${i}`))];
+  const intero = scriviContenitore(iniziali);
+  const accodati = (...blocchi: { nome: string; dati: Uint8Array }[]) =>
+    concatena([intero, ...blocchi.map(bloccoConIntestazione)]);
+  const altroFile = scriviContenitore([testata, grande("x1"), grande("x2")]);
+
+  /** What a replica that never read the file before sees. */
+  async function daCapo(file: FileMemoria) {
+    return vista(await new FileReplica(file.vistaSenzaBlocco(), senzaAttesa).stato(true));
+  }
+  function vista(s: Awaited<ReturnType<FileReplica["stato"]>>) {
+    return {
+      blocchi: [...s.blocchi],
+      fine: s.fine,
+      lunghezza: s.lunghezza,
+      illeggibile: s.illeggibile,
+      danneggiato: s.danneggiato,
+      lapide: s.lapide,
+      cornici: s.lettura?.cornici.map((c) => [c.nome, c.accettata, [...c.byte]]) ?? null,
+    };
+  }
+
+  type Caso = {
+    caso: string;
+    cambia: (file: FileMemoria) => Promise<void> | void;
+    /** Bytes the second read may take; "tutto" when it must read the whole file again. */
+    letti: number | "tutto";
+  };
+  const casi: Caso[] = [
+    { caso: "nothing changed", cambia: () => {}, letti: 4096 },
+    {
+      caso: "another writer appended",
+      cambia: async (file) => {
+        await new FileReplica(file.vistaSenzaBlocco()).scriviMolti([grande("n1"), grande("n2")]);
+      },
+      letti: 4096 + bloccoConIntestazione(grande("n1")).length * 2,
+    },
+    {
+      caso: "an append repeats a name already there (the first copy counts)",
+      cambia: (file) => file.cambiaSulPosto(accodati({ nome: "seg/s3.kz", dati: testo("altro") })),
+      letti: 4096 + bloccoConIntestazione({ nome: "seg/s3.kz", dati: testo("altro") }).length,
+    },
+    {
+      caso: "replaced by a rename with the very same bytes",
+      cambia: (file) => {
+        file.dati = file.dati!.slice();
+      },
+      letti: "tutto",
+    },
+    {
+      caso: "replaced by a rename with another Bunch file",
+      cambia: (file) => {
+        file.dati = altroFile;
+      },
+      letti: "tutto",
+    },
+    {
+      caso: "truncated in place",
+      cambia: (file) => file.cambiaSulPosto(intero.slice(0, 2000)),
+      letti: "tutto",
+    },
+    {
+      caso: "rolled back in place, then grown past the length seen by blocks of the same sizes",
+      cambia: (file) =>
+        file.cambiaSulPosto(
+          concatena([
+            scriviContenitore(iniziali.slice(0, 31)),
+            ...Array.from({ length: 32 }, (_, i) => bloccoConIntestazione(grande(`r${30 + i}`))),
+          ]),
+        ),
+      letti: "tutto",
+    },
+    {
+      caso: "a torn append (a writer still writing)",
+      cambia: (file) =>
+        file.cambiaSulPosto(concatena([intero, bloccoConIntestazione(grande("t")).slice(0, 50)])),
+      letti: "tutto",
+    },
+    {
+      caso: "bytes that are no block appended",
+      cambia: (file) =>
+        file.cambiaSulPosto(concatena([intero, testo("\u0000\u0000\u0000\u0005rotto")])),
+      letti: "tutto",
+    },
+    {
+      caso: "a block with a wrong hash appended",
+      cambia: (file) =>
+        file.cambiaSulPosto(
+          concatena([
+            intero,
+            concatena([
+              new Uint8Array([0, 0, 0, 35]),
+              testo('{"n":"seg/z.kz","l":1,"h":"00000"}'),
+              testo("z"),
+            ]),
+          ]),
+        ),
+      letti: "tutto",
+    },
+    {
+      caso: "replaced by a tombstone",
+      cambia: async (file) => {
+        await new FileReplica(file.vistaSenzaBlocco()).sostituisciConLapide(
+          fileLapide({
+            formato: formatoLapide,
+            bunch: "b",
+            etichetta: "",
+            quando: "2026-01-01T00:00:00Z",
+            dispositivo: "",
+            nomeDispositivo: "",
+            prova: "p",
+          }),
+        );
+      },
+      letti: "tutto",
+    },
+    {
+      caso: "deleted",
+      cambia: (file) => {
+        file.dati = null;
+      },
+      letti: 0,
+    },
+  ];
+
+  it.each(casi)("reads right when $caso", async ({ cambia, letti }) => {
+    const file = new FileMemoria({ dati: intero });
+    const replica = new FileReplica(file, senzaAttesa);
+    await replica.stato(true);
+    const leggiDa = file.leggiDa.bind(file);
+    let byte = 0;
+    file.leggiDa = async (posizione) => {
+      const r = await leggiDa(posizione);
+      byte += r?.dati.length ?? 0;
+      return r;
+    };
+    await cambia(file);
+    const dopo = vista(await replica.stato(true));
+    expect(dopo).toEqual(await daCapo(file));
+    if (letti === "tutto") expect(byte).toBeGreaterThanOrEqual(file.dati!.length);
+    else expect(byte).toBe(letti);
+    // A third read after the change still agrees with a fresh one.
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+  });
+
+  it("continues over its own appends and writes nothing twice", async () => {
+    const file = new FileMemoria({ dati: intero });
+    const replica = new FileReplica(file, senzaAttesa);
+    for (let i = 0; i < 5; i++) expect(await replica.scriviMolti([grande(`mio${i}`)])).toBe(1);
+    expect(await replica.scriviMolti([grande("mio2")])).toBe(0);
+    expect(nomi(file.dati).filter((n) => n.startsWith("seg/mio"))).toHaveLength(5);
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
   });
 });

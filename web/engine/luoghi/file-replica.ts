@@ -21,7 +21,7 @@ import {
   type LetturaContenitore,
   type RecordLapide,
 } from "../formato";
-import type { FileDiReplica, Luogo } from "./luogo";
+import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 
 export const nomeTestataBlocco = "morvel.json";
 export const nomeCopiaBlocco = "copia.json";
@@ -64,6 +64,11 @@ export class FileReplica implements Luogo {
   cache: StatoFile | null = null;
   /** Proofs of tombstones that failed verification: such a frame is no tombstone. */
   private readonly lapidiIgnorate = new Set<string>();
+  /**
+   * The last sound read, which the next read continues from. Kept across
+   * `rinfresca`: every read checks it still stands at the head of the file.
+   */
+  private base: Base | null = null;
   /** Bumped whenever the cache is dropped, so a read begun before a write never caches stale bytes. */
   private generazione = 0;
   private readonly adesso: () => number;
@@ -93,11 +98,38 @@ export class FileReplica implements Luogo {
       return this.cache;
     }
     const generazione = this.generazione;
-    const dati = await this.file.leggi();
+    const stato = await this.leggiStato();
+    if (generazione === this.generazione) this.cache = stato;
+    return stato;
+  }
+
+  /**
+   * Reads the file. Over a file that can be read from a position, only what
+   * was appended since the last sound read is read and parsed; the whole file
+   * is read again when it was replaced, shrank, changed under the bytes seen
+   * last, or when anything but whole sound blocks follows them.
+   */
+  private async leggiStato(): Promise<StatoFile> {
+    const leggiDa = this.file.leggiDa?.bind(this.file);
+    if (leggiDa === undefined) return this.statoDa(await this.file.leggi(), null);
+    const base = this.base;
+    if (base !== null) {
+      const da = base.stato.fine - base.coda.length;
+      const letta = await leggiDa(da);
+      if (letta === null) return this.statoDa(null, null);
+      const seguito = this.prosegui(base, da, letta);
+      if (seguito !== null) return seguito;
+    }
+    const intera = await leggiDa(0);
+    return this.statoDa(intera?.dati ?? null, intera?.identita ?? null);
+  }
+
+  /** The state of a whole read; remembered as the base of later reads when it is sound. */
+  private statoDa(dati: Uint8Array | null, identita: string | null): StatoFile {
     const quando = this.adesso();
-    let stato: StatoFile;
+    this.base = null;
     if (dati === null || dati.length === 0) {
-      stato = {
+      return {
         blocchi: new Map(),
         fine: 0,
         lunghezza: 0,
@@ -107,23 +139,74 @@ export class FileReplica implements Luogo {
         quando,
         lettura: null,
       };
-    } else {
-      const lettura = leggiContenitore(dati);
-      const blocchi = new Map<string, Uint8Array>();
-      for (const b of lettura.blocchi) if (!blocchi.has(b.nome)) blocchi.set(b.nome, b.dati);
-      stato = {
-        blocchi,
-        fine: lettura.fine,
-        lunghezza: dati.length,
-        illeggibile: lettura.illeggibile,
-        danneggiato: lettura.danneggiato,
-        lapide: this.valida(leggiLapide(blocchi)),
-        quando,
-        lettura,
-      };
     }
-    if (generazione === this.generazione) this.cache = stato;
+    const lettura = leggiContenitore(dati);
+    const blocchi = new Map<string, Uint8Array>();
+    for (const b of lettura.blocchi) if (!blocchi.has(b.nome)) blocchi.set(b.nome, b.dati);
+    const stato: StatoFile = {
+      blocchi,
+      fine: lettura.fine,
+      lunghezza: dati.length,
+      illeggibile: lettura.illeggibile,
+      danneggiato: lettura.danneggiato,
+      lapide: this.valida(leggiLapide(blocchi)),
+      quando,
+      lettura,
+    };
+    if (identita !== null && baseSana(lettura, dati.length)) {
+      this.base = { stato, identita, coda: ultimiByte(dati, lettura.fine) };
+    }
     return stato;
+  }
+
+  /**
+   * The base followed by the bytes read from `da` on, or null when they do
+   * not continue it: another file, a shorter one, other bytes where the last
+   * ones seen stood, or anything after them but whole sound blocks (a torn
+   * tail, damage), which only a whole read judges right.
+   */
+  private prosegui(base: Base, da: number, letta: LetturaDa): StatoFile | null {
+    const { stato, coda, identita } = base;
+    if (letta.identita !== identita || letta.lunghezza < stato.lunghezza) return null;
+    if (letta.dati.length !== letta.lunghezza - da) return null;
+    if (!stessiByte(letta.dati.subarray(0, coda.length), coda)) return null;
+    const nuovi = letta.dati.subarray(coda.length);
+    if (nuovi.length === 0)
+      return { ...stato, quando: this.adesso(), lapide: this.valida(stato.lapide) };
+    const seguito = leggiContenitore(concatena([firmaContenitore, nuovi]));
+    if (!baseSana(seguito, firmaContenitore.length + nuovi.length)) return null;
+    // The parse and the map grow in place rather than being copied on every
+    // read: a state read earlier may then list blocks appended after it,
+    // which the file does hold, and every write still compares the length
+    // its own state saw.
+    const lettura = stato.lettura as LetturaContenitore;
+    for (const b of seguito.blocchi) lettura.blocchi.push(b);
+    for (const c of seguito.cornici) lettura.cornici.push(c);
+    lettura.fine = seguito.fine + stato.fine - firmaContenitore.length;
+    const blocchi = stato.blocchi;
+    for (const b of seguito.blocchi) if (!blocchi.has(b.nome)) blocchi.set(b.nome, b.dati);
+    const nuovo: StatoFile = {
+      ...stato,
+      blocchi,
+      fine: lettura.fine,
+      lunghezza: letta.lunghezza,
+      lapide: this.valida(leggiLapide(blocchi)),
+      quando: this.adesso(),
+      lettura,
+    };
+    this.base = {
+      stato: nuovo,
+      identita,
+      coda: ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length),
+    };
+    return nuovo;
+  }
+
+  /** The file's length now, reading no more of it than needed. */
+  private async lunghezzaOra(): Promise<number> {
+    if (this.file.leggiDa)
+      return (await this.file.leggiDa(Number.MAX_SAFE_INTEGER))?.lunghezza ?? 0;
+    return (await this.file.leggi())?.length ?? 0;
   }
 
   private valida(r: RecordLapide | null): RecordLapide | null {
@@ -212,8 +295,7 @@ export class FileReplica implements Luogo {
           // finished; one that stands still for the wait was abandoned and
           // the append below cuts it away.
           await this.attendi(attesaCodaCrescente);
-          const ora = await this.file.leggi();
-          if ((ora?.length ?? 0) !== stato.lunghezza) {
+          if ((await this.lunghezzaOra()) !== stato.lunghezza) {
             this.rinfresca();
             continue;
           }
@@ -334,6 +416,46 @@ export class FileReplica implements Luogo {
     }
     return { blocchi: [...trovati].map(([nome, dati]) => ({ nome, dati })), ultima };
   }
+}
+
+/** A sound read and what the next read checks before continuing it. */
+interface Base {
+  stato: StatoFile;
+  identita: string;
+  /** The last bytes the read ended with, up to `sovrapposizione`. */
+  coda: Uint8Array;
+}
+
+/**
+ * How many of the last bytes read a continuing read reads again and compares:
+ * a file rolled back or rewritten in place almost never holds the same
+ * hashed frame bytes at the same place.
+ */
+const sovrapposizione = 4096;
+
+/**
+ * Only a read that ends on a whole accepted block, with nothing skipped,
+ * torn or damaged before it, is continued: a whole parse of the longer file
+ * then reads the same blocks before the new bytes and starts on them afresh.
+ */
+function baseSana(lettura: LetturaContenitore, lunghezza: number): boolean {
+  return (
+    !lettura.illeggibile &&
+    !lettura.danneggiato &&
+    !lettura.troncato &&
+    lettura.scartati === 0 &&
+    lettura.fine === lunghezza
+  );
+}
+
+function ultimiByte(dati: Uint8Array, fine: number): Uint8Array {
+  return dati.slice(Math.max(0, fine - sovrapposizione), fine);
+}
+
+function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 /** The blocks whose names the file lacks, the first of any name given twice. */

@@ -179,6 +179,58 @@ describe("command wrapper", () => {
   });
 });
 
+describe("reading a replica file from a position", () => {
+  const busta = (testa: string, dati: string) => {
+    const t = new TextEncoder().encode(testa);
+    const n = new Uint8Array([0, 0, t.length >> 8, t.length & 255]);
+    return new Uint8Array([...n, ...t, ...new TextEncoder().encode(dati)]);
+  };
+
+  it.each([
+    {
+      caso: "the length, the identity and the bytes",
+      risposta: busta('{"lunghezza":13,"identita":"8:12"}', "abc"),
+      esito: { lunghezza: 13, identita: "8:12", dati: "abc" },
+    },
+    {
+      caso: "nothing new",
+      risposta: busta('{"lunghezza":10,"identita":"8:12"}', ""),
+      esito: { lunghezza: 10, identita: "8:12", dati: "" },
+    },
+    {
+      caso: "a length that runs past the answer",
+      risposta: new Uint8Array([0, 0, 1, 0, 123]),
+      esito: null,
+    },
+    { caso: "fewer than four bytes", risposta: new Uint8Array([0, 0]), esito: null },
+    { caso: "a header that is no JSON", risposta: busta("{lunghezza", ""), esito: null },
+    {
+      caso: "a negative length",
+      risposta: busta('{"lunghezza":-1,"identita":"8:12"}', ""),
+      esito: null,
+    },
+    { caso: "no identity", risposta: busta('{"lunghezza":1}', ""), esito: null },
+  ])("reads $caso", async ({ risposta, esito }) => {
+    canale.invoca.mockResolvedValue(risposta);
+    const letta = new FileDisco("/a/B.morvel").leggiDa(10);
+    if (esito === null) {
+      await expect(letta).rejects.toThrow("Risposta del disco non valida: lettura parziale.");
+      return;
+    }
+    const r = await letta;
+    expect({ ...r, dati: new TextDecoder().decode(r!.dati) }).toEqual(esito);
+    expect(canale.invoca).toHaveBeenCalledWith("file_leggi_da", {
+      percorso: "/a/B.morvel",
+      posizione: 10,
+    });
+  });
+
+  it("answers null for a missing file", async () => {
+    canale.invoca.mockRejectedValue("__non_trovato__");
+    expect(await new FileDisco("/a/B.morvel").leggiDa(0)).toBeNull();
+  });
+});
+
 describe("Google Drive for desktop", () => {
   it("refuses appends under CloudStorage/GoogleDrive- without asking the host", async () => {
     const f = new FileDisco(

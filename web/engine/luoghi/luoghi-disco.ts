@@ -13,7 +13,7 @@ import { controllaPercorso, type Blocco } from "../formato";
 import { ascolta, inApp, invoca, type FermaAscolto } from "./canale-ospite";
 import type { Copia, Sorte } from "./copia";
 import { discoConMontaggio, sorteDiCopia, type Montaggio } from "./disco";
-import type { FileDiReplica, Luogo } from "./luogo";
+import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
 
 export { inApp };
@@ -70,6 +70,34 @@ async function leggiComando(
     throw new ErroreLuogo(typeof e === "string" ? e : "errore del disco", e);
   }
   return comeByte(risposta);
+}
+
+/**
+ * The answer of a read from a position: a 4-byte big-endian length, the JSON
+ * text {"lunghezza","identita"}, then the bytes.
+ */
+export function aperturaLetturaDa(risposta: Uint8Array): LetturaDa {
+  const nonValida = () => new ErroreLuogo("Risposta del disco non valida: lettura parziale.");
+  if (risposta.length < 4) throw nonValida();
+  const n = new DataView(risposta.buffer, risposta.byteOffset, 4).getUint32(0, false);
+  if (4 + n > risposta.length) throw nonValida();
+  let testa: unknown;
+  try {
+    testa = JSON.parse(new TextDecoder().decode(risposta.subarray(4, 4 + n)));
+  } catch {
+    throw nonValida();
+  }
+  const t = testa as { lunghezza?: unknown; identita?: unknown } | null;
+  if (
+    t === null ||
+    typeof t.identita !== "string" ||
+    typeof t.lunghezza !== "number" ||
+    !Number.isSafeInteger(t.lunghezza) ||
+    t.lunghezza < 0
+  ) {
+    throw nonValida();
+  }
+  return { lunghezza: t.lunghezza, identita: t.identita, dati: risposta.subarray(4 + n) };
 }
 
 // Answers of the native Drive-for-desktop test, kept for the page's life:
@@ -203,6 +231,11 @@ export class FileDisco implements FileDiReplica {
 
   leggi(): Promise<Uint8Array | null> {
     return leggiComando("file_leggi", { percorso: this.percorso });
+  }
+
+  async leggiDa(posizione: number): Promise<LetturaDa | null> {
+    const risposta = await leggiComando("file_leggi_da", { percorso: this.percorso, posizione });
+    return risposta === null ? null : aperturaLetturaDa(risposta);
   }
 
   async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {

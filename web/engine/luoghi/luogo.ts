@@ -57,11 +57,30 @@ export interface Revisione {
   dati: Uint8Array;
 }
 
+/** The bytes of a replica file from one position on, with what tells a replaced file. */
+export interface LetturaDa {
+  /** The file's whole length at the read. */
+  lunghezza: number;
+  /** The bytes from the asked position to the end; empty when the file is not longer. */
+  dati: Uint8Array;
+  /**
+   * Tells one file from another at the same path: it changes when the file
+   * is replaced (a rename over it, a new file), never by an append.
+   */
+  identita: string;
+}
+
 export interface FileDiReplica {
   readonly tipo: TipoLuogo;
   descrizione(): string;
   /** The whole content, or null when the file does not exist. */
   leggi(): Promise<Uint8Array | null>;
+  /**
+   * The content from `posizione` on, the length and the identity, in one
+   * read; null when the file does not exist. A reader that keeps what it
+   * read before asks only for what was appended since.
+   */
+  leggiDa?(posizione: number): Promise<LetturaDa | null>;
   /**
    * Compare-and-append: when the file's length is not `lunghezzaVista`,
    * answers false and writes nothing; otherwise the file becomes its first

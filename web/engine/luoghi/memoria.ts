@@ -7,7 +7,7 @@
 
 import { ErroreLuogo } from "../base";
 import { controllaPercorso } from "../formato";
-import type { FileDiReplica, Luogo } from "./luogo";
+import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
 
 export class LuogoMemoria implements Luogo {
@@ -73,6 +73,8 @@ export class FileMemoria implements FileDiReplica {
   readonly soloRiscrittura: boolean;
   readonly condiviso: FileMemoria | undefined;
   private propri: Uint8Array | null;
+  /** Bumped each time the bytes are replaced rather than appended to. */
+  private sostituzioni = 0;
   accoda?: (posizione: number, dati: Uint8Array, lunghezzaVista: number) => Promise<boolean>;
 
   constructor(opzioni: OpzioniFileMemoria = {}) {
@@ -91,8 +93,23 @@ export class FileMemoria implements FileDiReplica {
     return this.condiviso ? this.condiviso.dati : this.propri;
   }
 
+  /** Setting the bytes replaces the file, as a rename over it would. */
   set dati(valore: Uint8Array | null) {
     if (this.condiviso) this.condiviso.dati = valore;
+    else {
+      this.propri = valore;
+      this.sostituzioni++;
+    }
+  }
+
+  /** Which file stands at the name: changes on every replacement, never on an append. */
+  get identita(): string {
+    return this.condiviso ? this.condiviso.identita : `memoria:${this.sostituzioni}`;
+  }
+
+  /** Changes the bytes in place, as an append or a truncation does: the identity stays. */
+  cambiaSulPosto(valore: Uint8Array): void {
+    if (this.condiviso) this.condiviso.cambiaSulPosto(valore);
     else this.propri = valore;
   }
 
@@ -113,6 +130,16 @@ export class FileMemoria implements FileDiReplica {
     return this.dati === null ? null : this.dati.slice();
   }
 
+  async leggiDa(posizione: number): Promise<LetturaDa | null> {
+    const dati = this.dati;
+    if (dati === null) return null;
+    return {
+      lunghezza: dati.length,
+      dati: dati.slice(Math.min(posizione, dati.length)),
+      identita: this.identita,
+    };
+  }
+
   private async accodaQui(
     posizione: number,
     dati: Uint8Array,
@@ -123,7 +150,7 @@ export class FileMemoria implements FileDiReplica {
     const nuovo = new Uint8Array(posizione + dati.length);
     nuovo.set(attuale.subarray(0, posizione));
     nuovo.set(dati, posizione);
-    this.dati = nuovo;
+    this.cambiaSulPosto(nuovo);
     return true;
   }
 

@@ -1,0 +1,74 @@
+// A replica file on the disk through Node's own calls, for the benchmarks:
+// the engine's reading and writing of a real file without the desktop host.
+// It keeps the host's rules that matter to the figures (compare the length,
+// cut, write, flush) and none of its locking between programs.
+
+import { constants, promises as fs } from "node:fs";
+import type { FileDiReplica, LetturaDa } from "../web/engine/luoghi";
+
+export class FileNodo implements FileDiReplica {
+  readonly tipo = "disco" as const;
+  private coda: Promise<unknown> = Promise.resolve();
+
+  constructor(readonly percorso: string) {}
+
+  descrizione(): string {
+    return this.percorso;
+  }
+
+  async leggi(): Promise<Uint8Array | null> {
+    try {
+      return new Uint8Array(await fs.readFile(this.percorso));
+    } catch (e) {
+      if ((e as NodeJS.ErrnoException).code === "ENOENT") return null;
+      throw e;
+    }
+  }
+
+  async leggiDa(posizione: number): Promise<LetturaDa | null> {
+    let fh: fs.FileHandle;
+    try {
+      fh = await fs.open(this.percorso, "r");
+    } catch (e) {
+      if ((e as NodeJS.ErrnoException).code === "ENOENT") return null;
+      throw e;
+    }
+    try {
+      const st = await fh.stat();
+      const n = Math.max(0, st.size - posizione);
+      const dati = new Uint8Array(n);
+      let letti = 0;
+      while (letti < n) {
+        const { bytesRead } = await fh.read(dati, letti, n - letti, posizione + letti);
+        if (bytesRead === 0) break;
+        letti += bytesRead;
+      }
+      return {
+        lunghezza: posizione + letti,
+        dati: dati.subarray(0, letti),
+        identita: `${st.dev}:${st.ino}`,
+      };
+    } finally {
+      await fh.close();
+    }
+  }
+
+  async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
+    const fh = await fs.open(this.percorso, constants.O_RDWR | constants.O_CREAT, 0o600);
+    try {
+      if ((await fh.stat()).size !== lunghezzaVista) return false;
+      await fh.truncate(posizione);
+      await fh.write(dati, 0, dati.length, posizione);
+      await fh.datasync();
+      return true;
+    } finally {
+      await fh.close();
+    }
+  }
+
+  conBlocco<T>(fn: () => Promise<T>): Promise<T> {
+    const esito = this.coda.then(fn, fn);
+    this.coda = esito.catch(() => undefined);
+    return esito;
+  }
+}
