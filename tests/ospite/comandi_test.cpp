@@ -1,4 +1,4 @@
-// The command table and the dispatcher: forty-two distinct names, a duplicate that
+// The command table and the dispatcher: forty-three distinct names, a duplicate that
 // stops the start, unknown names, the first failing key deciding the answer,
 // task commands answering from the pool, and the exit-control bodies.
 
@@ -16,9 +16,9 @@ using nlohmann::json;
 
 using prova::chiama;
 
-TEST(Comandi, TabellaDiQuarantadueNomiDistinti) {
+TEST(Comandi, TabellaDiQuarantatreNomiDistinti) {
   auto tabella = tabella_comandi();
-  EXPECT_EQ(tabella.size(), 42u);
+  EXPECT_EQ(tabella.size(), 43u);
   EXPECT_NO_THROW(verifica_tabella(tabella));
   for (const auto &c : tabella) {
     EXPECT_GE(c.nome.size(), 4u);
@@ -45,6 +45,7 @@ TEST(Comandi, IFileNonTengonoMaiIlFiloPrincipale) {
       {"file_sostituisci", "percorso"},
       {"luogo_scrivi_se_non_esiste", "cartella"},
       {"luogo_scrivi_molti", "cartella"},
+      {"luogo_sostituisci", "cartella"},
       {"file_distruggi", "percorso"},
   };
   for (const auto &[nome, chiave] : file) {
