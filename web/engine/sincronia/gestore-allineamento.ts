@@ -8,6 +8,7 @@ import type { Cassaforte } from "../cassaforte";
 import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
 import { TempiGestore } from "./gestore-tempi";
 import {
+  copieDaVerificare,
   TESTO_LAPIDE_DA_VERIFICARE,
   TESTO_LAPIDE_FALSA,
   TESTO_LAPIDI_SYNC,
@@ -100,8 +101,15 @@ export abstract class AllineamentoGestore<
       }
       let elencati: ReadonlySet<string> = new Set<string>();
       const tenuti = this.registro.blocchiTenuti(id);
+      // Once a day each replica's every block is read back, in the
+      // synchronisations that run in the background; never while the user
+      // waits to exit.
+      const daVerificare = this.inUscita
+        ? new Set<string>()
+        : copieDaVerificare(this.registro.copieAttive(id), Date.now());
       const r = await allineaRepliche(rif, pronte, {
         tenuti,
+        daVerificare,
         fase: (passo, fatto, totale) => {
           Object.assign(prog, { passo, fatto, totale });
           this.avvisa();
@@ -130,6 +138,7 @@ export abstract class AllineamentoGestore<
           id: e.id,
           ok: e.stato === "allineata" && invariata,
           testo: testoEsito(e),
+          verificata: e.verificata === true,
         })),
       );
       for (const e of r.copie) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
