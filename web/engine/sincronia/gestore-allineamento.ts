@@ -4,7 +4,7 @@
 // outcome recorded in the registry, and the progress record the screens show.
 
 import { ErroreCassaforte } from "../base";
-import type { Cassaforte } from "../cassaforte";
+import { motivi, type Cassaforte } from "../cassaforte";
 import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
 import { TempiGestore } from "./gestore-tempi";
 import {
@@ -107,6 +107,15 @@ export abstract class AllineamentoGestore<
       const daVerificare = this.inUscita
         ? new Set<string>()
         : copieDaVerificare(this.registro.copieAttive(id), Date.now());
+      // A block of the replica in use that the open Bunch found damaged is
+      // repaired now, whatever the day's check says.
+      if (
+        this.cassaforte?.id === id &&
+        this.copiaInUso !== null &&
+        [...(this.cassaforte.scartati?.values() ?? [])].includes(motivi.impronta)
+      ) {
+        daVerificare.add(this.copiaInUso.id);
+      }
       const r = await allineaRepliche(rif, pronte, {
         tenuti,
         daVerificare,

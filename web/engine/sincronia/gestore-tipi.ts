@@ -32,6 +32,8 @@ export interface CassaforteGestita {
   /** Names of the accepted segments, and the bytes read of each. */
   readonly segmentiLetti?: ReadonlySet<string>;
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
+  /** Segments set aside, with the reason of each. */
+  readonly scartati?: ReadonlyMap<string, string>;
   /** The trusted Bunch keys, which alone may prove a tombstone. */
   chiaviFidate?(): Uint8Array[];
 }

@@ -338,6 +338,31 @@ describe("the check of every block", () => {
     expect(copiaDi(d, id, "r2").ultimoEsito).toBe("allineata");
     d.gestore.fermaRiprova();
   });
+  it("a damaged block of the folder replica in use is repaired at once and then read", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await salva(d, 1);
+    await salva(d, 2);
+    await d.gestore.riallinea(id);
+    d.gestore.chiudi();
+    const cartella = mondo.cartelle.get("r2")!;
+    const nome = [...cartella.file.keys()]
+      .filter((k) => k.startsWith("seg/"))
+      .sort()
+      .at(-1)!;
+    const sano = cartella.file.get(nome)!;
+    cartella.file.set(
+      nome,
+      sano.map((x, i) => (i === 0 ? x ^ 1 : x)),
+    );
+
+    await d.gestore.apri(id, PASSWORD_PROVA, copiaDi(d, id, "r2").id);
+    expect(d.gestore.copiaAttuale?.rif).toBe("r2");
+    await d.gestore.riallinea(id);
+    expect(cartella.file.get(nome)).toEqual(sano);
+    expect(d.gestore.aperta!.elenco()).toHaveLength(2);
+    d.gestore.fermaRiprova();
+  });
 });
 
 describe("timers", () => {
