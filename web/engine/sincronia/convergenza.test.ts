@@ -5,8 +5,9 @@
 // devices at once (concurrent appends to one file), syncs from two devices at
 // once, replicas cut off from devices, storage operations that fail (before
 // or after the write lands), torn tails, bit flips in stored blocks, a
-// frame length damaged in the middle of a file, and files brought back to an
-// older copy as a cloud client may do. Then the faults heal and the timers
+// frame length damaged in the middle of a file, blocks of a folder with a
+// flipped bit or deleted, and files brought back to an older copy as a cloud
+// client may do. Then the faults heal and the timers
 // run. Every sound replica must then hold the same blocks, every
 // acknowledged save must be present and sound in each of them, every device
 // must list the same logins, and every device may exit. A file still
@@ -148,6 +149,22 @@ async function giro(seme: number): Promise<void> {
       }
     }
     for (const r of FILE) istantanee.set(r, mondo.file.get(r)!.dati);
+    // And in a folder: a block with a flipped bit, or a block deleted.
+    const rifCartella = scegli(caso, CARTELLE);
+    const cartella = mondo.cartelle.get(rifCartella)!;
+    const blocchi = [...cartella.file.keys()].filter((k) => k.startsWith("seg/")).sort();
+    const dannoCartella = caso();
+    if (blocchi.length > 0 && dannoCartella < 0.3) {
+      const nome = scegli(caso, blocchi);
+      if (dannoCartella < 0.15) {
+        const dati = cartella.file.get(nome)!.slice();
+        dati[Math.floor(caso() * dati.length)]! ^= 1 << Math.floor(caso() * 8);
+        cartella.file.set(nome, dati);
+      } else {
+        cartella.file.delete(nome);
+      }
+      ultimoDanno.set(rifCartella, passo);
+    }
 
     mondo.tagli.clear();
     const taglio = scegli(caso, [0, 0.3, 0.7]);
@@ -197,9 +214,11 @@ async function giro(seme: number): Promise<void> {
     await vi.advanceTimersByTimeAsync(Math.floor(caso() * 40_000));
   }
 
-  // Heal, and let the timers work.
+  // Heal, and let the timers work, a day later: the day's check of every
+  // block finds what no copy read.
   mondo.tagli.clear();
   mondo.guasti = 0;
+  vi.setSystemTime(Date.now() + 25 * 3600_000);
   for (let minuto = 0; minuto < 6; minuto++) await vi.advanceTimersByTimeAsync(60_000);
   for (const d of dispositivi) await d.gestore.attendiDiffusioni();
 
