@@ -32,6 +32,7 @@ MORVEL_CORPO(file_accoda);
 MORVEL_CORPO(file_sostituisci);
 MORVEL_CORPO(luogo_scrivi_se_non_esiste);
 MORVEL_CORPO(luogo_scrivi_molti);
+MORVEL_CORPO(luogo_sostituisci);
 MORVEL_CORPO(file_distruggi);
 
 // Google sign-in and renewal.

@@ -128,6 +128,16 @@ Risposta corpo_luogo_scrivi_molti(const Argomenti &a, ContestoComando &) {
   });
 }
 
+Risposta corpo_luogo_sostituisci(const Argomenti &a, ContestoComando &) {
+  auto cartella = a.testo("cartella");
+  auto percorso = a.testo("percorso");
+  auto dati = a.byte_o_testo("dati");
+  return servi([&]() -> Risposta {
+    luogo_sostituisci(cartella, percorso, std::move(dati));
+    return nlohmann::json(nullptr);
+  });
+}
+
 Risposta corpo_file_distruggi(const Argomenti &a, ContestoComando &) {
   auto percorso = a.testo("percorso");
   return servi([&]() -> Risposta {

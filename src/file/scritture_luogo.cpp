@@ -2,18 +2,22 @@
 // opened once, its sub-folders are reached without following links, each
 // block goes through a locked temporary file, flushed to the disk, that then
 // takes its name by a hard link, and the folders' entries are flushed before
-// the answer.
+// the answer. Replacing one file goes the same way, but the flushed temporary
+// file is renamed over the name while the old file's lock is held.
 
 #include "scritture_luogo.hpp"
 
 #include "chiamate_file.hpp"
 #include "luogo_aperto.hpp"
 #include "percorsi.hpp"
+#include "scritture_file.hpp"
+#include "serratura_file.hpp"
 #include "temporanei.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -30,6 +34,11 @@ using Byte = std::vector<std::uint8_t>;
 
 [[noreturn]] void fallisci(const char *operazione, const std::string &percorso, int codice) {
   throw ErroreFile(errore_operazione(operazione, percorso, codice));
+}
+
+[[noreturn]] void fallisci(const char *operazione, const std::string &percorso,
+                           const char *descrizione) {
+  throw ErroreFile(errore_operazione(operazione, percorso, descrizione));
 }
 
 // One block on its way: written to its temporary file, not yet flushed nor
@@ -218,7 +227,110 @@ private:
   std::size_t byte_in_attesa_ = 0;
 };
 
+// The most times a replacement opens a name that keeps changing under it.
+constexpr int aperture_massime = 64;
+
+// Refuses what a replacement must never put a file in place of: a link (its
+// target is not the place's to change, and replacing it would hide what was
+// planted), a folder, a FIFO or a device.
+void solo_file_ordinario(const struct stat &st, const std::string &destinazione) {
+  if (S_ISLNK(st.st_mode)) fallisci("Scrittura", destinazione, collegamento_nel_luogo);
+  if (S_ISDIR(st.st_mode)) fallisci("Scrittura", destinazione, EISDIR);
+  if (!S_ISREG(st.st_mode)) fallisci("Scrittura", destinazione, non_file_ordinario);
+}
+
+// The file now under `nome` in the open folder `qui`, opened and holding its
+// exclusive lock, still named so after the wait; an empty descriptor when
+// the name is free. A file this user may not write cannot be locked: it is
+// then opened for reading only, and replaced all the same (the rename needs
+// only the folder).
+Descrittore blocca_esistente(int qui, const std::string &nome, const std::string &destinazione) {
+  auto inizio = std::chrono::steady_clock::now();
+  for (int i = 0; i < aperture_massime; ++i) {
+    struct stat st;
+    if (::fstatat(qui, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return {};
+      fallisci("Scrittura", destinazione, errno);
+    }
+    solo_file_ordinario(st, destinazione);
+    bool scrivibile = true;
+    Descrittore d(apri_in(qui, nome.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW));
+    if (!d.aperto() && errno == EACCES) {
+      scrivibile = false;
+      d = Descrittore(apri_in(qui, nome.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+    }
+    if (!d.aperto()) {
+      if (errno == ENOENT) continue; // gone meanwhile: look again
+      if (errno == ELOOP) fallisci("Scrittura", destinazione, collegamento_nel_luogo);
+      fallisci("Scrittura", destinazione, errno);
+    }
+    if (::fstat(d.fd(), &st) != 0) fallisci("Scrittura", destinazione, errno);
+    solo_file_ordinario(st, destinazione);
+    if (scrivibile) {
+      Blocco b = attendi_blocco_esclusivo(d.fd(), inizio);
+      if (b.esito == EsitoBlocco::occupato) throw ErroreFile(testo_file_occupato);
+      if (b.esito == EsitoBlocco::errore) fallisci("Blocco del file", destinazione, b.codice);
+    }
+    // Replaced while we waited: the lock guards a file no longer named.
+    struct stat nominato;
+    if (::fstat(d.fd(), &st) == 0 && st.st_nlink > 0 &&
+        ::fstatat(qui, nome.c_str(), &nominato, AT_SYMLINK_NOFOLLOW) == 0 &&
+        stesso_file(st, nominato)) {
+      return d;
+    }
+  }
+  fallisci("Scrittura", destinazione, EAGAIN);
+}
+
 } // namespace
+
+void luogo_sostituisci(const std::string &cartella, const std::string &percorso,
+                       DatiScrittura dati) {
+  std::string destinazione = percorso_nel_luogo(cartella, percorso);
+  Byte byte = byte_di(std::move(dati));
+  auto pezzi = pezzi_del_luogo(percorso);
+  std::string madre = pezzi.sotto ? unisci(cartella, *pezzi.sotto) : cartella;
+
+  // The place itself must be there: a replacement never makes a replica.
+  LuogoAperto luogo(cartella);
+  if (luogo.errore() != 0) fallisci("Scrittura", cartella, luogo.errore());
+  Descrittore sotto;
+  int qui = luogo.fd();
+  if (pezzi.sotto) {
+    Aperto a = luogo.sottocartella(*pezzi.sotto, true);
+    if (a.errore == ELOOP) fallisci("Scrittura", madre, collegamento_nel_luogo);
+    if (a.errore != 0) fallisci("Creazione della cartella", madre, a.errore);
+    sotto = std::move(a.d);
+    qui = sotto.fd();
+  }
+
+  Descrittore vecchio = blocca_esistente(qui, pezzi.nome, destinazione);
+  togli_temporanei_abbandonati_ogni_tanto(qui);
+  // Never cut and rewrite in place: a crash or a full disk half way would
+  // leave neither the damaged copy nor the sound one.
+  Temporaneo temporaneo(qui, pezzi.nome);
+  std::string percorso_temporaneo = unisci(madre, temporaneo.nome());
+  if (!temporaneo.aperto()) fallisci("Scrittura", percorso_temporaneo, temporaneo.errore());
+  if (int e = scrivi_tutto(temporaneo.fd(), byte.data(), byte.size()); e != 0) {
+    fallisci("Scrittura", percorso_temporaneo, e);
+  }
+  if (::fsync(temporaneo.fd()) != 0) fallisci("Scrittura su disco", percorso_temporaneo, errno);
+  // Whatever took the name since the check (a link, a folder) is not
+  // replaced: a rename over a folder fails, and a link planted meanwhile is
+  // looked at once more here.
+  struct stat st;
+  if (::fstatat(qui, pezzi.nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    solo_file_ordinario(st, destinazione);
+  }
+  if (::renameat(qui, temporaneo.nome().c_str(), qui, pezzi.nome.c_str()) != 0) {
+    fallisci("Scrittura", destinazione, errno);
+  }
+  temporaneo.tieni();
+  if (int e = scrivi_su_disco_fd_cartella(qui); e != 0) {
+    fallisci("Scrittura su disco", madre, e);
+  }
+  if (vecchio.aperto()) sblocca(vecchio.fd());
+}
 
 bool luogo_scrivi_se_non_esiste(const std::string &cartella, const std::string &percorso,
                                 DatiScrittura dati) {

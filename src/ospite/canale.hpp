@@ -36,8 +36,9 @@ std::optional<std::string> nome_da_percorso(std::string_view percorso);
 //   4 bytes    N, the length of the JSON text, unsigned, most significant first
 //   N bytes    the JSON text of the argument object (UTF-8)
 //   the rest   the bytes, which stand for the command's byte argument:
-//              `dati` of file_accoda, file_sostituisci and
-//              luogo_scrivi_se_non_esiste (the key `dati` is then absent);
+//              `dati` of file_accoda, file_sostituisci,
+//              luogo_scrivi_se_non_esiste and luogo_sostituisci (the key
+//              `dati` is then absent);
 //              for luogo_scrivi_molti, the blocks one after the other, cut by
 //              the list of lengths under `lunghezze` (in place of `dati`)
 //

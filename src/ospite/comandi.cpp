@@ -49,6 +49,7 @@ const Comando tabella[] = {
     VOCE_SU(file_sostituisci, "percorso"),
     VOCE_SU(luogo_scrivi_se_non_esiste, "cartella"),
     VOCE_SU(luogo_scrivi_molti, "cartella"),
+    VOCE_SU(luogo_sostituisci, "cartella"),
     VOCE_SU(file_distruggi, "percorso"),
     VOCE(oauth_desktop, attivita),
     VOCE(google_consenso, attivita),

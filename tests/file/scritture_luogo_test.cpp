@@ -1,7 +1,7 @@
 // Writing into folder places beyond the basics of the write commands: links
 // planted inside a place, the modes of what is created, temporary files left
-// by interrupted writes, and many blocks in one call answering exactly as the
-// same blocks written one by one.
+// by interrupted writes, many blocks in one call answering exactly as the
+// same blocks written one by one, and a damaged block replaced in one step.
 
 #include "comune/cartella_prova.hpp"
 #include "comune/chiamata_prova.hpp"
@@ -11,11 +11,14 @@
 #include "file/processo_prova.hpp"
 #include "file/serratura_file.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
 
 namespace morvel {
@@ -325,6 +328,144 @@ TEST(ScriviMolti, ArgomentiDellaChiamata) {
     EXPECT_EQ(rifiuto(chiama("luogo_scrivi_molti", c.argomenti)), c.atteso) << c.nome;
   }
   EXPECT_FALSE(fs::exists(t / "l"));
+}
+
+// Replacing a damaged block in a folder place: the sound copy takes the
+// name in one step, private, with nothing left beside it; a path that
+// leaves the place, a link or a folder under the name is refused and left
+// as it was.
+json sostituisci_in(const std::string &cartella, const std::string &percorso,
+                    const std::string &dati) {
+  return {{"cartella", cartella}, {"percorso", percorso}, {"dati", b64(dati)}};
+}
+
+TEST(SostituzioneNelLuogo, IlBloccoGuastoLasciaIlPostoAQuelloSano) {
+  CartellaProva t;
+  SenzaUmask senza;
+  scrivi(t / "luogo/morvel.json", "{}");
+  scrivi(t / "luogo/seg/a.kz", "bit cambiato");
+  ::chmod((t / "luogo/seg/a.kz").c_str(), 0644);
+  // A reader that opened the damaged copy keeps reading it whole: the name
+  // moves to a new file, the old one is never cut and rewritten.
+  int lettore = ::open((t / "luogo/seg/a.kz").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lettore, 0);
+  EXPECT_EQ(valore(chiama("luogo_sostituisci", sostituisci_in(t / "luogo", "seg/a.kz", "sano"))),
+            json(nullptr));
+  EXPECT_EQ(leggi(t / "luogo/seg/a.kz"), "sano");
+  EXPECT_EQ(modo(t / "luogo/seg/a.kz"), 0600u);
+  char vecchio[32] = {};
+  EXPECT_EQ(::pread(lettore, vecchio, sizeof vecchio, 0), 12);
+  EXPECT_EQ(std::string(vecchio), "bit cambiato");
+  ::close(lettore);
+  EXPECT_EQ(nomi_in(t / "luogo/seg"), std::vector<std::string>{"a.kz"});
+
+  // A missing block, even in a missing sub-folder, is simply written.
+  EXPECT_EQ(valore(chiama("luogo_sostituisci", sostituisci_in(t / "luogo", "log/b.kz", "b"))),
+            json(nullptr));
+  EXPECT_EQ(leggi(t / "luogo/log/b.kz"), "b");
+  EXPECT_EQ(modo(t / "luogo/log"), 0700u);
+  // The place folder itself may be a link: the user chose that path.
+  fs::create_directory_symlink(t / "luogo", t / "scelta");
+  EXPECT_EQ(valore(chiama("luogo_sostituisci", sostituisci_in(t / "scelta", "morvel.json", "[]"))),
+            json(nullptr));
+  EXPECT_EQ(leggi(t / "luogo/morvel.json"), "[]");
+}
+
+TEST(SostituzioneNelLuogo, NonEsceMaiDalLuogo) {
+  CartellaProva t;
+  scrivi(t / "privato/chiavi.txt", "segreto");
+  scrivi(t / "altrove/x.kz", "estraneo");
+  scrivi(t / "luogo/seg/a.kz", "guasto");
+  fs::create_directories(t / "luogo/log/c.kz");
+  fs::create_symlink(t / "privato/chiavi.txt", t / "luogo/seg/b.kz");
+  fs::create_directory_symlink(t / "altrove", t / "luogo/att");
+  const std::string luogo = t / "luogo";
+
+  struct {
+    const char *nome;
+    json argomenti;
+    std::string atteso;
+  } casi[] = {
+      {"risale", sostituisci_in(luogo, "../privato.kz", "x"), "Percorso non valido: ../privato.kz"},
+      {"risale da una sottocartella", sostituisci_in(luogo, "seg/../../fuori", "x"),
+       "Percorso non valido: seg/../../fuori"},
+      {"assoluto", sostituisci_in(luogo, t / "privato/chiavi.txt", "x"),
+       "Percorso non valido: " + (t / "privato/chiavi.txt")},
+      {"tre livelli", sostituisci_in(luogo, "seg/a/b.kz", "x"), "Percorso non valido: seg/a/b.kz"},
+      {"cartella relativa", sostituisci_in("luogo", "seg/a.kz", "x"),
+       "La cartella deve essere un percorso assoluto."},
+      {"luogo mancante", sostituisci_in(t / "manca", "seg/a.kz", "x"),
+       errore_operazione("Scrittura", t / "manca", ENOENT)},
+      {"il nome è un collegamento", sostituisci_in(luogo, "seg/b.kz", "x"),
+       errore_operazione("Scrittura", t / "luogo/seg/b.kz", collegamento_nel_luogo)},
+      {"la sottocartella è un collegamento", sostituisci_in(luogo, "att/x.kz", "x"),
+       errore_operazione("Scrittura", t / "luogo/att", collegamento_nel_luogo)},
+      {"il nome è una cartella", sostituisci_in(luogo, "log/c.kz", "x"),
+       errore_operazione("Scrittura", t / "luogo/log/c.kz", EISDIR)},
+  };
+  for (const auto &c : casi) {
+    EXPECT_EQ(rifiuto(chiama("luogo_sostituisci", c.argomenti)), c.atteso) << c.nome;
+  }
+  EXPECT_EQ(leggi(t / "privato/chiavi.txt"), "segreto");
+  EXPECT_EQ(nomi_in(t / "altrove"), std::vector<std::string>{"x.kz"});
+  EXPECT_EQ(leggi(t / "luogo/seg/a.kz"), "guasto");
+  EXPECT_TRUE(fs::is_symlink(t / "luogo/seg/b.kz"));
+  EXPECT_EQ(nomi_in(t / "luogo/seg"), (std::vector<std::string>{"a.kz", "b.kz"}));
+  EXPECT_FALSE(fs::exists(t / "manca"));
+}
+
+// Readers never see a mixture: while the block is replaced over and over
+// between two contents, every read gives one of them whole.
+TEST(SostituzioneNelLuogo, UnLettoreVedeIlVecchioOIlNuovoMaiUnMiscuglio) {
+  CartellaProva t;
+  const std::string uno(256 * 1024, 'u');
+  const std::string due(300 * 1024, 'd');
+  scrivi(t / "luogo/seg/a.kz", uno);
+  std::atomic<bool> fine{false};
+  std::atomic<int> letture{0};
+  std::atomic<int> miscugli{0};
+  std::thread lettore([&] {
+    while (!fine) {
+      auto r = chiama("luogo_leggi", {{"cartella", t / "luogo"}, {"percorso", "seg/a.kz"}});
+      std::string letto = prova::byte_di(r);
+      if (letto != uno && letto != due) ++miscugli;
+      ++letture;
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(valore(chiama("luogo_sostituisci",
+                            sostituisci_in(t / "luogo", "seg/a.kz", i % 2 ? uno : due))),
+              json(nullptr));
+  }
+  fine = true;
+  lettore.join();
+  EXPECT_GT(letture.load(), 0);
+  EXPECT_EQ(miscugli.load(), 0);
+  EXPECT_EQ(leggi(t / "luogo/seg/a.kz"), uno);
+  EXPECT_EQ(nomi_in(t / "luogo/seg"), std::vector<std::string>{"a.kz"});
+}
+
+// Another program holding the damaged file's lock keeps the replacement
+// waiting until it lets go; then the sound copy takes the name.
+TEST(SostituzioneNelLuogo, AspettaChiTieneIlFile) {
+  CartellaProva t;
+  scrivi(t / "luogo/seg/a.kz", "guasto");
+  prova::Segnale pronto;
+  prova::Figlio detentore([&] {
+    int fd = ::open((t / "luogo/seg/a.kz").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || prova_blocco(fd, true).esito != EsitoBlocco::preso) return 1;
+    pronto.dai();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::close(fd);
+    return 0;
+  });
+  ASSERT_TRUE(pronto.attendi());
+  auto inizio = std::chrono::steady_clock::now();
+  EXPECT_EQ(valore(chiama("luogo_sostituisci", sostituisci_in(t / "luogo", "seg/a.kz", "sano"))),
+            json(nullptr));
+  EXPECT_GT(std::chrono::steady_clock::now() - inizio, std::chrono::milliseconds(1200));
+  EXPECT_EQ(leggi(t / "luogo/seg/a.kz"), "sano");
+  EXPECT_EQ(detentore.attendi(), 0);
 }
 
 } // namespace

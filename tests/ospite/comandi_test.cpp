@@ -1,4 +1,4 @@
-// The command table and the dispatcher: forty-two distinct names, a duplicate that
+// The command table and the dispatcher: forty-three distinct names, a duplicate that
 // stops the start, unknown names, the first failing key deciding the answer,
 // task commands answering from the pool, and the exit-control bodies.
 
@@ -18,7 +18,7 @@ using prova::chiama;
 
 TEST(Comandi, TabellaDiQuarantatreNomiDistinti) {
   auto tabella = tabella_comandi();
-  EXPECT_EQ(tabella.size(), 43u);
+  EXPECT_EQ(tabella.size(), 44u);
   EXPECT_NO_THROW(verifica_tabella(tabella));
   for (const auto &c : tabella) {
     EXPECT_GE(c.nome.size(), 4u);
@@ -38,7 +38,8 @@ TEST(Comandi, IFileNonTengonoMaiIlFiloPrincipale) {
       {"montaggio_di", nullptr},          {"cartelle_drive", nullptr},
       {"cartella_telefono", nullptr},     {"file_accoda", "percorso"},
       {"file_sostituisci", "percorso"},   {"luogo_scrivi_se_non_esiste", "cartella"},
-      {"luogo_scrivi_molti", "cartella"}, {"file_distruggi", "percorso"},
+      {"luogo_scrivi_molti", "cartella"}, {"luogo_sostituisci", "cartella"},
+      {"file_distruggi", "percorso"},
   };
   for (const auto &[nome, chiave] : file) {
     const Comando *c = trova_comando(nome);

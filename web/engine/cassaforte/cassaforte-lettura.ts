@@ -93,7 +93,9 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
     const dati = await c.luogo.leggi("seg/" + nome);
     if (dati === null) continue; // listed but gone: looked at again next time
     if (improntaHex(dati) === forma.impronta) c.grezzi.set(nome, dati);
-    else scartaPerSempre(c, nome, motivi.impronta);
+    // Damaged bytes are not the block: read again next time, since the
+    // synchronisation puts a sound copy in their place.
+    else c.segmentiScartati.set(nome, motivi.impronta);
   }
   await c.caricaAccessi();
   elabora(c);

@@ -33,6 +33,8 @@ export interface Copia {
   occasionale?: boolean;
   lapide?: SegnoLapide;
   revisioneVista?: string;
+  /** When every block of the replica was last read back and found sound or repaired. */
+  verificata?: string;
 }
 
 /** What deleting a Bunch does to one of its replicas. */

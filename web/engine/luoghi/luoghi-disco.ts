@@ -184,6 +184,19 @@ export class LuogoDisco implements Luogo {
     }
     return scritti;
   }
+
+  /**
+   * Puts a sound copy in place of a block whose bytes do not match its
+   * name. The host writes it beside the damaged one, flushes it and renames
+   * it over the name under the old file's lock, so a reader sees one copy or
+   * the other whole; it refuses a path that leaves the folder and a name
+   * that is a link.
+   */
+  async ripara(percorso: string, dati: Uint8Array): Promise<void> {
+    controllaPercorso(percorso);
+    await rifiutaSeDriveDesktop(this.cartella);
+    await chiamaComando("luogo_sostituisci", { cartella: this.cartella, percorso }, dati);
+  }
 }
 
 /** The most blocks, and about the most bytes, that one host call carries. */

@@ -106,6 +106,8 @@ export interface EsitoCopia {
   id: string;
   ok: boolean;
   testo: string;
+  /** Every block was read back and checked in this synchronisation. */
+  verificata?: boolean;
 }
 
 /** Gives n random bytes. */
@@ -562,6 +564,7 @@ export class Registro {
         if (c === undefined) continue;
         c.daAllineare = !e.ok;
         c.ultimoEsito = e.testo;
+        if (e.verificata === true) c.verificata = ora;
         if (e.ok) {
           c.ultimoAllineamento = ora;
           delete c.daCreare;

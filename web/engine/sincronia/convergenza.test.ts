@@ -4,16 +4,20 @@
 // folders). Each seeded run makes random steps: saves and edits from several
 // devices at once (concurrent appends to one file), syncs from two devices at
 // once, replicas cut off from devices, storage operations that fail (before
-// or after the write lands), torn tails, bit flips in stored blocks, and
-// files brought back to an older copy as a cloud client may do. Then the
-// faults heal and the timers run. Every replica must then hold the same
-// blocks, every acknowledged save must be present and sound everywhere,
-// every device must list the same logins, and every device may exit.
+// or after the write lands), torn tails, bit flips in stored blocks, a
+// frame length damaged in the middle of a file, blocks of a folder with a
+// flipped bit or deleted, and files brought back to an older copy as a cloud
+// client may do. Then the faults heal and the timers
+// run. Every sound replica must then hold the same blocks, every
+// acknowledged save must be present and sound in each of them, every device
+// must list the same logins, and every device may exit. A file still
+// damaged in its middle is never written nor cut, and every device names it.
 //
 // MORVEL_SEMI sets how many seeds run (a few hundred by default);
 // MORVEL_SEME_DA the first seed, to replay one run.
 
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { eReplicaDanneggiata } from "../base";
 import { improntaHex, sodioPronto } from "../cripto";
 import { improntaDiBlocco, leggiContenitore } from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
@@ -61,6 +65,26 @@ function giraUnBit(caso: () => number, dati: Uint8Array): Uint8Array {
   return copia;
 }
 
+// A frame in the middle of the file (one with a frame after it) whose
+// header length has one bit flipped, or is raised by exactly one: the frames
+// after it are sound, so what lies between must be read around, never cut.
+function danneggiaLunghezza(caso: () => number, dati: Uint8Array): Uint8Array {
+  const cornici = leggiContenitore(dati).cornici;
+  const inizi: number[] = [];
+  let posizione = 10;
+  for (const [i, c] of cornici.entries()) {
+    if (i < cornici.length - 1 && c.accettata && c.nome?.startsWith("seg/")) inizi.push(posizione);
+    posizione += c.byte.length;
+  }
+  if (inizi.length === 0) return dati;
+  const copia = dati.slice();
+  const inizio = scegli(caso, inizi);
+  const vista = new DataView(copia.buffer, copia.byteOffset + inizio, 4);
+  if (caso() < 0.5) vista.setUint32(0, vista.getUint32(0) + 1);
+  else copia[inizio + Math.floor(caso() * 4)]! ^= 1 << Math.floor(caso() * 8);
+  return copia;
+}
+
 // The start of a frame that never finished arriving.
 function codaStrappata(dati: Uint8Array): Uint8Array {
   const copia = new Uint8Array(dati.length + 9);
@@ -100,22 +124,47 @@ async function giro(seme: number): Promise<void> {
   }
 
   const istantanee = new Map<string, Uint8Array | null>();
+  // Each file as the faults last changed it.
+  const lasciati = new Map<string, Uint8Array | null>();
   const ultimoDanno = new Map<string, number>();
   let contatore = 0;
   for (let passo = 0; passo < PASSI; passo++) {
-    // Damage first: a torn tail, a flipped bit, or the file brought back to
-    // how it was one step ago.
+    // Damage first: a torn tail, a flipped bit, a damaged frame length, or
+    // the file brought back to how it was one step ago.
     const rif = scegli(caso, FILE);
     const file = mondo.file.get(rif)!;
     const danno = caso();
     const prima = file.dati;
+    // A file damaged in its middle waits for the user: only a cloud
+    // client's rollback still changes it.
+    const inMezzo = prima !== null && leggiContenitore(prima).danneggiato;
     if (prima !== null) {
-      if (danno < 0.25) file.dati = codaStrappata(prima);
-      else if (danno < 0.5) file.dati = giraUnBit(caso, prima);
-      else if (danno < 0.7 && istantanee.get(rif)) file.dati = istantanee.get(rif)!;
-      if (file.dati !== prima) ultimoDanno.set(rif, passo);
+      if (danno < 0.25 && !inMezzo) file.dati = codaStrappata(prima);
+      else if (danno < 0.5 && !inMezzo) file.dati = giraUnBit(caso, prima);
+      else if (danno >= 0.5 && danno < 0.7 && istantanee.get(rif)) file.dati = istantanee.get(rif)!;
+      else if (danno >= 0.7 && danno < 0.8 && !inMezzo) file.dati = danneggiaLunghezza(caso, prima);
+      if (file.dati !== prima) {
+        ultimoDanno.set(rif, passo);
+        lasciati.set(rif, file.dati);
+      }
     }
     for (const r of FILE) istantanee.set(r, mondo.file.get(r)!.dati);
+    // And in a folder: a block with a flipped bit, or a block deleted.
+    const rifCartella = scegli(caso, CARTELLE);
+    const cartella = mondo.cartelle.get(rifCartella)!;
+    const blocchi = [...cartella.file.keys()].filter((k) => k.startsWith("seg/")).sort();
+    const dannoCartella = caso();
+    if (blocchi.length > 0 && dannoCartella < 0.3) {
+      const nome = scegli(caso, blocchi);
+      if (dannoCartella < 0.15) {
+        const dati = cartella.file.get(nome)!.slice();
+        dati[Math.floor(caso() * dati.length)]! ^= 1 << Math.floor(caso() * 8);
+        cartella.file.set(nome, dati);
+      } else {
+        cartella.file.delete(nome);
+      }
+      ultimoDanno.set(rifCartella, passo);
+    }
 
     mondo.tagli.clear();
     const taglio = scegli(caso, [0, 0.3, 0.7]);
@@ -165,13 +214,29 @@ async function giro(seme: number): Promise<void> {
     await vi.advanceTimersByTimeAsync(Math.floor(caso() * 40_000));
   }
 
-  // Heal, and let the timers work.
+  // Heal, and let the timers work, a day later: the day's check of every
+  // block finds what no copy read.
   mondo.tagli.clear();
   mondo.guasti = 0;
+  vi.setSystemTime(Date.now() + 25 * 3600_000);
   for (let minuto = 0; minuto < 6; minuto++) await vi.advanceTimersByTimeAsync(60_000);
   for (const d of dispositivi) await d.gestore.attendiDiffusioni();
 
-  const contenuti = await Promise.all(RIF.map((r) => blocchiDi(mondo, r)));
+  // A file damaged in its middle only the user can repair: nothing was
+  // written into it nor cut from it since, and every device says so.
+  const guasti = FILE.filter((r) => {
+    const dati = mondo.file.get(r)!.dati;
+    return dati !== null && leggiContenitore(dati).danneggiato;
+  });
+  for (const r of guasti) {
+    expect(mondo.file.get(r)!.dati, `${r} toccato dopo il danno`).toEqual(lasciati.get(r));
+    for (const d of dispositivi) {
+      const c = d.registro.copieAttive(id).find((x) => x.rif === r)!;
+      expect(eReplicaDanneggiata(c.ultimoEsito ?? ""), `${d.nome} non nomina ${r}`).toBe(true);
+    }
+  }
+  const sani = RIF.filter((r) => !guasti.includes(r));
+  const contenuti = await Promise.all(sani.map((r) => blocchiDi(mondo, r)));
   const nomi = contenuti.map((m) => [...m.keys()].sort());
   for (const n of nomi) expect(n).toEqual(nomi[0]);
   for (const m of contenuti) {
@@ -186,7 +251,7 @@ async function giro(seme: number): Promise<void> {
   );
   for (const e of elenchi) expect(e).toEqual(elenchi[0]);
   for (const d of dispositivi) {
-    expect(d.registro.inAttesa()).toBe(0);
+    expect(d.registro.inAttesa()).toBe(guasti.length);
     expect(d.gestore.puoUscire).toBe(true);
     d.gestore.fermaRiprova();
     d.gestore.chiudi();

@@ -4,10 +4,11 @@
 // outcome recorded in the registry, and the progress record the screens show.
 
 import { ErroreCassaforte } from "../base";
-import type { Cassaforte } from "../cassaforte";
+import { motivi, type Cassaforte } from "../cassaforte";
 import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
 import { TempiGestore } from "./gestore-tempi";
 import {
+  copieDaVerificare,
   TESTO_LAPIDE_DA_VERIFICARE,
   TESTO_LAPIDE_FALSA,
   TESTO_LAPIDI_SYNC,
@@ -100,8 +101,24 @@ export abstract class AllineamentoGestore<
       }
       let elencati: ReadonlySet<string> = new Set<string>();
       const tenuti = this.registro.blocchiTenuti(id);
+      // Once a day each replica's every block is read back, in the
+      // synchronisations that run in the background; never while the user
+      // waits to exit.
+      const daVerificare = this.inUscita
+        ? new Set<string>()
+        : copieDaVerificare(this.registro.copieAttive(id), Date.now());
+      // A block of the replica in use that the open Bunch found damaged is
+      // repaired now, whatever the day's check says.
+      if (
+        this.cassaforte?.id === id &&
+        this.copiaInUso !== null &&
+        [...(this.cassaforte.scartati?.values() ?? [])].includes(motivi.impronta)
+      ) {
+        daVerificare.add(this.copiaInUso.id);
+      }
       const r = await allineaRepliche(rif, pronte, {
         tenuti,
+        daVerificare,
         fase: (passo, fatto, totale) => {
           Object.assign(prog, { passo, fatto, totale });
           this.avvisa();
@@ -130,6 +147,7 @@ export abstract class AllineamentoGestore<
           id: e.id,
           ok: e.stato === "allineata" && invariata,
           testo: testoEsito(e),
+          verificata: e.verificata === true,
         })),
       );
       for (const e of r.copie) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);

@@ -64,6 +64,8 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   ultimoAllineamento: RisultatoAllineamento | null = null;
   sincronizzazione: ProgressoSincronia | null = null;
   prossimaOrigine: Origine = "automatica";
+  /** The exit is waiting for what is pending: no synchronisation checks every block meanwhile. */
+  protected inUscita = false;
   ultimiDepositi: unknown[] = [];
   /** Deposits that would change logins that exist, kept for the screens until confirmed or refused. */
   depositiDaConfermare: unknown[] = [];

@@ -167,12 +167,17 @@ export abstract class TempiGestore<
 
   /** Runs now what is pending, then answers whether the application may exit. */
   async tentaPrimaDiUscire(): Promise<boolean> {
-    if (this.timerDopoModifica !== null) {
-      clearTimeout(this.timerDopoModifica);
-      this.timerDopoModifica = null;
-      await this.sincronizzaCambiati();
+    this.inUscita = true;
+    try {
+      if (this.timerDopoModifica !== null) {
+        clearTimeout(this.timerDopoModifica);
+        this.timerDopoModifica = null;
+        await this.sincronizzaCambiati();
+      }
+      await this.riallineaInAttesa();
+    } finally {
+      this.inUscita = false;
     }
-    await this.riallineaInAttesa();
     this.avvisa();
     return this.puoUscire;
   }

@@ -32,6 +32,8 @@ export interface CassaforteGestita {
   /** Names of the accepted segments, and the bytes read of each. */
   readonly segmentiLetti?: ReadonlySet<string>;
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
+  /** Segments set aside, with the reason of each. */
+  readonly scartati?: ReadonlyMap<string, string>;
   /** The trusted Bunch keys, which alone may prove a tombstone. */
   chiaviFidate?(): Uint8Array[];
   /** Deposits: applying the pending ones, and those waiting for confirmation. */
@@ -142,6 +144,23 @@ export const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui c
 
 export const ATTESA_DOPO_MODIFICA_MS = 30_000;
 export const SCALA_RIPROVA_S: readonly number[] = [2, 5, 15, 30, 60];
+/** How often every block of a replica is read back and checked, at most. */
+export const INTERVALLO_VERIFICA_MS = 24 * 60 * 60 * 1000;
+
+/**
+ * The replicas whose every block is due to be read back and checked: never
+ * checked, or last checked a day ago or more. A time ahead of the clock by a
+ * day or more counts as due too, so a clock that was wrong once never
+ * postpones the check for ever.
+ */
+export function copieDaVerificare(copie: readonly Copia[], ora: number): Set<string> {
+  const dovute = new Set<string>();
+  for (const c of copie) {
+    const ultima = c.verificata === undefined ? NaN : Date.parse(c.verificata);
+    if (Number.isNaN(ultima) || Math.abs(ora - ultima) >= INTERVALLO_VERIFICA_MS) dovute.add(c.id);
+  }
+  return dovute;
+}
 
 /** A tombstone proven with the Bunch's keys, one that failed, or one that cannot be checked yet. */
 export type GiudizioLapide = "vera" | "falsa" | "ignota";

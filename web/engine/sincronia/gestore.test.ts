@@ -4,7 +4,8 @@ import { Cassaforte } from "../cassaforte";
 import { jsonBlocco, sodioPronto } from "../cripto";
 import { leggiContenitore } from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
-import { creaLapide } from "../registro";
+import { creaLapide, type Copia } from "../registro";
+import { copieDaVerificare } from "./gestore-tipi";
 import {
   Mondo,
   PASSWORD_PROVA,
@@ -283,6 +284,83 @@ describe("blocks kept until every replica holds them", () => {
     await d.gestore.apri(id, PASSWORD_PROVA);
     await salva(d, 1);
     expect(d.registro.blocchiTenuti(id)).toEqual([]);
+    d.gestore.fermaRiprova();
+  });
+});
+
+describe("the check of every block", () => {
+  it.each([
+    ["never checked", undefined, true],
+    ["checked an hour ago", "2026-03-01T09:00:00.000Z", false],
+    ["checked a day ago", "2026-02-28T10:00:00.000Z", true],
+    ["checked an hour ahead of the clock", "2026-03-01T11:00:00.000Z", false],
+    ["checked two days ahead of the clock", "2026-03-03T10:00:00.000Z", true],
+    ["with a time that is no time", "ieri", true],
+  ])("a replica %s is due: %s", (_caso, verificata, dovuta) => {
+    const copia = { id: "c1", ...(verificata === undefined ? {} : { verificata }) } as Copia;
+    expect(copieDaVerificare([copia], Date.parse("2026-03-01T10:00:00.000Z")).has("c1")).toBe(
+      dovuta,
+    );
+  });
+
+  it("runs at most once a day per replica, never while the exit waits, and repairs what it finds", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await salva(d, 1);
+    vi.useFakeTimers({ now: Date.now(), toFake: ["Date"] });
+    await d.gestore.riallinea(id);
+    const primo = copiaDi(d, id, "r2").verificata;
+    expect(primo).toBeDefined();
+    for (const rif of RIF) expect(copiaDi(d, id, rif).verificata).toBeDefined();
+
+    // A bit flips in a block every replica lists: no copy ever reads it.
+    const cartella = mondo.cartelle.get("r2")!;
+    const nome = [...cartella.file.keys()].find((k) => k.startsWith("seg/"))!;
+    const sano = cartella.file.get(nome)!;
+    const guasto = sano.slice();
+    guasto[0] = guasto[0]! ^ 1;
+    cartella.file.set(nome, guasto);
+    const guastoOra = () => cartella.file.get(nome)!.some((x, i) => x !== sano[i]);
+
+    vi.setSystemTime(Date.now() + 23 * 3600_000);
+    await d.gestore.riallinea(id);
+    expect(guastoOra()).toBe(true);
+    expect(copiaDi(d, id, "r2").verificata).toBe(primo);
+
+    vi.setSystemTime(Date.now() + 2 * 3600_000);
+    await d.registro.segnaDaAllineare(id);
+    expect(await d.gestore.tentaPrimaDiUscire()).toBe(true);
+    expect(guastoOra()).toBe(true);
+
+    await d.gestore.riallinea(id);
+    expect(guastoOra()).toBe(false);
+    expect(copiaDi(d, id, "r2").verificata! > primo!).toBe(true);
+    expect(copiaDi(d, id, "r2").ultimoEsito).toBe("allineata");
+    d.gestore.fermaRiprova();
+  });
+  it("a damaged block of the folder replica in use is repaired at once and then read", async () => {
+    const { mondo, d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    await salva(d, 1);
+    await salva(d, 2);
+    await d.gestore.riallinea(id);
+    d.gestore.chiudi();
+    const cartella = mondo.cartelle.get("r2")!;
+    const nome = [...cartella.file.keys()]
+      .filter((k) => k.startsWith("seg/"))
+      .sort()
+      .at(-1)!;
+    const sano = cartella.file.get(nome)!;
+    cartella.file.set(
+      nome,
+      sano.map((x, i) => (i === 0 ? x ^ 1 : x)),
+    );
+
+    await d.gestore.apri(id, PASSWORD_PROVA, copiaDi(d, id, "r2").id);
+    expect(d.gestore.copiaAttuale?.rif).toBe("r2");
+    await d.gestore.riallinea(id);
+    expect(cartella.file.get(nome)).toEqual(sano);
+    expect(d.gestore.aperta!.elenco()).toHaveLength(2);
     d.gestore.fermaRiprova();
   });
 });

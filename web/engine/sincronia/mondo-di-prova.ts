@@ -122,6 +122,10 @@ class CartellaDiDispositivo implements Luogo {
     this.mondo.controlla(this.dispositivo, this.rif);
     return this.cartella.scriviSeNonEsiste(percorso, dati);
   }
+  async ripara(percorso: string, dati: Uint8Array): Promise<void> {
+    this.mondo.controlla(this.dispositivo, this.rif);
+    await this.cartella.ripara(percorso, dati);
+  }
 }
 
 /** The place factory of one device of the world. */

@@ -157,6 +157,54 @@ describe("allineaRepliche", () => {
     expect(await vuota.leggi(blocco(2).nome)).not.toBeNull();
   });
 
+  it.each([
+    ["not due", false, true, "allineata", undefined, false],
+    ["due", true, true, "allineata", true, true],
+    // The replica that cannot be repaired keeps being checked until it is.
+    ["due, where the place cannot replace a file", true, false, "incompleta", undefined, false],
+  ] as const)(
+    "a damaged block every replica lists, with the check of every block %s",
+    async (_caso, verifica, riparabile, statoGuasta, verificata, riparata) => {
+      const t = testata();
+      const b = blocco(1);
+      const a = memoria("a", t, [1, 2]);
+      const guasta = memoria("b", t, [2]);
+      guasta.file.set(b.nome, codificaUtf8("bit cambiato"));
+      if (!riparabile) Object.assign(guasta, { ripara: undefined });
+      const fasi: string[] = [];
+      const r = await allineaRepliche(t, [pronta("a", a), pronta("b", guasta)], {
+        daVerificare: new Set(verifica ? ["a", "b"] : []),
+        fase: (passo, fatto, totale) => fasi.push(`${passo} ${fatto}/${totale}`),
+      });
+      expect(r.copie.map((e) => [e.id, e.stato, e.verificata])).toEqual([
+        ["a", "allineata", verifica ? true : undefined],
+        ["b", statoGuasta, verificata],
+      ]);
+      expect(await guasta.leggi(b.nome)).toEqual(riparata ? b.dati : codificaUtf8("bit cambiato"));
+      expect(fasi.includes("controllo 4/4")).toBe(verifica);
+    },
+  );
+
+  it("a read that fails ends the check of that replica unverified, and the sync goes on", async () => {
+    const t = testata();
+    const a = memoria("a", t, [1, 2]);
+    const b = memoria("b", t, [1]);
+    const leggi = b.leggi.bind(b);
+    let letture = 0;
+    b.leggi = async (percorso) => {
+      if (percorso.startsWith("seg/") && ++letture === 1) throw new Error("timeout");
+      return leggi(percorso);
+    };
+    const r = await allineaRepliche(t, [pronta("a", a), pronta("b", b)], {
+      daVerificare: new Set(["a", "b"]),
+    });
+    expect(r.copie.map((e) => [e.stato, e.ricevuti, e.verificata])).toEqual([
+      ["allineata", 0, true],
+      ["allineata", 1, undefined],
+    ]);
+    expect(letture).toBe(1);
+  });
+
   it("ignores files whose names are not blocks", async () => {
     const t = testata();
     const a = memoria("a", t, [1]);

@@ -40,6 +40,8 @@ export interface EsitoReplica {
   stato: StatoReplica;
   ricevuti: number;
   errore?: string;
+  /** Every block it lists was read back and checked against its name in this run. */
+  verificata?: true;
 }
 
 export interface RisultatoAllineamento {
@@ -59,6 +61,12 @@ export interface RichiamiAllineamento {
    * every replica that does not list them, as if one more replica held them.
    */
   tenuti?: readonly Blocco[];
+  /**
+   * Replicas (by id) whose every block is read back and checked in this run,
+   * not only the blocks another replica lacks; a damaged one is repaired
+   * like any other found damaged. Shown as the step "controllo".
+   */
+  daVerificare?: ReadonlySet<string>;
 }
 
 export const TESTO_NON_RICREO =
@@ -216,6 +224,8 @@ export async function allineaRepliche(
     return l;
   };
 
+  await verificaTutti(pronte, elencati, esiti, notaGuasto, richiami);
+
   let copiati = 0;
   await Promise.all(
     elencati.map(async ({ indice }) => {
@@ -287,7 +297,54 @@ export async function allineaRepliche(
     }),
   );
 
+  // A replica left with damage is checked again next time, so that it keeps
+  // saying so until it is repaired.
+  for (const e of esiti) if (e.stato !== "allineata") delete e.verificata;
   return { copie: esiti, completo: esiti.every((e) => e.stato === "allineata") };
+}
+
+/**
+ * Reads back every block of the replicas due for it and notes those whose
+ * bytes do not match their name. A damaged block that every replica lists
+ * is never read by the copy (nobody lacks it), so without this pass a
+ * replica could lose its redundancy block by block and still say
+ * "allineata". A read that fails ends the pass for that replica, unverified:
+ * the next synchronisation tries again; it is no reason to fail this one.
+ */
+async function verificaTutti(
+  pronte: readonly CopiaPronta[],
+  elencati: readonly { indice: number; nomi: Set<string> }[],
+  esiti: EsitoReplica[],
+  notaGuasto: (indice: number, percorso: string) => void,
+  richiami: RichiamiAllineamento,
+): Promise<void> {
+  const da = richiami.daVerificare;
+  if (da === undefined || da.size === 0) return;
+  const scelti = elencati.filter(({ indice }) => da.has(pronte[indice]!.id));
+  if (scelti.length === 0) return;
+  const totale = scelti.reduce((n, { nomi }) => n + nomi.size, 0);
+  let fatti = 0;
+  richiami.fase?.("controllo", 0, totale);
+  await Promise.all(
+    scelti.map(async ({ indice, nomi }) => {
+      const luogo = pronte[indice]!.luogo;
+      const lista = [...nomi].sort(ordineCrescente);
+      let letti = 0;
+      for (const nome of lista) {
+        let dati: Uint8Array | null;
+        try {
+          dati = await luogo.leggi(nome);
+        } catch {
+          break;
+        }
+        if (dati !== null && !sonoIntegri(nome, dati)) notaGuasto(indice, nome);
+        letti++;
+        richiami.fase?.("controllo", ++fatti, totale);
+      }
+      if (letti === lista.length) esiti[indice]!.verificata = true;
+      fatti += lista.length - letti;
+    }),
+  );
 }
 
 /**
