@@ -14,6 +14,7 @@ export * from "./luoghi-disco";
 export * from "./fabbrica";
 export * from "./canale-ospite";
 export * from "./disco";
+export * from "./stesso-file";
 export type { FiltroDialogo, OpzioniApri, OpzioniSalva } from "./dialoghi-ospite";
 
 /**
