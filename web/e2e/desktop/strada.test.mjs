@@ -463,7 +463,9 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
           30_000,
           "dialogo di uscita",
         );
-      await app.invoca("prova:chiudi");
+      // The answer can be lost when the exit dialog opens at the same moment;
+      // the dialog itself is what is checked.
+      await app.invoca("prova:chiudi").catch(() => {});
       await dialogoUscita();
       await foto(app, "uscita-modifiche");
       assert.ok(await app.esegui(`return __prova.clicca("Annulla", __prova.dialogo());`));
@@ -475,7 +477,7 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
         "Bozza da non perdere",
       );
 
-      await app.invoca("prova:chiudi");
+      await app.invoca("prova:chiudi").catch(() => {});
       await dialogoUscita();
       await app
         .esegui(`__prova.clicca("Esci comunque", __prova.dialogo()); return true;`)
