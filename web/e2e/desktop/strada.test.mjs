@@ -11,7 +11,7 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, readdir, rename, writeFile } from "node:fs/promises";
+import { mkdir, readFile, readdir, rename, symlink, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 
@@ -485,6 +485,67 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
       assert.equal(await app.esito(), 0);
     } finally {
       await app.chiudi();
+    }
+  } finally {
+    await cartelle.pulisci();
+  }
+});
+
+// One file reached through a symlinked folder is the replica already known:
+// adding it again adds nothing and says so.
+test("the same file through a symlinked folder is not a second replica", async () => {
+  const cartelle = await cartelleTemporanee();
+  const dove = join(cartelle.radice, "bunch");
+  const collegamento = join(cartelle.radice, "collegamento");
+  await mkdir(dove, { recursive: true });
+  await symlink(dove, collegamento);
+  try {
+    const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+    try {
+      await prepara(app);
+      await creaBunch(app);
+    } finally {
+      await app.chiudi();
+    }
+
+    const dopo = await avviaApp({
+      schermo,
+      cartelle,
+      env: { MORVEL_PROVA_DIALOGHI: collegamento },
+    });
+    try {
+      await prepara(dopo);
+      await finché(
+        () =>
+          dopo.esegui(
+            `return __prova.clicca("Aggiungi una replica esistente", document.querySelector("main"));`,
+          ),
+        20_000,
+        "pulsante Aggiungi",
+      );
+      await finché(
+        () =>
+          dopo.esegui(
+            `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+          ),
+        10_000,
+        "scelta del luogo",
+      );
+      const avviso = await finché(
+        () =>
+          dopo.esegui(
+            `const t = document.querySelector(".snackbar")?.textContent ?? ""; return t.includes("Personale") ? t : null;`,
+          ),
+        30_000,
+        "avviso",
+      );
+      assert.match(
+        avviso,
+        /Questo luogo è già una replica di «Personale»: non c'è nulla da aggiungere\./,
+      );
+      assert.deepEqual(await readdir(dove), ["Personale.morvel"]);
+    } finally {
+      await dopo.chiudi();
     }
   } finally {
     await cartelle.pulisci();
