@@ -329,6 +329,32 @@ describe("a login's list and detail by width", () => {
       // A value keeps room for a few words, not one character per line.
       const valore = await pagina.locator(".elemento__valore").first().boundingBox();
       assert.ok(valore.width >= 160, `value ${valore.width} px wide`);
+      // A long e-mail or host name wraps after its "@" or before a dot,
+      // never between two letters.
+      const aCapo = await pagina.evaluate(() => {
+        const r = document.createRange();
+        const rotture = [];
+        for (const el of document.querySelectorAll(".elemento__valore, .attributo dd")) {
+          if (!/[@.]/.test(el.textContent)) continue;
+          const testo = el.textContent;
+          const testi = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+          let cima = null;
+          let i = 0;
+          for (let nodo = testi.nextNode(); nodo; nodo = testi.nextNode()) {
+            for (let k = 0; k < nodo.length; k++, i++) {
+              r.setStart(nodo, k);
+              r.setEnd(nodo, k + 1);
+              const y = r.getBoundingClientRect().top;
+              if (cima !== null && y > cima + 1) rotture.push(testo.slice(i - 1, i + 1));
+              cima = y;
+            }
+          }
+        }
+        return rotture;
+      });
+      for (const coppia of aCapo) {
+        assert.match(coppia, /^[@/ -].|^.[.\-_+? ]$/, `a line breaks inside "${coppia}"`);
+      }
       const dd = await pagina.locator(".attributo dd").first().boundingBox();
       assert.ok(dd.width >= 120, `attribute ${dd.width} px wide`);
       // Link-styled buttons are not underlined.

@@ -267,6 +267,28 @@ describe("layout by width", () => {
     });
   }
 
+  test("the new-Bunch dialog: the whole window on a phone, as tall as its form from 600 px", async () => {
+    for (const [larghezza, intero] of [
+      [390, true],
+      [600, false],
+      [1280, false],
+    ]) {
+      const { pagina, chiudi } = await apri("#/cassaforti", { larghezza });
+      await pagina.getByRole("button", { name: "Crea un Bunch" }).first().click();
+      const dialogo = pagina.locator("dialog[open]");
+      await dialogo.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+      const d = await dialogo.boundingBox();
+      const corpo = await pagina.locator("dialog[open] .dialogo__corpo").boundingBox();
+      if (intero) {
+        assert.deepEqual([d.width, d.height], [larghezza, 800]);
+      } else {
+        assert.ok(d.width <= 560, `${larghezza}: ${d.width} px wide`);
+        assert.ok(d.height <= corpo.height + 2, `${larghezza}: ${d.height} px for ${corpo.height}`);
+      }
+      await chiudi();
+    }
+  });
+
   test("list and detail: one at a time under 840 px, both from 840 px", async () => {
     for (const [larghezza, elenco, dettaglio] of [
       [839, false, true],

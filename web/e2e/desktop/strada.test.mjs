@@ -11,7 +11,7 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, readdir, rename, writeFile } from "node:fs/promises";
+import { mkdir, readFile, readdir, rename, symlink, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 
@@ -182,6 +182,50 @@ async function nuovoLogin(app, descrizione, utente, password, conGeneratore = fa
   );
 }
 
+// Creates "Personale" in the folder the test build's dialog answers with;
+// the new Bunch is open when this returns.
+async function creaBunch(app, conFoto = false) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
+    20_000,
+    "pulsante Crea",
+  );
+  const nome = await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]')?.value;`),
+    10_000,
+    "modulo",
+  );
+  assert.equal(nome, "Personale");
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
+     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
+     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
+     return true;`,
+    PASSWORD,
+  );
+  assert.equal(
+    await app.esegui(`return __prova.pulsante("Avanti", __prova.dialogo()).disabled;`),
+    false,
+  );
+  if (conFoto) await foto(app, "crea");
+  await app.esegui(`__prova.dialogo().querySelector("form").requestSubmit(); return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+      ),
+    10_000,
+    "scelta del luogo",
+  );
+  await finché(
+    () =>
+      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
+    60_000,
+    "Bunch creato",
+  );
+}
+
 test("create a Bunch, add logins, lock, reopen, restart", async () => {
   const cartelle = await cartelleTemporanee();
   const dove = join(cartelle.radice, "bunch");
@@ -191,47 +235,7 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
     const app = await avviaApp({ schermo, cartelle, env });
     try {
       await prepara(app);
-      await finché(
-        () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
-        20_000,
-        "pulsante Crea",
-      );
-      const nome = await finché(
-        () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]')?.value;`),
-        10_000,
-        "modulo",
-      );
-      assert.equal(nome, "Personale");
-      await app.esegui(
-        `const d = __prova.dialogo();
-         __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
-         __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
-         const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
-         return true;`,
-        PASSWORD,
-      );
-      assert.equal(
-        await app.esegui(`return __prova.pulsante("Avanti", __prova.dialogo()).disabled;`),
-        false,
-      );
-      await foto(app, "crea");
-      await app.esegui(`__prova.dialogo().querySelector("form").requestSubmit(); return true;`);
-      await finché(
-        () =>
-          app.esegui(
-            `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-          ),
-        10_000,
-        "scelta del luogo",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `return location.hash === "#/login" && document.querySelector(".ed") != null;`,
-          ),
-        60_000,
-        "Bunch creato",
-      );
+      await creaBunch(app, true);
 
       const file = await readdir(dove);
       assert.deepEqual(file, ["Personale.morvel"]);
@@ -327,6 +331,219 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
         .esegui(`__prova.clicca("Esci comunque", __prova.dialogo()); return true;`)
         .catch(() => {});
       assert.equal(await dopo.esito(), 0);
+    } finally {
+      await dopo.chiudi();
+    }
+  } finally {
+    await cartelle.pulisci();
+  }
+});
+
+// The guards of the road: damaged settings fall back field by field, an
+// "Annulla" while the password is checked leaves the Bunch locked, and typed
+// changes in an editor hold the window's close until the user chooses.
+test("damaged settings, a cancelled opening and a dirty editor at close", async () => {
+  const cartelle = await cartelleTemporanee();
+  const dove = join(cartelle.radice, "bunch");
+  await mkdir(dove, { recursive: true });
+  const env = { MORVEL_PROVA_DIALOGHI: dove };
+  try {
+    const app = await avviaApp({ schermo, cartelle, env });
+    try {
+      await prepara(app);
+      // "abc" minutes once locked every Bunch within seconds.
+      await app.esegui(
+        `localStorage.setItem("morvel.impostazioni", JSON.stringify({
+           lingua: "klingon", tema: "viola", bloccoMinuti: "abc", appuntiSecondi: -30,
+           sincroniaMinuti: null, riservata: "sì" }));
+         location.reload();
+         return true;`,
+      );
+      await new Promise((ok) => setTimeout(ok, 500));
+      await finché(
+        () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`),
+        20_000,
+        "avvio con le impostazioni danneggiate",
+      );
+      const scelte = () =>
+        app.esegui(
+          `return [...document.querySelectorAll(".segmentato[aria-label]")].map((g) => [
+             g.getAttribute("aria-label"),
+             [...g.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.textContent.trim()),
+           ]);`,
+        );
+      await app.esegui(`location.hash = "#/impostazioni"; return true;`);
+      const gruppi = await finché(
+        async () => {
+          const g = await scelte();
+          return g.length >= 4 ? g : null;
+        },
+        10_000,
+        "impostazioni",
+      );
+      for (const [gruppo, premuti] of gruppi) {
+        assert.equal(premuti.length, 1, `una scelta premuta in «${gruppo}»: ${premuti}`);
+      }
+      assert.ok(
+        ["it", "en"].includes(await app.esegui(`return document.documentElement.lang;`)),
+        "una lingua conosciuta",
+      );
+      assert.notEqual(await app.esegui(`return document.documentElement.dataset.tema;`), "viola");
+
+      await prepara(app);
+      await app.esegui(`location.hash = "#/impostazioni"; return true;`);
+      const blocco = await finché(
+        async () => (await scelte()).find(([g]) => g === "Blocco automatico")?.[1],
+        10_000,
+        "blocco automatico",
+      );
+      assert.deepEqual(blocco, ["10 min"]);
+
+      await app.esegui(`location.hash = "#/cassaforti"; return true;`);
+      await creaBunch(app);
+      await new Promise((ok) => setTimeout(ok, 4000));
+      assert.equal(await app.esegui(`return location.hash;`), "#/login", "il Bunch resta aperto");
+
+      await app.esegui(
+        `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `return location.hash === "#/cassaforti" && __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+          ),
+        10_000,
+        "bloccato",
+      );
+
+      // "Annulla" while the key is derived: nothing opens, not even later.
+      await apriConPassword(app, PASSWORD);
+      await finché(
+        () =>
+          app.esegui(
+            `return __prova.dialogo()?.querySelector("[role=status]")?.textContent === "Verifico la password…";`,
+          ),
+        10_000,
+        "verifica in corso",
+      );
+      assert.ok(await app.esegui(`return __prova.clicca("Annulla", __prova.dialogo());`));
+      await new Promise((ok) => setTimeout(ok, 8000));
+      assert.equal(await app.esegui(`return location.hash;`), "#/cassaforti");
+      assert.ok(
+        await app.esegui(
+          `return __prova.dialogo() == null && __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+        ),
+        "il Bunch resta chiuso",
+      );
+
+      await apriConPassword(app, PASSWORD);
+      await finché(
+        () => app.esegui(`return location.hash === "#/login" && __prova.dialogo() == null;`),
+        60_000,
+        "aperto",
+      );
+
+      // A login being typed holds the close; "Annulla" keeps the text.
+      await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
+      await finché(
+        () =>
+          app.esegui(
+            `const c = document.querySelector('form.modulo--login [name="descrizione"]');
+             return c != null && __prova.scrivi(c, "Bozza da non perdere");`,
+          ),
+        10_000,
+        "editor",
+      );
+      const dialogoUscita = () =>
+        finché(
+          () =>
+            app.esegui(
+              `return (__prova.dialogo()?.textContent ?? "").includes("Ci sono modifiche non salvate in un login.");`,
+            ),
+          30_000,
+          "dialogo di uscita",
+        );
+      // The answer can be lost when the exit dialog opens at the same moment;
+      // the dialog itself is what is checked.
+      await app.invoca("prova:chiudi").catch(() => {});
+      await dialogoUscita();
+      await foto(app, "uscita-modifiche");
+      assert.ok(await app.esegui(`return __prova.clicca("Annulla", __prova.dialogo());`));
+      await new Promise((ok) => setTimeout(ok, 1000));
+      assert.equal(
+        await app.esegui(
+          `return __prova.dialogo() == null ? document.querySelector('form.modulo--login [name="descrizione"]')?.value : "dialogo aperto";`,
+        ),
+        "Bozza da non perdere",
+      );
+
+      await app.invoca("prova:chiudi").catch(() => {});
+      await dialogoUscita();
+      await app
+        .esegui(`__prova.clicca("Esci comunque", __prova.dialogo()); return true;`)
+        .catch(() => {});
+      assert.equal(await app.esito(), 0);
+    } finally {
+      await app.chiudi();
+    }
+  } finally {
+    await cartelle.pulisci();
+  }
+});
+
+// One file reached through a symlinked folder is the replica already known:
+// adding it again adds nothing and says so.
+test("the same file through a symlinked folder is not a second replica", async () => {
+  const cartelle = await cartelleTemporanee();
+  const dove = join(cartelle.radice, "bunch");
+  const collegamento = join(cartelle.radice, "collegamento");
+  await mkdir(dove, { recursive: true });
+  await symlink(dove, collegamento);
+  try {
+    const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+    try {
+      await prepara(app);
+      await creaBunch(app);
+    } finally {
+      await app.chiudi();
+    }
+
+    const dopo = await avviaApp({
+      schermo,
+      cartelle,
+      env: { MORVEL_PROVA_DIALOGHI: collegamento },
+    });
+    try {
+      await prepara(dopo);
+      await finché(
+        () =>
+          dopo.esegui(
+            `return __prova.clicca("Aggiungi una replica esistente", document.querySelector("main"));`,
+          ),
+        20_000,
+        "pulsante Aggiungi",
+      );
+      await finché(
+        () =>
+          dopo.esegui(
+            `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+          ),
+        10_000,
+        "scelta del luogo",
+      );
+      const avviso = await finché(
+        () =>
+          dopo.esegui(
+            `const t = document.querySelector(".snackbar")?.textContent ?? ""; return t.includes("Personale") ? t : null;`,
+          ),
+        30_000,
+        "avviso",
+      );
+      assert.match(
+        avviso,
+        /Questo luogo è già una replica di «Personale»: non c'è nulla da aggiungere\./,
+      );
+      assert.deepEqual(await readdir(dove), ["Personale.morvel"]);
     } finally {
       await dopo.chiudi();
     }

@@ -19,6 +19,7 @@ export * from "./cartella-browser";
 export * from "./file-browser";
 export * from "./apri-salva";
 export * from "./archivio-browser";
+export * from "./stesso-file";
 export type { FiltroDialogo, OpzioniApri, OpzioniSalva } from "./dialoghi-ospite";
 
 /**

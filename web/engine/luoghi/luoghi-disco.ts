@@ -417,6 +417,15 @@ export function montaggioDi(percorso: string): Promise<Montaggio> {
   return chiamaComando<Montaggio>("montaggio_di", { percorso });
 }
 
+/**
+ * `percorso` with its links resolved by the host; as given where there is
+ * no host to ask.
+ */
+export async function percorsoRisolto(percorso: string): Promise<string> {
+  if (!inApp()) return percorso;
+  return (await montaggioDi(percorso)).percorso;
+}
+
 // What the host says of a disk replica's mount; null where there is no host
 // to ask, or the replica is no disk path.
 async function montaggioDellaCopia(copia: Copia): Promise<Montaggio | null> {

@@ -562,6 +562,15 @@ export async function aggiungiReplicaEsistente(ui: Interfaccia): Promise<void> {
         undefined,
         10_000,
       );
+    } else if (r.esito === "presente") {
+      ui.avviso(
+        traduci(
+          "Questo luogo è già una replica di «{0}»: non c'è nulla da aggiungere.",
+          r.voce.etichetta,
+        ),
+        undefined,
+        10_000,
+      );
     } else if (r.sorella) {
       ui.avviso(
         traduci("Aggiunta come replica di «{0}» e allineata.", r.voce.etichetta),

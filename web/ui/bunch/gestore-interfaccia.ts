@@ -9,7 +9,7 @@
 
 import { ErroreCassaforte } from "../../engine/base";
 import { Cassaforte } from "../../engine/cassaforte";
-import type { Luogo } from "../../engine/luoghi";
+import { percorsoRisolto, rifGiaRegistrato, type Luogo } from "../../engine/luoghi";
 import type { InfoCopia, Registro, Voce } from "../../engine/registro";
 import {
   Gestore,
@@ -96,8 +96,14 @@ export class GestoreInterfaccia extends Gestore<Cassaforte> {
   ): Promise<{ voce: Voce; sorella: boolean; esito: string }> {
     const testata = await Cassaforte.leggiTestata(luogo);
     if (testata === null) throw new ErroreCassaforte(TESTO_SENZA_BUNCH);
-    const sorella = this.registro.voce(testata.id) !== undefined;
-    const r = await this.registro.aggiungiCopia(testata, info);
+    const nota = this.registro.voce(testata.id);
+    const sorella = nota !== undefined;
+    // The same file reached through another path is the replica already known.
+    const stesso = await rifGiaRegistrato(nota?.copie ?? [], info, percorsoRisolto);
+    const r = await this.registro.aggiungiCopia(
+      testata,
+      stesso === null ? info : { ...info, rif: stesso },
+    );
     this.luoghi.set(r.copia.id, Promise.resolve(luogo));
     if (sorella) await this.riallinea(testata.id, testata);
     this.avvisa();

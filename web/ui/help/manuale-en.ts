@@ -39,7 +39,7 @@ On the **Bunch** panel choose "Create a Bunch", give it a name, choose where the
 
 ### 2.2 Adding a replica
 
-"Add an existing replica" (in the **Bunch** panel and in the menu) tells morvel about a Bunch file that already exists, for example a copy on another device or on Google Drive.
+"Add an existing replica" (in the **Bunch** panel and in the menu) tells morvel about a Bunch file that already exists, for example a copy on another device or on Google Drive. A file that is already a replica, even when reached another way (a linked folder), is not added twice: morvel says it already knows it.
 
 ### 2.3 Using your logins
 

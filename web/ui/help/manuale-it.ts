@@ -40,7 +40,7 @@ Dal pannello **Bunch** scegli «Crea un Bunch», dagli un nome, scegli dove tene
 
 ### 2.2 Aggiungere una replica
 
-«Aggiungi una replica esistente» (nel pannello **Bunch** e nel menu) fa conoscere a morvel un file del Bunch che c'è già, per esempio una copia su un altro dispositivo o su Google Drive.
+«Aggiungi una replica esistente» (nel pannello **Bunch** e nel menu) fa conoscere a morvel un file del Bunch che c'è già, per esempio una copia su un altro dispositivo o su Google Drive. Un file che è già una replica, anche raggiunto per un'altra strada (una cartella collegata), non viene aggiunto una seconda volta: morvel dice che lo conosce già.
 
 ### 2.3 Usare i login
 

@@ -195,6 +195,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Crea «{0}»": "Create “{0}”",
   "Questa replica di «{0}» è già nota qui, ma dissociata: riassociala dal suo Bunch.":
     "This replica of “{0}” is already known here, but dissociated: associate it again from its Bunch.",
+  "Questo luogo è già una replica di «{0}»: non c'è nulla da aggiungere.":
+    "This place is already a replica of “{0}”: there is nothing to add.",
   "Aggiunta come replica di «{0}» e allineata.": "Added as a replica of “{0}” and brought in line.",
   "Bunch «{0}» aggiunto (impronta {1}): aprilo con la sua password.":
     "Bunch “{0}” added (fingerprint {1}): open it with its password.",

@@ -6,6 +6,7 @@ import {
   dataRelativa,
   inizialeDi,
   nomeHost,
+  pezziDaSpezzare,
   piega,
   tagliTermini,
 } from "./formato";
@@ -94,5 +95,20 @@ describe("dates", () => {
     );
     expect(dataRelativa(new Date(2024, 4, 1, 8, 0).toISOString(), "it", adesso)).toBe("01/05/2024");
     expect(dataOra(new Date(2024, 0, 2, 3, 4).toISOString(), "en")).toBe("02/01/2024, 03:04");
+  });
+});
+
+describe("where a value may break", () => {
+  it.each([
+    ["anna.rossi@example.org", ["anna", ".rossi@", "example", ".org"]],
+    ["https://a.it/x_y", ["https:/", "/", "a", ".it/", "x", "_y"]],
+    ["mario+posta@ex-ample.com", ["mario", "+posta@", "ex", "-ample", ".com"]],
+    ["parolalunga", ["parolalunga"]],
+    ["", []],
+    ["@..", ["@", ".", "."]],
+  ])("%s", (testo, atteso) => {
+    const pezzi = pezziDaSpezzare(testo);
+    expect(pezzi).toEqual(atteso);
+    expect(pezzi.join("")).toBe(testo);
   });
 });

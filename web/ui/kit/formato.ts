@@ -148,3 +148,14 @@ export function evidenziaTermini(
   if (da < testo.length) pezzi.push(testo.slice(da));
   return pezzi;
 }
+
+/**
+ * `testo` cut where an address or a name may break: after "@" and "/", and
+ * before ".", "-", "_", "+" and "?". Joined back, the pieces are `testo`.
+ * A value shown with a break opportunity between pieces wraps at those
+ * points and falls back to breaking between letters only when a piece alone
+ * is wider than its column.
+ */
+export function pezziDaSpezzare(testo: string): string[] {
+  return testo.split(/(?<=[@/])|(?=[.\-_+?])/u).filter((p) => p !== "");
+}

@@ -12,19 +12,28 @@ import {
   inizialeDi,
   linguaAttuale,
   nomeHost,
+  pezziDaSpezzare,
   pulsanteIcona,
+  sostituisciFigli,
   traduci,
 } from "../kit";
 import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
 
 const MASCHERA = "••••••••";
 
+// A value with a break opportunity at each point where an address may
+// break, so a long e-mail in a narrow column wraps after its "@" or before
+// a dot instead of between two letters.
+function testoSpezzabile(testo: string): Array<string | HTMLElement> {
+  return pezziDaSpezzare(testo).flatMap((p, i) => (i === 0 ? [p] : [creaNodo("wbr"), p]));
+}
+
 function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
   const nascosto = e.segreto || ui.imp.riservata;
   const valore = creaNodo(
     "span",
     { class: "elemento__valore mono" },
-    nascosto ? MASCHERA : e.valore,
+    nascosto ? MASCHERA : testoSpezzabile(e.valore),
   );
   let mostrato = !nascosto;
   return creaNodo(
@@ -38,7 +47,7 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
       nascosto &&
         pulsanteIcona("visibility", traduci("Mostra"), (ev) => {
           mostrato = !mostrato;
-          valore.textContent = mostrato ? e.valore : MASCHERA;
+          sostituisciFigli(valore, mostrato ? testoSpezzabile(e.valore) : MASCHERA);
           const b = ev.currentTarget as HTMLElement;
           b.replaceChildren(creaIcona(mostrato ? "visibility_off" : "visibility"));
           b.setAttribute("aria-pressed", String(mostrato));
@@ -152,9 +161,9 @@ export function dettaglioLogin(
                 ? creaNodo(
                     "a",
                     { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
-                    nomeHost(v),
+                    testoSpezzabile(nomeHost(v)),
                   )
-                : v,
+                : testoSpezzabile(v),
             ),
           );
         }),
