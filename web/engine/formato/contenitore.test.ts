@@ -317,6 +317,17 @@ describe("damage in the middle of a container", () => {
       { nomi: tutti.filter((n) => n !== "seg/s2.kz") },
     ],
     [
+      // Read from the lowered end, the next header is text: what follows a
+      // frame that failed its hash is damage, never a newer version's block.
+      "a middle data length lowered, and a flipped byte in the last block",
+      () => {
+        const d = conL(3, -30);
+        d[d.length - 2] ^= 1;
+        return d;
+      },
+      { nomi: tutti.slice(0, 3), danneggiato: true },
+    ],
+    [
       "a torn append at the end",
       () => sano4().subarray(0, inizio(4) + 30),
       { nomi: tutti.slice(0, 4), troncato: true },

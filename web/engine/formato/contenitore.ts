@@ -297,6 +297,9 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     // never cut as a tail.
     if (q === "esaurita") esito.danneggiato = true;
     else if (c.esito === "troncato") esito.troncato = true;
+    // An unknown header right after a frame that failed its hash is what a
+    // damaged length reads as, not a block of a newer version.
+    else if (primaDiQuesta !== null) esito.danneggiato = true;
     else esito.illeggibile = true;
     if (esito.danneggiato) {
       esito.scartati++;
