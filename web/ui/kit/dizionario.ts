@@ -479,4 +479,11 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "The Bunch was in the Google Drive for desktop folder, in a file not made by morvel: I made a copy of it on Google Drive online (“{0}”) and use that. I did not touch the file in the folder: delete it yourself when it is no longer needed.",
   "Cartella di Google Drive per il desktop: creo il file su Google Drive online (via API), così nessuna modifica si perde. Con lo stesso account comparirà comunque in quella cartella.":
     "A Google Drive for desktop folder: I create the file on Google Drive online (through the API), so no change is lost. With the same account it will show up in that folder anyway.",
+  "Il file è troppo grande una volta decompresso (oltre 64 MiB): non lo leggo.":
+    "The file is too large once decompressed (over 64 MiB): I will not read it.",
+  "L'archivio contiene troppi file (oltre 1000): non lo leggo.":
+    "The archive holds too many files (over 1000): I will not read it.",
+  "Password dello ZIP sbagliata, o archivio rovinato.": "Wrong ZIP password, or damaged archive.",
+  "Il file gzip è rovinato o incompleto.": "The gzip file is damaged or incomplete.",
+  "L'archivio ZIP è rovinato o non si legge.": "The ZIP archive is damaged or cannot be read.",
 });
