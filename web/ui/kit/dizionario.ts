@@ -486,4 +486,11 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Password dello ZIP sbagliata, o archivio rovinato.": "Wrong ZIP password, or damaged archive.",
   "Il file gzip è rovinato o incompleto.": "The gzip file is damaged or incomplete.",
   "L'archivio ZIP è rovinato o non si legge.": "The ZIP archive is damaged or cannot be read.",
+  "Dal file «{0}» ({1}): {2} login con {3} elementi, di cui {4} obsoleti.":
+    "From the file “{0}” ({1}): {2} logins with {3} elements, {4} of them obsolete.",
+  "{0} righe lette con correzioni automatiche.": "{0} lines read with automatic corrections.",
+  "{0} righe illeggibili (righe {1}).": "{0} unreadable lines (lines {1}).",
+  "Campi sconosciuti, non importati: {0}.": "Unknown fields, not imported: {0}.",
+  "I login con lo stesso codice si aggiornano invece di duplicarsi.":
+    "Logins with the same code are updated instead of duplicated.",
 });

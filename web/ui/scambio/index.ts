@@ -7,3 +7,7 @@
 export * from "./errori";
 export * from "./scrittura";
 export * from "./pacchetti";
+export * from "./json-tollerante";
+export * from "./date-importate";
+export { blocchiXml, decodificaEntita, leggiRecordXml } from "./lettura-xml";
+export * from "./lettura";
