@@ -493,4 +493,44 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Campi sconosciuti, non importati: {0}.": "Unknown fields, not imported: {0}.",
   "I login con lo stesso codice si aggiornano invece di duplicarsi.":
     "Logins with the same code are updated instead of duplicated.",
+  "Esporta {0}": "Export {0}",
+  Esporta: "Export",
+  "ZIP con password": "Password-protected ZIP",
+  "cifrato, consigliato": "encrypted, recommended",
+  "Compresso gzip": "gzip-compressed",
+  "più piccolo, ma leggibile da chiunque": "smaller, but readable by anyone",
+  "In chiaro": "Plain",
+  "leggibile da chiunque": "readable by anyone",
+  "Lo ZIP è cifrato con AES-256: senza la sua password non si legge. Si apre con 7-Zip, Keka, The Unarchiver, WinRAR o Windows 11 (NON con «Utility Archivio» di macOS). Usa una password diversa da quella del Bunch.":
+    "The ZIP is encrypted with AES-256: without its password it cannot be read. It opens with 7-Zip, Keka, The Unarchiver, WinRAR or Windows 11 (NOT with macOS “Archive Utility”). Use a password different from the Bunch’s.",
+  "Password dello ZIP (almeno {0} caratteri)": "ZIP password (at least {0} characters)",
+  "Ripeti la password dello ZIP": "Repeat the ZIP password",
+  "Il file conterrà TUTTE le password di «{0}» in chiaro{1}: chiunque lo legga (un programma di backup, la sincronizzazione del cloud, chi usa questo computer) vede tutto. Salvalo in un posto sicuro, usalo e cancellalo appena puoi.":
+    "The file will hold ALL the passwords of “{0}” in plain text{1}: anyone who reads it (a backup program, cloud synchronisation, whoever uses this computer) sees everything. Save it somewhere safe, use it and delete it as soon as you can.",
+  " (compresso con gzip, che NON ha password)": " (compressed with gzip, which has NO password)",
+  "Come salvo il file": "How to save the file",
+  "Password del Bunch (di nuovo)": "Bunch password (again)",
+  "Ho capito che cosa contiene il file e chi lo può leggere.":
+    "I understand what the file holds and who can read it.",
+  "L'esportazione in chiaro si fa dal computer (app desktop o browser): sul telefono il file finirebbe fra i file condivisi.":
+    "Plain exports are made from a computer (desktop app or browser): on a phone the file would end up among shared files.",
+  "Apri il Bunch per esportarne i login.": "Open the Bunch to export its logins.",
+  "Preparo l'esportazione…": "Preparing the export…",
+  "Verifico la password.": "Checking the password.",
+  "Il file è cifrato: tieni da parte la password dello ZIP.":
+    "The file is encrypted: keep the ZIP password safe.",
+  "Il file NON è protetto: cancellalo appena puoi.":
+    "The file is NOT protected: delete it as soon as you can.",
+  "Dove salvo l'esportazione?": "Where should I save the export?",
+  "Esportati {0} login in {1}. {2}": "Exported {0} logins to {1}. {2}",
+  "Esportati {0} login in {1} (Download). {2}": "Exported {0} logins to {1} (Downloads). {2}",
+  "Esporta «{0}»": "Export “{0}”",
+  "File morvel cifrato": "Encrypted morvel file",
+  "Il Bunch intero, cifrato: si apre solo con la password. Per un altro dispositivo o una copia di sicurezza.":
+    "The whole Bunch, encrypted: it opens only with the password. For another device or a backup.",
+  "Tutti i login, per reimportarli con «Importa»: in un ZIP con password, compresso o in chiaro.":
+    "All the logins, to import again with “Import”: in a password-protected ZIP, compressed or plain.",
+  "Come il JSON, in XML, per altri programmi: in un ZIP con password, compresso o in chiaro.":
+    "Like the JSON, in XML, for other programs: in a password-protected ZIP, compressed or plain.",
+  "Esporta i login": "Export the logins",
 });

@@ -11,3 +11,4 @@ export * from "./json-tollerante";
 export * from "./date-importate";
 export { blocchiXml, decodificaEntita, leggiRecordXml } from "./lettura-xml";
 export * from "./lettura";
+export * from "./dialogo-esporta";

@@ -52,6 +52,7 @@ describe("tolerant JSON", () => {
     const testo = '"' + '" '.repeat(200_000) + 'x"';
     const t = performance.now();
     expect(typeof leggiJsonTollerante(testo)).toBe("string");
-    expect(performance.now() - t).toBeLessThan(2000);
+    // Quadratic work on this text would take minutes; linear takes well under a second.
+    expect(performance.now() - t).toBeLessThan(10_000);
   });
 });

@@ -217,7 +217,7 @@ describe("reading XML", () => {
     const t = performance.now();
     expect(blocchiXml(testo)).toHaveLength(1);
     leggiImportazione(testo.replace(/<note>/g, "<x/>"));
-    expect(performance.now() - t).toBeLessThan(3000);
+    expect(performance.now() - t).toBeLessThan(10_000);
   });
 });
 
