@@ -533,4 +533,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Come il JSON, in XML, per altri programmi: in un ZIP con password, compresso o in chiaro.":
     "Like the JSON, in XML, for other programs: in a password-protected ZIP, compressed or plain.",
   "Esporta i login": "Export the logins",
+  "Password dello ZIP": "ZIP password",
+  "«{0}» è un archivio ZIP cifrato: scrivi la password scelta quando l'hai esportato.":
+    "“{0}” is an encrypted ZIP archive: type the password chosen when you exported it.",
 });

@@ -4,7 +4,7 @@
 // native save dialog in the app, a download in a browser).
 
 import { Cassaforte } from "../../engine/cassaforte";
-import { azzera, azzeraIdentita } from "../../engine/cripto";
+import { azzera } from "../../engine/cripto";
 import type { TestataBunch } from "../../engine/formato";
 import { inApp, inAppAndroid, salvaConNome } from "../../engine/luoghi";
 import { ErroreCassaforte } from "../../engine/base";
@@ -228,9 +228,7 @@ function chiediModo(
 
 /** Checks the Bunch password against the open Bunch's header; the key is wiped at once. */
 async function verificaPassword(c: CassaforteEsportabile, password: string): Promise<void> {
-  const { chiave, identita } = await Cassaforte.sbloccaCompleto(c.testata, password);
-  azzera(chiave);
-  azzeraIdentita(identita);
+  azzera(await Cassaforte.sblocca(c.testata, password));
 }
 
 function scarica(dati: Uint8Array, nome: string, tipo: string): void {

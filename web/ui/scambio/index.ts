@@ -12,3 +12,4 @@ export * from "./date-importate";
 export { blocchiXml, decodificaEntita, leggiRecordXml } from "./lettura-xml";
 export * from "./lettura";
 export * from "./dialogo-esporta";
+export * from "./lettura-file";
