@@ -69,6 +69,8 @@ export const campiNoti: readonly string[] = [
   ]),
 ];
 
+const insiemeCampiNoti: ReadonlySet<string> = new Set(campiNoti);
+
 /** An import entry as the planning takes it. */
 export interface VoceImportazione extends VoceImportata {
   se: "crea-o-aggiungi";
@@ -179,7 +181,7 @@ export function voceDaRecord(record: object): { voce: VoceImportazione; ignorati
       if (e) voce.elementi.push(e);
     }
   }
-  const ignorati = [...campi.keys()].filter((k) => !campiNoti.includes(k));
+  const ignorati = [...campi.keys()].filter((k) => !insiemeCampiNoti.has(k));
   return { voce, ignorati };
 }
 
