@@ -28,13 +28,13 @@ import {
   type VoceMenu,
 } from "../kit";
 import { ErroreScambio } from "./errori";
-import { impacchetta, MINIMO_PASSWORD_ZIP, type ModoPacchetto } from "./pacchetti";
+import { impacchetta, MINIMO_PASSWORD_ZIP, type ModoPacchetto, type Pacchetto } from "./pacchetti";
 import { esportaJson, esportaXml, ordinaPerCodice, type VoceEsportazione } from "./scrittura";
 
 export type FormatoEsportazione = "json" | "xml";
 
 /** The open Bunch as the export needs it: its logins and its header, to check the password. */
-interface CassaforteEsportabile extends CassaforteVista {
+export interface CassaforteEsportabile extends CassaforteVista {
   readonly testata: TestataBunch;
 }
 
@@ -80,7 +80,7 @@ function percorsiProtetti(r: RegistroVista): readonly string[] {
   return typeof conPercorsi.percorsiRepliche === "function" ? conPercorsi.percorsiRepliche() : [];
 }
 
-interface SceltaEsportazione {
+export interface SceltaEsportazione {
   modo: ModoPacchetto;
   password: string;
   zip: string;
@@ -231,6 +231,31 @@ async function verificaPassword(c: CassaforteEsportabile, password: string): Pro
   azzera(await Cassaforte.sblocca(c.testata, password));
 }
 
+/**
+ * Checks the Bunch password, then writes and packs the export. The
+ * passwords in `scelta` are dropped once used, on every path.
+ */
+export async function preparaEsportazione(
+  aperta: CassaforteEsportabile,
+  etichetta: string,
+  formato: FormatoEsportazione,
+  scelta: SceltaEsportazione,
+  passo: (testo: string) => void = () => {},
+): Promise<Pacchetto & { quanti: number }> {
+  try {
+    passo(traduci("Verifico la password."));
+    await verificaPassword(aperta, scelta.password);
+    scelta.password = "";
+    const voci = vociEsportazione(aperta);
+    const testo = formato === "json" ? esportaJson(voci) : esportaXml(voci);
+    const nome = nomeEsportazione(etichetta, formato);
+    return { quanti: voci.length, ...(await impacchetta(testo, nome, scelta.modo, scelta.zip)) };
+  } finally {
+    scelta.password = "";
+    scelta.zip = "";
+  }
+}
+
 function scarica(dati: Uint8Array, nome: string, tipo: string): void {
   const url = URL.createObjectURL(new Blob([dati as Uint8Array<ArrayBuffer>], { type: tipo }));
   const a = creaNodo("a", { href: url, download: nome, hidden: true });
@@ -265,25 +290,9 @@ export async function esportaLogin(
   const scelta = await chiediModo(formato, voce.etichetta);
   if (!scelta) return;
   try {
-    const pacchetto = await conAvanzamento(traduci("Preparo l'esportazione…"), async (passo) => {
-      passo(traduci("Verifico la password."));
-      try {
-        await verificaPassword(aperta, scelta.password);
-      } finally {
-        scelta.password = "";
-      }
-      const voci = vociEsportazione(aperta);
-      const testo = formato === "json" ? esportaJson(voci) : esportaXml(voci);
-      const nome = nomeEsportazione(voce.etichetta, formato);
-      try {
-        return {
-          quanti: voci.length,
-          ...(await impacchetta(testo, nome, scelta.modo, scelta.zip)),
-        };
-      } finally {
-        scelta.zip = "";
-      }
-    });
+    const pacchetto = await conAvanzamento(traduci("Preparo l'esportazione…"), (passo) =>
+      preparaEsportazione(aperta, voce.etichetta, formato, scelta, passo),
+    );
     const nota =
       scelta.modo === "zip"
         ? traduci("Il file è cifrato: tieni da parte la password dello ZIP.")
