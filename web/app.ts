@@ -6,8 +6,9 @@ import "./public/stile.css";
 import { GestoreInterfaccia, schermiBunch } from "./ui/bunch";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
+import { schermiScambio } from "./ui/scambio";
 
 void avvio({
   creaGestore: (registro, fabbrica) => new GestoreInterfaccia(registro, fabbrica),
-  schermi: [schermiBunch, schermiLogin],
+  schermi: [schermiBunch, schermiLogin, schermiScambio],
 });

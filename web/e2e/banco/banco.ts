@@ -21,6 +21,7 @@ import {
 } from "../../ui/guscio";
 import { conAvanzamento, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
+import { schermiScambio } from "../../ui/scambio";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -147,7 +148,8 @@ class GestoreCompletoDiProva extends GestoreDiProva {
     });
     this.aperta = {
       id: "b1",
-      testata: { etichetta },
+      // Header parameters below the floor: the export's password check refuses them.
+      testata: { etichetta, kdf: { ops: 0, mem: 0, sale: "" } } as { etichetta: string },
       elenco: () => [voce()],
       corpo: () => this.corpo,
     };
@@ -194,7 +196,11 @@ function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogi
 
 const completo = new URLSearchParams(location.search).has("completo");
 const gestore = completo ? new GestoreCompletoDiProva() : new GestoreDiProva();
-const ui = new Guscio(gestore, { puoChiedere: false }, [schermiBunch, schermiLogin]);
+const ui = new Guscio(gestore, { puoChiedere: false }, [
+  schermiBunch,
+  schermiLogin,
+  schermiScambio,
+]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
 

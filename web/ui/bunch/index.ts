@@ -5,3 +5,4 @@
 
 export { schermiBunch } from "./pannello-bunch";
 export { GestoreInterfaccia } from "./gestore-interfaccia";
+export { nomeFileBunch } from "./nomi-file";

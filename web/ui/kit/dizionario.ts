@@ -500,4 +500,61 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "The Bunch was in the Google Drive for desktop folder, in a file not made by morvel: I made a copy of it on Google Drive online (“{0}”) and use that. I did not touch the file in the folder: delete it yourself when it is no longer needed.",
   "Cartella di Google Drive per il desktop: creo il file su Google Drive online (via API), così nessuna modifica si perde. Con lo stesso account comparirà comunque in quella cartella.":
     "A Google Drive for desktop folder: I create the file on Google Drive online (through the API), so no change is lost. With the same account it will show up in that folder anyway.",
+  "Il file è troppo grande una volta decompresso (oltre 64 MiB): non lo leggo.":
+    "The file is too large once decompressed (over 64 MiB): I will not read it.",
+  "L'archivio contiene troppi file (oltre 1000): non lo leggo.":
+    "The archive holds too many files (over 1000): I will not read it.",
+  "Password dello ZIP sbagliata, o archivio rovinato.": "Wrong ZIP password, or damaged archive.",
+  "Il file gzip è rovinato o incompleto.": "The gzip file is damaged or incomplete.",
+  "L'archivio ZIP è rovinato o non si legge.": "The ZIP archive is damaged or cannot be read.",
+  "Dal file «{0}» ({1}): {2} login con {3} elementi, di cui {4} obsoleti.":
+    "From the file “{0}” ({1}): {2} logins with {3} elements, {4} of them obsolete.",
+  "{0} righe lette con correzioni automatiche.": "{0} lines read with automatic corrections.",
+  "{0} righe illeggibili (righe {1}).": "{0} unreadable lines (lines {1}).",
+  "Campi sconosciuti, non importati: {0}.": "Unknown fields, not imported: {0}.",
+  "I login con lo stesso codice si aggiornano invece di duplicarsi.":
+    "Logins with the same code are updated instead of duplicated.",
+  "Esporta {0}": "Export {0}",
+  Esporta: "Export",
+  "ZIP con password": "Password-protected ZIP",
+  "cifrato, consigliato": "encrypted, recommended",
+  "Compresso gzip": "gzip-compressed",
+  "più piccolo, ma leggibile da chiunque": "smaller, but readable by anyone",
+  "In chiaro": "Plain",
+  "leggibile da chiunque": "readable by anyone",
+  "Lo ZIP è cifrato con AES-256: senza la sua password non si legge. Si apre con 7-Zip, Keka, The Unarchiver, WinRAR o Windows 11 (NON con «Utility Archivio» di macOS). Usa una password diversa da quella del Bunch.":
+    "The ZIP is encrypted with AES-256: without its password it cannot be read. It opens with 7-Zip, Keka, The Unarchiver, WinRAR or Windows 11 (NOT with macOS “Archive Utility”). Use a password different from the Bunch’s.",
+  "Password dello ZIP (almeno {0} caratteri)": "ZIP password (at least {0} characters)",
+  "Ripeti la password dello ZIP": "Repeat the ZIP password",
+  "Il file conterrà TUTTE le password di «{0}» in chiaro{1}: chiunque lo legga (un programma di backup, la sincronizzazione del cloud, chi usa questo computer) vede tutto. Salvalo in un posto sicuro, usalo e cancellalo appena puoi.":
+    "The file will hold ALL the passwords of “{0}” in plain text{1}: anyone who reads it (a backup program, cloud synchronisation, whoever uses this computer) sees everything. Save it somewhere safe, use it and delete it as soon as you can.",
+  " (compresso con gzip, che NON ha password)": " (compressed with gzip, which has NO password)",
+  "Come salvo il file": "How to save the file",
+  "Password del Bunch (di nuovo)": "Bunch password (again)",
+  "Ho capito che cosa contiene il file e chi lo può leggere.":
+    "I understand what the file holds and who can read it.",
+  "L'esportazione in chiaro si fa dal computer (app desktop o browser): sul telefono il file finirebbe fra i file condivisi.":
+    "Plain exports are made from a computer (desktop app or browser): on a phone the file would end up among shared files.",
+  "Apri il Bunch per esportarne i login.": "Open the Bunch to export its logins.",
+  "Preparo l'esportazione…": "Preparing the export…",
+  "Verifico la password.": "Checking the password.",
+  "Il file è cifrato: tieni da parte la password dello ZIP.":
+    "The file is encrypted: keep the ZIP password safe.",
+  "Il file NON è protetto: cancellalo appena puoi.":
+    "The file is NOT protected: delete it as soon as you can.",
+  "Dove salvo l'esportazione?": "Where should I save the export?",
+  "Esportati {0} login in {1}. {2}": "Exported {0} logins to {1}. {2}",
+  "Esportati {0} login in {1} (Download). {2}": "Exported {0} logins to {1} (Downloads). {2}",
+  "Esporta «{0}»": "Export “{0}”",
+  "File morvel cifrato": "Encrypted morvel file",
+  "Il Bunch intero, cifrato: si apre solo con la password. Per un altro dispositivo o una copia di sicurezza.":
+    "The whole Bunch, encrypted: it opens only with the password. For another device or a backup.",
+  "Tutti i login, per reimportarli con «Importa»: in un ZIP con password, compresso o in chiaro.":
+    "All the logins, to import again with “Import”: in a password-protected ZIP, compressed or plain.",
+  "Come il JSON, in XML, per altri programmi: in un ZIP con password, compresso o in chiaro.":
+    "Like the JSON, in XML, for other programs: in a password-protected ZIP, compressed or plain.",
+  "Esporta i login": "Export the logins",
+  "Password dello ZIP": "ZIP password",
+  "«{0}» è un archivio ZIP cifrato: scrivi la password scelta quando l'hai esportato.":
+    "“{0}” is an encrypted ZIP archive: type the password chosen when you exported it.",
 });
