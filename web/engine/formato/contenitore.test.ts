@@ -322,7 +322,7 @@ describe("damage in the middle of a container", () => {
       "a middle data length lowered, and a flipped byte in the last block",
       () => {
         const d = conL(3, -30);
-        d[d.length - 2] ^= 1;
+        d[d.length - 2] = d[d.length - 2]! ^ 1;
         return d;
       },
       { nomi: tutti.slice(0, 3), danneggiato: true },
