@@ -120,7 +120,7 @@ Deleting a login removes it from the list, but its history stays in the Bunch. W
 
 ### 4.5 Importing
 
-The ⋮ menu at the top imports a file exported by morvel.
+The ⋮ menu at the top imports a file exported by morvel. Importing is not available in this version yet: an exported file is already read, but its logins are not added to the Bunch yet.
 
 #### 4.5.1 Spreadsheets
 
@@ -155,7 +155,7 @@ A deposit adds logins to a Bunch without opening it: they are applied at the nex
 
 ### 4.10 Exporting and deleting replicas and Bunches
 
-Exporting makes a file with the logins. Deleting a Bunch always takes several confirmations: the Bunch's full name typed, a tick and a wait.
+Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. Deleting a Bunch always takes several confirmations: the Bunch's full name typed, a tick and a wait.
 
 ### 4.11 Users
 

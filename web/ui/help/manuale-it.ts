@@ -121,7 +121,7 @@ Eliminare un login lo toglie dall'elenco, ma la sua storia resta nel Bunch. Se d
 
 ### 4.5 Importare
 
-Dal menu ⋮ in alto si importa un file esportato da morvel.
+Dal menu ⋮ in alto si importa un file esportato da morvel. L'importazione non è ancora disponibile in questa versione: il file esportato si legge già, ma i login non si aggiungono ancora al Bunch.
 
 #### 4.5.1 Fogli di calcolo
 
@@ -156,7 +156,7 @@ Un deposito permette di aggiungere login a un Bunch senza aprirlo: vengono appli
 
 ### 4.10 Esportare e cancellare repliche e Bunch
 
-L'esportazione crea un file con i login. Cancellare un Bunch chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa.
+L'esportazione crea un file con i login: dal menu ⋮ in alto, «Esporta i login», poi JSON (per reimportarli) o XML (per altri programmi), in un ZIP con password (AES-256, almeno 10 caratteri), compresso con gzip o in chiaro. Il file in chiaro contiene le password leggibili da chiunque lo apra. Cancellare un Bunch chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa.
 
 ### 4.11 Utenti
 
