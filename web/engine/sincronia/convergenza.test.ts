@@ -350,6 +350,11 @@ async function giro(seme: number): Promise<void> {
       .sort(),
   );
   for (const e of elenchi) expect(e).toEqual(elenchi[0]);
+  // Another Bunch's segments are kept as blocks but never read as logins.
+  for (const d of dispositivi) {
+    const codici = d.gestore.aperta!.elenco().map((v) => v.testata.codice);
+    expect(codici.filter((c) => c.startsWith("estraneo"))).toEqual([]);
+  }
   for (const d of dispositivi) {
     expect(d.registro.inAttesa()).toBe(guasti.length);
     expect(d.gestore.puoUscire).toBe(true);
