@@ -182,8 +182,9 @@ async function giro(seme: number): Promise<void> {
     await apri(d);
     d.gestore.impostaSincroniaPeriodica(1);
   }
-  // Locking and faults of their own come from a second source, so the
-  // schedule of the other faults stays as it was for each seed.
+  // Locking, and the faults that come with it, draw from a second source:
+  // the other faults keep their own draws, though storage failures drawn
+  // while the devices work still shift with what the devices do.
   const casoBis = casuale(seme + 0x5eed);
 
   const istantanee = new Map<string, Uint8Array | null>();
