@@ -328,6 +328,17 @@ describe("damage in the middle of a container", () => {
       { nomi: tutti.slice(0, 3), danneggiato: true },
     ],
     [
+      // Nothing sound follows the unknown header, but a whole frame does:
+      // a length was damaged, no newer version wrote it.
+      "a flipped byte in the last block, then a header length damaged in the frame before it",
+      () => {
+        const d = conByte(inizio(5) - 1, (x) => x ^ 4);
+        d[inizio(3)] = d[inizio(3)]! ^ 0x10;
+        return d;
+      },
+      { nomi: tutti.slice(0, 3), danneggiato: true },
+    ],
+    [
       "a torn append at the end",
       () => sano4().subarray(0, inizio(4) + 30),
       { nomi: tutti.slice(0, 4), troncato: true },

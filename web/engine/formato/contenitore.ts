@@ -147,22 +147,26 @@ function aperturaIn(dati: Uint8Array, q: number): boolean {
 
 /**
  * The offset of the first frame at or after `da` whose data match its hash,
- * "nessuna" when there is none, "esaurita" when the read spent its budget
- * looking. A torn append leaves nothing sound behind it; a sound frame there
- * means that something in the middle of the file was damaged.
+ * "nessuna" when there is none, "guaste" when there is none but a whole
+ * frame whose data fail their hash stands there, "esaurita" when the read
+ * spent its budget looking. A torn append leaves nothing sound behind it; a
+ * sound frame there means that something in the middle of the file was
+ * damaged.
  */
 function prossimaCorniceSana(
   dati: Uint8Array,
   da: number,
   spesa: Spesa,
   fino = dati.length,
-): number | "nessuna" | "esaurita" {
+): number | "nessuna" | "guaste" | "esaurita" {
   // Only frames that start before `fino` are looked for.
   const vista = dati.subarray(0, Math.min(dati.length, fino + 4));
+  let guaste = false;
+  const nessuna = () => (guaste ? "guaste" : "nessuna");
   let q = Math.max(da + 4, lunghezzaFirma + 4);
   while (q < vista.length) {
     q = vista.indexOf(inizioIntestazioneJson[0]!, q);
-    if (q < 0 || q - 4 >= fino) return "nessuna";
+    if (q < 0 || q - 4 >= fino) return nessuna();
     if (aperturaIn(dati, q)) {
       const inizio = q - 4;
       const h = leggiU32(dati, inizio);
@@ -172,12 +176,13 @@ function prossimaCorniceSana(
         if (c.esito === "cornice") {
           if (!spesa.prendi(c.dati.length)) return "esaurita";
           if (improntaGiusta(c)) return inizio;
+          guaste = true;
         }
       }
     }
     q++;
   }
-  return "nessuna";
+  return nessuna();
 }
 
 /**
@@ -240,7 +245,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
         p = dentro;
         continue;
       }
-      if (dentro === "nessuna") {
+      if (dentro === "nessuna" || dentro === "guaste") {
         const inizioDati = c.fine - c.dati.length;
         guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: c.h };
         tieni(c, p, false);
@@ -297,9 +302,10 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     // never cut as a tail.
     if (q === "esaurita") esito.danneggiato = true;
     else if (c.esito === "troncato") esito.troncato = true;
-    // An unknown header right after a frame that failed its hash is what a
-    // damaged length reads as, not a block of a newer version.
-    else if (primaDiQuesta !== null) esito.danneggiato = true;
+    // An unknown header right after a frame that failed its hash, or before
+    // a whole frame that fails its own, is what a damaged length reads as,
+    // not a block of a newer version.
+    else if (primaDiQuesta !== null || q === "guaste") esito.danneggiato = true;
     else esito.illeggibile = true;
     if (esito.danneggiato) {
       esito.scartati++;

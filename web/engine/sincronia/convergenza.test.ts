@@ -6,9 +6,12 @@
 // once, replicas cut off from devices, storage operations that fail (before
 // or after the write lands), torn tails, bit flips in stored blocks, a
 // frame length damaged in the middle of a file, blocks of a folder with a
-// flipped bit or deleted, and files brought back to an older copy as a cloud
-// client may do. Then the faults heal and the timers
-// run. Every sound replica must then hold the same blocks, every
+// flipped bit or deleted, files brought back to an older copy as a cloud
+// client may do (also while a device has the Bunch locked), frames planted
+// in a file (another Bunch's segment, or a frame carrying a real block's name
+// over other data), and devices that lock the Bunch and open it again
+// between steps. Then the faults heal, every device opens the Bunch, and
+// the timers run. Every sound replica must then hold the same blocks, every
 // acknowledged save must be present and sound in each of them, every device
 // must list the same logins, and every device may exit. A file still
 // damaged in its middle is never written nor cut, and every device names it.
@@ -19,9 +22,17 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { eReplicaDanneggiata } from "../base";
 import { improntaHex, sodioPronto } from "../cripto";
-import { improntaDiBlocco, leggiContenitore } from "../formato";
+import { Cassaforte } from "../cassaforte";
+import {
+  bloccoConIntestazione,
+  concatena,
+  improntaDiBlocco,
+  leggiContenitore,
+  type Blocco,
+} from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
 import {
+  KDF_PROVA,
   Mondo,
   PASSWORD_PROVA,
   blocchiDi,
@@ -39,7 +50,26 @@ const FILE = ["f0", "f1", "f2"];
 const CARTELLE = ["c3", "c4"];
 const RIF = [...FILE, ...CARTELLE];
 
-beforeAll(() => sodioPronto());
+// The segments of another Bunch, planted whole into the shared files: each
+// is a sound block of its own name, which no device can read.
+let estranei: Blocco[] = [];
+
+beforeAll(async () => {
+  await sodioPronto();
+  const luogo = new LuogoMemoria("estraneo");
+  const altro = await nuovoDispositivo(new Mondo(), "estraneo");
+  const c = await Cassaforte.crea(luogo, {
+    etichetta: "Estraneo",
+    password: PASSWORD_PROVA,
+    dispositivo: altro.registro.dispositivo,
+    kdf: KDF_PROVA,
+  });
+  for (let i = 0; i < 3; i++) await c.salva(null, ...loginDiProva("estraneo" + i));
+  c.chiudi();
+  estranei = [...luogo.file]
+    .filter(([nome]) => nome.startsWith("seg/"))
+    .map(([nome, dati]) => ({ nome, dati }));
+});
 afterEach(() => {
   vi.useRealTimers();
 });
@@ -85,6 +115,32 @@ function danneggiaLunghezza(caso: () => number, dati: Uint8Array): Uint8Array {
   return copia;
 }
 
+// A frame planted at the end of a sound file: another Bunch's segment, or a
+// frame named as a block of this Bunch (held here or elsewhere) over other
+// data, whose header either tells the hash of those data or repeats the
+// genuine one. None of them may shadow the real block or reach a device's
+// list.
+function piantaCornice(
+  caso: () => number,
+  dati: Uint8Array,
+  nomiVeri: readonly string[],
+): Uint8Array {
+  const tipo = caso();
+  if (tipo < 0.4 || nomiVeri.length === 0) {
+    return concatena([dati, bloccoConIntestazione(scegli(caso, estranei))]);
+  }
+  const nome = scegli(caso, nomiVeri);
+  const falsi = estranei[0]!.dati.slice();
+  falsi[Math.floor(caso() * falsi.length)]! ^= 1 << Math.floor(caso() * 8);
+  if (tipo < 0.7) return concatena([dati, bloccoConIntestazione({ nome, dati: falsi })]);
+  const intestazione = new TextEncoder().encode(
+    JSON.stringify({ n: nome, l: falsi.length, h: improntaDiBlocco(nome) }),
+  );
+  const lunghezza = new Uint8Array(4);
+  new DataView(lunghezza.buffer).setUint32(0, intestazione.length);
+  return concatena([dati, lunghezza, intestazione, falsi]);
+}
+
 // The start of a frame that never finished arriving.
 function codaStrappata(dati: Uint8Array): Uint8Array {
   const copia = new Uint8Array(dati.length + 9);
@@ -112,7 +168,8 @@ async function giro(seme: number): Promise<void> {
 
   const salvati: Salvataggio[] = [];
   const ultimoSegmento = new Map<string, string>();
-  for (const d of dispositivi) {
+  // Opens the Bunch on a device, noting the segment of each of its saves.
+  const apri = async (d: Dispositivo): Promise<void> => {
     const c = await d.gestore.apri(id, PASSWORD_PROVA);
     const salva = c.salva.bind(c);
     c.salva = async (...a) => {
@@ -120,15 +177,38 @@ async function giro(seme: number): Promise<void> {
       ultimoSegmento.set(d.nome, r.segmento.nome);
       return r;
     };
+  };
+  for (const d of dispositivi) {
+    await apri(d);
     d.gestore.impostaSincroniaPeriodica(1);
   }
+  // Locking, and the faults that come with it, draw from a second source:
+  // the other faults keep their own draws, though storage failures drawn
+  // while the devices work still shift with what the devices do.
+  const casoBis = casuale(seme + 0x5eed);
 
   const istantanee = new Map<string, Uint8Array | null>();
   // Each file as the faults last changed it.
   const lasciati = new Map<string, Uint8Array | null>();
   const ultimoDanno = new Map<string, number>();
   let contatore = 0;
+  // A file changed by a fault from here on.
+  const cambiaFile = (rif: string, dati: Uint8Array | null, passo: number): void => {
+    mondo.file.get(rif)!.dati = dati;
+    ultimoDanno.set(rif, passo);
+    lasciati.set(rif, dati);
+  };
   for (let passo = 0; passo < PASSI; passo++) {
+    // Some devices lock the Bunch, some open it again (a failed opening
+    // leaves it locked until a later step).
+    let bloccati = 0;
+    for (const d of dispositivi) {
+      const scelta = casoBis();
+      if (d.gestore.aperta !== null && scelta < 0.2) d.gestore.chiudi();
+      else if (d.gestore.aperta === null && scelta < 0.6) await apri(d).catch(() => {});
+      if (d.gestore.aperta === null) bloccati++;
+    }
+
     // Damage first: a torn tail, a flipped bit, a damaged frame length, or
     // the file brought back to how it was one step ago.
     const rif = scegli(caso, FILE);
@@ -146,6 +226,23 @@ async function giro(seme: number): Promise<void> {
       if (file.dati !== prima) {
         ultimoDanno.set(rif, passo);
         lasciati.set(rif, file.dati);
+      }
+    }
+    // While a device has the Bunch locked, a cloud client may bring a file
+    // back to an older copy; and frames may be planted at a sound file's end.
+    const rifBis = scegli(casoBis, FILE);
+    const dannoBis = casoBis();
+    const vecchia = istantanee.get(rifBis);
+    const attuale = mondo.file.get(rifBis)!.dati;
+    if (bloccati > 0 && dannoBis < 0.4 && vecchia) {
+      cambiaFile(rifBis, vecchia, passo);
+    } else if (dannoBis >= 0.4 && dannoBis < 0.7 && attuale !== null) {
+      const lettura = leggiContenitore(attuale);
+      if (!lettura.danneggiato && !lettura.troncato && !lettura.illeggibile) {
+        const nomiVeri = new Set<string>();
+        for (const r of RIF) for (const n of (await blocchiDi(mondo, r)).keys()) nomiVeri.add(n);
+        const veri = [...nomiVeri].filter((n) => n.startsWith("seg/")).sort();
+        cambiaFile(rifBis, piantaCornice(casoBis, attuale, veri), passo);
       }
     }
     for (const r of FILE) istantanee.set(r, mondo.file.get(r)!.dati);
@@ -178,7 +275,10 @@ async function giro(seme: number): Promise<void> {
       const azione = caso();
       // Some devices sync while they save.
       if (azione > 0.4 && azione < 0.6) lavori.push(d.gestore.riallinea(id));
-      if (azione < 0.6) {
+      if (d.gestore.aperta === null) {
+        // A locked Bunch still synchronises.
+        if (azione < 0.85) lavori.push(d.gestore.riallinea(id));
+      } else if (azione < 0.6) {
         const elenco = d.gestore.aperta!.elenco();
         const modifica = elenco.length > 0 && caso() < 0.3 ? scegli(caso, elenco) : null;
         const [t, corpo] = loginDiProva(
@@ -218,6 +318,7 @@ async function giro(seme: number): Promise<void> {
   // block finds what no copy read.
   mondo.tagli.clear();
   mondo.guasti = 0;
+  for (const d of dispositivi) if (d.gestore.aperta === null) await apri(d);
   vi.setSystemTime(Date.now() + 25 * 3600_000);
   for (let minuto = 0; minuto < 6; minuto++) await vi.advanceTimersByTimeAsync(60_000);
   for (const d of dispositivi) await d.gestore.attendiDiffusioni();
@@ -250,6 +351,11 @@ async function giro(seme: number): Promise<void> {
       .sort(),
   );
   for (const e of elenchi) expect(e).toEqual(elenchi[0]);
+  // Another Bunch's segments are kept as blocks but never read as logins.
+  for (const d of dispositivi) {
+    const codici = d.gestore.aperta!.elenco().map((v) => v.testata.codice);
+    expect(codici.filter((c) => c.startsWith("estraneo"))).toEqual([]);
+  }
   for (const d of dispositivi) {
     expect(d.registro.inAttesa()).toBe(guasti.length);
     expect(d.gestore.puoUscire).toBe(true);
