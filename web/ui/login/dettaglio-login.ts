@@ -16,6 +16,7 @@ import {
   traduci,
 } from "../kit";
 import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
+import { riquadroTotp } from "./riquadro-totp";
 
 const MASCHERA = "••••••••";
 
@@ -45,6 +46,7 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
         }),
       pulsanteIcona("content_copy", traduci("Copia"), () => void ui.copia(e.valore, e.segreto)),
     ),
+    elementoInUso(e) && riquadroTotp(ui, e),
     e.nota !== "" && creaNodo("span", { class: "elemento__nota" }, e.nota),
   );
 }
