@@ -4,6 +4,8 @@
 
 import "../../public/stile.css";
 import {
+  chiaviAttributi,
+  formattaHlc,
   nuovoElemento,
   testataVuota,
   type CorpoLogin,
@@ -132,10 +134,17 @@ class GestoreCompletoDiProva extends GestoreDiProva {
   testata: TestataLogin = loginDiProva("Banca").testata;
   corpo: CorpoLogin = loginDiProva("Banca").corpo;
   override aperta: (CassaforteVista & { id: string }) | null = null;
+  /** Every save of the login, oldest first, as the engine keeps them. */
+  storia: { op: string; hlc: string; testata: TestataLogin; corpo: CorpoLogin }[] = [];
   apriConLogin(etichetta: string, titolo: string): void {
     const l = loginDiProva(titolo);
     this.testata = l.testata;
     this.corpo = l.corpo;
+    this.storia = [
+      { op: "v1", hlc: formattaHlc(Date.parse(l.testata.creato), 0, "banco001"), ...l },
+    ];
+    const versione = (op?: string) =>
+      op === undefined ? this.storia.at(-1) : this.storia.find((v) => v.op === op);
     const voce = (): VoceLogin => ({
       rec: "r1",
       testata: this.testata,
@@ -149,7 +158,29 @@ class GestoreCompletoDiProva extends GestoreDiProva {
       id: "b1",
       testata: { etichetta },
       elenco: () => [voce()],
-      corpo: () => this.corpo,
+      corpo: (_rec, op) => versione(op)?.corpo ?? null,
+      testataLogin: (_rec, op) => versione(op)?.testata ?? null,
+      versioni: () =>
+        this.storia
+          .map((v, i) => ({
+            op: v.op,
+            hlc: v.hlc,
+            tipo: "scrivi" as const,
+            corrente: i === this.storia.length - 1,
+            inConflitto: false,
+          }))
+          .reverse(),
+      attributiCambiati: () =>
+        new Map(
+          this.storia.map((v, i) => [
+            v.op,
+            i === 0
+              ? []
+              : chiaviAttributi.filter(
+                  (k) => this.storia[i - 1]!.testata.attr[k].v !== v.testata.attr[k].v,
+                ),
+          ]),
+        ),
     };
   }
   apri(): Promise<unknown> {
@@ -161,7 +192,11 @@ class GestoreCompletoDiProva extends GestoreDiProva {
   aggiungiEsistente(): Promise<{ voce: VoceVista; sorella: boolean }> {
     return Promise.reject(new Error("non nel banco"));
   }
-  salva(): Promise<string> {
+  salva(_rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string> {
+    const n = this.storia.length + 1;
+    this.testata = testata;
+    this.corpo = corpo;
+    this.storia.push({ op: `v${n}`, hlc: formattaHlc(Date.now(), n, "banco001"), testata, corpo });
     return Promise.resolve("r1");
   }
   preferenza(): Promise<void> {

@@ -1,9 +1,10 @@
-// The detail pane of one login, in its plain form: head, elements with
-// reveal and copy, attributes and dates, and the way to its editor. The
-// history, versions and inline editing of values join it later.
+// The detail pane of one login, current or one of its past versions: head,
+// banners, actions, elements with reveal, copy and one-time codes,
+// attributes and dates. A past version is read-only: only restoring it
+// writes, and it writes a new version.
 
-import { chiaviAttributi, elementoInUso, type Elemento } from "../../engine/formato";
-import { hashDi, type CassaforteVista, type Interfaccia } from "../guscio";
+import { chiaviAttributi, elementoInUso, msDaHlc, type Elemento } from "../../engine/formato";
+import { hashDi, type CassaforteVista, type Interfaccia, type VoceLogin } from "../guscio";
 import {
   coloreDi,
   creaIcona,
@@ -12,9 +13,11 @@ import {
   inizialeDi,
   linguaAttuale,
   nomeHost,
+  apriMenu,
   pulsanteIcona,
   traduci,
 } from "../kit";
+import { cronologia, ripristinaVersione } from "./cronologia-login";
 import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
 import { riquadroTotp } from "./riquadro-totp";
 
@@ -55,13 +58,15 @@ export function dettaglioLogin(
   ui: Interfaccia,
   c: CassaforteVista,
   rec: string,
-  _op?: string,
+  op?: string,
 ): HTMLElement {
   const voce = c.elenco(true).find((v) => v.rec === rec);
   if (voce === undefined) return creaNodo("p", null, traduci("Login non trovato."));
   let corpo;
+  let t;
   try {
-    corpo = c.corpo(rec);
+    t = op === undefined ? voce.testata : (c.testataLogin?.(rec, op) ?? null);
+    corpo = c.corpo(rec, op);
   } catch (e) {
     return creaNodo(
       "div",
@@ -72,9 +77,11 @@ export function dettaglioLogin(
       ),
     );
   }
-  if (corpo === null) return creaNodo("p", null, traduci("Versione non disponibile."));
-  const t = voce.testata;
-  const titolo = titoloLogin(voce);
+  if (corpo === null || t === null)
+    return creaNodo("p", null, traduci("Versione non disponibile."));
+  const titolo = titoloLogin({ ...voce, testata: t });
+  const modificabile = op === undefined && !voce.eliminato;
+  const storia = c.versioni !== undefined;
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
   return creaNodo(
@@ -105,22 +112,25 @@ export function dettaglioLogin(
           t.attr.tipo.v !== "" && " · " + t.attr.tipo.v,
         ),
       ),
-      creaNodo(
-        "a",
-        {
-          class: "btn btn--tonale",
-          href: hashDi({ vista: "login", rec, modo: "modifica" }),
-        },
-        creaIcona("edit", "piccola"),
-        traduci("Modifica"),
-      ),
+      modificabile &&
+        creaNodo(
+          "a",
+          {
+            class: "btn btn--tonale",
+            href: hashDi({ vista: "login", rec, modo: "modifica" }),
+          },
+          creaIcona("edit", "piccola"),
+          traduci("Modifica"),
+        ),
+      modificabile &&
+        storia &&
+        pulsanteIcona("more_vert", traduci("Altre azioni"), (ev) =>
+          apriMenu(ev.currentTarget as HTMLElement, [
+            { icona: "history", testo: traduci("Cronologia"), fai: () => cronologia(ui, c, rec) },
+          ]),
+        ),
     ),
-    voce.eliminato &&
-      creaNodo(
-        "div",
-        { class: "banner banner--errore" },
-        traduci("Questo login è stato eliminato."),
-      ),
+    bannerDi(ui, c, voce, op),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("elementi")),
     inUso.length === 0
       ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun elemento."))
@@ -171,4 +181,65 @@ export function dettaglioLogin(
       ),
     ),
   );
+}
+
+/** The first banner that applies: past version, deleted, or conflicting versions. */
+function bannerDi(
+  ui: Interfaccia,
+  c: CassaforteVista,
+  voce: VoceLogin,
+  op: string | undefined,
+): HTMLElement | null {
+  const rec = voce.rec;
+  const pulsante = (testo: string, fai: () => void, classe = "btn btn--tonale") =>
+    creaNodo("button", { type: "button", class: classe, onclick: fai }, testo);
+  if (op !== undefined) {
+    const v = c.versioni?.(rec).find((x) => x.op === op);
+    return creaNodo(
+      "div",
+      { class: "banner" },
+      creaNodo(
+        "span",
+        null,
+        traduci(
+          "Stai guardando una versione passata ({0}).",
+          v === undefined ? "?" : dataOra(new Date(msDaHlc(v.hlc)).toISOString(), linguaAttuale()),
+        ),
+      ),
+      pulsante(
+        traduci("Ripristina questa versione"),
+        () => void ripristinaVersione(ui, c, rec, op),
+      ),
+      creaNodo(
+        "a",
+        { class: "btn btn--testo", href: hashDi({ vista: "login", rec }) },
+        traduci("Torna alla corrente"),
+      ),
+    );
+  }
+  if (voce.eliminato)
+    return creaNodo(
+      "div",
+      { class: "banner banner--errore" },
+      creaNodo("span", null, traduci("Questo login è stato eliminato.")),
+      pulsante(traduci("Ripristina"), () => void ripristinaVersione(ui, c, rec)),
+    );
+  if (voce.conflitti > 0)
+    return creaNodo(
+      "div",
+      { class: "banner banner--attenzione" },
+      creaNodo(
+        "span",
+        null,
+        voce.conflitti === 1
+          ? traduci("C'è {0} versione scritta in contemporanea da un altro dispositivo.", 1)
+          : traduci(
+              "Ci sono {0} versioni scritte in contemporanea da altri dispositivi.",
+              voce.conflitti,
+            ),
+      ),
+      c.versioni !== undefined &&
+        pulsante(traduci("Confronta le versioni"), () => cronologia(ui, c, rec)),
+    );
+  return null;
 }
