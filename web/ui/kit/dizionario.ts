@@ -222,6 +222,13 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Ci sono {0} versioni scritte in contemporanea da altri dispositivi.":
     "There are {0} versions written at the same time by other devices.",
   "Confronta le versioni": "Compare the versions",
+  "Questo valore è un promemoria, non il valore vero.":
+    "This value is a reminder, not the real value.",
+  "Copia {0}": "Copy {0}",
+  "inserito {0}": "added {0}",
+  "Nessun elemento in uso.": "No items in use.",
+  "Un altro login, scritto in contemporanea su un'altra replica, ha lo stesso codice «{0}». Cambia il codice di uno dei due.":
+    "Another login, written at the same time on another replica, has the same code “{0}”. Change the code of one of the two.",
   "attributi del login": "login attributes",
   "Creato {0} · ultima variazione {1}": "Created {0} · last change {1}",
   "Genera una password": "Generate a password",

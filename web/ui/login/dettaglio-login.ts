@@ -3,16 +3,24 @@
 // attributes and dates. A past version is read-only: only restoring it
 // writes, and it writes a new version.
 
-import { chiaviAttributi, elementoInUso, msDaHlc, type Elemento } from "../../engine/formato";
+import {
+  chiaviAttributi,
+  elementoInUso,
+  msDaHlc,
+  ordinaElementi,
+  type Elemento,
+} from "../../engine/formato";
 import { hashDi, type CassaforteVista, type Interfaccia, type VoceLogin } from "../guscio";
 import {
   coloreDi,
   creaIcona,
   creaNodo,
   dataOra,
+  dataRelativa,
   inizialeDi,
   linguaAttuale,
   nomeHost,
+  plurale,
   apriMenu,
   pulsanteIcona,
   traduci,
@@ -33,8 +41,29 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
   let mostrato = !nascosto;
   return creaNodo(
     "div",
-    { class: "elemento", dataset: { etichetta: e.etichetta } },
-    creaNodo("span", { class: "elemento__etichetta" }, e.etichetta),
+    { class: "elemento", role: "listitem", dataset: { etichetta: e.etichetta } },
+    creaNodo(
+      "span",
+      { class: "elemento__etichetta" },
+      e.etichetta,
+      e.modo === "mnemonico" &&
+        creaNodo(
+          "span",
+          {
+            class: "elemento__segno",
+            title: traduci("Questo valore è un promemoria, non il valore vero."),
+          },
+          traduci("mnemonico"),
+        ),
+      !elementoInUso(e) &&
+        creaNodo(
+          "span",
+          { class: "elemento__segno" },
+          traduci("obsoleto dal {0}", dataOra(e.obsoletoDal, linguaAttuale())),
+        ),
+      e.origine?.startsWith("deposito") === true &&
+        creaNodo("span", { title: e.origine }, creaIcona("move_to_inbox", "piccola")),
+    ),
     valore,
     creaNodo(
       "span",
@@ -47,10 +76,22 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
           b.replaceChildren(creaIcona(mostrato ? "visibility_off" : "visibility"));
           b.setAttribute("aria-pressed", String(mostrato));
         }),
-      pulsanteIcona("content_copy", traduci("Copia"), () => void ui.copia(e.valore, e.segreto)),
+      e.valore !== "" &&
+        pulsanteIcona(
+          "content_copy",
+          traduci("Copia {0}", e.etichetta),
+          () => void ui.copia(e.valore, e.segreto),
+          { title: traduci("Copia") },
+        ),
     ),
     elementoInUso(e) && riquadroTotp(ui, e),
     e.nota !== "" && creaNodo("span", { class: "elemento__nota" }, e.nota),
+    e.inserito !== "" &&
+      creaNodo(
+        "span",
+        { class: "elemento__nota", title: dataOra(e.inserito, linguaAttuale()) },
+        traduci("inserito {0}", dataRelativa(e.inserito, linguaAttuale())),
+      ),
   );
 }
 
@@ -84,6 +125,7 @@ export function dettaglioLogin(
   const storia = c.versioni !== undefined;
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
+  const obsoleti = ordinaElementi(corpo.elementi).filter((e) => !elementoInUso(e));
   return creaNodo(
     "article",
     { class: "dettaglio" },
@@ -131,14 +173,39 @@ export function dettaglioLogin(
         ),
     ),
     bannerDi(ui, c, voce, op),
+    op === undefined &&
+      voce.codiceDoppio &&
+      creaNodo(
+        "div",
+        { class: "banner banner--attenzione" },
+        traduci(
+          "Un altro login, scritto in contemporanea su un'altra replica, ha lo stesso codice «{0}». Cambia il codice di uno dei due.",
+          t.codice,
+        ),
+      ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("elementi")),
     inUso.length === 0
-      ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun elemento."))
+      ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun elemento in uso."))
       : creaNodo(
           "div",
-          { class: "elementi" },
+          { class: "elementi", role: "list", "aria-label": traduci("elementi") },
           inUso.map((e) => rigaElemento(ui, e)),
         ),
+    obsoleti.length > 0 &&
+      creaNodo(
+        "details",
+        { class: "dettaglio__obsoleti" },
+        creaNodo(
+          "summary",
+          null,
+          plurale(obsoleti.length, "{0} elemento obsoleto", "{0} elementi obsoleti"),
+        ),
+        creaNodo(
+          "div",
+          { class: "elementi", role: "list" },
+          obsoleti.map((e) => rigaElemento(ui, e)),
+        ),
+      ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("attributi del login")),
     creaNodo(
       "dl",
