@@ -135,22 +135,35 @@ class GestoreCompletoDiProva extends GestoreDiProva {
   corpo: CorpoLogin = loginDiProva("Banca").corpo;
   override aperta: (CassaforteVista & { id: string }) | null = null;
   /** Every save of the login, oldest first, as the engine keeps them. */
-  storia: { op: string; hlc: string; testata: TestataLogin; corpo: CorpoLogin }[] = [];
+  storia: {
+    op: string;
+    hlc: string;
+    tipo: "scrivi" | "elimina";
+    testata: TestataLogin;
+    corpo: CorpoLogin;
+  }[] = [];
   apriConLogin(etichetta: string, titolo: string): void {
     const l = loginDiProva(titolo);
     this.testata = l.testata;
     this.corpo = l.corpo;
     this.storia = [
-      { op: "v1", hlc: formattaHlc(Date.parse(l.testata.creato), 0, "banco001"), ...l },
+      {
+        op: "v1",
+        hlc: formattaHlc(Date.parse(l.testata.creato), 0, "banco001"),
+        tipo: "scrivi",
+        ...l,
+      },
     ];
     const versione = (op?: string) =>
-      op === undefined ? this.storia.at(-1) : this.storia.find((v) => v.op === op);
+      op === undefined
+        ? this.storia.findLast((v) => v.tipo === "scrivi")
+        : this.storia.find((v) => v.op === op && v.tipo === "scrivi");
     const voce = (): VoceLogin => ({
       rec: "r1",
       testata: this.testata,
       versione: "v1",
       hlc: "1",
-      eliminato: false,
+      eliminato: this.storia.at(-1)?.tipo === "elimina",
       conflitti: 0,
       codiceDoppio: false,
     });
@@ -165,7 +178,7 @@ class GestoreCompletoDiProva extends GestoreDiProva {
           .map((v, i) => ({
             op: v.op,
             hlc: v.hlc,
-            tipo: "scrivi" as const,
+            tipo: v.tipo,
             corrente: i === this.storia.length - 1,
             inConflitto: false,
           }))
@@ -196,8 +209,21 @@ class GestoreCompletoDiProva extends GestoreDiProva {
     const n = this.storia.length + 1;
     this.testata = testata;
     this.corpo = corpo;
-    this.storia.push({ op: `v${n}`, hlc: formattaHlc(Date.now(), n, "banco001"), testata, corpo });
+    const hlc = formattaHlc(Date.now(), n, "banco001");
+    this.storia.push({ op: `v${n}`, hlc, tipo: "scrivi", testata, corpo });
     return Promise.resolve("r1");
+  }
+  elimina(): Promise<void> {
+    const n = this.storia.length + 1;
+    const hlc = formattaHlc(Date.now(), n, "banco001");
+    this.storia.push({
+      op: `v${n}`,
+      hlc,
+      tipo: "elimina",
+      testata: this.testata,
+      corpo: this.corpo,
+    });
+    return Promise.resolve();
   }
   preferenza(): Promise<void> {
     return Promise.resolve();

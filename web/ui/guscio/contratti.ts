@@ -148,6 +148,7 @@ export interface GestoreCompleto extends GestoreVista {
     info: InfoLuogo,
   ): Promise<{ voce: VoceVista; sorella: boolean; esito?: string }>;
   salva(rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string>;
+  elimina(rec: string): Promise<void>;
   preferenza(etichetta: string, preferita: boolean): Promise<void>;
   preferite(): string[];
 }

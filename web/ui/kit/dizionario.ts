@@ -227,6 +227,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Copia {0}": "Copy {0}",
   "inserito {0}": "added {0}",
   "Nessun elemento in uso.": "No items in use.",
+  "Apri il sito": "Open the site",
+  Duplica: "Duplicate",
+  "Di nuovo in uso (non più obsoleto)": "In use again (no longer obsolete)",
+  "Elimina il login": "Delete the login",
+  "«{0}» è di nuovo in uso.": "“{0}” is in use again.",
+  "«{0}» eliminato.": "“{0}” deleted.",
   "Un altro login, scritto in contemporanea su un'altra replica, ha lo stesso codice «{0}». Cambia il codice di uno dei due.":
     "Another login, written at the same time on another replica, has the same code “{0}”. Change the code of one of the two.",
   "attributi del login": "login attributes",

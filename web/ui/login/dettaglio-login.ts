@@ -25,6 +25,7 @@ import {
   pulsanteIcona,
   traduci,
 } from "../kit";
+import { diNuovoInUso, duplicaLogin, eliminaLogin } from "./azioni-login";
 import { cronologia, ripristinaVersione } from "./cronologia-login";
 import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
 import { riquadroTotp } from "./riquadro-totp";
@@ -165,10 +166,51 @@ export function dettaglioLogin(
           traduci("Modifica"),
         ),
       modificabile &&
-        storia &&
+        t.attr.urlAccesso.v.trim() !== "" &&
+        creaNodo(
+          "a",
+          {
+            class: "btn btn--testo",
+            href: linkSicuro(t.attr.urlAccesso.v),
+            target: "_blank",
+            rel: "noopener noreferrer",
+          },
+          creaIcona("open_in_new", "piccola"),
+          traduci("Apri il sito"),
+        ),
+      modificabile &&
         pulsanteIcona("more_vert", traduci("Altre azioni"), (ev) =>
           apriMenu(ev.currentTarget as HTMLElement, [
-            { icona: "history", testo: traduci("Cronologia"), fai: () => cronologia(ui, c, rec) },
+            ...(storia
+              ? [
+                  {
+                    icona: "history",
+                    testo: traduci("Cronologia"),
+                    fai: () => cronologia(ui, c, rec),
+                  },
+                ]
+              : []),
+            {
+              icona: "content_copy",
+              testo: traduci("Duplica"),
+              fai: () => void duplicaLogin(ui, c, rec, titolo),
+            },
+            ...(t.obsoleto !== undefined
+              ? [
+                  {
+                    icona: "unarchive",
+                    testo: traduci("Di nuovo in uso (non più obsoleto)"),
+                    fai: () => void diNuovoInUso(ui, c, rec, titolo),
+                  },
+                ]
+              : []),
+            {
+              icona: "delete",
+              testo: traduci("Elimina il login"),
+              fai: () => void eliminaLogin(ui, rec, titolo),
+              pericolo: true,
+              separatore: true,
+            },
           ]),
         ),
     ),

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { nuovoElemento, type CorpoLogin } from "../../engine/formato";
-import { corpoRipristinato, righeCronologia } from "./versioni-login";
+import { nuovoElemento, testataVuota, type CorpoLogin } from "../../engine/formato";
+import { corpoRipristinato, duplicato, righeCronologia } from "./versioni-login";
 
 const hlc = (ms: number) => `${ms.toString(36).padStart(9, "0")}-0000-abcdefgh`;
 
@@ -64,5 +64,44 @@ describe("corpoRipristinato", () => {
   test("with no current body (a deleted login) the version is restored as it was", () => {
     const restaurato: CorpoLogin = { v: 2, elementi: [utente] };
     expect(corpoRipristinato(restaurato, null, ora)).toEqual(restaurato);
+  });
+});
+
+describe("duplicato", () => {
+  test("next numeric code, a new title and date, in-use elements only, no origin", () => {
+    const t0 = "2026-01-01T00:00:00.000Z";
+    const ora = "2026-03-01T00:00:00.000Z";
+    const testata = testataVuota(t0);
+    testata.codice = "7";
+    testata.origine = "import:csv";
+    testata.attr.utente = { v: "mario", t: t0 };
+    const pw = nuovoElemento("password", "x", { segreto: true, modo: "mnemonico", nota: "n" }, t0);
+    const vecchio = nuovoElemento("pin", "1", { obsoletoDal: t0 }, t0);
+    const d = duplicato(
+      testata,
+      { v: 2, elementi: [pw, vecchio] },
+      "Banca",
+      ["7", "12", "A99", "0000000000000000"],
+      ora,
+    );
+    expect(d.testata.codice).toBe("13");
+    expect(d.testata.attr.descrizione).toEqual({ v: "Banca (copia)", t: ora });
+    expect([d.testata.creato, d.testata.origine, d.testata.attr.utente.v]).toEqual([
+      ora,
+      undefined,
+      "mario",
+    ]);
+    expect(d.corpo.elementi).toHaveLength(1);
+    const [e] = d.corpo.elementi;
+    expect([e!.etichetta, e!.valore, e!.segreto, e!.modo, e!.nota, e!.inserito]).toEqual([
+      "password",
+      "x",
+      true,
+      "mnemonico",
+      "n",
+      ora,
+    ]);
+    expect(e!.id).not.toBe(pw.id);
+    expect(testata.codice).toBe("7");
   });
 });

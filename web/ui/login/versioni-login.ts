@@ -3,11 +3,15 @@
 // elements written since the restored version stay, as obsolete.
 
 import {
+  corpoVuoto,
   dichiaraObsoleto,
   elementoInUso,
   msDaHlc,
+  nuovoElemento,
+  prossimoCodice,
   type ChiaveAttributo,
   type CorpoLogin,
+  type TestataLogin,
 } from "../../engine/formato";
 import type { VersioneVista } from "../guscio";
 
@@ -71,4 +75,28 @@ export function corpoRipristinato(
     uscita.elementi.push(copia);
   }
   return uscita;
+}
+
+/**
+ * A new login copied from this one: "(copia)" after the title, the next free
+ * numeric code, created now, and fresh elements for those in use only.
+ */
+export function duplicato(
+  testata: TestataLogin,
+  corpo: CorpoLogin,
+  titolo: string,
+  codici: Iterable<string>,
+  ora: string,
+): { testata: TestataLogin; corpo: CorpoLogin } {
+  const t = structuredClone(testata);
+  t.attr.descrizione = { v: `${titolo} (copia)`, t: ora };
+  t.codice = prossimoCodice(codici);
+  t.creato = ora;
+  delete t.origine;
+  const nuovo = corpoVuoto();
+  for (const e of corpo.elementi.filter(elementoInUso))
+    nuovo.elementi.push(
+      nuovoElemento(e.etichetta, e.valore, { modo: e.modo, segreto: e.segreto, nota: e.nota }, ora),
+    );
+  return { testata: t, corpo: nuovo };
 }
