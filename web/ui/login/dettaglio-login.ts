@@ -157,61 +157,66 @@ export function dettaglioLogin(
       ),
       modificabile &&
         creaNodo(
-          "a",
-          {
-            class: "btn btn--tonale",
-            href: hashDi({ vista: "login", rec, modo: "modifica" }),
-          },
-          creaIcona("edit", "piccola"),
-          traduci("Modifica"),
-        ),
-      modificabile &&
-        t.attr.urlAccesso.v.trim() !== "" &&
-        creaNodo(
-          "a",
-          {
-            class: "btn btn--testo",
-            href: linkSicuro(t.attr.urlAccesso.v),
-            target: "_blank",
-            rel: "noopener noreferrer",
-          },
-          creaIcona("open_in_new", "piccola"),
-          traduci("Apri il sito"),
-        ),
-      modificabile &&
-        pulsanteIcona("more_vert", traduci("Altre azioni"), (ev) =>
-          apriMenu(ev.currentTarget as HTMLElement, [
-            ...(storia
-              ? [
-                  {
-                    icona: "history",
-                    testo: traduci("Cronologia"),
-                    fai: () => cronologia(ui, c, rec),
-                  },
-                ]
-              : []),
-            {
-              icona: "content_copy",
-              testo: traduci("Duplica"),
-              fai: () => void duplicaLogin(ui, c, rec, titolo),
-            },
-            ...(t.obsoleto !== undefined
-              ? [
-                  {
-                    icona: "unarchive",
-                    testo: traduci("Di nuovo in uso (non più obsoleto)"),
-                    fai: () => void diNuovoInUso(ui, c, rec, titolo),
-                  },
-                ]
-              : []),
-            {
-              icona: "delete",
-              testo: traduci("Elimina il login"),
-              fai: () => void eliminaLogin(ui, rec, titolo),
-              pericolo: true,
-              separatore: true,
-            },
-          ]),
+          "div",
+          { class: "dettaglio__azioni" },
+          modificabile &&
+            creaNodo(
+              "a",
+              {
+                class: "btn btn--tonale",
+                href: hashDi({ vista: "login", rec, modo: "modifica" }),
+              },
+              creaIcona("edit", "piccola"),
+              traduci("Modifica"),
+            ),
+          modificabile &&
+            t.attr.urlAccesso.v.trim() !== "" &&
+            creaNodo(
+              "a",
+              {
+                class: "btn btn--testo",
+                href: linkSicuro(t.attr.urlAccesso.v),
+                target: "_blank",
+                rel: "noopener noreferrer",
+              },
+              creaIcona("open_in_new", "piccola"),
+              traduci("Apri il sito"),
+            ),
+          modificabile &&
+            pulsanteIcona("more_vert", traduci("Altre azioni"), (ev) =>
+              apriMenu(ev.currentTarget as HTMLElement, [
+                ...(storia
+                  ? [
+                      {
+                        icona: "history",
+                        testo: traduci("Cronologia"),
+                        fai: () => cronologia(ui, c, rec),
+                      },
+                    ]
+                  : []),
+                {
+                  icona: "content_copy",
+                  testo: traduci("Duplica"),
+                  fai: () => void duplicaLogin(ui, c, rec, titolo),
+                },
+                ...(t.obsoleto !== undefined
+                  ? [
+                      {
+                        icona: "unarchive",
+                        testo: traduci("Di nuovo in uso (non più obsoleto)"),
+                        fai: () => void diNuovoInUso(ui, c, rec, titolo),
+                      },
+                    ]
+                  : []),
+                {
+                  icona: "delete",
+                  testo: traduci("Elimina il login"),
+                  fai: () => void eliminaLogin(ui, rec, titolo),
+                  pericolo: true,
+                  separatore: true,
+                },
+              ]),
+            ),
         ),
     ),
     bannerDi(ui, c, voce, op),
