@@ -19,7 +19,6 @@ import {
   dataRelativa,
   inizialeDi,
   linguaAttuale,
-  nomeHost,
   plurale,
   apriMenu,
   pulsanteIcona,
@@ -126,6 +125,10 @@ export function dettaglioLogin(
   const storia = c.versioni !== undefined;
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
+  // The description is already the title; an editable login shows it to edit it.
+  const mostrati = chiaviAttributi.filter(
+    (k) => t.attr[k].v.trim() !== "" && (k !== "descrizione" || modificabile),
+  );
   const obsoleti = ordinaElementi(corpo.elementi).filter((e) => !elementoInUso(e));
   return creaNodo(
     "article",
@@ -254,45 +257,46 @@ export function dettaglioLogin(
         ),
       ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("attributi del login")),
-    creaNodo(
-      "dl",
-      { class: "attributi__lista" },
-      chiaviAttributi
-        .filter((k) => k !== "descrizione" && t.attr[k].v !== "")
-        .map((k) => {
-          const v = t.attr[k].v;
-          const link = k === "urlAccesso" || k === "urlDocumentazione";
-          return creaNodo(
-            "div",
-            { class: "attributo" },
-            creaNodo(
-              "dt",
-              null,
-              creaIcona(attributi[k].icona, "piccola"),
-              traduci(attributi[k].titolo),
-            ),
-            creaNodo(
-              "dd",
-              null,
-              link
-                ? creaNodo(
-                    "a",
-                    { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
-                    nomeHost(v),
-                  )
-                : v,
-            ),
-          );
-        }),
-    ),
+    mostrati.length === 0 && !modificabile
+      ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun attributo compilato."))
+      : creaNodo(
+          "dl",
+          { class: "attributi__lista" },
+          mostrati.map((k) => {
+            const v = t.attr[k].v;
+            const link = k === "urlAccesso" || k === "urlDocumentazione";
+            return creaNodo(
+              "div",
+              { class: "attributo" },
+              creaNodo(
+                "dt",
+                null,
+                creaIcona(attributi[k].icona, "piccola"),
+                traduci(attributi[k].titolo),
+              ),
+              creaNodo(
+                "dd",
+                t.attr[k].t
+                  ? { title: traduci("inserito il {0}", dataOra(t.attr[k].t, lingua)) }
+                  : null,
+                link
+                  ? creaNodo(
+                      "a",
+                      { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
+                      v,
+                    )
+                  : v,
+              ),
+            );
+          }),
+        ),
     creaNodo(
       "p",
       { class: "sottotitolo" },
-      traduci(
-        "Creato {0} · ultima variazione {1}",
-        dataOra(t.creato, lingua),
-        dataOra(t.modificato, lingua),
-      ),
+      traduci("data di creazione: {0}", dataOra(t.creato, lingua)),
+      " · ",
+      traduci("ultima variazione: {0}", dataOra(t.modificato, lingua)),
+      t.origine !== undefined && t.origine !== "" && " · " + traduci("origine: {0}", t.origine),
     ),
   );
 }
