@@ -156,6 +156,11 @@ export function dettaglioLogin(
           { class: "sottotitolo" },
           creaNodo("span", { class: "mono", title: traduci("codice") }, t.codice),
           t.attr.tipo.v !== "" && " · " + t.attr.tipo.v,
+          t.obsoleto !== undefined &&
+            " · " +
+              (t.obsoleto.dal
+                ? traduci("obsoleto dal {0}", dataOra(t.obsoleto.dal, lingua))
+                : traduci("obsoleto")),
         ),
       ),
       modificabile &&
