@@ -4,6 +4,8 @@
 
 import "../../public/stile.css";
 import {
+  chiaviAttributi,
+  formattaHlc,
   nuovoElemento,
   testataVuota,
   type CorpoLogin,
@@ -133,16 +135,36 @@ class GestoreCompletoDiProva extends GestoreDiProva {
   testata: TestataLogin = loginDiProva("Banca").testata;
   corpo: CorpoLogin = loginDiProva("Banca").corpo;
   override aperta: (CassaforteVista & { id: string }) | null = null;
+  /** Every save of the login, oldest first, as the engine keeps them. */
+  storia: {
+    op: string;
+    hlc: string;
+    tipo: "scrivi" | "elimina";
+    testata: TestataLogin;
+    corpo: CorpoLogin;
+  }[] = [];
   apriConLogin(etichetta: string, titolo: string): void {
     const l = loginDiProva(titolo);
     this.testata = l.testata;
     this.corpo = l.corpo;
+    this.storia = [
+      {
+        op: "v1",
+        hlc: formattaHlc(Date.parse(l.testata.creato), 0, "banco001"),
+        tipo: "scrivi",
+        ...l,
+      },
+    ];
+    const versione = (op?: string) =>
+      op === undefined
+        ? this.storia.findLast((v) => v.tipo === "scrivi")
+        : this.storia.find((v) => v.op === op && v.tipo === "scrivi");
     const voce = (): VoceLogin => ({
       rec: "r1",
       testata: this.testata,
       versione: "v1",
       hlc: "1",
-      eliminato: false,
+      eliminato: this.storia.at(-1)?.tipo === "elimina",
       conflitti: 0,
       codiceDoppio: false,
     });
@@ -151,7 +173,29 @@ class GestoreCompletoDiProva extends GestoreDiProva {
       // Header parameters below the floor: the export's password check refuses them.
       testata: { etichetta, kdf: { ops: 0, mem: 0, sale: "" } } as { etichetta: string },
       elenco: () => [voce()],
-      corpo: () => this.corpo,
+      corpo: (_rec, op) => versione(op)?.corpo ?? null,
+      testataLogin: (_rec, op) => versione(op)?.testata ?? null,
+      versioni: () =>
+        this.storia
+          .map((v, i) => ({
+            op: v.op,
+            hlc: v.hlc,
+            tipo: v.tipo,
+            corrente: i === this.storia.length - 1,
+            inConflitto: false,
+          }))
+          .reverse(),
+      attributiCambiati: () =>
+        new Map(
+          this.storia.map((v, i) => [
+            v.op,
+            i === 0
+              ? []
+              : chiaviAttributi.filter(
+                  (k) => this.storia[i - 1]!.testata.attr[k].v !== v.testata.attr[k].v,
+                ),
+          ]),
+        ),
     };
   }
   apri(): Promise<unknown> {
@@ -163,8 +207,25 @@ class GestoreCompletoDiProva extends GestoreDiProva {
   aggiungiEsistente(): Promise<{ voce: VoceVista; sorella: boolean }> {
     return Promise.reject(new Error("non nel banco"));
   }
-  salva(): Promise<string> {
+  salva(_rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string> {
+    const n = this.storia.length + 1;
+    this.testata = testata;
+    this.corpo = corpo;
+    const hlc = formattaHlc(Date.now(), n, "banco001");
+    this.storia.push({ op: `v${n}`, hlc, tipo: "scrivi", testata, corpo });
     return Promise.resolve("r1");
+  }
+  elimina(): Promise<void> {
+    const n = this.storia.length + 1;
+    const hlc = formattaHlc(Date.now(), n, "banco001");
+    this.storia.push({
+      op: `v${n}`,
+      hlc,
+      tipo: "elimina",
+      testata: this.testata,
+      corpo: this.corpo,
+    });
+    return Promise.resolve();
   }
   preferenza(): Promise<void> {
     return Promise.resolve();

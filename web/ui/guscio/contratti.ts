@@ -3,7 +3,7 @@
 // screens use. The real engine classes satisfy these shapes; the shell's
 // test bench supplies doubles of the smaller ones.
 
-import type { CorpoLogin, TestataLogin } from "../../engine/formato";
+import type { ChiaveAttributo, CorpoLogin, TestataLogin } from "../../engine/formato";
 import type { Luogo } from "../../engine/luoghi";
 
 /** A replica as the registry records it (the fields the screens read). */
@@ -95,6 +95,19 @@ export interface CassaforteVista {
   readonly testata: { readonly etichetta: string };
   elenco(includiEliminati?: boolean): VoceLogin[];
   corpo(rec: string, opId?: string): CorpoLogin | null;
+  /** A login's history; a Bunch that keeps none (a test double) leaves them out. */
+  testataLogin?(rec: string, opId?: string): TestataLogin | null;
+  versioni?(rec: string): VersioneVista[];
+  attributiCambiati?(rec: string): ReadonlyMap<string, readonly ChiaveAttributo[]>;
+}
+
+/** One version of a login, newest first in `versioni`. */
+export interface VersioneVista {
+  readonly op: string;
+  readonly hlc: string;
+  readonly tipo: "scrivi" | "elimina";
+  readonly corrente: boolean;
+  readonly inConflitto: boolean;
 }
 
 /** Where a new or found replica is: the place choice hands this to the manager. */
@@ -137,6 +150,7 @@ export interface GestoreCompleto extends GestoreVista {
     info: InfoLuogo,
   ): Promise<{ voce: VoceVista; sorella: boolean; esito?: string }>;
   salva(rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string>;
+  elimina(rec: string): Promise<void>;
   preferenza(etichetta: string, preferita: boolean): Promise<void>;
   preferite(): string[];
 }

@@ -1,23 +1,35 @@
-// The detail pane of one login, in its plain form: head, elements with
-// reveal and copy, attributes and dates, and the way to its editor. The
-// history, versions and inline editing of values join it later.
+// The detail pane of one login, current or one of its past versions: head,
+// banners, actions, elements with reveal, copy and one-time codes,
+// attributes and dates. A past version is read-only: only restoring it
+// writes, and it writes a new version.
 
-import { chiaviAttributi, elementoInUso, type Elemento } from "../../engine/formato";
-import { hashDi, type CassaforteVista, type Interfaccia } from "../guscio";
+import {
+  chiaviAttributi,
+  elementoInUso,
+  msDaHlc,
+  ordinaElementi,
+  type Elemento,
+} from "../../engine/formato";
+import { hashDi, type CassaforteVista, type Interfaccia, type VoceLogin } from "../guscio";
 import {
   coloreDi,
   creaIcona,
   creaNodo,
   dataOra,
+  dataRelativa,
   inizialeDi,
   linguaAttuale,
-  nomeHost,
   pezziDaSpezzare,
+  plurale,
+  apriMenu,
   pulsanteIcona,
   sostituisciFigli,
   traduci,
 } from "../kit";
+import { diNuovoInUso, duplicaLogin, eliminaLogin } from "./azioni-login";
+import { cronologia, ripristinaVersione } from "./cronologia-login";
 import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
+import { riquadroTotp } from "./riquadro-totp";
 
 const MASCHERA = "••••••••";
 
@@ -38,8 +50,29 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
   let mostrato = !nascosto;
   return creaNodo(
     "div",
-    { class: "elemento", dataset: { etichetta: e.etichetta } },
-    creaNodo("span", { class: "elemento__etichetta" }, e.etichetta),
+    { class: "elemento", role: "listitem", dataset: { etichetta: e.etichetta } },
+    creaNodo(
+      "span",
+      { class: "elemento__etichetta" },
+      e.etichetta,
+      e.modo === "mnemonico" &&
+        creaNodo(
+          "span",
+          {
+            class: "elemento__segno",
+            title: traduci("Questo valore è un promemoria, non il valore vero."),
+          },
+          traduci("mnemonico"),
+        ),
+      !elementoInUso(e) &&
+        creaNodo(
+          "span",
+          { class: "elemento__segno" },
+          traduci("obsoleto dal {0}", dataOra(e.obsoletoDal, linguaAttuale())),
+        ),
+      e.origine?.startsWith("deposito") === true &&
+        creaNodo("span", { title: e.origine }, creaIcona("move_to_inbox", "piccola")),
+    ),
     valore,
     creaNodo(
       "span",
@@ -52,9 +85,22 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
           b.replaceChildren(creaIcona(mostrato ? "visibility_off" : "visibility"));
           b.setAttribute("aria-pressed", String(mostrato));
         }),
-      pulsanteIcona("content_copy", traduci("Copia"), () => void ui.copia(e.valore, e.segreto)),
+      e.valore !== "" &&
+        pulsanteIcona(
+          "content_copy",
+          traduci("Copia {0}", e.etichetta),
+          () => void ui.copia(e.valore, e.segreto),
+          { title: traduci("Copia") },
+        ),
     ),
+    elementoInUso(e) && riquadroTotp(ui, e),
     e.nota !== "" && creaNodo("span", { class: "elemento__nota" }, e.nota),
+    e.inserito !== "" &&
+      creaNodo(
+        "span",
+        { class: "elemento__nota", title: dataOra(e.inserito, linguaAttuale()) },
+        traduci("inserito {0}", dataRelativa(e.inserito, linguaAttuale())),
+      ),
   );
 }
 
@@ -62,13 +108,15 @@ export function dettaglioLogin(
   ui: Interfaccia,
   c: CassaforteVista,
   rec: string,
-  _op?: string,
+  op?: string,
 ): HTMLElement {
   const voce = c.elenco(true).find((v) => v.rec === rec);
   if (voce === undefined) return creaNodo("p", null, traduci("Login non trovato."));
   let corpo;
+  let t;
   try {
-    corpo = c.corpo(rec);
+    t = op === undefined ? voce.testata : (c.testataLogin?.(rec, op) ?? null);
+    corpo = c.corpo(rec, op);
   } catch (e) {
     return creaNodo(
       "div",
@@ -79,11 +127,18 @@ export function dettaglioLogin(
       ),
     );
   }
-  if (corpo === null) return creaNodo("p", null, traduci("Versione non disponibile."));
-  const t = voce.testata;
-  const titolo = titoloLogin(voce);
+  if (corpo === null || t === null)
+    return creaNodo("p", null, traduci("Versione non disponibile."));
+  const titolo = titoloLogin({ ...voce, testata: t });
+  const modificabile = op === undefined && !voce.eliminato;
+  const storia = c.versioni !== undefined;
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
+  // The description is already the title; an editable login shows it to edit it.
+  const mostrati = chiaviAttributi.filter(
+    (k) => t.attr[k].v.trim() !== "" && (k !== "descrizione" || modificabile),
+  );
+  const obsoleti = ordinaElementi(corpo.elementi).filter((e) => !elementoInUso(e));
   return creaNodo(
     "article",
     { class: "dettaglio" },
@@ -110,72 +165,213 @@ export function dettaglioLogin(
           { class: "sottotitolo" },
           creaNodo("span", { class: "mono", title: traduci("codice") }, t.codice),
           t.attr.tipo.v !== "" && " · " + t.attr.tipo.v,
+          t.obsoleto !== undefined &&
+            " · " +
+              (t.obsoleto.dal
+                ? traduci("obsoleto dal {0}", dataOra(t.obsoleto.dal, lingua))
+                : traduci("obsoleto")),
         ),
       ),
-      creaNodo(
-        "a",
-        {
-          class: "btn btn--tonale",
-          href: hashDi({ vista: "login", rec, modo: "modifica" }),
-        },
-        creaIcona("edit", "piccola"),
-        traduci("Modifica"),
-      ),
+      modificabile &&
+        creaNodo(
+          "div",
+          { class: "dettaglio__azioni" },
+          modificabile &&
+            creaNodo(
+              "a",
+              {
+                class: "btn btn--tonale",
+                href: hashDi({ vista: "login", rec, modo: "modifica" }),
+              },
+              creaIcona("edit", "piccola"),
+              traduci("Modifica"),
+            ),
+          modificabile &&
+            t.attr.urlAccesso.v.trim() !== "" &&
+            creaNodo(
+              "a",
+              {
+                class: "btn btn--testo",
+                href: linkSicuro(t.attr.urlAccesso.v),
+                target: "_blank",
+                rel: "noopener noreferrer",
+              },
+              creaIcona("open_in_new", "piccola"),
+              traduci("Apri il sito"),
+            ),
+          modificabile &&
+            pulsanteIcona("more_vert", traduci("Altre azioni"), (ev) =>
+              apriMenu(ev.currentTarget as HTMLElement, [
+                ...(storia
+                  ? [
+                      {
+                        icona: "history",
+                        testo: traduci("Cronologia"),
+                        fai: () => cronologia(ui, c, rec),
+                      },
+                    ]
+                  : []),
+                {
+                  icona: "content_copy",
+                  testo: traduci("Duplica"),
+                  fai: () => void duplicaLogin(ui, c, rec, titolo),
+                },
+                ...(t.obsoleto !== undefined
+                  ? [
+                      {
+                        icona: "unarchive",
+                        testo: traduci("Di nuovo in uso (non più obsoleto)"),
+                        fai: () => void diNuovoInUso(ui, c, rec, titolo),
+                      },
+                    ]
+                  : []),
+                {
+                  icona: "delete",
+                  testo: traduci("Elimina il login"),
+                  fai: () => void eliminaLogin(ui, rec, titolo),
+                  pericolo: true,
+                  separatore: true,
+                },
+              ]),
+            ),
+        ),
     ),
-    voce.eliminato &&
+    bannerDi(ui, c, voce, op),
+    op === undefined &&
+      voce.codiceDoppio &&
       creaNodo(
         "div",
-        { class: "banner banner--errore" },
-        traduci("Questo login è stato eliminato."),
+        { class: "banner banner--attenzione" },
+        traduci(
+          "Un altro login, scritto in contemporanea su un'altra replica, ha lo stesso codice «{0}». Cambia il codice di uno dei due.",
+          t.codice,
+        ),
       ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("elementi")),
     inUso.length === 0
-      ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun elemento."))
+      ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun elemento in uso."))
       : creaNodo(
           "div",
-          { class: "elementi" },
+          { class: "elementi", role: "list", "aria-label": traduci("elementi") },
           inUso.map((e) => rigaElemento(ui, e)),
         ),
+    obsoleti.length > 0 &&
+      creaNodo(
+        "details",
+        { class: "dettaglio__obsoleti" },
+        creaNodo(
+          "summary",
+          null,
+          plurale(obsoleti.length, "{0} elemento obsoleto", "{0} elementi obsoleti"),
+        ),
+        creaNodo(
+          "div",
+          { class: "elementi", role: "list" },
+          obsoleti.map((e) => rigaElemento(ui, e)),
+        ),
+      ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("attributi del login")),
-    creaNodo(
-      "dl",
-      { class: "attributi__lista" },
-      chiaviAttributi
-        .filter((k) => k !== "descrizione" && t.attr[k].v !== "")
-        .map((k) => {
-          const v = t.attr[k].v;
-          const link = k === "urlAccesso" || k === "urlDocumentazione";
-          return creaNodo(
-            "div",
-            { class: "attributo" },
-            creaNodo(
-              "dt",
-              null,
-              creaIcona(attributi[k].icona, "piccola"),
-              traduci(attributi[k].titolo),
-            ),
-            creaNodo(
-              "dd",
-              null,
-              link
-                ? creaNodo(
-                    "a",
-                    { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
-                    testoSpezzabile(nomeHost(v)),
-                  )
-                : testoSpezzabile(v),
-            ),
-          );
-        }),
-    ),
+    mostrati.length === 0 && !modificabile
+      ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun attributo compilato."))
+      : creaNodo(
+          "dl",
+          { class: "attributi__lista" },
+          mostrati.map((k) => {
+            const v = t.attr[k].v;
+            const link = k === "urlAccesso" || k === "urlDocumentazione";
+            return creaNodo(
+              "div",
+              { class: "attributo" },
+              creaNodo(
+                "dt",
+                null,
+                creaIcona(attributi[k].icona, "piccola"),
+                traduci(attributi[k].titolo),
+              ),
+              creaNodo(
+                "dd",
+                t.attr[k].t
+                  ? { title: traduci("inserito il {0}", dataOra(t.attr[k].t, lingua)) }
+                  : null,
+                link
+                  ? creaNodo(
+                      "a",
+                      { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
+                      testoSpezzabile(v),
+                    )
+                  : testoSpezzabile(v),
+              ),
+            );
+          }),
+        ),
     creaNodo(
       "p",
       { class: "sottotitolo" },
-      traduci(
-        "Creato {0} · ultima variazione {1}",
-        dataOra(t.creato, lingua),
-        dataOra(t.modificato, lingua),
-      ),
+      traduci("data di creazione: {0}", dataOra(t.creato, lingua)),
+      " · ",
+      traduci("ultima variazione: {0}", dataOra(t.modificato, lingua)),
+      t.origine !== undefined && t.origine !== "" && " · " + traduci("origine: {0}", t.origine),
     ),
   );
+}
+
+/** The first banner that applies: past version, deleted, or conflicting versions. */
+function bannerDi(
+  ui: Interfaccia,
+  c: CassaforteVista,
+  voce: VoceLogin,
+  op: string | undefined,
+): HTMLElement | null {
+  const rec = voce.rec;
+  const pulsante = (testo: string, fai: () => void, classe = "btn btn--tonale") =>
+    creaNodo("button", { type: "button", class: classe, onclick: fai }, testo);
+  if (op !== undefined) {
+    const v = c.versioni?.(rec).find((x) => x.op === op);
+    return creaNodo(
+      "div",
+      { class: "banner" },
+      creaNodo(
+        "span",
+        null,
+        traduci(
+          "Stai guardando una versione passata ({0}).",
+          v === undefined ? "?" : dataOra(new Date(msDaHlc(v.hlc)).toISOString(), linguaAttuale()),
+        ),
+      ),
+      pulsante(
+        traduci("Ripristina questa versione"),
+        () => void ripristinaVersione(ui, c, rec, op),
+      ),
+      creaNodo(
+        "a",
+        { class: "btn btn--testo", href: hashDi({ vista: "login", rec }) },
+        traduci("Torna alla corrente"),
+      ),
+    );
+  }
+  if (voce.eliminato)
+    return creaNodo(
+      "div",
+      { class: "banner banner--errore" },
+      creaNodo("span", null, traduci("Questo login è stato eliminato.")),
+      pulsante(traduci("Ripristina"), () => void ripristinaVersione(ui, c, rec)),
+    );
+  if (voce.conflitti > 0)
+    return creaNodo(
+      "div",
+      { class: "banner banner--attenzione" },
+      creaNodo(
+        "span",
+        null,
+        voce.conflitti === 1
+          ? traduci("C'è {0} versione scritta in contemporanea da un altro dispositivo.", 1)
+          : traduci(
+              "Ci sono {0} versioni scritte in contemporanea da altri dispositivi.",
+              voce.conflitti,
+            ),
+      ),
+      c.versioni !== undefined &&
+        pulsante(traduci("Confronta le versioni"), () => cronologia(ui, c, rec)),
+    );
+  return null;
 }
