@@ -1,13 +1,30 @@
 // The actions on a whole login from its detail: duplicate, put back in use
 // and delete with undo. Each is a new version; nothing is overwritten.
 
-import { gestoreCompleto, hashDi, type CassaforteVista, type Interfaccia } from "../guscio";
+import {
+  gestoreCompleto,
+  hashDi,
+  type CassaforteVista,
+  type Interfaccia,
+  type VoceLogin,
+} from "../guscio";
 import { traduci } from "../kit";
 import { ripristinaVersione } from "./cronologia-login";
 import { duplicato } from "./versioni-login";
 
 const messaggio = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const DURATA_LUNGA = 8000;
+
+/** The login's entry and body as stored; a login gone meanwhile is an error. */
+function loginSalvato(
+  c: CassaforteVista,
+  rec: string,
+): { voce: VoceLogin; corpo: NonNullable<ReturnType<CassaforteVista["corpo"]>> } {
+  const voce = c.elenco(true).find((v) => v.rec === rec);
+  const corpo = c.corpo(rec);
+  if (voce === undefined || corpo === null) throw new Error(traduci("Login non trovato."));
+  return { voce, corpo };
+}
 
 /** Saves a copy of the login as a new one, then opens the copy's editor. */
 export async function duplicaLogin(
@@ -19,9 +36,7 @@ export async function duplicaLogin(
   const g = ui.gestore;
   if (!gestoreCompleto(g)) return;
   try {
-    const voce = c.elenco(true).find((v) => v.rec === rec);
-    const corpo = c.corpo(rec);
-    if (voce === undefined || corpo === null) throw new Error(traduci("Login non trovato."));
+    const { voce, corpo } = loginSalvato(c, rec);
     const codici = c.elenco().map((v) => v.testata.codice);
     const d = duplicato(voce.testata, corpo, titolo, codici, new Date().toISOString());
     const nuovo = await g.salva(null, d.testata, d.corpo);
@@ -41,9 +56,7 @@ export async function diNuovoInUso(
   const g = ui.gestore;
   if (!gestoreCompleto(g)) return;
   try {
-    const voce = c.elenco(true).find((v) => v.rec === rec);
-    const corpo = c.corpo(rec);
-    if (voce === undefined || corpo === null) throw new Error(traduci("Login non trovato."));
+    const { voce, corpo } = loginSalvato(c, rec);
     const testata = structuredClone(voce.testata);
     delete testata.obsoleto;
     await g.salva(rec, testata, structuredClone(corpo));
