@@ -196,7 +196,18 @@ describe("keyboard", () => {
     );
     await pulsante.click();
     await menuAperto();
-    await pagina.keyboard.press("ArrowUp");
+    await pagina.keyboard.press("Escape");
+    // A key pressed in the same turn as the opening already moves in the menu.
+    assert.equal(
+      await pagina.evaluate(() => {
+        document.querySelector('[aria-label="Menu"]').click();
+        document.activeElement.dispatchEvent(
+          new KeyboardEvent("keydown", { key: "ArrowUp", bubbles: true }),
+        );
+        return document.activeElement?.textContent;
+      }),
+      "Impostazioni",
+    );
     await pagina.keyboard.press("Enter");
     await pagina.getByRole("heading", { name: "Impostazioni", level: 1 }).waitFor();
     await chiudi();

@@ -98,9 +98,12 @@ export function apriMenu(ancora: HTMLElement, voci: readonly VoceMenu[]): void {
   menu.style.left = `${dove.left}px`;
   chiudiAperto = chiudi;
   pulsanti[0]?.focus();
+  // Keys count from the moment the focus is in the menu: a key pressed at
+  // once would otherwise reach the focused item unhandled (Enter on the first).
+  // A listener added now never sees the key event that opened the menu.
+  document.addEventListener("keydown", suTasto, true);
   setTimeout(() => {
     if (fatto) return;
     document.addEventListener("pointerdown", suPressione, true);
-    document.addEventListener("keydown", suTasto, true);
   }, 0);
 }
