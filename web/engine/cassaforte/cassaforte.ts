@@ -58,14 +58,18 @@ import * as scrittura from "./cassaforte-scrittura";
 import * as depositi from "./depositi";
 import { preparaDepositi } from "./depositi";
 import type { Esito } from "./deposito-formato";
-import { StatoCassaforte, type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
+import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
+import { StatoCassaforteUtenti } from "./stato-utenti";
+import * as invitati from "./apertura-invitati";
+import * as scritturaUtenti from "./utenti-scrittura";
 
 export interface OpzioniApertura {
   conUtenti?: boolean;
   accessiNoti?: unknown;
   radiceAttesa?: string;
   pretendiRadice?: boolean;
-  confermaFondatore?: boolean;
+  /** Asked with the founder's fingerprint at an invited user's first opening here. */
+  confermaFondatore?: boolean | invitati.ConfermaFondatore;
   /** Asked before the recovery blocks past the first sixteen are tried. */
   confermaAltriRecuperi?: ConfermaAltriRecuperi;
 }
@@ -90,7 +94,7 @@ function testoAltriRecuperi(restano: number): string {
   );
 }
 
-export class Cassaforte extends StatoCassaforte {
+export class Cassaforte extends StatoCassaforteUtenti {
   // ---- Life: reading the header, creating, opening, closing.
 
   /** The checked header of a place, or null when it has none. */
@@ -247,10 +251,44 @@ export class Cassaforte extends StatoCassaforte {
   ): Promise<Cassaforte> {
     const testata = await Cassaforte.leggiTestata(luogo);
     if (testata === null) throw new ErroreCassaforte(testoNessunBunch);
-    // "Password sbagliata." is where an invited user's own password will be
-    // tried on the access blocks; with no invited users there is no
-    // candidate, and the founder's refusal stands.
-    const sbloccata = await Cassaforte.sbloccaCompleto(testata, password);
+    let sbloccata: { chiave: Uint8Array; identita: Identita };
+    try {
+      sbloccata = await Cassaforte.sbloccaCompleto(testata, password);
+    } catch (e) {
+      // Not the Bunch password: perhaps an invited user's own, which opens an access block.
+      if (!(e instanceof ErroreCassaforte) || e.message !== testoPasswordSbagliata) throw e;
+      const noti = new Set(Object.keys(opzioni.accessiNoti ?? {}));
+      const candidati = await invitati.sbloccaCandidati(luogo, testata, password, noti);
+      if (candidati.length === 0) throw e;
+      return invitati
+        .apriComeInvitato(
+          candidati,
+          async (k) => {
+            const c = new Cassaforte(testata, luogo, k.chiave, dispositivo, false, opzioni);
+            c.identita = k.identita;
+            c.idUtente = k.idUtente;
+            c.radice = k.radice;
+            c.conUtenti = true;
+            try {
+              await c.ricarica();
+            } catch (errore) {
+              c.identita = null;
+              c.chiudi();
+              throw errore;
+            }
+            return c;
+          },
+          opzioni,
+        )
+        .then(async (c) => {
+          try {
+            await preparaDepositi(c);
+          } catch {
+            // deposits wait for the next opening
+          }
+          return c;
+        });
+    }
     const c = new Cassaforte(testata, luogo, sbloccata.chiave, dispositivo, true, opzioni);
     c.identita = sbloccata.identita;
     c.radice = aBase64url(sbloccata.identita.firma.pubblica);
@@ -399,7 +437,23 @@ export class Cassaforte extends StatoCassaforte {
       throw new ErroreCassaforte("Serve la password.");
     }
     if (this.idUtente === "fondatore") return Cassaforte.kekDa(this.testata, password);
-    throw new ErroreCassaforte("Identità non disponibile: riapri il Bunch con la password.");
+    return this.kekInvitato(password);
+  }
+
+  /** An invited user's key from the own password: NFC form first, then as typed. */
+  private async kekInvitato(password: string): Promise<Uint8Array> {
+    const mio = this.utenti().find((u) => u.id === this.idUtente && !u.fondatore);
+    if (!mio || mio.sale === undefined || mio.ops === undefined || mio.mem === undefined)
+      throw new ErroreCassaforte("Identità non disponibile: riapri il Bunch con la password.");
+    for (const forma of new Set([password.normalize("NFC"), password])) {
+      const kek = await derivaChiaveAsincrona(forma, daBase64url(mio.sale), mio.ops, mio.mem);
+      const identita = identitaDa(kek);
+      const giusta = aBase64url(identita.firma.pubblica) === mio.chiave;
+      azzeraIdentita(identita);
+      if (giusta) return kek;
+      azzera(kek);
+    }
+    throw new ErroreCassaforte(testoPasswordSbagliata);
   }
 
   async creaRecupero(
@@ -437,6 +491,7 @@ export class Cassaforte extends StatoCassaforte {
     azzera(this.kekRecupero);
     this.kekRecupero = null;
     if (this.chiusa) return;
+    this.chiudiAccessi();
     azzera(this.chiave);
     for (const k of this.chiaviLogin.values()) azzera(k);
     for (const coppia of this.coppie) azzera(coppia.privata);
@@ -462,6 +517,23 @@ export class Cassaforte extends StatoCassaforte {
     this.illeggibili.clear();
     this.chiusa = true;
     ripulisciPila();
+  }
+
+  // ---- Users (utenti-scrittura.ts).
+
+  /** The signer of what this Bunch writes: its user id and signing pair. */
+  firmatarioUtente(): { id: string; firma: Identita["firma"] } {
+    const f = this.firmatarioRichiesto();
+    return { id: f.id, firma: f.identita.firma };
+  }
+  attivaUtenti(nome: string): Promise<scritturaUtenti.FileScritto | undefined> {
+    return scritturaUtenti.attivaUtenti(this, nome);
+  }
+  approva(
+    codice: string,
+    scelta: { impronta: string; permessi: { invita: boolean; amministra: boolean } },
+  ): Promise<scritturaUtenti.FileScritto[]> {
+    return scritturaUtenti.approva(this, codice, scelta);
   }
 
   // ---- Reading (cassaforte-lettura.ts).

@@ -1,0 +1,345 @@
+// The open Bunch's side of users and access blocks: the resolution of the
+// user map gathered from the accepted versions, the intake's policy and
+// signers, the access blocks read from the place, which keys are trusted
+// for which epoch, and the key new segments are written with. Everything
+// here answers from what the Bunch has read; nothing writes.
+
+import { ErroreCassaforte } from "../base";
+import { aBase64url, azzera, daBase64url, decifra, decodificaUtf8, stessiByte } from "../cripto";
+import { datiAssociati, type Firmatario } from "../formato";
+import {
+  ID_FONDATORE,
+  aggiungiVoci,
+  apriBloccoAccesso,
+  bloccoAccessoFirmato,
+  bloccoFidato,
+  epocaAttuale,
+  improntaChiave,
+  improntaChiaveBreve,
+  leggiBloccoAccesso,
+  multiutente as eMultiutente,
+  permessiDi,
+  risolviFirmatario as firmatarioDi,
+  risolviUtenti,
+  utentiAttivi as attivi,
+  type AccessoAperto,
+  type BloccoAccesso,
+  type Permessi,
+  type Pool,
+  type StatoUtenti,
+  type UtenteRisolto,
+} from "../utenti";
+import { chiaviDecifratura, epocheDi } from "./cassaforte-lettura";
+import { StatoCassaforte, type OpSegmento, type PoliticaSegmenti } from "./stato-cassaforte";
+
+export const testoSenzaChiaveAttuale =
+  "Non hai la chiave attuale del Bunch: chi amministra ti ha tolto, o il tuo blocco d'accesso non è ancora arrivato in questa replica (sincronizza e riapri).";
+
+/** One own access block, opened: its keys stay until the Bunch closes. */
+export interface AccessoMio {
+  nome: string;
+  blocco: BloccoAccesso;
+  aperto: AccessoAperto;
+}
+
+interface CacheUtenti {
+  stato: StatoUtenti;
+  pool: Pool;
+}
+
+const statoVuoto = (): StatoUtenti => ({
+  utenti: [],
+  esclusi: new Map(),
+  epoca: 0,
+  revoche: [],
+  uscite: [],
+});
+
+export class StatoCassaforteUtenti extends StatoCassaforte {
+  /** Every usable access block read, whoever it is for. */
+  blocchiLetti = new Map<string, BloccoAccesso>();
+  mieiAccessi: AccessoMio[] = [];
+  /** The epoch of `scelta`, the key this device drew for the last epoch it made. */
+  epocaScelta: number | undefined;
+  /** Signs a segment before users count (the founder entry's own segment). */
+  firmaForzata = false;
+  private calcoloInCorso = false;
+
+  // ---- The resolution.
+
+  /** The resolved users, cached until the user map, the keys or the read state change. */
+  statoUtenti(): StatoUtenti {
+    return this.cacheCompleta().stato;
+  }
+
+  private cacheCompleta(): CacheUtenti {
+    const c = this.cacheUtenti as CacheUtenti | null;
+    if (c) return c;
+    // Decrypting the map's versions asks the seams again; they see no users meanwhile.
+    if (this.calcoloInCorso) return { stato: statoVuoto(), pool: new Map() };
+    this.calcoloInCorso = true;
+    try {
+      const pool: Pool = new Map();
+      for (const op of this.opsPerRec.get("~utenti") ?? []) {
+        if (op.tipo !== "scrivi") continue;
+        const seg = this.segDi.get(op);
+        const meta = seg === undefined ? undefined : this.metaSeg.get(seg);
+        if (seg === undefined || !meta) continue;
+        const testata = this.testataMappa(op);
+        if (testata === undefined) continue;
+        const voci = (testata as { voci?: unknown }).voci ?? {};
+        aggiungiVoci(pool, voci, {
+          segmento: seg,
+          ...(meta.chiaveFirma !== null ? { chiave: meta.chiaveFirma } : {}),
+          epoche: epocheDi(this, meta.chiaveBunch),
+        });
+      }
+      const stato = risolviUtenti(this.id, pool.values(), this.radice ?? undefined);
+      const nuova: CacheUtenti = { stato, pool };
+      this.cacheUtenti = nuova;
+      return nuova;
+    } finally {
+      this.calcoloInCorso = false;
+    }
+  }
+
+  private testataMappa(op: OpSegmento): unknown {
+    for (const k of chiaviDecifratura(this)) {
+      let chiaveLogin: Uint8Array;
+      try {
+        chiaveLogin = decifra(
+          k,
+          daBase64url(op.chiave),
+          datiAssociati.chiaveLogin(this.id, op.rec),
+        );
+      } catch {
+        continue;
+      }
+      try {
+        const chiaro = decifra(
+          chiaveLogin,
+          daBase64url(op.testata ?? ""),
+          datiAssociati.testataLogin(op.rec, op.id),
+        );
+        return JSON.parse(decodificaUtf8(chiaro)) as unknown;
+      } catch {
+        return undefined;
+      } finally {
+        azzera(chiaveLogin);
+      }
+    }
+    return undefined;
+  }
+
+  private utente(id: string): UtenteRisolto | undefined {
+    return this.statoUtenti().utenti.find((u) => u.id === id);
+  }
+
+  // ---- The seams.
+
+  override utentiAttivi(): boolean {
+    return attivi(this.statoUtenti());
+  }
+  override multiutente(): boolean {
+    return eMultiutente(this.statoUtenti());
+  }
+  get sigillaNuovi(): boolean {
+    return this.identita !== null && this.multiutente();
+  }
+  override calcolaPolitica(): PoliticaSegmenti {
+    const s = this.statoUtenti();
+    return { prima: s.prima ?? null, esclusi: s.esclusi };
+  }
+  override risolviFirmatario(chiave: string): string | undefined {
+    return firmatarioDi(this.statoUtenti(), this.radice ?? undefined, chiave)?.id;
+  }
+  override autoreAmministra(autore: string): boolean {
+    if (autore === ID_FONDATORE) return true;
+    return this.utente(autore)?.permessi.amministra === true;
+  }
+  /** In a shared Bunch, what belongs to everyone is changed by the founder and administrators only. */
+  override versioneAutorizzata(_rec: string, op: OpSegmento): boolean {
+    if (!this.multiutente()) return true;
+    return this.autoreAmministra(this.autoreDi.get(op) ?? "");
+  }
+  override puoModificare(_rec: string): boolean {
+    return !this.multiutente() || this.mieiPermessi().amministra;
+  }
+
+  mieiPermessi(): Permessi {
+    return permessiDi(this.statoUtenti(), this.idUtente);
+  }
+  utenti(): UtenteRisolto[] {
+    return this.statoUtenti().utenti.map((u) => ({ ...u, permessi: { ...u.permessi } }));
+  }
+  get improntaFondatore(): string {
+    return this.radice === null ? "" : improntaChiave(this.radice);
+  }
+  get io(): { id: string; nome: string; fondatore: boolean; permessi: Permessi; impronta: string } {
+    return {
+      id: this.idUtente,
+      nome: this.utente(this.idUtente)?.nome ?? "",
+      fondatore: this.idUtente === ID_FONDATORE,
+      permessi: this.mieiPermessi(),
+      impronta: this.identita ? improntaChiave(aBase64url(this.identita.firma.pubblica)) : "",
+    };
+  }
+
+  override firmatario(): Firmatario | null {
+    return this.identita !== null && (this.firmaForzata || this.utentiAttivi())
+      ? { id: this.idUtente, identita: this.identita }
+      : null;
+  }
+
+  /** The signer of what this Bunch writes; fails without a password-derived identity. */
+  firmatarioRichiesto(): Firmatario {
+    this.controllaAperta();
+    if (this.identita === null) {
+      throw new ErroreCassaforte("Identità non disponibile: riapri il Bunch con la password.");
+    }
+    return { id: this.idUtente, identita: this.identita };
+  }
+
+  // ---- Access blocks and keys.
+
+  override async caricaAccessi(): Promise<void> {
+    if (this.identita === null || this.chiusa) return;
+    let nomi: string[];
+    try {
+      nomi = await this.luogo.elenca("acc");
+    } catch {
+      nomi = [];
+    }
+    for (const nome of nomi) {
+      if (this.accessiVisti.has(nome)) continue;
+      let dati: Uint8Array | null;
+      try {
+        dati = await this.luogo.leggi("acc/" + nome);
+      } catch {
+        dati = null;
+      }
+      if (dati === null || this.chiusa) continue;
+      this.accessiVisti.add(nome);
+      const blocco = leggiBloccoAccesso(nome, dati, this.id);
+      if (!blocco) continue;
+      this.blocchiLetti.set(nome, blocco);
+      if (blocco.chiaveDa === this.radice && bloccoAccessoFirmato(blocco)) this.conUtenti = true;
+      if (blocco.pubBox !== aBase64url(this.identita.box.pubblica)) continue;
+      const aperto = apriBloccoAccesso(blocco, this.identita.box);
+      if (!aperto) continue;
+      if (aperto.radice !== this.radice) {
+        for (const { k } of aperto.tutte) azzera(k);
+        continue;
+      }
+      this.mieiAccessi.push({ nome, blocco, aperto });
+      this.accessiGrezzi.set(nome, dati);
+    }
+  }
+
+  override aggiornaChiavi(): boolean {
+    const stato = this.statoUtenti();
+    const radice = this.radice ?? undefined;
+    let cambiato = false;
+    for (const { blocco, aperto } of this.mieiAccessi) {
+      for (const { epoca, k } of aperto.tutte) {
+        if (this.idUtente === ID_FONDATORE && epoca === 0) continue;
+        if (bloccoFidato(stato, radice, blocco, epoca)) {
+          if (this.chiavi.some((x) => x.fidata && x.epoca === epoca && stessiByte(x.k, k)))
+            continue;
+          const ignota = this.chiavi.find((x) => !x.fidata && stessiByte(x.k, k));
+          if (ignota) {
+            ignota.fidata = true;
+            ignota.epoca = epoca;
+          } else this.chiavi.push({ epoca, k: k.slice(), fidata: true });
+          cambiato = true;
+        } else if (this.idUtente !== ID_FONDATORE && !this.chiavi.some((x) => stessiByte(x.k, k))) {
+          this.chiavi.push({ epoca, k: k.slice(), fidata: false });
+          cambiato = true;
+        }
+      }
+    }
+    if (cambiato) this.cacheUtenti = null;
+    return cambiato;
+  }
+
+  /** The current key epoch. */
+  get epoca(): number {
+    return epocaAttuale(
+      this.statoUtenti(),
+      this.radice ?? undefined,
+      this.epocaScelta,
+      this.blocchiLetti.values(),
+    );
+  }
+
+  /** Whether a key is committed for an epoch: someone entitled has written with it. */
+  impegnata(k: Uint8Array, epoca: number): boolean {
+    if (epoca === 0) {
+      if (this.idUtente === ID_FONDATORE) return stessiByte(k, this.chiave);
+      for (const m of this.metaSeg.values()) {
+        if (m.chiaveFirma === this.radice && stessiByte(m.chiaveBunch, k)) return true;
+      }
+      return false;
+    }
+    const { stato, pool } = this.cacheCompleta();
+    const firme = new Set(
+      stato.revoche.filter((r) => r.epoca === epoca).map((r) => r.chiaveDa + " " + r.firma),
+    );
+    for (const v of pool.values()) {
+      const r = v.valore as { tipo?: unknown; chiaveDa?: unknown; firma?: unknown };
+      if (r.tipo !== "revoca" || !firme.has(String(r.chiaveDa) + " " + String(r.firma))) continue;
+      for (const o of v.origini) {
+        const m = this.metaSeg.get(o.segmento);
+        if (m && m.chiaveFirma === r.chiaveDa && stessiByte(m.chiaveBunch, k)) return true;
+      }
+    }
+    return false;
+  }
+
+  /** Epoch → the distinct trusted keys, in the order of the key list. */
+  mappaChiavi(): Map<number, Uint8Array[]> {
+    const m = new Map<number, Uint8Array[]>();
+    for (const { epoca, k, fidata } of this.chiavi) {
+      if (!fidata) continue;
+      const lista = m.get(epoca) ?? [];
+      if (!lista.some((x) => stessiByte(x, k))) lista.push(k);
+      m.set(epoca, lista);
+    }
+    if (this.idUtente === ID_FONDATORE && !m.has(0)) m.set(0, [this.chiave]);
+    return m;
+  }
+
+  override chiaveScrittura(): Uint8Array {
+    const e = this.epoca;
+    if (this.scelta !== null && this.epocaScelta === e) return this.scelta;
+    const candidate = this.chiavi.filter(
+      (x) => x.fidata && x.epoca === e && this.impegnata(x.k, e),
+    );
+    if (candidate.length === 0 && e === 0 && this.idUtente === ID_FONDATORE) return this.chiave;
+    if (candidate.length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+    return candidate
+      .map((x) => ({ k: x.k, f: improntaChiaveBreve(x.k) }))
+      .sort((a, b) => (a.f < b.f ? -1 : a.f > b.f ? 1 : 0))[0]!.k;
+  }
+
+  /** File name → base64url bytes of the own opened blocks for an invited user. */
+  blocchiAccessoMiei(): Map<string, string> {
+    const m = new Map<string, string>();
+    for (const a of this.mieiAccessi) {
+      const dati = this.accessiGrezzi.get(a.nome);
+      if (a.blocco.id !== ID_FONDATORE && dati) m.set(a.nome, aBase64url(dati));
+    }
+    return m;
+  }
+
+  /** Wipes the opened blocks' keys; the Bunch is closing. */
+  chiudiAccessi(): void {
+    for (const a of this.mieiAccessi) {
+      for (const { k } of a.aperto.tutte) azzera(k);
+      for (const k of a.aperto.chiavi.values()) azzera(k);
+    }
+    this.mieiAccessi = [];
+    this.blocchiLetti.clear();
+    this.epocaScelta = undefined;
+  }
+}

@@ -1,0 +1,129 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import { ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
+import { sodioPronto } from "../cripto";
+import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
+import { LuogoMemoria } from "../luoghi";
+import { creaRichiesta } from "../utenti";
+import { Cassaforte } from "./cassaforte";
+
+beforeAll(async () => {
+  await sodioPronto();
+});
+
+// The lowest Argon2id parameters keep every derivation fast.
+const kdf = { ops: 1, mem: 8192 };
+const pwFondatore = "Cavallo-Batteria-Graffetta-42";
+const pwAnna = "Anna-ha-una-password-sua-77";
+
+function login(descrizione: string, codice: string) {
+  const testata = testataVuota();
+  testata.codice = codice;
+  testata.attr.descrizione.v = descrizione;
+  const corpo = corpoVuoto();
+  corpo.elementi.push(nuovoElemento("password", "segreta"));
+  return { testata, corpo };
+}
+
+/** A second replica: a copy of every file of the first. */
+function copia(luogo: LuogoMemoria): LuogoMemoria {
+  const altro = new LuogoMemoria();
+  for (const [n, d] of luogo.file) altro.file.set(n, d.slice());
+  return altro;
+}
+
+async function bunchConAnna(permessi = { invita: false, amministra: false }) {
+  const luogo = new LuogoMemoria();
+  const f = await Cassaforte.crea(luogo, {
+    etichetta: "Casa",
+    password: pwFondatore,
+    dispositivo: "dispaaaa",
+    kdf,
+  });
+  const { rec } = await f.salva(
+    null,
+    login("Posta", "posta").testata,
+    login("Posta", "posta").corpo,
+  );
+  const attivazione = await f.attivaUtenti("Marco");
+  const richiesta = await creaRichiesta("Anna", pwAnna, kdf);
+  const scritti = await f.approva(richiesta.codice, { impronta: richiesta.impronta, permessi });
+  return { luogo, f, rec, attivazione, richiesta, scritti };
+}
+
+describe("a founder invites Anna", () => {
+  it("writes the founder entry once, then the map segment before the block", async () => {
+    const { f, attivazione, scritti } = await bunchConAnna();
+    expect(attivazione?.nome).toMatch(/^seg\//);
+    expect(await f.attivaUtenti("Marco")).toBeUndefined();
+    expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["seg/", "acc/"]);
+    expect(f.multiutente()).toBe(true);
+    expect(f.utenti().map((u) => u.nome)).toEqual(["Marco", "Anna"]);
+  });
+
+  it("lets Anna open another replica with her password and read, but not change, the shared login", async () => {
+    const { luogo, f, rec } = await bunchConAnna();
+    const impronte: string[] = [];
+    const anna = await Cassaforte.apri(copia(luogo), pwAnna, "dispbbbb", {
+      confermaFondatore: (i) => {
+        impronte.push(i);
+        return true;
+      },
+    });
+    expect(impronte).toEqual([f.improntaFondatore]);
+    expect(anna.io.nome).toBe("Anna");
+    expect(anna.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+    expect(anna.corpo(rec)?.elementi[0]?.valore).toBe("segreta");
+    await expect(anna.salva(rec, anna.testataLogin(rec)!, anna.corpo(rec)!)).rejects.toThrow(
+      "«Posta»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).",
+    );
+    anna.chiudi();
+  });
+
+  it("asks for the founder's fingerprint, and refuses when it is not confirmed", async () => {
+    const { luogo } = await bunchConAnna();
+    await expect(
+      Cassaforte.apri(luogo, pwAnna, "dispbbbb", { pretendiRadice: true }),
+    ).rejects.toBeInstanceOf(ErroreFondatoreDaConfermare);
+    await expect(
+      Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: () => false }),
+    ).rejects.toThrow("Impronta del fondatore non confermata");
+    await expect(Cassaforte.apri(luogo, "Non-e-la-sua-password-1", "dispbbbb")).rejects.toThrow(
+      "Password sbagliata.",
+    );
+  });
+
+  it("an administrator Anna may change the shared login, and the founder reads her change", async () => {
+    const { luogo, f, rec } = await bunchConAnna({ invita: true, amministra: true });
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const testata = anna.testataLogin(rec)!;
+    testata.attr.descrizione.v = "Posta di casa";
+    await anna.salva(rec, testata, anna.corpo(rec)!);
+    await f.ricarica();
+    expect(f.testataLogin(rec)?.attr.descrizione.v).toBe("Posta di casa");
+  });
+
+  it.each([
+    ["another fingerprint", { impronta: "AAAA-AAAA-AAAA-AAAA" }, "L'impronta non corrisponde"],
+    ["twice", {}, "«Anna» è già nel Bunch."],
+  ])("refuses an approval with %s", async (_n, cambio, testo) => {
+    const { f, richiesta } = await bunchConAnna();
+    await expect(
+      f.approva(richiesta.codice, {
+        impronta: richiesta.impronta,
+        permessi: { invita: false, amministra: false },
+        ...cambio,
+      }),
+    ).rejects.toThrow(testo);
+  });
+
+  it("refuses a request asking for a heavier derivation than an opening makes", async () => {
+    const { f } = await bunchConAnna();
+    const pesante = await creaRichiesta("Bruno", "Bruno-password-lunga-9", { ops: 7, mem: 8192 });
+    await expect(
+      f.approva(pesante.codice, {
+        impronta: pesante.impronta,
+        permessi: { invita: false, amministra: false },
+      }),
+    ).rejects.toThrow(ErroreCassaforte);
+  });
+});
