@@ -71,6 +71,12 @@ export async function salvaMolti(
     const corpoNuovo = structuredClone(voce.corpo);
     const precTestata = voce.rec === null ? null : testataLogin(c, voce.rec);
     const precCorpo = voce.rec === null ? null : corpo(c, voce.rec);
+    if (voce.rec === null && !c.puoModificare("")) {
+      // Private logins are not available yet: a new login would be shared, which only administrators write.
+      throw new ErroreCassaforte(
+        "«" + nomeVisibile(testata) + "»: solo chi amministra aggiunge login a tutto il Bunch.",
+      );
+    }
     if (voce.rec !== null && !c.puoModificare(voce.rec)) {
       throw new ErroreCassaforte(
         "«" +
@@ -127,8 +133,7 @@ export function preparaOp(
   opzioni: OpzioniOp = {},
 ): OpSegmento {
   c.controllaAperta();
-  const privato =
-    rec === null ? (opzioni.privato ?? (c.identita !== null && c.multiutente())) : ePrivato(rec);
+  const privato = rec === null ? (opzioni.privato ?? false) : ePrivato(rec);
   if (privato) {
     throw new ErroreCassaforte(
       "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.",

@@ -62,6 +62,7 @@ import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
 import { StatoCassaforteUtenti } from "./stato-utenti";
 import * as invitati from "./apertura-invitati";
 import * as scritturaUtenti from "./utenti-scrittura";
+import * as epoche from "./utenti-epoche";
 
 export interface OpzioniApertura {
   conUtenti?: boolean;
@@ -534,6 +535,24 @@ export class Cassaforte extends StatoCassaforteUtenti {
     scelta: { impronta: string; permessi: { invita: boolean; amministra: boolean } },
   ): Promise<scritturaUtenti.FileScritto[]> {
     return scritturaUtenti.approva(this, codice, scelta);
+  }
+  cambiaPermessi(
+    idUtente: string,
+    permessi: { invita: boolean; amministra: boolean },
+  ): Promise<scritturaUtenti.FileScritto> {
+    return epoche.cambiaPermessi(this, idUtente, permessi);
+  }
+  revoca(idUtente: string): Promise<scritturaUtenti.FileScritto[]> {
+    return epoche.revoca(this, idUtente);
+  }
+  nuovaEpoca(idRevocato: string): Promise<scritturaUtenti.FileScritto[]> {
+    return epoche.nuovaEpoca(this, idRevocato);
+  }
+  fondiEpoche(): Promise<scritturaUtenti.FileScritto[] | undefined> {
+    return epoche.fondiEpoche(this);
+  }
+  completaAccessi(): Promise<scritturaUtenti.FileScritto[]> {
+    return epoche.completaAccessi(this);
   }
 
   // ---- Reading (cassaforte-lettura.ts).

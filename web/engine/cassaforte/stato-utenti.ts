@@ -35,6 +35,8 @@ import { StatoCassaforte, type OpSegmento, type PoliticaSegmenti } from "./stato
 export const testoSenzaChiaveAttuale =
   "Non hai la chiave attuale del Bunch: chi amministra ti ha tolto, o il tuo blocco d'accesso non è ancora arrivato in questa replica (sincronizza e riapri).";
 
+export const testoFuori = "Non fai più parte di questo Bunch: non puoi più scriverci.";
+
 /** One own access block, opened: its keys stay until the Bunch closes. */
 export interface AccessoMio {
   nome: string;
@@ -163,6 +165,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return this.autoreAmministra(this.autoreDi.get(op) ?? "");
   }
   override puoModificare(_rec: string): boolean {
+    if (this.fuori) return false;
     return !this.multiutente() || this.mieiPermessi().amministra;
   }
 
@@ -309,7 +312,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return m;
   }
 
+  /** Whether this opener was taken out of the Bunch or left it. */
+  get fuori(): boolean {
+    if (this.idUtente === ID_FONDATORE) return false;
+    const u = this.utente(this.idUtente);
+    return u !== undefined && (u.revocato || u.uscito);
+  }
+
   override chiaveScrittura(): Uint8Array {
+    if (this.fuori) throw new ErroreCassaforte(testoFuori);
     const e = this.epoca;
     if (this.scelta !== null && this.epocaScelta === e) return this.scelta;
     const candidate = this.chiavi.filter(

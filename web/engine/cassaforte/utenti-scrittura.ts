@@ -6,6 +6,7 @@ import { ErroreCassaforte, ErroreUtenti } from "../base";
 import { aBase64url } from "../cripto";
 import {
   ID_FONDATORE,
+  bloccoFidato,
   creaBloccoAccesso,
   creaPrima,
   creaVoceFondatore,
@@ -64,11 +65,13 @@ function leggiRichiesta(codice: string): Richiesta {
   }
 }
 
-/** Whether a user holds a usable block of the current epoch, as this device has read them. */
-function haBloccoAttuale(c: StatoCassaforteUtenti, id: string): boolean {
+/** Whether a user holds a trusted block of the current epoch, as this device has read them. */
+export function haBloccoAttuale(c: StatoCassaforteUtenti, id: string): boolean {
   const e = c.epoca;
+  const stato = c.statoUtenti();
   for (const b of c.blocchiLetti.values()) {
-    if (b.id === id && b.epoca >= e) return true;
+    if (b.id === id && b.epoca >= e && bloccoFidato(stato, c.radice ?? undefined, b, e))
+      return true;
   }
   return false;
 }

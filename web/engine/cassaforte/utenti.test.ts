@@ -127,3 +127,111 @@ describe("a founder invites Anna", () => {
     ).rejects.toThrow(ErroreCassaforte);
   });
 });
+
+async function invita(
+  f: Cassaforte,
+  nome: string,
+  pw: string,
+  permessi: { invita: boolean; amministra: boolean },
+) {
+  const r = await creaRichiesta(nome, pw, kdf);
+  await f.approva(r.codice, { impronta: r.impronta, permessi });
+  return r;
+}
+
+describe("revoking and changing permissions", () => {
+  it("cuts the revoked user off: her save fails and the founder's next login is not hers to read", async () => {
+    const { luogo, f, rec } = await bunchConAnna({ invita: true, amministra: true });
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const annaId = anna.io.id;
+    const scritti = await f.revoca(annaId);
+    expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["seg/", "acc/"]);
+    expect(f.epoca).toBe(1);
+    expect(f.utenti().find((u) => u.id === annaId)?.revocato).toBe(true);
+    const nuovo = login("Banca", "banca");
+    await f.salva(null, nuovo.testata, nuovo.corpo);
+
+    await anna.ricarica();
+    expect(anna.elenco().map((v) => v.testata.attr.descrizione.v)).not.toContain("Banca");
+    await expect(anna.salva(rec, anna.testataLogin(rec)!, anna.corpo(rec)!)).rejects.toThrow(
+      "Non hai la chiave attuale del Bunch: ",
+    );
+    // The founder, reopening, still reads everything and writes with the new key.
+    const di_nuovo = await Cassaforte.apri(luogo, pwFondatore, "dispcccc");
+    expect(di_nuovo.epoca).toBe(1);
+    expect(
+      di_nuovo
+        .elenco()
+        .map((v) => v.testata.attr.descrizione.v)
+        .sort(),
+    ).toEqual(["Banca", "Posta"]);
+    const altro = login("Luce", "luce");
+    await di_nuovo.salva(null, altro.testata, altro.corpo);
+    await expect(f.revoca(annaId)).rejects.toThrow("è già stato tolto.");
+  });
+
+  it("a remaining user receives the new epoch and keeps reading", async () => {
+    const { luogo, f } = await bunchConAnna();
+    const bruno = await invita(f, "Bruno", "Bruno-password-lunga-9", {
+      invita: false,
+      amministra: false,
+    });
+    const annaId = f.utenti().find((u) => u.nome === "Anna")!.id;
+    await f.revoca(annaId);
+    const nuovo = login("Banca", "banca");
+    await f.salva(null, nuovo.testata, nuovo.corpo);
+    const b = await Cassaforte.apri(luogo, "Bruno-password-lunga-9", "dispdddd", {
+      confermaFondatore: true,
+    });
+    expect(b.io.impronta).toBe(bruno.impronta);
+    expect(b.epoca).toBe(1);
+    expect(
+      b
+        .elenco()
+        .map((v) => v.testata.attr.descrizione.v)
+        .sort(),
+    ).toEqual(["Banca", "Posta"]);
+    expect(b.utenti().find((u) => u.id === annaId)?.revocato).toBe(true);
+  });
+
+  it("refuses to demote an administrator who revoked someone, but demotes one who never acted", async () => {
+    const { luogo, f } = await bunchConAnna({ invita: true, amministra: true });
+    const bruno = await invita(f, "Bruno", "Bruno-password-lunga-9", {
+      invita: false,
+      amministra: false,
+    });
+    await invita(f, "Carla", "Carla-password-lunga-8", { invita: true, amministra: true });
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    await anna.revoca(anna.utenti().find((u) => u.nome === "Bruno")!.id);
+    await f.ricarica();
+    expect(f.utenti().find((u) => u.nome === "Bruno")?.revocato).toBe(true);
+    expect(bruno.impronta).not.toBe("");
+    const annaId = anna.io.id;
+    const carlaId = f.utenti().find((u) => u.nome === "Carla")!.id;
+    await expect(f.cambiaPermessi(annaId, { invita: true, amministra: false })).rejects.toThrow(
+      "«Anna» ha già agito da amministratore",
+    );
+    await f.cambiaPermessi(carlaId, { invita: true, amministra: false });
+    expect(f.utenti().find((u) => u.id === carlaId)?.permessi).toEqual({
+      invita: true,
+      amministra: false,
+    });
+    await expect(anna.cambiaPermessi(annaId, { invita: false, amministra: false })).rejects.toThrow(
+      "Non puoi cambiare i tuoi permessi.",
+    );
+  });
+
+  it.each([
+    ["the founder", "fondatore", "Il fondatore non si può togliere."],
+    ["nobody", "u00000000000000000000", "Utente non trovato."],
+  ])("refuses to revoke %s", async (_n, id, testo) => {
+    const { f } = await bunchConAnna();
+    await expect(f.revoca(id)).rejects.toThrow(testo);
+  });
+
+  it("merges an epoch nobody forked into nothing, and completes no blocks when all are there", async () => {
+    const { f } = await bunchConAnna();
+    expect(await f.fondiEpoche()).toBeUndefined();
+    expect(await f.completaAccessi()).toEqual([]);
+  });
+});

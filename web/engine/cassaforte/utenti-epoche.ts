@@ -1,0 +1,245 @@
+// What administrators write about who stays: changes of permissions,
+// revocations (a new key epoch the revoked user never receives), the merge
+// of an epoch two administrators made at once, and the blocks of users who
+// lack the current epoch's. Each gives back what it wrote, in writing order.
+
+import { ErroreCassaforte } from "../base";
+import { azzera, byteCasuali, stessiByte } from "../cripto";
+import { misure } from "../base";
+import {
+  EPOCA_MASSIMA,
+  ID_FONDATORE,
+  creaBloccoAccesso,
+  creaRevoca,
+  creaVoceUtente,
+  pianoCambioPermessi,
+  type DestinatarioAccesso,
+  type Permessi,
+  type Richiesta,
+  type UtenteRisolto,
+} from "../utenti";
+import {
+  corpo,
+  eMappa,
+  ePrivato,
+  elabora,
+  elenco,
+  ordinate,
+  stato,
+  testataLogin,
+} from "./cassaforte-lettura";
+import { opMappa, preparaOp, scriviMappa, scriviOperazioni } from "./cassaforte-scrittura";
+import type { StatoCassaforteUtenti } from "./stato-utenti";
+import { haBloccoAttuale, type FileScritto } from "./utenti-scrittura";
+
+const testi = Object.freeze({
+  nonAmministri: "Solo chi amministra può togliere un utente.",
+  nonTrovato: "Utente non trovato.",
+  fondatore: "Il fondatore non si può togliere.",
+  sestessi: "Per lasciare il Bunch usa «Esci dal Bunch».",
+  giaTolto: (nome: string): string => `«${nome}» è già stato tolto.`,
+  massimo: "Il Bunch ha raggiunto il numero massimo di epoche della chiave.",
+});
+
+function adessoIso(c: StatoCassaforteUtenti): string {
+  return new Date(c.orologio.adesso()).toISOString();
+}
+
+function richiestaDi(u: UtenteRisolto): Richiesta {
+  return {
+    nome: u.nome,
+    sale: u.sale!,
+    ops: u.ops!,
+    mem: u.mem!,
+    pubBox: u.box,
+    pubFirma: u.chiave,
+    firma: u.firmaRichiesta!,
+  };
+}
+
+/** The authors of what only an administrator writes and what counts today. */
+function autoriAmministrativi(c: StatoCassaforteUtenti): Set<string> {
+  const autori = new Set<string>();
+  for (const rec of c.opsPerRec.keys()) {
+    if (rec === "~depositi") {
+      for (const op of ordinate(c, rec)) autori.add(c.autoreDi.get(op) ?? "");
+    } else if (!eMappa(rec) && !ePrivato(rec)) {
+      const corrente = stato(c, rec)?.corrente;
+      if (corrente) autori.add(c.autoreDi.get(corrente) ?? "");
+    }
+  }
+  return autori;
+}
+
+/** New entries for a user, re-signing the people a demoted user admitted. */
+export async function cambiaPermessi(
+  c: StatoCassaforteUtenti,
+  idUtente: string,
+  permessi: Permessi,
+): Promise<FileScritto> {
+  const { identita } = c.firmatarioRichiesto();
+  const piano = pianoCambioPermessi(
+    c.statoUtenti(),
+    c.idUtente,
+    idUtente,
+    permessi,
+    autoriAmministrativi(c),
+  );
+  const t = adessoIso(c);
+  const cambi: Record<string, Record<string, unknown>> = {};
+  const firma = identita.firma;
+  const voce = creaVoceUtente(
+    c.id,
+    t,
+    richiestaDi(piano.utente),
+    piano.permessi,
+    c.idUtente,
+    firma,
+  );
+  cambi[voce.chiave] = { ...voce.valore };
+  for (const u of piano.daRifirmare) {
+    const v = creaVoceUtente(c.id, t, richiestaDi(u), u.permessi, c.idUtente, firma);
+    cambi[v.chiave] = { ...v.valore };
+  }
+  return scriviMappa(c, "utenti", cambi);
+}
+
+/** Where a user's block goes: the founder's under the header's derivation. */
+function destinatario(c: StatoCassaforteUtenti, u: UtenteRisolto): DestinatarioAccesso | null {
+  if (u.fondatore) {
+    const k = c.testata.kdf;
+    return {
+      id: ID_FONDATORE,
+      pubBox: u.box,
+      pubFirma: u.chiave,
+      sale: k.sale,
+      ops: k.ops,
+      mem: k.mem,
+    };
+  }
+  if (u.sale === undefined || u.ops === undefined || u.mem === undefined) return null;
+  return { id: u.id, pubBox: u.box, pubFirma: u.chiave, sale: u.sale, ops: u.ops, mem: u.mem };
+}
+
+/** Takes a user out of the Bunch. */
+export async function revoca(c: StatoCassaforteUtenti, idUtente: string): Promise<FileScritto[]> {
+  c.firmatarioRichiesto();
+  if (!c.mieiPermessi().amministra) throw new ErroreCassaforte(testi.nonAmministri);
+  const u = c.statoUtenti().utenti.find((x) => x.id === idUtente);
+  if (!u) throw new ErroreCassaforte(testi.nonTrovato);
+  if (u.fondatore) throw new ErroreCassaforte(testi.fondatore);
+  if (u.id === c.idUtente) throw new ErroreCassaforte(testi.sestessi);
+  if (u.revocato) throw new ErroreCassaforte(testi.giaTolto(u.nome));
+  return nuovaEpoca(c, idUtente);
+}
+
+/**
+ * A new epoch for the revocation of a user. Everything is built before
+ * anything is written; then the revocation's segment (harmless until the
+ * blocks arrive), the revoker's own block, and the others'.
+ */
+export async function nuovaEpoca(
+  c: StatoCassaforteUtenti,
+  idRevocato: string,
+): Promise<FileScritto[]> {
+  const { identita } = c.firmatarioRichiesto();
+  const s = c.statoUtenti();
+  const n = c.epoca + 1;
+  if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);
+  const chiave = byteCasuali(misure.chiave);
+  const t = adessoIso(c);
+  const segmenti = [...c.metaSeg]
+    .filter(([, m]) => m.firmato && m.autore === idRevocato)
+    .map(([nome]) => nome);
+  const voci = s.utenti.filter((x) => x.da === idRevocato).map((x) => x.improntaVoce);
+  const revocaVoce = creaRevoca(
+    c.id,
+    { t, id: idRevocato, epoca: n, segmenti, voci, da: c.idUtente },
+    identita.firma,
+  );
+  const chiavi = c.mappaChiavi();
+  chiavi.set(n, [chiave]);
+  const firmatario = { id: c.idUtente, firma: identita.firma };
+  const blocchi: (FileScritto & { mio: boolean })[] = [];
+  for (const u of s.utenti) {
+    if (u.id === idRevocato || u.revocato || u.uscito) continue;
+    const d = destinatario(c, u);
+    if (!d) continue;
+    const b = creaBloccoAccesso(c.id, d, chiavi, c.radice!, firmatario);
+    blocchi.push({ nome: b.nome, dati: b.dati, mio: u.id === c.idUtente });
+  }
+
+  // From here the new key is this device's write key.
+  const vecchiaScelta = c.scelta;
+  c.chiavi.push({ epoca: n, k: chiave, fidata: true });
+  c.scelta = chiave.slice();
+  c.epocaScelta = n;
+  azzera(vecchiaScelta);
+  c.cacheUtenti = null;
+  c.invalidaElenco();
+
+  const ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
+  for (const v of elenco(c)) {
+    if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
+    const testata = testataLogin(c, v.rec);
+    const corpoLogin = corpo(c, v.rec);
+    if (!testata || !corpoLogin) continue;
+    ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+  }
+  const scritti: FileScritto[] = [await scriviOperazioni(c, ops)];
+  blocchi.sort((a, b) => Number(b.mio) - Number(a.mio));
+  for (const b of blocchi) {
+    await c.luogo.scriviSeNonEsiste(b.nome, b.dati);
+    scritti.push({ nome: b.nome, dati: b.dati });
+  }
+  await c.caricaAccessi();
+  c.aggiornaChiavi();
+  // The revoked user's later segments are refused from now on.
+  elabora(c);
+  return scritti;
+}
+
+/**
+ * Two administrators who made the same epoch at once left two committed
+ * keys: a further epoch with one key brings everyone back to one.
+ */
+export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto[] | undefined> {
+  if (!c.multiutente() || c.identita === null || !c.mieiPermessi().amministra) return undefined;
+  const s = c.statoUtenti();
+  const e = s.epoca;
+  if (e < 1 || c.epoca !== e) return undefined;
+  const impegnate: Uint8Array[] = [];
+  for (const x of c.chiavi) {
+    if (!x.fidata || x.epoca !== e || !c.impegnata(x.k, e)) continue;
+    if (!impegnate.some((k) => stessiByte(k, x.k))) impegnate.push(x.k);
+  }
+  if (impegnate.length < 2) return undefined;
+  const revocati = s.revoche
+    .filter((r) => r.epoca === e)
+    .map((r) => r.id)
+    .sort();
+  return nuovaEpoca(c, revocati[0]!);
+}
+
+/** An administrator hands the current epoch's block to each active user lacking one. */
+export async function completaAccessi(c: StatoCassaforteUtenti): Promise<FileScritto[]> {
+  if (c.identita === null || !c.multiutente() || !c.mieiPermessi().amministra) return [];
+  const e = c.epoca;
+  const chiavi = c.mappaChiavi();
+  if (e === 0 || !chiavi.has(e)) return [];
+  const firmatario = { id: c.idUtente, firma: c.identita.firma };
+  const scritti: FileScritto[] = [];
+  for (const u of c.statoUtenti().utenti) {
+    if (u.revocato || u.uscito || haBloccoAttuale(c, u.id)) continue;
+    const d = destinatario(c, u);
+    if (!d) continue;
+    const b = creaBloccoAccesso(c.id, d, chiavi, c.radice!, firmatario);
+    await c.luogo.scriviSeNonEsiste(b.nome, b.dati);
+    scritti.push({ nome: b.nome, dati: b.dati });
+  }
+  if (scritti.length > 0) {
+    await c.caricaAccessi();
+    c.aggiornaChiavi();
+  }
+  return scritti;
+}
