@@ -52,6 +52,24 @@ export class ErroreFondatoreDaConfermare extends ErroreCassaforte {
 }
 
 /**
+ * An invited user's password opened none of the first salt groups of the
+ * access blocks, and more are left: a planted crowd of blocks may hide the
+ * real one, so the user chooses whether to wait for the rest.
+ */
+export class ErroreAltriAccessi extends ErroreCassaforte {
+  override name = "ErroreAltriAccessi";
+  readonly restanti: number;
+  constructor(restanti: number) {
+    super(
+      "Password sbagliata, oppure il tuo accesso è fra altri " +
+        restanti +
+        " gruppi (qualche secondo ciascuno).",
+    );
+    this.restanti = restanti;
+  }
+}
+
+/**
  * Any failure of a place or of a replica file. `causa` keeps the underlying
  * error or native rejection text, so that code can classify it.
  */

@@ -3,7 +3,7 @@
 // password gives under the block's salt. A hostile place may hold many
 // blocks: at most sixteen derivations are made, each bounded.
 
-import { ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
+import { ErroreAltriAccessi, ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
 import { aBase64url, azzera, azzeraIdentita, daBase64url, type Identita } from "../cripto";
 import type { TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
@@ -79,23 +79,31 @@ export function candidatiDi(
   }));
 }
 
+export interface OpzioniAccessi {
+  /** Tries every salt group, not only the first sixteen. */
+  tuttiGliAccessi?: boolean;
+  /** Told before each derivation: groups tried so far and groups to try. */
+  avanzamento?: (fatti: number, totale: number) => void;
+}
+
 /**
  * The candidates of the first salt group that gives any. The password is
  * tried in its NFC form (the form requests are made from), then as typed
- * when that differs.
+ * when that differs. Past the first sixteen groups the search stops with
+ * `ErroreAltriAccessi` unless every group was asked for.
  */
 export async function sbloccaCandidati(
   luogo: Luogo,
   testata: TestataBunch,
   password: string,
   noti: ReadonlySet<string> = new Set(),
+  opzioni: OpzioniAccessi = {},
 ): Promise<Candidato[]> {
-  const gruppi = gruppiSale(await blocchiAccessoInvitati(luogo, testata), noti).slice(
-    0,
-    GRUPPI_PROVATI,
-  );
+  const tutti = gruppiSale(await blocchiAccessoInvitati(luogo, testata), noti);
+  const gruppi = opzioni.tuttiGliAccessi ? tutti : tutti.slice(0, GRUPPI_PROVATI);
   const forme = [...new Set([password.normalize("NFC"), password])];
-  for (const g of gruppi) {
+  for (const [i, g] of gruppi.entries()) {
+    opzioni.avanzamento?.(i, gruppi.length);
     for (const forma of forme) {
       const identita = await identitaDaPassword(forma, daBase64url(g.sale), g.ops, g.mem);
       const candidati = candidatiDi(g.blocchi, identita);
@@ -103,6 +111,7 @@ export async function sbloccaCandidati(
       azzeraIdentita(identita);
     }
   }
+  if (tutti.length > gruppi.length) throw new ErroreAltriAccessi(tutti.length - gruppi.length);
   return [];
 }
 

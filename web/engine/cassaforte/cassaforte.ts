@@ -64,7 +64,7 @@ import * as invitati from "./apertura-invitati";
 import * as scritturaUtenti from "./utenti-scrittura";
 import * as epoche from "./utenti-epoche";
 
-export interface OpzioniApertura {
+export interface OpzioniApertura extends invitati.OpzioniAccessi {
   conUtenti?: boolean;
   accessiNoti?: unknown;
   radiceAttesa?: string;
@@ -259,7 +259,7 @@ export class Cassaforte extends StatoCassaforteUtenti {
       // Not the Bunch password: perhaps an invited user's own, which opens an access block.
       if (!(e instanceof ErroreCassaforte) || e.message !== testoPasswordSbagliata) throw e;
       const noti = new Set(Object.keys(opzioni.accessiNoti ?? {}));
-      const candidati = await invitati.sbloccaCandidati(luogo, testata, password, noti);
+      const candidati = await invitati.sbloccaCandidati(luogo, testata, password, noti, opzioni);
       if (candidati.length === 0) throw e;
       return invitati
         .apriComeInvitato(

@@ -1,9 +1,9 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
-import { sodioPronto } from "../cripto";
+import { ErroreAltriAccessi, ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
+import { aBase64url, byteCasuali, identitaDa, sodioPronto } from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
-import { creaRichiesta } from "../utenti";
+import { creaBloccoAccesso, creaRichiesta, idUtenteDa } from "../utenti";
 import { Cassaforte } from "./cassaforte";
 
 beforeAll(async () => {
@@ -233,5 +233,49 @@ describe("revoking and changing permissions", () => {
     const { f } = await bunchConAnna();
     expect(await f.fondiEpoche()).toBeUndefined();
     expect(await f.completaAccessi()).toEqual([]);
+  });
+});
+
+describe("a place crowded with planted access blocks", () => {
+  /** A block for someone else under a salt of its own, claiming a later epoch so it is tried first. */
+  function esca(idBunch: string): { nome: string; dati: Uint8Array } {
+    const altro = identitaDa(byteCasuali(32));
+    const pubFirma = aBase64url(altro.firma.pubblica);
+    const destinatario = {
+      id: idUtenteDa(pubFirma),
+      pubBox: aBase64url(altro.box.pubblica),
+      pubFirma,
+      sale: aBase64url(byteCasuali(16)),
+      ...kdf,
+    };
+    const chiavi = new Map([[1, byteCasuali(32)]]);
+    return creaBloccoAccesso(idBunch, destinatario, chiavi, pubFirma, {
+      id: destinatario.id,
+      firma: altro.firma,
+    });
+  }
+
+  it("asks before trying past sixteen salt groups, then opens when asked to try them all", async () => {
+    const { luogo, f } = await bunchConAnna();
+    for (let i = 0; i < 16; i++) {
+      const b = esca(f.id);
+      luogo.file.set(b.nome, b.dati);
+    }
+    const errore = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", {
+      confermaFondatore: true,
+    }).catch((e: unknown) => e);
+    expect(errore).toBeInstanceOf(ErroreAltriAccessi);
+    expect((errore as ErroreAltriAccessi).restanti).toBe(1);
+    expect((errore as Error).message).toBe(
+      "Password sbagliata, oppure il tuo accesso è fra altri 1 gruppi (qualche secondo ciascuno).",
+    );
+    const avanzamento: number[] = [];
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", {
+      confermaFondatore: true,
+      tuttiGliAccessi: true,
+      avanzamento: (fatti) => avanzamento.push(fatti),
+    });
+    expect(anna.io.nome).toBe("Anna");
+    expect(avanzamento.at(-1)).toBe(16);
   });
 });
