@@ -89,6 +89,16 @@ export interface FabbricaLuoghi {
   soloLettura?(copia: Copia): Promise<boolean>;
 }
 
+/** Blocks brought back into a replica from a conflict copy or an overwritten revision. */
+export interface ConflittoRipreso {
+  /** The registry id of the replica that received them. */
+  idCopia: string;
+  /** Where they came from: the conflict copy, or the replica's own earlier versions. */
+  file: string;
+  /** How many were written, added up since the page started. */
+  ripresi: number;
+}
+
 /** Progress of a long call: its step, how much is done, out of how much. */
 export type Avanzamento = (passo: string, fatto: number, totale: number) => void;
 
