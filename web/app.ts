@@ -3,12 +3,13 @@
 // folder and the manager the Bunch screens need, and knows neither.
 
 import "./public/stile.css";
-import { GestoreInterfaccia, schermiBunch } from "./ui/bunch";
+import { Gestore } from "./engine/sincronia";
+import { schermiBunch } from "./ui/bunch";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
 
 void avvio({
-  creaGestore: (registro, fabbrica) => new GestoreInterfaccia(registro, fabbrica),
+  creaGestore: (registro, fabbrica) => new Gestore(registro, fabbrica),
   schermi: [schermiBunch, schermiLogin, schermiScambio],
 });

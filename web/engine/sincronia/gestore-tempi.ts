@@ -17,7 +17,7 @@ export abstract class TempiGestore<
   C extends CassaforteGestita = Cassaforte,
 > extends CicloVitaGestore<C> {
   /** The full synchronisation of one Bunch (gestore-allineamento.ts). */
-  abstract riallinea(
+  abstract override riallinea(
     id?: string | null,
     testata?: TestataBunch | null,
   ): Promise<RisultatoAllineamento | null>;

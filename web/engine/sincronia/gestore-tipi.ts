@@ -4,6 +4,7 @@
 
 import type { RecordLapide } from "../base";
 import type { ConfermaAltriRecuperi } from "../cassaforte";
+import type { ParametriKdf } from "../cripto";
 import { validaTestata, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
@@ -57,9 +58,19 @@ export interface OpzioniApertura {
   confermaAltriRecuperi?: ConfermaAltriRecuperi;
 }
 
+/** What a new Bunch is made with. */
+export interface DatiNuovoBunch {
+  etichetta: string;
+  password: string;
+  dispositivo: string;
+  kdf?: ParametriKdf;
+}
+
 /** How Bunches are read and opened: the open-Bunch class's static side. */
 export interface ApritoreCassaforti<C extends CassaforteGestita = CassaforteGestita> {
   leggiTestata(luogo: Luogo): Promise<TestataBunch | null>;
+  /** Creates a Bunch in an empty place and answers it open; absent where no Bunch is made. */
+  crea?(luogo: Luogo, dati: DatiNuovoBunch): Promise<C>;
   apri(luogo: Luogo, password: string, dispositivo: string, opzioni: OpzioniApertura): Promise<C>;
   apriConRecupero(
     luogo: Luogo,
@@ -72,7 +83,24 @@ export interface ApritoreCassaforti<C extends CassaforteGestita = CassaforteGest
 /** What the manager uses of the place factory. */
 export interface FabbricaLuoghi {
   apri(copia: Copia): Promise<Luogo>;
+  /** The sibling ".morvel" files of a disk single-file replica (conflict copies, leftovers). */
+  vicine?(copia: Copia): Promise<Luogo[]>;
+  /** True for a place this device may only read. */
+  soloLettura?(copia: Copia): Promise<boolean>;
 }
+
+/** Blocks brought back into a replica from a conflict copy or an overwritten revision. */
+export interface ConflittoRipreso {
+  /** The registry id of the replica that received them. */
+  idCopia: string;
+  /** Where they came from: the conflict copy, or the replica's own earlier versions. */
+  file: string;
+  /** How many were written, added up since the page started. */
+  ripresi: number;
+}
+
+/** Progress of a long call: its step, how much is done, out of how much. */
+export type Avanzamento = (passo: string, fatto: number, totale: number) => void;
 
 export interface OpzioniGestore<C extends CassaforteGestita> {
   /** How Bunches are read and opened; the open-Bunch class by default. */

@@ -548,7 +548,8 @@ describe("a replica file damaged in its middle", () => {
       expect(r0.dati).toEqual(guasti);
       const sani = [...(await blocchiDi(mondo, "r1")).keys()].sort();
       expect([...(await blocchiDi(mondo, "r2")).keys()].sort()).toEqual(sani);
-      expect(sani.filter((n) => n.startsWith("seg/"))).toHaveLength(5);
+      // The five saves, and the one segment of this device's sightings.
+      expect(sani.filter((n) => n.startsWith("seg/"))).toHaveLength(6);
 
       expect(await d.gestore.tentaPrimaDiUscire()).toBe(true);
       const esito = d.gestore.ultimoAllineamento!.copie.find(

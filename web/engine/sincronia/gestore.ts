@@ -12,7 +12,7 @@ import { ErroreCassaforte } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento } from "../luoghi";
-import { AperturaGestore } from "./gestore-apertura";
+import { ReplicheGestore } from "./gestore-repliche";
 import {
   TESTO_NESSUN_APERTO,
   TESTO_SENZA_TRASFERIMENTO,
@@ -21,8 +21,9 @@ import {
 import { diffondiSuRepliche, testoEsito } from "./sincronia";
 
 export * from "./gestore-tipi";
+export { TESTO_SENZA_BUNCH } from "./gestore-repliche";
 
-export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaGestore<C> {
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends ReplicheGestore<C> {
   /** Saves one login version and spreads it; answers the record id. */
   async salva(
     rec: string | null,

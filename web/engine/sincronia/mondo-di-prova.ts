@@ -39,6 +39,10 @@ export function casuale(seme: number): () => number {
 export class Mondo {
   readonly file = new Map<string, FileMemoria>();
   readonly cartelle = new Map<string, LuogoMemoria>();
+  /** Replica file -> the sibling files a cloud client left beside it. */
+  readonly vicine = new Map<string, string[]>();
+  /** Places a device may only read. */
+  readonly soloLettura = new Set<string>();
   /** "device|rif" pairs that cannot reach each other. */
   readonly tagli = new Set<string>();
   /** Probability that one storage operation fails. */
@@ -148,6 +152,15 @@ export class FabbricaDiProva implements FabbricaLuoghi {
       return new CartellaDiDispositivo(this.mondo, this.dispositivo, rif, cartella);
     }
     throw new ErroreLuogo(`Replica «${rif}» non trovata.`);
+  }
+  async vicine(copia: Copia): Promise<Luogo[]> {
+    const rif = String(copia.rif);
+    return Promise.all(
+      (this.mondo.vicine.get(rif) ?? []).map((r) => this.apri({ ...copia, rif: r })),
+    );
+  }
+  async soloLettura(copia: Copia): Promise<boolean> {
+    return this.mondo.soloLettura.has(String(copia.rif));
   }
 }
 

@@ -1,8 +1,7 @@
 // The one place where the boot meets the engine: wait for the cryptographic
 // library, load the device registry (made with a new device id on the
-// first run), build the place factory and the manager. Which manager is the
-// boot's caller's choice: the screens that create and add Bunches need one
-// with those calls, and the shell does not know those screens. The factory
+// first run), build the place factory and the manager. The boot's caller
+// builds the manager, so the shell does not depend on the engine's. The factory
 // gets its Drive places here, from the Google code, which the engine never
 // imports; in a browser, the open-and-save store gets the page's downloads.
 

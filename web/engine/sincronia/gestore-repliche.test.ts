@@ -1,0 +1,250 @@
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { Cassaforte } from "../cassaforte";
+import { byteCasuali, improntaHex, sodioPronto } from "../cripto";
+import type { Blocco, TestataBunch } from "../formato";
+import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
+import {
+  ArchivioMemoria,
+  MAPPA_SORELLE,
+  Registro,
+  sorelleDaMappa,
+  type Copia,
+  type InfoCopia,
+} from "../registro";
+import { RINNOVO_VISTA_MS } from "./gestore-ciclo-vita";
+import { Gestore, TESTO_SENZA_BUNCH, type ApritoreCassaforti } from "./gestore";
+import {
+  FabbricaDiProva,
+  KDF_PROVA,
+  Mondo,
+  PASSWORD_PROVA,
+  blocchiDi,
+  nuovoDispositivo,
+  type Dispositivo,
+} from "./mondo-di-prova";
+
+beforeAll(() => sodioPronto());
+
+const info = (rif: string) => ({ tipo: "memoria" as const, descrizione: rif, rif });
+
+describe("creating a Bunch and adding places", () => {
+  it("opens the Bunch it created without deriving the password again", async () => {
+    let aperture = 0;
+    const apritore: ApritoreCassaforti<Cassaforte> = {
+      leggiTestata: (l) => Cassaforte.leggiTestata(l),
+      crea: (l, d) => Cassaforte.crea(l, d),
+      apri: (...a) => {
+        aperture++;
+        return Cassaforte.apri(...a);
+      },
+      apriConRecupero: (...a) => Cassaforte.apriConRecupero(...a),
+    };
+    const luoghi = new Map<string, LuogoMemoria>();
+    const fabbrica = {
+      apri: async (c: { rif?: unknown }) => luoghi.get(String(c.rif))!,
+    };
+    const registro = await Registro.carica(new ArchivioMemoria(), byteCasuali);
+    const g = new Gestore(registro, fabbrica, { apritore });
+    const a = new LuogoMemoria("a");
+    luoghi.set("a", a);
+    const voce = await g.crea(a, info("a"), "Casa", PASSWORD_PROVA, { kdf: KDF_PROVA });
+    await g.attendiDiffusioni();
+    expect(aperture).toBe(0);
+    expect(g.aperta?.id).toBe(voce.id);
+    expect(voce.copie.map((c) => c.rif)).toEqual(["a"]);
+
+    // The same place again is a sister of a known Bunch; a dissociated one says so.
+    const b = new LuogoMemoria("b");
+    luoghi.set("b", b);
+    await expect(g.aggiungiEsistente(b, info("b"))).rejects.toThrow(TESTO_SENZA_BUNCH);
+    const copia = registro.voce(voce.id)!.copie[0]!;
+    await registro.dissocia(voce.id, copia.id);
+    const r = await g.aggiungiEsistente(a, info("a"));
+    expect(r).toMatchObject({ sorella: true, esito: "dissociata" });
+    g.chiudi();
+  });
+});
+
+async function mondoDisco(
+  rifs: readonly string[],
+): Promise<{ mondo: Mondo; a: Dispositivo; b: Dispositivo; id: string; testata: TestataBunch }> {
+  const mondo = new Mondo();
+  for (const r of rifs) mondo.file.set(r, new FileMemoria({ nome: r }));
+  const a = await nuovoDispositivo(mondo, "pc");
+  const b = await nuovoDispositivo(mondo, "portatile");
+  const luogo = await new FabbricaDiProva(mondo, "pc").apri({ rif: rifs[0] } as Copia);
+  const c = await Cassaforte.crea(luogo, {
+    etichetta: "P",
+    password: PASSWORD_PROVA,
+    dispositivo: a.registro.dispositivo,
+    kdf: KDF_PROVA,
+  });
+  const testata = c.testata;
+  c.chiudi();
+  for (const r of rifs) await a.registro.aggiungiCopia(testata, disco(r, r !== rifs[0]));
+  return { mondo, a, b, id: testata.id, testata };
+}
+
+const disco = (rif: string, daCreare = false): InfoCopia => ({
+  tipo: "disco",
+  descrizione: rif,
+  rif,
+  formato: "file",
+  daCreare,
+});
+
+const bloccoAcc = (testo: string): Blocco => {
+  const dati = new TextEncoder().encode(testo);
+  return { nome: "acc/" + improntaHex(dati) + ".json", dati };
+};
+
+describe("blocks brought back from conflict copies", () => {
+  it("writes the sound blocks the replica lacks, from a copy of the same replica only", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel", "/d/P (2).morvel"]);
+    await a.gestore.apri(id, PASSWORD_PROVA);
+    const g = a.gestore;
+    // The cloud client's copy of the first file, and the second replica of the same
+    // Bunch lying beside it under a similar name: only the first is a conflict copy.
+    const copia = "/d/P (conflicted copy).morvel";
+    mondo.file.set(
+      copia,
+      new FileMemoria({ nome: copia, dati: mondo.file.get("/d/P.morvel")!.dati! }),
+    );
+    mondo.vicine.set("/d/P.morvel", [copia, "/d/P (2).morvel"]);
+    const vero = bloccoAcc('{"vero":1}');
+    const piantato = { nome: bloccoAcc('{"x":1}').nome, dati: new TextEncoder().encode('{"x":2}') };
+    const altrui = bloccoAcc('{"altra":1}');
+    await new FileReplica(mondo.file.get(copia)!.vistaSenzaBlocco()).scriviMolti([vero, piantato]);
+    await new FileReplica(mondo.file.get("/d/P (2).morvel")!.vistaSenzaBlocco()).scriviMolti([
+      altrui,
+    ]);
+    const prima = new Uint8Array(mondo.file.get(copia)!.dati!);
+
+    const riprendi = async () => {
+      const { pronte } = await g.copieRaggiungibili(id);
+      await g.riprendiConflitti(
+        id,
+        pronte.filter((p) => g.registro.copia(id, p.id)?.rif === "/d/P.morvel"),
+      );
+    };
+    await riprendi();
+    const dentro = await blocchiDi(mondo, "/d/P.morvel");
+    expect(dentro.has(vero.nome)).toBe(true);
+    expect(dentro.has(piantato.nome)).toBe(false);
+    expect(dentro.has(altrui.nome)).toBe(false);
+    expect(mondo.file.get(copia)!.dati).toEqual(prima);
+    const idCopia = g.registro.voce(id)!.copie[0]!.id;
+    expect(g.conflitti.get(id)).toEqual([{ idCopia, file: copia, ripresi: 1 }]);
+
+    // Nothing new: the entry stays, with the count so far.
+    await riprendi();
+    expect(g.conflitti.get(id)).toEqual([{ idCopia, file: copia, ripresi: 1 }]);
+
+    // No neighbours: no entries.
+    mondo.vicine.clear();
+    await riprendi();
+    expect(g.conflitti.get(id)).toEqual([]);
+    g.chiudi();
+  });
+});
+
+describe("sightings in the sister map", () => {
+  it("writes this device's sighting again only once it is more than 6 hours old", async () => {
+    const { a, id } = await mondoDisco(["/d/P.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const vista = () => sorelleDaMappa(g.aperta!.mappa(MAPPA_SORELLE))[0]!.viste[0]!.quando;
+    const prima = vista();
+    const { pronte } = await g.copieRaggiungibili(id);
+    const ora = vi.spyOn(Date, "now");
+    try {
+      ora.mockReturnValue(Date.parse(prima) + RINNOVO_VISTA_MS);
+      await g.annotaViste(id, pronte);
+      expect(vista()).toBe(prima);
+      ora.mockReturnValue(Date.parse(prima) + RINNOVO_VISTA_MS + 1);
+      await g.annotaViste(id, pronte);
+      expect(Date.parse(vista())).toBe(Date.parse(prima) + RINNOVO_VISTA_MS + 1);
+    } finally {
+      ora.mockRestore();
+    }
+    g.chiudi();
+  });
+});
+
+describe("linking the sisters other devices saw", () => {
+  const casi: {
+    caso: string;
+    prepara: (
+      m: Mondo,
+      b: Dispositivo,
+      scrivi: (v: Record<string, unknown>) => Promise<void>,
+      s: string,
+    ) => Promise<void>;
+    collegate: string[];
+  }[] = [
+    {
+      caso: "a place seen by two devices is linked once",
+      prepara: (_m, _b, scrivi, s) =>
+        scrivi({ ["v:" + s + "@altro"]: vista("/d/Q.morvel", "2030-01-01T00:00:00.000Z") }),
+      collegate: ["/d/P.morvel", "/d/Q.morvel"],
+    },
+    {
+      caso: "a newer sighting at a place already registered here stops the search",
+      prepara: async (_m, b, scrivi, s) => {
+        await b.registro.aggiungiCopia(testataDi(b), disco("/e/Vecchia.morvel"));
+        await scrivi({
+          ["v:" + s + "@altro"]: vista("/e/Vecchia.morvel", "2030-01-01T00:00:00.000Z"),
+        });
+      },
+      collegate: ["/d/P.morvel", "/e/Vecchia.morvel"],
+    },
+    {
+      caso: "a place this device may only read is skipped",
+      prepara: async (m) => {
+        m.soloLettura.add("/d/Q.morvel");
+      },
+      collegate: ["/d/P.morvel"],
+    },
+    {
+      caso: "relative paths and names that are no replica file are never tried",
+      prepara: async (m, _b, scrivi, s) => {
+        m.file.set("Q.morvel", m.file.get("/d/Q.morvel")!);
+        m.file.set("/d/Q.txt", m.file.get("/d/Q.morvel")!);
+        m.file.delete("/d/Q.morvel");
+        await scrivi({
+          ["v:" + s + "@pc"]: vista("Q.morvel", "2030-01-01T00:00:00.000Z"),
+          ["v:" + s + "@altro"]: vista("/d/Q.txt", "2030-01-01T00:00:00.000Z"),
+        });
+      },
+      collegate: ["/d/P.morvel"],
+    },
+  ];
+  let testataB: TestataBunch;
+  const testataDi = (_b: Dispositivo) => testataB;
+  const vista = (rif: string, quando: string) => ({
+    t: quando,
+    quando,
+    nomeDispositivo: "Altro",
+    tipo: "disco",
+    descrizione: rif,
+    rif,
+    formato: "file",
+  });
+
+  it.each(casi)("$caso", async ({ prepara, collegate }) => {
+    const { mondo, a, b, id, testata } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    testataB = testata;
+    await a.gestore.apri(id, PASSWORD_PROVA);
+    const sorella = a.registro.voce(id)!.copie[1]!.idGlobale!;
+    await b.registro.aggiungiCopia(testata, disco("/d/P.morvel"));
+    await prepara(mondo, b, (v) => a.gestore.scriviMappa(MAPPA_SORELLE, v), sorella);
+    a.gestore.chiudi();
+
+    await b.gestore.apri(id, PASSWORD_PROVA);
+    const qui = b.registro.voce(id)!.copie;
+    expect(qui.map((c) => c.rif).sort()).toEqual(collegate);
+    const collegata = qui.find((c) => c.rif === "/d/Q.morvel");
+    if (collegata !== undefined) expect(collegata.idGlobale).toBe(sorella);
+    b.gestore.chiudi();
+  });
+});
