@@ -647,4 +647,51 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "da 7 a 14 giorni": "7 to 14 days",
   "oltre 14 giorni": "over 14 days",
   "Repliche di «{0}»": "Replicas of “{0}”",
+  Rinomina: "Rename",
+  "Nome su questo dispositivo": "Name on this device",
+  "Cambia solo il nome mostrato qui; i file non cambiano.":
+    "Changes only the name shown here; the files do not change.",
+  "Tutte le repliche sono allineate ({0} file copiati).":
+    "All replicas are in sync ({0} files copied).",
+  "Allineamento parziale: alcune repliche non rispondono.":
+    "Partial sync: some replicas do not answer.",
+  "Sincronizza ora": "Sync now",
+  "morta dal {0}": "dead since {0}",
+  "vista {0} giorno fa": "seen {0} day ago",
+  "vista {0} giorni fa": "seen {0} days ago",
+  "da {0}, {1}": "by {0}, {1}",
+  "Altre azioni per {0}": "More actions for {0}",
+  Repliche: "Replicas",
+  "Il Bunch ricorda anche le repliche che questo dispositivo non raggiunge: ecco dove sono state viste.":
+    "The Bunch also remembers the replicas this device does not reach: here is where they were seen.",
+  "Replica riassociata; la allineo appena è raggiungibile.":
+    "Replica associated again; I sync it as soon as it can be reached.",
+  "Dissociare questa replica?": "Dissociate this replica?",
+  "Da questo dispositivo smetterà di ricevere e dare modifiche. I file restano dove sono e puoi riassociarla quando vuoi: si riallineerà da sola.":
+    "From this device it will stop receiving and giving changes. The files stay where they are and you can associate it again whenever you like: it will catch up by itself.",
+  Dissocia: "Dissociate",
+  "Replica dissociata.": "Replica dissociated.",
+  "Non è un disco rimovibile": "It is not a removable disk",
+  "È su chiavetta o disco rimovibile": "It is on a USB stick or removable disk",
+  "Apri da questa per prima": "Open from this one first",
+  "Riassocia (torna replica)": "Associate again (back to replica)",
+  "Dissocia (smetti di sincronizzare)": "Dissociate (stop syncing)",
+  "Azioni per la replica {0}": "Actions for the replica {0}",
+  "{0} replica conosciuta altrove": "{0} replica known elsewhere",
+  "{0} repliche conosciute altrove": "{0} replicas known elsewhere",
+  "Allineata {0}": "In sync {0}",
+  "Cancellato altrove": "Deleted elsewhere",
+  "Unica replica": "Only replica",
+  "non vista da {0} giorno": "not seen for {0} day",
+  "non vista da {0} giorni": "not seen for {0} days",
+  "Non trattiene l'uscita: si allinea quando torna collegata.":
+    "It does not hold the exit back: it syncs when it is connected again.",
+  "C'è una sola replica, su Google Drive: se perdi l'accesso all'account o il file viene cancellato, si perdono i login. Crea una seconda replica fuori da Drive (un file su questo dispositivo o su una chiavetta).":
+    "There is a single replica, on Google Drive: if you lose access to the account or the file is deleted, the logins are lost. Create a second replica outside Drive (a file on this device or on a USB stick).",
+  "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica su Google Drive o in un file.":
+    "There is a single replica, in this browser's storage: if you clear the site's data, the logins are lost. Create a replica on Google Drive or in a file.",
+  "C'è una sola replica, in una cartella sincronizzata: se il servizio la perde o la cancella, si perdono i login. Crea una seconda replica su un altro disco o su una chiavetta.":
+    "There is a single replica, in a synced folder: if the service loses or deletes it, the logins are lost. Create a second replica on another disk or on a USB stick.",
+  "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive).":
+    "There is a single replica: if that disk or folder is lost, the logins are lost. Create a replica in another place (for example on Google Drive).",
 });
