@@ -2,52 +2,10 @@
 // actions to open, create and add; and what the Bunch screens give the
 // shell (the panel's route, its floating button, the menu items).
 
-import {
-  gestoreCompleto,
-  replicheAttive,
-  statoSincronia,
-  type Interfaccia,
-  type Schermi,
-  type VoceVista,
-} from "../guscio";
-import {
-  creaIcona,
-  creaNodo,
-  dataRelativa,
-  illustrazioneBenvenuto,
-  linguaAttuale,
-  plurale,
-  traduci,
-  type VoceMenu,
-} from "../kit";
-import { aggiungiReplicaEsistente, apriBunchDialogo, nuovoBunch, rigaImpronta } from "./apertura";
-
-const attive = replicheAttive;
-
-function chipStato(ui: Interfaccia, v: VoceVista): HTMLElement {
-  const g = ui.gestore;
-  const aperto = g.aperta?.id === v.id;
-  const attesa = g.registro.inAttesa(v.id);
-  // The same reading as the top bar's, for this Bunch.
-  const sincronia = statoSincronia({
-    inCorso: aperto && g.fase === "in-corso",
-    attesa,
-    programmata: g.sincronizzazioneProgrammata !== null,
-    aperta: aperto,
-    replicheAttive: attive(v),
-  });
-  const [stato, icona, testo] = aperto
-    ? ["aperta", "lock_open", traduci("Aperto")]
-    : sincronia === "attesa"
-      ? ["attesa", "sync_problem", plurale(attesa, "{0} da allineare", "{0} da allineare")]
-      : ["ok", "cloud_done", traduci("Allineata")];
-  return creaNodo(
-    "span",
-    { class: `chip stato stato--${stato}` },
-    creaIcona(icona, "piccola"),
-    testo,
-  );
-}
+import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
+import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci, type VoceMenu } from "../kit";
+import { aggiungiReplicaEsistente, nuovoBunch } from "./apertura";
+import { schedaBunch } from "./scheda-bunch";
 
 function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
   return creaNodo(
@@ -55,57 +13,6 @@ function pulsante(testo: string, icona: string, fai: () => void, classe = "btn b
     { type: "button", class: classe, onclick: fai },
     creaIcona(icona, "piccola"),
     testo,
-  );
-}
-
-function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
-  const n = attive(v);
-  const aperto = ui.gestore.aperta?.id === v.id;
-  const eliminato = v.copie.length > 0 && v.copie.every((c) => c.lapide !== undefined);
-  return creaNodo(
-    "article",
-    { class: "card card--bunch", dataset: { bunch: v.id } },
-    creaNodo(
-      "div",
-      { class: "card__testa" },
-      creaNodo("span", { class: "avatar" }, creaIcona(aperto ? "lock_open" : "lock")),
-      creaNodo(
-        "div",
-        { class: "card__nomi" },
-        creaNodo("h3", { class: "card__titolo", title: v.etichetta }, v.etichetta),
-        rigaImpronta(v.id),
-      ),
-    ),
-    creaNodo(
-      "div",
-      { class: "riga-stato" },
-      chipStato(ui, v),
-      creaNodo("span", { class: "chip" }, plurale(n, "{0} replica attiva", "{0} repliche attive")),
-      v.ultimaApertura &&
-        creaNodo(
-          "span",
-          { class: "chip" },
-          traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
-        ),
-    ),
-    creaNodo(
-      "div",
-      { class: "card__azioni" },
-      !aperto &&
-        !eliminato &&
-        pulsante(
-          traduci("Apri"),
-          "lock_open",
-          () => void apriBunchDialogo(ui, v),
-          "btn btn--pieno",
-        ),
-      aperto && pulsante(traduci("Vai ai login"), "key", () => ui.vai("#/login")),
-      aperto &&
-        pulsante(traduci("Blocca"), "lock", () => {
-          ui.gestore.chiudi();
-          ui.ridisegna();
-        }),
-    ),
   );
 }
 
@@ -124,7 +31,7 @@ function azioniPannello(ui: Interfaccia, vuoto: boolean): HTMLElement {
 }
 
 /** The Bunch panel: every Bunch this device knows, one card each. */
-export function schermoBunch(ui: Interfaccia): HTMLElement {
+export function pannelloBunch(ui: Interfaccia): HTMLElement {
   const voci = ui.gestore.registro.cassaforti();
   const titolo = creaNodo("h1", { class: "titolo-pagina" }, traduci("Bunch"));
   if (voci.length === 0) {
@@ -208,6 +115,6 @@ function pulsanteNuovoBunch(ui: Interfaccia): HTMLElement | null {
 
 /** What the Bunch screens give the shell: the panel's route, its button and the menu items. */
 export const schermiBunch: Schermi = {
-  rotte: { cassaforti: { disegna: schermoBunch, azione: pulsanteNuovoBunch } },
+  rotte: { cassaforti: { disegna: pannelloBunch, azione: pulsanteNuovoBunch } },
   vociMenu: vociMenuBunch,
 };

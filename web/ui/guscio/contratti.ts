@@ -14,6 +14,13 @@ export interface CopiaVista {
   readonly dissociata?: boolean;
   readonly daAllineare?: boolean;
   readonly lapide?: unknown;
+  readonly rif?: unknown;
+  readonly formato?: string;
+  readonly morta?: boolean;
+  readonly occasionale?: boolean;
+  readonly idGlobale?: string;
+  readonly ultimoAllineamento?: string;
+  readonly ultimoEsito?: string;
 }
 
 /** A Bunch known on this device. */
@@ -22,6 +29,8 @@ export interface VoceVista {
   readonly etichetta: string;
   readonly copie: readonly CopiaVista[];
   readonly ultimaApertura?: string;
+  readonly copiaPreferita?: string;
+  readonly nonQui?: readonly string[];
 }
 
 /** The device registry. Reads are synchronous; changes are awaited. */
@@ -34,6 +43,30 @@ export interface RegistroVista {
   inAttesa(id?: string): number;
   impostaNomeDispositivo(nome: string): Promise<unknown>;
   ricarica(): Promise<unknown>;
+}
+
+/**
+ * The registry's own changes to a Bunch entry: the replica actions that need
+ * no manager (rename here, prefer, dissociate and associate again, mark
+ * removable). A double without them shows none of these actions.
+ */
+export interface RegistroRepliche extends RegistroVista {
+  rinomina(id: string, etichetta: string): Promise<unknown>;
+  impostaPreferita(id: string, idCopia: string): Promise<unknown>;
+  dissocia(id: string, idCopia: string): Promise<unknown>;
+  riassocia(id: string, idCopia: string): Promise<unknown>;
+  impostaOccasionale(id: string, idCopia: string, si: boolean): Promise<unknown>;
+}
+
+/** Whether the registry serves the replica actions. */
+export function registroRepliche(r: RegistroVista): r is RegistroRepliche {
+  const x = r as Partial<RegistroRepliche>;
+  return (
+    typeof x.rinomina === "function" &&
+    typeof x.impostaPreferita === "function" &&
+    typeof x.dissocia === "function" &&
+    typeof x.riassocia === "function"
+  );
 }
 
 /** The place factory. */
@@ -99,6 +132,8 @@ export interface CassaforteVista {
   testataLogin?(rec: string, opId?: string): TestataLogin | null;
   versioni?(rec: string): VersioneVista[];
   attributiCambiati?(rec: string): ReadonlyMap<string, readonly ChiaveAttributo[]>;
+  /** One of the Bunch's own maps (the sister map among them). */
+  mappa?(nome: string): ReadonlyMap<string, unknown> | Readonly<Record<string, unknown>>;
 }
 
 /** One version of a login, newest first in `versioni`. */
@@ -153,6 +188,12 @@ export interface GestoreCompleto extends GestoreVista {
   elimina(rec: string): Promise<void>;
   preferenza(etichetta: string, preferita: boolean): Promise<void>;
   preferite(): string[];
+  /** The replica record in use of the open Bunch. */
+  readonly copiaAttuale?: CopiaVista | null;
+  /** A full synchronisation of one Bunch; null when there was nothing to do. */
+  riallinea?(
+    id: string,
+  ): Promise<{ completo?: boolean; copie?: readonly { ricevuti?: number }[] } | null>;
 }
 
 /** Whether the manager serves the Bunch and login screens. */

@@ -86,6 +86,23 @@ function elementoSvg(nome: string, attributi: Record<string, string>): SVGElemen
   return el as SVGElement;
 }
 
+/**
+ * One SVG element with its attributes and children: strings become text
+ * nodes (a `<title>` holds its tooltip as text), never markup.
+ */
+export function creaSvg(
+  nome: string,
+  attributi?: Record<string, string | number | undefined> | null,
+  ...figli: Figlio[]
+): SVGElement {
+  const el = document.createElementNS(SVG, nome) as SVGElement;
+  for (const [k, v] of Object.entries(attributi ?? {})) {
+    if (v !== undefined) el.setAttribute(k, String(v));
+  }
+  aggiungiFigli(el, figli);
+  return el;
+}
+
 /** An icon of the set; an unknown name draws the "help" icon. */
 export function creaIcona(nome: string, classe = ""): SVGElement {
   const svg = elementoSvg("svg", {

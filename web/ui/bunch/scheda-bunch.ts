@@ -1,0 +1,408 @@
+// The card of one Bunch: its state, its replicas and the sisters known
+// elsewhere, the small replica map, the warnings, and the card's menu.
+// Everything is drawn anew from the registry and the manager's cached state
+// on each redraw, so a card never waits on a replica.
+
+import { discoDiPercorso } from "../../engine/luoghi";
+import { MAPPA_SORELLE, sorelleDaMappa, type Sorella } from "../../engine/registro";
+import { gestoreCompleto, registroRepliche, type Interfaccia, type VoceVista } from "../guscio";
+import {
+  apriDialogo,
+  apriMenu,
+  campo,
+  creaIcona,
+  creaNodo,
+  dataOra,
+  dataRelativa,
+  linguaAttuale,
+  plurale,
+  pulsanteIcona,
+  traduci,
+  type VoceMenu,
+} from "../kit";
+import { apriBunchDialogo, rigaImpronta } from "./apertura";
+import { disegnaMappa, figuraMappa } from "./disegno-mappa";
+import { modelloMappa, giorniDa, type DatiMappa } from "./modello-mappa";
+import {
+  ICONE_TIPO,
+  contestoScheda,
+  disegnaChip,
+  evidenziaReplica,
+  rigaReplica,
+  testoSorelle,
+} from "./righe-repliche";
+import {
+  chipScheda,
+  comandiScheda,
+  testoReplicaUnica,
+  valoriScheda,
+  vociScheda,
+  type Capacita,
+  type VoceScheda,
+} from "./valori-scheda";
+
+function messaggio(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+/** The sisters of the open Bunch, when this is it; none otherwise. */
+export function sorelleDi(ui: Interfaccia, v: VoceVista): Sorella[] {
+  const g = ui.gestore;
+  if (!gestoreCompleto(g) || g.aperta?.id !== v.id || !g.aperta.mappa) return [];
+  try {
+    return sorelleDaMappa(g.aperta.mappa(MAPPA_SORELLE));
+  } catch {
+    return [];
+  }
+}
+
+function inApp(): boolean {
+  return typeof window !== "undefined" && "webkit" in window;
+}
+
+/** The map's input for one Bunch. */
+export function datiMappa(ui: Interfaccia, v: VoceVista): DatiMappa {
+  const g = ui.gestore;
+  const aperta = g.aperta?.id === v.id;
+  const attive = v.copie.filter((c) => !c.dissociata && !c.lapide);
+  const ctx = contestoScheda(ui, v);
+  return {
+    copie: v.copie,
+    sorelle: aperta ? sorelleDi(ui, v) : [],
+    aperta,
+    dispositivo: g.registro.dispositivo,
+    nomeDispositivo: g.registro.nomeDispositivo,
+    generePiattaforma:
+      document.documentElement.dataset["piattaforma"] === "telefono"
+        ? "telefono"
+        : inApp()
+          ? "computer"
+          : "browser",
+    ...(aperta && ctx.copiaAttuale ? { copiaInUso: ctx.copiaAttuale } : {}),
+    ...(attive.length > 1 && v.copiaPreferita ? { copiaPreferita: v.copiaPreferita } : {}),
+  };
+}
+
+/** The map full screen; choosing a replica closes it, then highlights. */
+export function dialogoMappa(
+  ui: Interfaccia,
+  v: VoceVista,
+  scegli?: (idCopia: string) => void,
+): Promise<unknown> {
+  let scelta: string | null = null;
+  return apriDialogo<void>(
+    (chiudi) =>
+      creaNodo(
+        "div",
+        { class: "dialogo dialogo--mappa" },
+        creaNodo("h2", null, traduci("Repliche di «{0}»", v.etichetta)),
+        figuraMappa(
+          modelloMappa(datiMappa(ui, v)),
+          scegli &&
+            ((id) => {
+              scelta = id;
+              chiudi();
+            }),
+        ),
+        creaNodo(
+          "div",
+          { class: "dialogo__azioni" },
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--pieno", onclick: () => chiudi() },
+            traduci("Chiudi"),
+          ),
+        ),
+      ),
+    { pieno: true, etichetta: traduci("Mappa delle repliche") },
+  ).then(() => {
+    if (scelta !== null) scegli?.(scelta);
+  });
+}
+
+function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
+  return creaNodo(
+    "button",
+    { type: "button", class: classe, onclick: fai },
+    creaIcona(icona, "piccola"),
+    testo,
+  );
+}
+
+/** Renames the Bunch on this device only. */
+export async function rinominaDialogo(ui: Interfaccia, v: VoceVista): Promise<void> {
+  const r = ui.gestore.registro;
+  if (!registroRepliche(r)) return;
+  const input = creaNodo("input", {
+    type: "text",
+    value: v.etichetta,
+    maxLength: 60,
+    autocomplete: "off",
+  });
+  const nome = await apriDialogo<string>(
+    (chiudi) =>
+      creaNodo(
+        "form",
+        {
+          class: "dialogo",
+          onsubmit: (e: Event) => {
+            e.preventDefault();
+            chiudi(input.value);
+          },
+        },
+        creaNodo("h2", null, traduci("Rinomina")),
+        campo(traduci("Nome su questo dispositivo"), input, {
+          aiuto: traduci("Cambia solo il nome mostrato qui; i file non cambiano."),
+        }).nodo,
+        creaNodo(
+          "div",
+          { class: "dialogo__azioni" },
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--testo", onclick: () => chiudi() },
+            traduci("Annulla"),
+          ),
+          creaNodo("button", { type: "submit", class: "btn btn--pieno" }, traduci("Salva")),
+        ),
+      ),
+    { etichetta: traduci("Rinomina") },
+  );
+  if (nome === undefined) return;
+  try {
+    await r.rinomina(v.id, nome);
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+  ui.ridisegna();
+}
+
+/** A full synchronisation started by the user; the sync panel shows its progress. */
+export async function sincronizzaOra(ui: Interfaccia, v: VoceVista): Promise<void> {
+  const g = ui.gestore;
+  if (!gestoreCompleto(g) || !g.riallinea) return;
+  const riallinea = g.riallinea.bind(g);
+  try {
+    const esito = await ui.conGesto(() => riallinea(v.id));
+    const ricevuti = (esito?.copie ?? []).reduce((s, c) => s + (c.ricevuti ?? 0), 0);
+    ui.avviso(
+      esito?.completo
+        ? traduci("Tutte le repliche sono allineate ({0} file copiati).", ricevuti)
+        : traduci("Allineamento parziale: alcune repliche non rispondono."),
+    );
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+  ui.ridisegna();
+}
+
+function capacita(ui: Interfaccia): Capacita {
+  const g = ui.gestore;
+  return {
+    rinomina: registroRepliche(g.registro),
+    sincronizza: gestoreCompleto(g) && typeof g.riallinea === "function",
+    // The flows below come with the manager members they call.
+    creaReplica: false,
+    deposita: false,
+    esporta: false,
+    sistema: false,
+    depositi: false,
+    attivaUtenti: false,
+    utentiAttivi: false,
+    verifica: false,
+    controlli: false,
+    cancella: false,
+  };
+}
+
+function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | null {
+  switch (voce) {
+    case "rinomina":
+      return { icona: "edit", testo: traduci("Rinomina"), fai: () => void rinominaDialogo(ui, v) };
+    case "sincronizza":
+      return {
+        icona: "sync",
+        testo: traduci("Sincronizza ora"),
+        fai: () => void sincronizzaOra(ui, v),
+      };
+    default:
+      return null;
+  }
+}
+
+function rigaSorella(s: Sorella, ora: number): HTMLElement {
+  const lingua = linguaAttuale();
+  const vista = s.viste[0];
+  const giorni = giorniDa(s.ultimaVista, ora);
+  const eta = s.morta
+    ? creaNodo(
+        "span",
+        { class: "chip chip--piccolo stato--errore" },
+        creaIcona("heart_broken", "piccola"),
+        traduci("morta dal {0}", dataOra(s.morta, lingua)),
+      )
+    : creaNodo(
+        "span",
+        { class: `chip chip--piccolo${giorni !== null && giorni >= 7 ? " stato--attesa" : ""}` },
+        giorni === null
+          ? traduci("mai vista")
+          : plurale(giorni, "vista {0} giorno fa", "vista {0} giorni fa"),
+      );
+  return creaNodo(
+    "li",
+    { class: `riga-replica${s.morta ? " riga-replica--dissociata" : ""}` },
+    creaIcona(ICONE_TIPO[s.tipo] ?? "folder", "riga-replica__icona"),
+    creaNodo(
+      "div",
+      { class: "riga-replica__corpo" },
+      creaNodo("div", { class: "riga-replica__nome mono", title: s.descrizione }, s.descrizione),
+      creaNodo(
+        "div",
+        { class: "chips riga-replica__chip" },
+        eta,
+        vista &&
+          creaNodo(
+            "span",
+            { class: "chip chip--piccolo" },
+            traduci("da {0}, {1}", vista.nomeDispositivo, dataOra(vista.quando, lingua)),
+          ),
+        s.occasionale &&
+          creaNodo(
+            "span",
+            { class: "chip chip--piccolo" },
+            creaIcona("usb", "piccola"),
+            traduci("Rimovibile"),
+          ),
+      ),
+    ),
+  );
+}
+
+/** The card of one Bunch. */
+export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
+  const ctx = contestoScheda(ui, v);
+  const x = valoriScheda(v, ctx);
+  const cmd = comandiScheda(x, v);
+  const chip = chipScheda(x);
+  const voci = vociScheda(x, capacita(ui))
+    .map((voce) => voceMenu(ui, v, voce))
+    .filter((m): m is VoceMenu => m !== null);
+  // Sisters elsewhere: those no record here carries the identity of, dead ones included.
+  const identita = new Set(v.copie.map((c) => c.idGlobale).filter(Boolean));
+  const altrove = x.aperto ? sorelleDi(ui, v).filter((s) => !identita.has(s.id)) : [];
+  let scheda: HTMLElement | null = null;
+  const evidenzia = (id: string) => {
+    if (scheda) evidenziaReplica(scheda, id);
+  };
+  const unica = cmd.unica ? x.attive[0] : undefined;
+  scheda = creaNodo(
+    "article",
+    { class: "card card--bunch", dataset: { bunch: v.id } },
+    creaNodo(
+      "div",
+      { class: "card__testa" },
+      creaNodo("span", { class: "avatar" }, creaIcona(x.aperto ? "lock_open" : "lock")),
+      creaNodo(
+        "div",
+        { class: "card__nomi" },
+        creaNodo("h3", { class: "card__titolo", title: v.etichetta }, v.etichetta),
+        rigaImpronta(v.id),
+      ),
+      creaNodo(
+        "div",
+        { class: "card__comandi" },
+        cmd.mappa &&
+          pulsanteIcona("hub", traduci("Mappa delle repliche"), () => {
+            void dialogoMappa(ui, v, evidenzia);
+          }),
+        voci.length > 0 &&
+          pulsanteIcona("more_vert", traduci("Altre azioni per {0}", v.etichetta), (e) =>
+            apriMenu(e.currentTarget as HTMLElement, voci),
+          ),
+      ),
+    ),
+    creaNodo(
+      "div",
+      { class: "riga-stato" },
+      disegnaChip({ ...chip, testo: chip.testo }),
+      creaNodo(
+        "span",
+        { class: "chip" },
+        plurale(x.attive.length, "{0} replica attiva", "{0} repliche attive"),
+      ),
+      v.ultimaApertura &&
+        creaNodo(
+          "span",
+          { class: "chip" },
+          traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
+        ),
+    ),
+    cmd.apri &&
+      creaNodo(
+        "div",
+        { class: "card__azioni" },
+        pulsante(
+          traduci("Apri"),
+          "lock_open",
+          () => void apriBunchDialogo(ui, v),
+          "btn btn--pieno",
+        ),
+      ),
+    creaNodo(
+      "div",
+      { class: "card__corpo" },
+      creaNodo(
+        "div",
+        { class: "card__repliche" },
+        creaNodo("h4", { class: "card__sottotitolo" }, traduci("Repliche")),
+        creaNodo(
+          "ul",
+          { class: "elenco-repliche" },
+          v.copie.map((c) => rigaReplica(ui, v, c)),
+        ),
+        altrove.length > 0 &&
+          creaNodo(
+            "details",
+            { class: "sorelle" },
+            creaNodo("summary", null, testoSorelle(altrove.length)),
+            creaNodo(
+              "p",
+              { class: "sorelle__nota" },
+              traduci(
+                "Il Bunch ricorda anche le repliche che questo dispositivo non raggiunge: ecco dove sono state viste.",
+              ),
+            ),
+            creaNodo(
+              "ul",
+              { class: "elenco-repliche" },
+              altrove.map((s) => rigaSorella(s, ctx.ora)),
+            ),
+          ),
+      ),
+      cmd.mappa &&
+        creaNodo(
+          "div",
+          { class: "card__mappa" },
+          disegnaMappa(modelloMappa(datiMappa(ui, v)), evidenzia),
+        ),
+    ),
+    unica &&
+      creaNodo(
+        "div",
+        { class: "banner banner--attenzione" },
+        creaIcona("warning"),
+        creaNodo("span", null, traduci(testoReplicaUnica(unica, discoDiPercorso))),
+      ),
+    (cmd.vaiBlocca || cmd.nuovaReplica) &&
+      creaNodo(
+        "div",
+        { class: "card__azioni" },
+        cmd.vaiBlocca && pulsante(traduci("Vai ai login"), "key", () => ui.vai("#/login")),
+        cmd.vaiBlocca &&
+          pulsante(traduci("Blocca"), "lock", () => {
+            ui.gestore.chiudi();
+            ui.ridisegna();
+          }),
+      ),
+  );
+  return scheda;
+}

@@ -1,0 +1,276 @@
+import { describe, expect, it } from "vitest";
+import type { CopiaVista, VoceVista } from "../guscio";
+import {
+  chipRiga,
+  chipScheda,
+  comandiScheda,
+  testoReplicaUnica,
+  valoriRiga,
+  valoriScheda,
+  vociRiga,
+  vociScheda,
+  type Capacita,
+  type ContestoScheda,
+} from "./valori-scheda";
+
+const ORA = Date.parse("2026-06-15T12:00:00Z");
+const fa = (g: number) => new Date(ORA - g * 86_400_000).toISOString();
+
+const c = (id: string, altro: Partial<CopiaVista> = {}): CopiaVista => ({
+  id,
+  tipo: "disco",
+  descrizione: id,
+  formato: "file",
+  idGlobale: "g-" + id,
+  ...altro,
+});
+const voce = (copie: CopiaVista[], altro: Partial<VoceVista> = {}): VoceVista => ({
+  id: "B",
+  etichetta: "Casa",
+  copie,
+  ...altro,
+});
+const ctx = (altro: Partial<ContestoScheda> = {}): ContestoScheda => ({
+  aperta: null,
+  attesa: 0,
+  copiaAttuale: null,
+  ora: ORA,
+  ...altro,
+});
+
+describe("the card", () => {
+  it.each([
+    ["only a tombstone", [c("a", { lapide: {} })], ctx(), "Cancellato altrove", false, true],
+    ["no replica record", [], ctx(), "Allineata", true, false],
+    [
+      "open with waiting replicas",
+      [c("a"), c("b")],
+      ctx({ aperta: "B", attesa: 2 }),
+      "Aperto",
+      false,
+      true,
+    ],
+    [
+      "closed with two waiting",
+      [c("a"), c("b")],
+      ctx({ attesa: 2 }),
+      "{0} da allineare",
+      true,
+      true,
+    ],
+  ])("%s", (_, copie, contesto, chip, apri, mappa) => {
+    const x = valoriScheda(voce(copie), contesto);
+    expect(chipScheda(x).testo).toBe(chip);
+    expect(comandiScheda(x, voce(copie))).toMatchObject({ apri, mappa });
+  });
+
+  it("counts dissociated and tombstone records out of the single-replica banner", () => {
+    const v = voce([c("a"), c("b", { dissociata: true }), c("t", { lapide: {} })]);
+    expect(comandiScheda(valoriScheda(v, ctx()), v)).toMatchObject({
+      unica: true,
+      nuovaReplica: false,
+    });
+  });
+
+  const tutto: Capacita = {
+    rinomina: true,
+    sincronizza: true,
+    creaReplica: true,
+    deposita: true,
+    esporta: true,
+    sistema: true,
+    depositi: true,
+    attivaUtenti: true,
+    utentiAttivi: false,
+    verifica: true,
+    controlli: true,
+    cancella: true,
+  };
+  const oggi: Capacita = {
+    ...tutto,
+    creaReplica: false,
+    deposita: false,
+    esporta: false,
+    sistema: false,
+    depositi: false,
+    attivaUtenti: false,
+    verifica: false,
+    controlli: false,
+    cancella: false,
+  };
+  it.each([
+    [
+      "open, everything there",
+      "B",
+      tutto,
+      [
+        "rinomina",
+        "sincronizza",
+        "crea-replica",
+        "deposita",
+        "esporta",
+        "sistema",
+        "depositi",
+        "attiva-utenti",
+        "verifica",
+        "controllo-login",
+        "chiave-recupero",
+        "cambia-password",
+        "cancella",
+      ],
+    ],
+    [
+      "closed, everything there",
+      null,
+      tutto,
+      ["rinomina", "sincronizza", "crea-replica", "deposita", "esporta", "verifica", "cancella"],
+    ],
+    [
+      "open, users active",
+      "B",
+      { ...tutto, utentiAttivi: true },
+      [
+        "rinomina",
+        "sincronizza",
+        "crea-replica",
+        "deposita",
+        "esporta",
+        "sistema",
+        "depositi",
+        "verifica",
+        "controllo-login",
+        "chiave-recupero",
+        "cambia-password",
+        "cancella",
+      ],
+    ],
+    ["open, today's engine", "B", oggi, ["rinomina", "sincronizza"]],
+  ])("menu: %s", (_, aperta, cap, attese) => {
+    expect(vociScheda(valoriScheda(voce([c("a")]), ctx({ aperta })), cap)).toEqual(attese);
+  });
+
+  it.each([
+    [c("a", { tipo: "drive" }), "su Google Drive"],
+    [c("a", { tipo: "browser" }), "nell'archivio di questo browser"],
+    [c("a", { rif: "/Users/io/Dropbox/x.morvel" }), "in una cartella sincronizzata"],
+    [c("a", { rif: "/Volumes/Disco/x.morvel" }), "se quel disco o quella cartella si perde"],
+  ])("single-replica text %#", (copia, parte) => {
+    const discoDi = (p: string) => (p.includes("Dropbox") ? null : "Disco");
+    expect(testoReplicaUnica(copia, discoDi)).toContain(parte);
+  });
+});
+
+describe("a replica row", () => {
+  const riga = (
+    copia: CopiaVista,
+    altre: CopiaVista[] = [c("z")],
+    contesto = ctx(),
+    altro: Partial<VoceVista> = {},
+  ) => {
+    const v = voce([copia, ...altre], altro);
+    const r = valoriRiga(v, copia, contesto);
+    return { r, chip: chipRiga(copia, r).map((x) => x.testo) };
+  };
+
+  it.each([
+    [
+      "waiting, last synced 3 days ago",
+      c("a", { daAllineare: true, ultimoAllineamento: fa(3) }),
+      ["non vista da {0} giorno", "ultima volta {0}"],
+    ],
+    [
+      "the same, dissociated",
+      c("a", { daAllineare: true, ultimoAllineamento: fa(3), dissociata: true }),
+      ["Dissociata"],
+    ],
+    [
+      "waiting, synced today",
+      c("a", { daAllineare: true, ultimoAllineamento: fa(0) }),
+      ["Da allineare"],
+    ],
+    [
+      "synced once, removable",
+      c("a", { ultimoAllineamento: fa(0), occasionale: true }),
+      ["Allineata {0}", "Rimovibile"],
+    ],
+    ["never synced", c("a"), ["Mai allineata"]],
+    ["dead", c("a", { morta: true, dissociata: true }), ["Dichiarata morta"]],
+    ["tombstone", c("a", { lapide: {}, morta: true }), ["Lapide: Bunch cancellato altrove"]],
+  ])("chips: %s", (_, copia, attese) => {
+    expect(riga(copia).chip).toEqual(attese);
+  });
+
+  it("shows the only replica, the preferred one and the one in use", () => {
+    expect(riga(c("a"), []).chip).toEqual(["Unica replica"]);
+    expect(riga(c("a"), [c("z")], ctx(), { copiaPreferita: "a" }).chip).toEqual([
+      "Mai allineata",
+      "Preferita",
+    ]);
+    // Preferred means nothing with a single active replica.
+    expect(
+      riga(c("a"), [c("z", { dissociata: true })], ctx(), { copiaPreferita: "a" }).chip,
+    ).toEqual(["Unica replica"]);
+    expect(riga(c("a"), [c("z")], ctx({ aperta: "B", copiaAttuale: "a" })).chip).toEqual([
+      "Mai allineata",
+      "In uso",
+    ]);
+  });
+
+  const cap = { registro: true, morta: true, converti: true, togli: true, cancella: true };
+  it.each([
+    ["the only one", c("a"), [], ctx(), ["rimovibile", "preferisci", "togli"]],
+    [
+      "the one in use",
+      c("a"),
+      [c("z")],
+      ctx({ aperta: "B", copiaAttuale: "a" }),
+      ["rimovibile", "preferisci", "togli"],
+    ],
+    [
+      "another one",
+      c("a"),
+      [c("z")],
+      ctx(),
+      ["rimovibile", "morta", "preferisci", "dissocia", "togli", "cancella"],
+    ],
+    [
+      "a dead one",
+      c("a", { morta: true, dissociata: true }),
+      [c("z")],
+      ctx(),
+      ["viva", "riassocia", "togli", "cancella"],
+    ],
+    [
+      "a folder",
+      c("a", { formato: undefined, tipo: "cartella" }),
+      [c("z")],
+      ctx(),
+      ["rimovibile", "morta", "converti", "preferisci", "dissocia", "togli"],
+    ],
+    [
+      "a dissociated one",
+      c("a", { dissociata: true }),
+      [c("z")],
+      ctx(),
+      ["rimovibile", "morta", "riassocia", "togli", "cancella"],
+    ],
+  ])("menu: %s", (_, copia, altre, contesto, attese) => {
+    expect(vociRiga(copia, riga(copia, altre, contesto).r, cap)).toEqual(attese);
+  });
+
+  it("offers only the registry's own actions on today's engine", () => {
+    const copia = c("a");
+    const soloRegistro = {
+      registro: true,
+      morta: false,
+      converti: false,
+      togli: false,
+      cancella: false,
+    };
+    expect(vociRiga(copia, riga(copia).r, soloRegistro)).toEqual([
+      "rimovibile",
+      "preferisci",
+      "dissocia",
+    ]);
+  });
+});

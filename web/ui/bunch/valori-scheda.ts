@@ -1,0 +1,269 @@
+// What a Bunch card and its replica rows show, as pure functions of the
+// registry entry and the manager's cached state: the card draws from these,
+// and the tables test them without a page.
+
+import type { CopiaVista, VoceVista } from "../guscio";
+import { giorniDa } from "./modello-mappa";
+
+/** What the card knows of the world beside its registry entry. */
+export interface ContestoScheda {
+  /** The open Bunch's id, or null. */
+  aperta: string | null;
+  /** Replicas waiting for changes (the registry's `inAttesa` of this Bunch). */
+  attesa: number;
+  /** The replica record in use of the open Bunch. */
+  copiaAttuale: string | null;
+  ora: number;
+}
+
+export interface ValoriScheda {
+  aperto: boolean;
+  attive: CopiaVista[];
+  attesa: number;
+  cancellatoAltrove: boolean;
+}
+
+export const attiva = (c: CopiaVista): boolean => !c.dissociata && !c.lapide;
+
+export function valoriScheda(v: VoceVista, ctx: ContestoScheda): ValoriScheda {
+  return {
+    aperto: ctx.aperta === v.id,
+    attive: v.copie.filter(attiva),
+    attesa: ctx.attesa,
+    cancellatoAltrove: v.copie.length > 0 && v.copie.every((c) => Boolean(c.lapide)),
+  };
+}
+
+export interface Chip {
+  testo: string;
+  /** A second text for the plural; `n` picks. */
+  plurale?: string;
+  n?: number;
+  /** Values for the text's other placeholders. */
+  valori?: unknown[];
+  icona?: string;
+  stile?: "errore" | "attesa" | "ok" | "aperta";
+  titolo?: string;
+}
+
+/** The card's state chip: the first that applies. */
+export function chipScheda(x: ValoriScheda): Chip {
+  if (x.cancellatoAltrove) {
+    return { testo: "Cancellato altrove", icona: "delete_forever", stile: "errore" };
+  }
+  if (x.aperto) return { testo: "Aperto", icona: "lock_open", stile: "aperta" };
+  if (x.attesa > 0) {
+    return {
+      testo: "{0} da allineare",
+      plurale: "{0} da allineare",
+      n: x.attesa,
+      icona: "sync_problem",
+      stile: "attesa",
+    };
+  }
+  return { testo: "Allineata", icona: "cloud_done", stile: "ok" };
+}
+
+/** What this page can do for a card: each item needs its members. */
+export interface Capacita {
+  rinomina: boolean;
+  sincronizza: boolean;
+  creaReplica: boolean;
+  deposita: boolean;
+  esporta: boolean;
+  sistema: boolean;
+  depositi: boolean;
+  attivaUtenti: boolean;
+  /** The users are active in the open Bunch. */
+  utentiAttivi: boolean;
+  verifica: boolean;
+  controlli: boolean;
+  cancella: boolean;
+}
+
+export type VoceScheda =
+  | "rinomina"
+  | "sincronizza"
+  | "crea-replica"
+  | "deposita"
+  | "esporta"
+  | "sistema"
+  | "depositi"
+  | "attiva-utenti"
+  | "verifica"
+  | "controllo-login"
+  | "chiave-recupero"
+  | "cambia-password"
+  | "cancella";
+
+/** The card menu's items, in order, with their conditions. */
+export function vociScheda(x: ValoriScheda, c: Capacita): VoceScheda[] {
+  const voci: (VoceScheda | false)[] = [
+    c.rinomina && "rinomina",
+    c.sincronizza && "sincronizza",
+    c.creaReplica && "crea-replica",
+    c.deposita && "deposita",
+    c.esporta && "esporta",
+    x.aperto && c.sistema && "sistema",
+    x.aperto && c.depositi && "depositi",
+    x.aperto && c.attivaUtenti && !c.utentiAttivi && "attiva-utenti",
+    c.verifica && "verifica",
+    x.aperto && c.controlli && "controllo-login",
+    x.aperto && c.controlli && "chiave-recupero",
+    x.aperto && c.controlli && "cambia-password",
+    c.cancella && "cancella",
+  ];
+  return voci.filter((v): v is VoceScheda => v !== false);
+}
+
+/** The card's buttons under their conditions. */
+export function comandiScheda(
+  x: ValoriScheda,
+  v: VoceVista,
+): { apri: boolean; mappa: boolean; vaiBlocca: boolean; nuovaReplica: boolean; unica: boolean } {
+  return {
+    apri: !x.aperto && !x.cancellatoAltrove,
+    mappa: v.copie.length > 0,
+    vaiBlocca: x.aperto,
+    nuovaReplica: x.attive.length > 1,
+    unica: x.attive.length === 1,
+  };
+}
+
+/** Where a path's volume cannot be told (the engine's rule), for the single-replica text. */
+export type DiscoDi = (percorso: string) => string | null;
+
+/** The warning for a Bunch with a single active replica. */
+export function testoReplicaUnica(c: CopiaVista, discoDi: DiscoDi): string {
+  if (c.tipo === "drive") {
+    return "C'è una sola replica, su Google Drive: se perdi l'accesso all'account o il file viene cancellato, si perdono i login. Crea una seconda replica fuori da Drive (un file su questo dispositivo o su una chiavetta).";
+  }
+  if (c.tipo === "browser") {
+    return "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica su Google Drive o in un file.";
+  }
+  if (c.tipo === "disco" && typeof c.rif === "string" && discoDi(c.rif) === null) {
+    return "C'è una sola replica, in una cartella sincronizzata: se il servizio la perde o la cancella, si perdono i login. Crea una seconda replica su un altro disco o su una chiavetta.";
+  }
+  return "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive).";
+}
+
+/** What a replica row knows beside its record. */
+export interface ValoriRiga {
+  inUso: boolean;
+  unica: boolean;
+  preferita: boolean;
+  giorni: number | null;
+}
+
+export function valoriRiga(v: VoceVista, c: CopiaVista, ctx: ContestoScheda): ValoriRiga {
+  const attive = v.copie.filter(attiva);
+  return {
+    inUso: ctx.aperta === v.id && ctx.copiaAttuale === c.id,
+    unica: attive.length === 1 && attive[0] === c,
+    preferita: v.copiaPreferita === c.id && attive.length > 1,
+    giorni: giorniDa(c.ultimoAllineamento, ctx.ora),
+  };
+}
+
+/** The row's chips, in order. The relative date of the sync goes in `valori`. */
+export function chipRiga(c: CopiaVista, r: ValoriRiga): Chip[] {
+  const chip: Chip[] = [];
+  const nonVista = Boolean(c.daAllineare) && !c.dissociata && (r.giorni ?? 0) >= 1;
+  if (c.lapide) {
+    chip.push({
+      testo: "Lapide: Bunch cancellato altrove",
+      icona: "delete_forever",
+      stile: "errore",
+    });
+  } else if (c.morta) {
+    chip.push({ testo: "Dichiarata morta", icona: "heart_broken", stile: "errore" });
+  } else if (c.dissociata) {
+    chip.push({ testo: "Dissociata", icona: "link_off" });
+  } else if (nonVista) {
+    chip.push({
+      testo: "non vista da {0} giorno",
+      plurale: "non vista da {0} giorni",
+      n: r.giorni!,
+      icona: "sync_problem",
+      stile: "attesa",
+    });
+  } else if (c.daAllineare) {
+    chip.push({
+      testo: "Da allineare",
+      icona: "sync_problem",
+      stile: "attesa",
+      ...(c.ultimoEsito ? { titolo: c.ultimoEsito } : {}),
+    });
+  } else if (c.ultimoAllineamento) {
+    chip.push({
+      testo: "Allineata {0}",
+      valori: [c.ultimoAllineamento],
+      icona: "check",
+      stile: "ok",
+    });
+  } else if (r.unica) {
+    chip.push({ testo: "Unica replica" });
+  } else {
+    chip.push({ testo: "Mai allineata" });
+  }
+  if (r.preferita) chip.push({ testo: "Preferita", icona: "star_piena" });
+  if (c.occasionale) {
+    chip.push({
+      testo: "Rimovibile",
+      icona: "usb",
+      titolo: "Non trattiene l'uscita: si allinea quando torna collegata.",
+    });
+  }
+  if (nonVista && c.ultimoAllineamento) {
+    chip.push({ testo: "ultima volta {0}", valori: [c.ultimoAllineamento] });
+  }
+  if (r.inUso) chip.push({ testo: "In uso", stile: "aperta" });
+  return chip;
+}
+
+/** The last outcome worth showing under a row, or null. */
+export function esitoRiga(c: CopiaVista): string | null {
+  if (c.dissociata || c.lapide) return null;
+  const e = c.ultimoEsito?.trim() ?? "";
+  return e === "" || e === "allineata" ? null : e;
+}
+
+export type VoceRiga =
+  | "viva"
+  | "rimovibile"
+  | "morta"
+  | "converti"
+  | "preferisci"
+  | "riassocia"
+  | "dissocia"
+  | "togli"
+  | "cancella";
+
+/** What this page can do on a replica row: each item needs its members. */
+export interface CapacitaRiga {
+  /** The registry's own changes (prefer, dissociate, removable). */
+  registro: boolean;
+  morta: boolean;
+  converti: boolean;
+  togli: boolean;
+  cancella: boolean;
+}
+
+/** The row menu's items, in order, with their conditions. */
+export function vociRiga(c: CopiaVista, r: ValoriRiga, k: CapacitaRiga): VoceRiga[] {
+  const morta = Boolean(c.morta);
+  const voci: (VoceRiga | false)[] = [
+    morta && k.morta && "viva",
+    !morta && k.registro && "rimovibile",
+    !morta && k.morta && c.idGlobale !== undefined && !r.inUso && !r.unica && "morta",
+    c.formato !== "file" && !c.dissociata && !morta && k.converti && "converti",
+    !c.dissociata && !r.preferita && k.registro && "preferisci",
+    Boolean(c.dissociata) && k.registro && "riassocia",
+    // Dissociating the replica in use is the manager's to judge: the
+    // registry alone would leave the open Bunch writing to it.
+    !c.dissociata && !r.unica && !r.inUso && k.registro && "dissocia",
+    k.togli && "togli",
+    c.formato === "file" && !r.unica && !r.inUso && !c.lapide && k.cancella && "cancella",
+  ];
+  return voci.filter((v): v is VoceRiga => v !== false);
+}
