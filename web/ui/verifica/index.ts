@@ -5,3 +5,5 @@
 export * from "./esame-file";
 export * from "./registro-verifica";
 export * from "./esame-verifica";
+export * from "./riparazione";
+export * from "./copie-prima";
