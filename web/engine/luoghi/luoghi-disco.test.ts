@@ -179,6 +179,25 @@ describe("command wrapper", () => {
   });
 });
 
+describe("replacing a replica file whole", () => {
+  it.each([
+    ["unconditionally", undefined, null, undefined],
+    ["only at the length seen", 42, 42, false],
+  ])("%s", async (_caso, vista, inviata, atteso) => {
+    canale.invoca.mockResolvedValue(false);
+    const f = new FileDisco("/a/B.morvel");
+    const dati = new Uint8Array([1]);
+    const scritto =
+      vista === undefined ? await f.sostituisciTutto(dati) : await f.sostituisciTutto(dati, vista);
+    expect(canale.invoca).toHaveBeenCalledWith(
+      "file_sostituisci",
+      { percorso: "/a/B.morvel", lunghezzaVista: inviata },
+      new Uint8Array([1]),
+    );
+    expect(scritto).toBe(atteso);
+  });
+});
+
 describe("reading a replica file from a position", () => {
   const busta = (testa: string, dati: string) => {
     const t = new TextEncoder().encode(testa);

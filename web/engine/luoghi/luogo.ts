@@ -90,7 +90,13 @@ export interface FileDiReplica {
   /** Replaces the whole content, for files that cannot be appended to. */
   riscrivi?(dati: Uint8Array): Promise<void>;
   sostituisciConLapide?(dati: Uint8Array): Promise<void>;
-  sostituisciTutto?(dati: Uint8Array): Promise<void>;
+  /**
+   * Replaces the whole content at once. Given `lunghezzaVista`, a file on the
+   * disk replaces it only while its length is that one, and answers whether
+   * it did; without it, or for other kinds, the content is replaced as it
+   * stands.
+   */
+  sostituisciTutto?(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean | void>;
   distruggi?(): Promise<void>;
   versioniRecenti?(da: string, noti: ReadonlySet<string>): Promise<Revisione[]>;
   /** Runs `fn` inside the file's exclusive section. */
