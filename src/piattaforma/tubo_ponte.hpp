@@ -45,4 +45,22 @@ constexpr bool pari_ammesso(unsigned pari, unsigned mio) { return pari == mio; }
 // process's user; nothing when either fails.
 std::unique_ptr<ConnessioneTubo> apri_tubo_ponte(const std::string &percorso);
 
+// The application's listening end.
+class AscoltoTubo {
+public:
+  virtual ~AscoltoTubo() = default;
+  // Waits for the next client and returns its connection; a client of
+  // another user is closed unanswered and the wait goes on. Nothing when the
+  // listening socket fails or `chiudi` was called.
+  virtual std::unique_ptr<ConnessioneTubo> accetta() = 0;
+  // Wakes `accetta` for good. Callable from any thread.
+  virtual void chiudi() = 0;
+};
+
+// Takes the lock "<percorso>.lock" and listens at `percorso`, replacing a
+// stale socket file left there. Nothing when the lock is busy (another
+// instance of the application serves the bridge) or the socket cannot be
+// made. The lock is held as long as the result lives.
+std::unique_ptr<AscoltoTubo> ascolta_tubo_ponte(const std::string &percorso);
+
 } // namespace morvel

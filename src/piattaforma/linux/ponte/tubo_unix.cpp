@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,6 +47,50 @@ public:
 private:
   int fd_;
 };
+
+class AscoltoUnix final : public AscoltoTubo {
+public:
+  AscoltoUnix(int fd, int blocco) : fd_(fd), blocco_(blocco) {}
+  ~AscoltoUnix() override {
+    ::close(fd_);
+    ::close(blocco_);
+  }
+  AscoltoUnix(const AscoltoUnix &) = delete;
+  AscoltoUnix &operator=(const AscoltoUnix &) = delete;
+
+  std::unique_ptr<ConnessioneTubo> accetta() override {
+    for (;;) {
+      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return nullptr;
+      }
+      ucred pari{};
+      socklen_t lunghezza = sizeof pari;
+      if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &pari, &lunghezza) == 0 &&
+          pari_ammesso(pari.uid, ::geteuid()))
+        return std::make_unique<ConnessioneUnix>(c);
+      ::close(c);
+    }
+  }
+
+  void chiudi() override { ::shutdown(fd_, SHUT_RDWR); }
+
+private:
+  int fd_;
+  int blocco_;
+};
+
+bool indirizzo_di(const std::string &percorso, sockaddr_un &indirizzo) {
+  indirizzo = {};
+  indirizzo.sun_family = AF_UNIX;
+  // An empty path or one too long would fall into the abstract namespace or
+  // be cut: never.
+  if (percorso.empty() || percorso[0] != '/' || percorso.size() >= sizeof indirizzo.sun_path)
+    return false;
+  std::memcpy(indirizzo.sun_path, percorso.data(), percorso.size());
+  return true;
+}
 
 std::string nome_utente() {
   if (const char *u = std::getenv("USER"); u != nullptr && *u != '\0') return u;
@@ -90,13 +136,8 @@ std::optional<std::string> percorso_tubo_ponte(bool crea_cartella) {
 }
 
 std::unique_ptr<ConnessioneTubo> apri_tubo_ponte(const std::string &percorso) {
-  sockaddr_un indirizzo{};
-  indirizzo.sun_family = AF_UNIX;
-  // An empty path or one too long would fall into the abstract namespace or
-  // be cut: never.
-  if (percorso.empty() || percorso[0] != '/' || percorso.size() >= sizeof indirizzo.sun_path)
-    return nullptr;
-  std::memcpy(indirizzo.sun_path, percorso.data(), percorso.size());
+  sockaddr_un indirizzo;
+  if (!indirizzo_di(percorso, indirizzo)) return nullptr;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   auto connessione = std::make_unique<ConnessioneUnix>(fd);
@@ -110,6 +151,41 @@ std::unique_ptr<ConnessioneTubo> apri_tubo_ponte(const std::string &percorso) {
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &pari, &lunghezza) != 0) return nullptr;
   if (!pari_ammesso(pari.uid, ::geteuid())) return nullptr;
   return connessione;
+}
+
+std::unique_ptr<AscoltoTubo> ascolta_tubo_ponte(const std::string &percorso) {
+  sockaddr_un indirizzo;
+  if (!indirizzo_di(percorso, indirizzo)) return nullptr;
+  int blocco =
+      ::open((percorso + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (blocco < 0) return nullptr;
+  // The first instance holds the lock for its whole life; a busy lock means
+  // another application serves the bridge, and its socket must stay.
+  if (::flock(blocco, LOCK_EX | LOCK_NB) != 0) {
+    ::close(blocco);
+    return nullptr;
+  }
+  // Holding the lock, whatever sits at the path is a leftover of an
+  // application that ended without removing it.
+  struct stat st {};
+  if (::lstat(percorso.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode) || ::unlink(percorso.c_str()) != 0) {
+      ::close(blocco);
+      return nullptr;
+    }
+  }
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    ::close(blocco);
+    return nullptr;
+  }
+  auto ascolto = std::make_unique<AscoltoUnix>(fd, blocco);
+  if (::bind(fd, reinterpret_cast<const sockaddr *>(&indirizzo), sizeof indirizzo) != 0)
+    return nullptr;
+  // The folder is already the user's own; the peer check guards the rest.
+  (void)::chmod(percorso.c_str(), 0600);
+  if (::listen(fd, 64) != 0) return nullptr;
+  return ascolto;
 }
 
 } // namespace morvel
