@@ -3,14 +3,33 @@
 
 #include "avvio.hpp"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "piattaforma/applicazione.hpp"
+#include "ponte_browser/server_ponte.hpp"
 #include "uscita.hpp"
 
 namespace morvel {
 
-void prepara_app(Applicazione &) {
-  // The browser bridge's socket server starts here, on the shared runtime, as
-  // a task that outlives this call. A failure of it never reaches start-up.
+void prepara_app(Applicazione &app) {
+  // The browser bridge's socket server lives beside the window for the whole
+  // process. Without it (another application serves the bridge) the
+  // application runs the same; a failure of it never reaches start-up.
+  (void)avvia_server_ponte([&app](const nlohmann::json &dati) {
+    // The event goes out on the main thread; the connection waits to know
+    // whether it was sent.
+    auto inviato = std::make_shared<std::promise<bool>>();
+    auto esito = inviato->get_future();
+    app.sul_filo_principale(
+        [&app, dati, inviato] { inviato->set_value(app.emetti("browser-richiesta", dati)); });
+    try {
+      return esito.wait_for(std::chrono::seconds(30)) == std::future_status::ready && esito.get();
+    } catch (const std::future_error &) {
+      return false; // the loop ended before it ran
+    }
+  });
 }
 
 bool emetti_richiesta_chiusura(Applicazione &app) {

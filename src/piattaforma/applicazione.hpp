@@ -29,6 +29,11 @@ class Applicazione {
 public:
   virtual ~Applicazione() = default;
 
+  // Runs `lavoro` on the main thread from the event loop. The only method
+  // callable from any thread. `lavoro` is dropped unrun when the loop has
+  // ended.
+  virtual void sul_filo_principale(std::function<void()> lavoro) = 0;
+
   // Asks the event loop to end the process with `codice`. An exit requested
   // this way is never held.
   virtual void esci(int codice) = 0;

@@ -1,13 +1,16 @@
-// Browser bridge commands: argument reading; the bodies come with the bridge.
+// Browser bridge commands.
 
 #include "comando/corpi.hpp"
+#include "richieste_ponte.hpp"
 
 namespace morvel {
 
 Risposta corpo_browser_risposta(const Argomenti &a, ContestoComando &) {
-  (void)a.u64("id");
-  (void)a.qualsiasi("risposta");
-  return non_ancora_disponibile(a);
+  auto id = a.u64("id");
+  // An id no longer pending (answered, timed out, never issued) changes
+  // nothing.
+  (void)richieste_ponte().consegna(id, a.qualsiasi("risposta"));
+  return nlohmann::json(nullptr);
 }
 
 Risposta corpo_browser_collega(const Argomenti &a, ContestoComando &) {

@@ -27,6 +27,7 @@ struct AppFinta : Applicazione {
   bool ultimo_salva = false;
   std::function<void(json)> in_attesa;
 
+  void sul_filo_principale(std::function<void()> lavoro) override { lavoro(); }
   void esci(int codice) override { uscite.push_back(codice); }
   bool emetti(const std::string &nome, const json &dati) override {
     if (!finestra) return false;

@@ -199,6 +199,17 @@ gboolean esci_dal_ciclo(gpointer) {
 
 } // namespace
 
+void OspiteGtk::sul_filo_principale(std::function<void()> lavoro) {
+  auto *copia = new std::function<void()>(std::move(lavoro));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer dati) -> gboolean {
+        (*static_cast<std::function<void()> *>(dati))();
+        return G_SOURCE_REMOVE;
+      },
+      copia, [](gpointer dati) { delete static_cast<std::function<void()> *>(dati); });
+}
+
 void OspiteGtk::esci(int codice) {
   if (in_uscita_) return;
   in_uscita_ = true;

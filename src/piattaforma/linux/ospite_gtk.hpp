@@ -32,6 +32,7 @@ public:
   int codice_uscita() const { return codice_uscita_; }
   bool in_uscita() const { return in_uscita_; }
 
+  void sul_filo_principale(std::function<void()> lavoro) override;
   void esci(int codice) override;
   bool emetti(const std::string &nome, const nlohmann::json &dati) override;
   bool mostra_e_metti_a_fuoco() override;
