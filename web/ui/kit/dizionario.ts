@@ -593,6 +593,19 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Come il JSON, in XML, per altri programmi: in un ZIP con password, compresso o in chiaro.":
     "Like the JSON, in XML, for other programs: in a password-protected ZIP, compressed or plain.",
   "Esporta i login": "Export the logins",
+  "Importa un file esportato…": "Import an exported file…",
+  "Scegli il file da importare": "Choose the file to import",
+  "File da importare": "Files to import",
+  "Il file non c'è più.": "The file is no longer there.",
+  "Importazione: {0} creati, {1} aggiornati, {2} rifiutati.":
+    "Import: {0} created, {1} updated, {2} refused.",
+  "Importazione non riuscita: {0}": "Import failed: {0}",
+  "Importo i login…": "Importing the logins…",
+  "Leggo il file…": "Reading the file…",
+  "Importare {0} login?": "Import {0} logins?",
+  "I login vengono cifrati subito nel Bunch e portati alle altre repliche. Il file originale resta dov'è: cancellalo tu quando hai controllato.":
+    "The logins are encrypted in the Bunch at once and carried to the other replicas. The original file stays where it is: delete it yourself once you have checked.",
+  Importa: "Import",
   "Password dello ZIP": "ZIP password",
   "«{0}» è un archivio ZIP cifrato: scrivi la password scelta quando l'hai esportato.":
     "“{0}” is an encrypted ZIP archive: type the password chosen when you exported it.",

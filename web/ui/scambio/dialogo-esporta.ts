@@ -27,6 +27,7 @@ import {
   traduci,
   type VoceMenu,
 } from "../kit";
+import { importaFile, puoImportare } from "./dialogo-importa";
 import { ErroreScambio } from "./errori";
 import { impacchetta, MINIMO_PASSWORD_ZIP, type ModoPacchetto, type Pacchetto } from "./pacchetti";
 import { esportaJson, esportaXml, ordinaPerCodice, type VoceEsportazione } from "./scrittura";
@@ -414,20 +415,26 @@ export async function dialogoEsporta(
   await scelta?.();
 }
 
-/** The shell menu's export item, while a Bunch is open. */
+/** The shell menu's import and export items, while a Bunch is open. */
 function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
   const g = ui.gestore;
   if (!gestoreCompleto(g) || !g.aperta) return [];
   const voce = g.registro.voce(g.aperta.id);
   if (!voce) return [];
-  return [
-    {
-      icona: "download",
-      testo: traduci("Esporta i login"),
-      fai: () => void dialogoEsporta(ui, voce),
-    },
-  ];
+  const voci: VoceMenu[] = [];
+  if (puoImportare(g))
+    voci.push({
+      icona: "upload_file",
+      testo: traduci("Importa un file esportato…"),
+      fai: () => void importaFile(ui),
+    });
+  voci.push({
+    icona: "download",
+    testo: traduci("Esporta i login"),
+    fai: () => void dialogoEsporta(ui, voce),
+  });
+  return voci;
 }
 
-/** What the exchange screens give the shell: the menu's export item. */
+/** What the exchange screens give the shell: the menu's import and export items. */
 export const schermiScambio: Schermi = { rotte: {}, vociMenu: vociMenuScambio };

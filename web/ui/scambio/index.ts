@@ -12,4 +12,5 @@ export * from "./date-importate";
 export { blocchiXml, decodificaEntita, leggiRecordXml } from "./lettura-xml";
 export * from "./lettura";
 export * from "./dialogo-esporta";
+export * from "./dialogo-importa";
 export * from "./lettura-file";
