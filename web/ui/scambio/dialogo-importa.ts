@@ -8,6 +8,7 @@ import { chiamaComando, FileDisco, inApp } from "../../engine/luoghi";
 import { gestoreCompleto, type GestoreCompleto, type Interfaccia } from "../guscio";
 import { chiediConferma, conAvanzamento, scegliFileLocale, traduci } from "../kit";
 import { ErroreScambio } from "./errori";
+import { eFoglioExcel } from "./foglio-xlsx";
 import { leggiFileImportazione } from "./lettura-file";
 import { leggiImportazione, sintesiImportazione } from "./lettura";
 
@@ -117,7 +118,8 @@ export async function importaFile(
     return;
   }
   if (file === null) return;
-  if (foglio && eNomeFoglio(file.nome)) return foglio(ui, file);
+  if (foglio && (eNomeFoglio(file.nome) || (await eFoglioExcel(file.byte))))
+    return foglio(ui, file);
   const nome = file.nome;
   let letto;
   try {
