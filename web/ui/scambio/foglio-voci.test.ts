@@ -141,3 +141,41 @@ describe("reading a sheet file", () => {
     );
   });
 });
+
+describe("sheet entries planned by a real Bunch", () => {
+  it("creates the logins with their attributes, elements and secrecy, then updates by code", async () => {
+    const { sodioPronto } = await import("../../engine/cripto");
+    const { Cassaforte } = await import("../../engine/cassaforte");
+    const { LuogoMemoria } = await import("../../engine/luoghi");
+    await sodioPronto();
+    const c = await Cassaforte.crea(new LuogoMemoria(), {
+      etichetta: "Casa",
+      password: "Cavallo-Batteria-Graffetta-42",
+      dispositivo: "dispaaaa",
+      kdf: { ops: 1, mem: 8192 },
+    });
+    const csv = (pin: string) =>
+      new TextEncoder().encode(
+        `code,description,keywords,username,pin (visibile),password\n007,Banca,b a,mario,${pin},s\n`,
+      );
+    const primo = await c.importaVoci(
+      (await leggiFoglio(csv("0123"), "a.csv")).voci,
+      "importazione: a.csv",
+    );
+    expect(primo.esito).toMatchObject({ creati: ["007"], aggiornati: [], rifiutati: [] });
+    const [voce] = c.elenco();
+    expect(voce!.testata.attr.descrizione.v).toBe("Banca");
+    const elementi = c.corpo(voce!.rec)!.elementi.map((e) => [e.etichetta, e.valore, e.segreto]);
+    expect(elementi).toEqual([
+      ["username", "mario", false],
+      ["pin", "0123", false],
+      ["password", "s", true],
+    ]);
+    const secondo = await c.importaVoci(
+      (await leggiFoglio(csv("9999"), "a.csv")).voci,
+      "importazione: a.csv",
+    );
+    expect(secondo.esito).toMatchObject({ creati: [], aggiornati: ["007"] });
+    c.chiudi();
+  });
+});
