@@ -144,10 +144,16 @@ export function indiceColonna(riferimento: string): number | null {
   return n - 1;
 }
 
+const regoleTag = new Map<string, RegExp>();
+
+/** The content of the first element named `tag` ("" when empty), or null without one. */
 function valoreTag(xml: string, tag: string): string | null {
-  const m = new RegExp(
-    `<(?:\\w+:)?${tag}(?:\\s[^>]*)?(?:/>|>([\\s\\S]*?)</(?:\\w+:)?${tag}>)`,
-  ).exec(xml);
+  let re = regoleTag.get(tag);
+  if (re === undefined) {
+    re = new RegExp(`<(?:\\w+:)?${tag}(?:\\s[^>]*)?(?:/>|>([\\s\\S]*?)</(?:\\w+:)?${tag}>)`);
+    regoleTag.set(tag, re);
+  }
+  const m = re.exec(xml);
   return m ? (m[1] ?? "") : null;
 }
 
