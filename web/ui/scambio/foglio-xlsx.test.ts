@@ -204,6 +204,13 @@ describe("reading XLSX", () => {
     await expect(leggiXlsx(await z.close())).rejects.toThrow("oltre 64 MiB");
   });
 
+  it("refuses a package of over 1,000 entries before reading them", async () => {
+    const z = new ZipWriter(new Uint8ArrayWriter(), { useWebWorkers: false });
+    await z.add("xl/workbook.xml", new TextReader("<workbook/>"));
+    for (let i = 0; i < 1000; i++) await z.add(`xl/media/${i}.png`, new TextReader(""));
+    await expect(leggiXlsx(await z.close())).rejects.toThrow("oltre 1000");
+  });
+
   it("says no to bytes that are not a workbook", async () => {
     expect(await eFoglioExcel(new TextEncoder().encode("PK rotto"))).toBe(false);
     expect(await eFoglioExcel(await pacchetto([], {}))).toBe(true);
