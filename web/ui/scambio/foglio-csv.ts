@@ -23,6 +23,7 @@ export function delimitatoreCsv(testo: string): string {
 export function leggiCsv(testoFile: string): FoglioLetto {
   const testo = testoFile.startsWith("\uFEFF") ? testoFile.slice(1) : testoFile;
   const sep = delimitatoreCsv(testo);
+  const codiceSep = sep.charCodeAt(0);
   const righe: RigaFoglio[] = [];
   let celle: string[] = [];
   let campo = "";
@@ -70,9 +71,16 @@ export function leggiCsv(testoFile: string): FoglioLetto {
       chiudiRiga();
       i += ch === "\r" && testo[i + 1] === "\n" ? 2 : 1;
     } else {
-      campo += ch;
+      // A run of ordinary characters, taken in one slice.
+      let j = i + 1;
+      while (j < testo.length) {
+        const c = testo.charCodeAt(j);
+        if (c === codiceSep || c === 10 || c === 13) break;
+        j++;
+      }
+      campo += testo.slice(i, j);
       iniziata = true;
-      i++;
+      i = j;
     }
   }
   if (iniziata) chiudiRiga();
