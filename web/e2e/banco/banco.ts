@@ -233,6 +233,19 @@ class GestoreCompletoDiProva extends GestoreDiProva {
   preferite(): string[] {
     return [];
   }
+  /** Every import handed over: its name and entries; the next one fails when `importaFallisce`. */
+  importazioni: { nome: string; voci: readonly unknown[] }[] = [];
+  importaFallisce: string | null = null;
+  importa(voci: readonly unknown[], nome: string): Promise<unknown> {
+    if (this.importaFallisce !== null) return Promise.reject(new Error(this.importaFallisce));
+    this.importazioni.push({ nome, voci });
+    const codici = voci.map((v) => (v as { codice: string }).codice);
+    return Promise.resolve({
+      creati: codici.filter((c) => c !== "1"),
+      aggiornati: codici.filter((c) => c === "1"),
+      rifiutati: [],
+    });
+  }
 }
 
 function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogin } {

@@ -182,6 +182,8 @@ describe("keyboard", () => {
     await pagina.keyboard.press("ArrowDown");
     assert.equal(await attivo(), "Aggiungi una replica esistente");
     await pagina.keyboard.press("ArrowDown");
+    assert.equal(await attivo(), "Scarica il foglio per importare…");
+    await pagina.keyboard.press("ArrowDown");
     await pagina.keyboard.press("ArrowDown");
     assert.equal(await attivo(), "Impostazioni");
     await pagina.keyboard.press("ArrowDown");

@@ -23,6 +23,14 @@ import { diffondiSuRepliche, testoEsito } from "./sincronia";
 export * from "./gestore-tipi";
 export { TESTO_SENZA_BUNCH } from "./gestore-repliche";
 
+/** The open Bunch's import, which not every kind of Bunch offers. */
+interface Importatrice {
+  importaVoci?(
+    voci: readonly unknown[],
+    etichetta: string,
+  ): Promise<{ esito: unknown; segmento?: Blocco }>;
+}
+
 export class Gestore<C extends CassaforteGestita = Cassaforte> extends ReplicheGestore<C> {
   /** Saves one login version and spreads it; answers the record id. */
   async salva(
@@ -84,6 +92,27 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends ReplicheG
       this.avvisa();
       await this.diffondiSegmento(r.segmento);
       return r.esiti;
+    } finally {
+      this.finisci();
+    }
+  }
+
+  /**
+   * Imports entries read from a file under the label `nome`; user imports
+   * merge at once. Spreads the segment when the import wrote one; answers the
+   * import's outcome.
+   */
+  async importa(voci: readonly unknown[], nome: string): Promise<unknown> {
+    const c = this.cassaforte as (C & Importatrice) | null;
+    if (c === null) throw new ErroreCassaforte(TESTO_NESSUN_APERTO);
+    if (typeof c.importaVoci !== "function")
+      throw new ErroreCassaforte("Questo Bunch non accoglie importazioni.");
+    this.inizia(c.id);
+    try {
+      const r = await this.conCopiaInUso((x) => (x as C & Importatrice).importaVoci!(voci, nome));
+      this.avvisa();
+      if (r.segmento !== undefined) await this.diffondiSegmento(r.segmento);
+      return r.esito;
     } finally {
       this.finisci();
     }

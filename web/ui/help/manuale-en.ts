@@ -120,11 +120,17 @@ Deleting a login removes it from the list, but its history stays in the Bunch. W
 
 ### 4.5 Importing
 
-The ⋮ menu at the top imports a file exported by morvel. Importing is not available in this version yet: an exported file is already read, but its logins are not added to the Bunch yet.
+With a Bunch open, “Import an exported file…” in the ⋮ menu at the top reads a file exported by morvel (JSON or XML, plain, compressed with gzip or in a password ZIP, whose password it asks for) and files of older archives too. Before writing anything morvel shows how many logins and items it found, the rows it could not read and the unknown fields; with “Import” the logins are encrypted in the Bunch at once and carried to the other replicas. At the end a notice says how many logins were created, updated or refused.
+
+Logins with the same code are updated instead of duplicated: a new value is added as a new version, nothing is deleted. A file larger than 64 MiB once unpacked is not read. The original file stays where it is: once you have checked, delete it.
 
 #### 4.5.1 Spreadsheets
 
-An Excel or Google sheet made from the template morvel lets you download can be imported too.
+An Excel or Google sheet can be imported too. In the ⋮ menu, “Download the sheet for importing…” gives an empty workbook: the “info” sheet explains the columns, the “data” sheet has one header row. Fill in one row per login (the description is required, the code optional), save as .xlsx or CSV and import it with “Import an Excel or Google sheet…” (“Import an exported file…” recognises a sheet too).
+
+The green columns are the fixed attributes; every column after them is an item, its header being the label. Items are secret except the clearly visible ones (username, email, url…); to decide yourself, add “(secret)” or “(visible)” to the header. The summary before importing gives numbers only, never values; rows without a description or with an invalid or repeated code are skipped and their numbers given. At most 20000 logins are read per sheet.
+
+After importing morvel reminds you that the sheet holds passwords in clear: destroy it (and empty the bin, Google Drive's too), or keep it only encrypted.
 
 ### 4.6 Quitting
 

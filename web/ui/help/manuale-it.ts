@@ -121,11 +121,17 @@ Eliminare un login lo toglie dall'elenco, ma la sua storia resta nel Bunch. Se d
 
 ### 4.5 Importare
 
-Dal menu ⋮ in alto si importa un file esportato da morvel. L'importazione non è ancora disponibile in questa versione: il file esportato si legge già, ma i login non si aggiungono ancora al Bunch.
+Con un Bunch aperto, dal menu ⋮ in alto, «Importa un file esportato…» legge un file esportato da morvel (JSON o XML, in chiaro, compresso con gzip o in uno ZIP con password, che viene chiesta) e anche i file di archivi più vecchi. Prima di scrivere qualcosa morvel mostra quanti login ed elementi ha trovato, le righe che non ha potuto leggere e i campi sconosciuti; con «Importa» i login vengono cifrati subito nel Bunch e portati alle altre repliche. Alla fine un avviso dice quanti login sono stati creati, aggiornati o rifiutati.
+
+I login con lo stesso codice si aggiornano invece di duplicarsi: un valore nuovo si aggiunge come nuova versione, nulla si cancella. Un file che una volta decompresso supera 64 MiB non viene letto. Il file originale resta dov'è: quando hai controllato, cancellalo.
 
 #### 4.5.1 Fogli di calcolo
 
-Si può importare anche un foglio Excel o Google preparato con il modello che morvel fa scaricare.
+Si può importare anche un foglio Excel o Google. Dal menu ⋮, «Scarica il foglio per importare…» dà un foglio vuoto: il foglio «info» spiega le colonne, il foglio «data» ha una riga di intestazioni. Compila una riga per login (la descrizione è obbligatoria, il codice facoltativo), salva come .xlsx o CSV e importalo con «Importa un foglio Excel o Google…» (anche «Importa un file esportato…» riconosce un foglio).
+
+Le colonne verdi sono gli attributi fissi; ogni colonna dopo è un elemento, con l'intestazione come etichetta. Gli elementi sono segreti tranne quelli chiaramente visibili (username, email, url…); per decidere tu, aggiungi all'intestazione «(segreto)» o «(visibile)». Il riepilogo prima dell'importazione dà solo numeri, mai i valori; le righe senza descrizione o con un codice non valido o ripetuto si saltano e se ne danno i numeri. Si leggono al massimo 20000 login per foglio.
+
+Dopo l'importazione morvel ricorda che il foglio contiene le password in chiaro: distruggilo (e svuota il cestino, anche quello di Google Drive), oppure conservalo solo cifrato.
 
 ### 4.6 Uscire
 

@@ -593,6 +593,50 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Come il JSON, in XML, per altri programmi: in un ZIP con password, compresso o in chiaro.":
     "Like the JSON, in XML, for other programs: in a password-protected ZIP, compressed or plain.",
   "Esporta i login": "Export the logins",
+  "Importa un foglio Excel o Google…": "Import an Excel or Google sheet…",
+  "Scarica il foglio per importare…": "Download the sheet for importing…",
+  "morvel-foglio-importazione.xlsx": "morvel-import-sheet.xlsx",
+  "Dove salvo il foglio per importare?": "Where shall I save the sheet for importing?",
+  "Foglio salvato in {0}: leggi «info», compila «data» e importalo.":
+    "Sheet saved in {0}: read “info”, fill in “data” and import it.",
+  "Foglio scaricato ({0}, Download): leggi «info», compila «data» e importalo.":
+    "Sheet downloaded ({0}, Downloads): read “info”, fill in “data” and import it.",
+  "Foglio non leggibile: {0}": "Sheet not readable: {0}",
+  "Nella riga 1 del foglio «data» manca la colonna «descrizione».":
+    "Row 1 of the “data” sheet lacks the “description” column.",
+  "Nessun login da importare: righe saltate {0} (senza descrizione, codice non valido o ripetuto).":
+    "No login to import: rows skipped {0} (no description, invalid or repeated code).",
+  "Nessun login da importare: il foglio «data» è vuoto.":
+    "No login to import: the “data” sheet is empty.",
+  "Dal foglio «{0}» di «{1}»: {2} login con {3} elementi (i valori non si mostrano).":
+    "From sheet “{0}” of “{1}”: {2} logins with {3} items (values are not shown).",
+  "{0} righe saltate (righe {1}): senza descrizione, codice non valido o ripetuto.":
+    "{0} rows skipped (rows {1}): no description, invalid or repeated code.",
+  "{0} login senza codice: se reimporti lo stesso foglio nascono di nuovo.":
+    "{0} logins without a code: if you import the same sheet again they are created again.",
+  "{0} celle erano numeri: controlla che PIN e codici non abbiano perso gli zeri iniziali.":
+    "{0} cells were numbers: check that PINs and codes have not lost their leading zeros.",
+  "I login vengono cifrati subito nel Bunch e portati alle altre repliche.":
+    "The logins are encrypted in the Bunch at once and carried to the other replicas.",
+  "Ho capito": "I understand",
+  "Distruggi il foglio o mettilo al sicuro": "Destroy the sheet or put it somewhere safe",
+  "«{0}» contiene i tuoi login in chiaro: chi lo trova li può leggere. Controlla che siano in morvel, poi distruggilo: cancellalo e svuota il cestino; se è passato da Google Drive cancellalo anche lì e svuota il cestino di Drive; attento ai salvataggi automatici di Excel, ai download del browser e agli allegati di posta.":
+    "“{0}” holds your logins in clear: whoever finds it can read them. Check that they are in morvel, then destroy it: delete it and empty the bin; if it went through Google Drive delete it there too and empty Drive's bin; mind Excel's automatic saves, the browser's downloads and mail attachments.",
+  "Se preferisci conservarlo, tienilo solo in un luogo sicuro: un archivio cifrato (per esempio uno ZIP con AES-256) o un disco cifrato, mai in chiaro su un disco sincronizzato, nella posta o in un foglio condiviso.":
+    "If you would rather keep it, keep it only somewhere safe: an encrypted archive (for example an AES-256 ZIP) or an encrypted disk, never in clear on a synchronised disk, in mail or in a shared sheet.",
+  "Importa un file esportato…": "Import an exported file…",
+  "Scegli il file da importare": "Choose the file to import",
+  "File da importare": "Files to import",
+  "Il file non c'è più.": "The file is no longer there.",
+  "Importazione: {0} creati, {1} aggiornati, {2} rifiutati.":
+    "Import: {0} created, {1} updated, {2} refused.",
+  "Importazione non riuscita: {0}": "Import failed: {0}",
+  "Importo i login…": "Importing the logins…",
+  "Leggo il file…": "Reading the file…",
+  "Importare {0} login?": "Import {0} logins?",
+  "I login vengono cifrati subito nel Bunch e portati alle altre repliche. Il file originale resta dov'è: cancellalo tu quando hai controllato.":
+    "The logins are encrypted in the Bunch at once and carried to the other replicas. The original file stays where it is: delete it yourself once you have checked.",
+  Importa: "Import",
   "Password dello ZIP": "ZIP password",
   "«{0}» è un archivio ZIP cifrato: scrivi la password scelta quando l'hai esportato.":
     "“{0}” is an encrypted ZIP archive: type the password chosen when you exported it.",

@@ -14,7 +14,6 @@ import {
   type CassaforteVista,
   type Interfaccia,
   type RegistroVista,
-  type Schermi,
   type VoceVista,
 } from "../guscio";
 import {
@@ -25,7 +24,6 @@ import {
   creaNodo,
   pulsanteMostraPassword,
   traduci,
-  type VoceMenu,
 } from "../kit";
 import { ErroreScambio } from "./errori";
 import { impacchetta, MINIMO_PASSWORD_ZIP, type ModoPacchetto, type Pacchetto } from "./pacchetti";
@@ -256,7 +254,8 @@ export async function preparaEsportazione(
   }
 }
 
-function scarica(dati: Uint8Array, nome: string, tipo: string): void {
+/** Downloads bytes under a name; the temporary address is released after 30 seconds. */
+export function scarica(dati: Uint8Array, nome: string, tipo: string): void {
   const url = URL.createObjectURL(new Blob([dati as Uint8Array<ArrayBuffer>], { type: tipo }));
   const a = creaNodo("a", { href: url, download: nome, hidden: true });
   document.body.appendChild(a);
@@ -413,21 +412,3 @@ export async function dialogoEsporta(
   );
   await scelta?.();
 }
-
-/** The shell menu's export item, while a Bunch is open. */
-function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
-  const g = ui.gestore;
-  if (!gestoreCompleto(g) || !g.aperta) return [];
-  const voce = g.registro.voce(g.aperta.id);
-  if (!voce) return [];
-  return [
-    {
-      icona: "download",
-      testo: traduci("Esporta i login"),
-      fai: () => void dialogoEsporta(ui, voce),
-    },
-  ];
-}
-
-/** What the exchange screens give the shell: the menu's export item. */
-export const schermiScambio: Schermi = { rotte: {}, vociMenu: vociMenuScambio };

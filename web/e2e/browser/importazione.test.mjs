@@ -1,0 +1,127 @@
+// Importing through the shell's menu over the manager double: a CSV sheet
+// from pick to the warning to destroy it, an exported JSON file, a failing
+// import, and screenshots of the dialogs in both themes.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { resolve } from "node:path";
+import { avviaBanco } from "../comune/banco.mjs";
+import { avviaChromium } from "../comune/chromium.mjs";
+
+const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
+let server;
+let browser;
+
+before(async () => {
+  server = await avviaBanco();
+  browser = await avviaChromium();
+});
+after(async () => {
+  await browser?.close();
+  await server?.chiudi();
+});
+
+async function apri({ larghezza = 1280, tema = "chiaro" } = {}) {
+  const contesto = await browser.newContext({
+    locale: "it-IT",
+    viewport: { width: larghezza, height: 800 },
+  });
+  await contesto.addInitScript(
+    (t) => localStorage.setItem("morvel.impostazioni", t),
+    JSON.stringify({ tema }),
+  );
+  const pagina = await contesto.newPage();
+  await pagina.goto(server.url + "?completo#/bunch");
+  await pagina.waitForSelector(".shell main#contenuto > *");
+  await pagina.evaluate(() => window.banco.apri("Casa", "Banca"));
+  return { pagina, chiudi: () => contesto.close() };
+}
+
+const CSV = "codice;descrizione;username;password\n1;Banca;mario;Segreta-1\n;Posta;io;x\n;;;\n";
+
+/** Picks a file through the menu item, handing the page the given bytes. */
+async function scegliDalMenu(pagina, voce, nome, testo) {
+  await pagina.getByRole("button", { name: "Menu" }).click();
+  const scelta = pagina.waitForEvent("filechooser");
+  await pagina.getByRole("menuitem", { name: voce }).click();
+  await (await scelta).setFiles({ name: nome, mimeType: "text/plain", buffer: Buffer.from(testo) });
+}
+
+describe("importing", () => {
+  test("a CSV sheet: summary without values, import, notice, list, warning", async () => {
+    const { pagina, chiudi } = await apri();
+    await scegliDalMenu(pagina, "Importa un foglio Excel o Google…", "logins.csv", CSV);
+    const conferma = pagina.getByRole("alertdialog");
+    await conferma.getByText("Importare 2 login?").waitFor();
+    const testo = await conferma.textContent();
+    assert.match(testo, /Dal foglio «csv» di «logins\.csv»: 2 login con 4 elementi/);
+    assert.match(testo, /1 login senza codice/);
+    assert.ok(!testo.includes("Segreta-1") && !testo.includes("mario"), testo);
+    await conferma.getByRole("button", { name: "Importa" }).click();
+    const avviso = pagina.getByRole("alertdialog").filter({ hasText: "Distruggi il foglio" });
+    await avviso.waitFor();
+    await pagina
+      .getByRole("status")
+      .getByText("Importazione: 1 creati, 1 aggiornati, 0 rifiutati.")
+      .waitFor();
+    assert.match(pagina.url(), /#\/login$/);
+    await avviso.getByRole("button", { name: "Ho capito" }).click();
+    const [fatta] = await pagina.evaluate(() => window.banco.gestore.importazioni);
+    assert.equal(fatta.nome, "importazione: logins.csv");
+    assert.deepEqual(
+      fatta.voci.map((v) => [v.codice, v.attr.descrizione, v.elementi.map((e) => e.segreto)]),
+      [
+        ["1", "Banca", [false, true]],
+        ["2", "Posta", [false, true]],
+      ],
+    );
+    await chiudi();
+  });
+
+  test("an exported JSON file through the file item; a failure says why", async () => {
+    const { pagina, chiudi } = await apri();
+    const json = JSON.stringify([{ id: 7, descrizione: "Posta", elementi: [] }]);
+    await scegliDalMenu(pagina, "Importa un file esportato…", "export.json", json);
+    await pagina.getByRole("alertdialog").getByText("Importare 1 login?").waitFor();
+    await pagina.evaluate(() => (window.banco.gestore.importaFallisce = "disco pieno"));
+    await pagina.getByRole("alertdialog").getByRole("button", { name: "Importa" }).click();
+    await pagina.getByRole("status").getByText("Importazione non riuscita: disco pieno").waitFor();
+    await chiudi();
+  });
+
+  test("a sheet without a description column imports nothing and says so", async () => {
+    const { pagina, chiudi } = await apri();
+    await scegliDalMenu(pagina, "Importa un file esportato…", "a.tsv", "codice\tpassword\n1\tx\n");
+    await pagina
+      .getByRole("status")
+      .getByText("Nella riga 1 del foglio «data» manca la colonna «descrizione».")
+      .waitFor();
+    assert.deepEqual(await pagina.evaluate(() => window.banco.gestore.importazioni), []);
+    await chiudi();
+  });
+
+  test("screenshots of the import dialogs, both themes, phone and desktop", async () => {
+    for (const tema of ["chiaro", "scuro"]) {
+      for (const [forma, larghezza] of [
+        ["telefono", 360],
+        ["desktop", 1280],
+      ]) {
+        const { pagina, chiudi } = await apri({ larghezza, tema });
+        const foto = (nome) =>
+          pagina.screenshot({ path: resolve(SCHERMATE, `${nome}-${tema}-${forma}.png`) });
+        await pagina.getByRole("button", { name: "Menu" }).click();
+        await pagina.getByRole("menuitem", { name: "Scarica il foglio per importare…" }).waitFor();
+        await foto("importa-menu");
+        await pagina.keyboard.press("Escape");
+        await scegliDalMenu(pagina, "Importa un foglio Excel o Google…", "logins.csv", CSV);
+        await pagina.getByRole("alertdialog").getByText("Importare 2 login?").waitFor();
+        await pagina.waitForTimeout(250);
+        await foto("importa-conferma");
+        await pagina.getByRole("alertdialog").getByRole("button", { name: "Importa" }).click();
+        await pagina.getByRole("alertdialog").getByText("Distruggi il foglio").waitFor();
+        await pagina.waitForTimeout(250);
+        await foto("importa-distruggi");
+        await chiudi();
+      }
+    }
+  });
+});

@@ -1,0 +1,44 @@
+// The exchange items of the shell's menu: importing an exported file or a
+// sheet while a Bunch is open, the empty sheet at any time, and the export.
+
+import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
+import { traduci, type VoceMenu } from "../kit";
+import { dialogoEsporta } from "./dialogo-esporta";
+import { importaFoglio, scaricaFoglio } from "./dialogo-foglio";
+import { importaFile, puoImportare } from "./dialogo-importa";
+
+function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
+  const g = ui.gestore;
+  const voci: VoceMenu[] = [];
+  const aperta = gestoreCompleto(g) ? g.aperta : null;
+  if (aperta !== null && puoImportare(g)) {
+    voci.push(
+      {
+        icona: "upload_file",
+        testo: traduci("Importa un file esportato…"),
+        fai: () => void importaFile(ui, importaFoglio),
+      },
+      {
+        icona: "table_view",
+        testo: traduci("Importa un foglio Excel o Google…"),
+        fai: () => void importaFoglio(ui),
+      },
+    );
+  }
+  voci.push({
+    icona: "download",
+    testo: traduci("Scarica il foglio per importare…"),
+    fai: () => void scaricaFoglio(ui),
+  });
+  const voce = aperta !== null && gestoreCompleto(g) ? g.registro.voce(aperta.id) : undefined;
+  if (voce)
+    voci.push({
+      icona: "download",
+      testo: traduci("Esporta i login"),
+      fai: () => void dialogoEsporta(ui, voce),
+    });
+  return voci;
+}
+
+/** What the exchange screens give the shell: the menu's import, sheet and export items. */
+export const schermiScambio: Schermi = { rotte: {}, vociMenu: vociMenuScambio };
