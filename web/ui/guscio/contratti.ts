@@ -99,6 +99,17 @@ export interface CassaforteVista {
   testataLogin?(rec: string, opId?: string): TestataLogin | null;
   versioni?(rec: string): VersioneVista[];
   attributiCambiati?(rec: string): ReadonlyMap<string, readonly ChiaveAttributo[]>;
+  /** The values an attribute has had, newest first. */
+  storiaAttributo?(rec: string, chiave: ChiaveAttributo): VoceStoriaVista[];
+}
+
+/** One value of an attribute's history. */
+export interface VoceStoriaVista {
+  readonly v: string;
+  /** When it was inserted; "" when not known. */
+  readonly t: string;
+  readonly op: string;
+  readonly corrente: boolean;
 }
 
 /** One version of a login, newest first in `versioni`. */

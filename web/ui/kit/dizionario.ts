@@ -596,4 +596,16 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Password dello ZIP": "ZIP password",
   "«{0}» è un archivio ZIP cifrato: scrivi la password scelta quando l'hai esportato.":
     "“{0}” is an encrypted ZIP archive: type the password chosen when you exported it.",
+  "«{0}» salvato.": "“{0}” saved.",
+  "Modifica {0}": "Edit {0}",
+  "Storia di {0}": "History of {0}",
+  "Storia dei valori": "History of the values",
+  "Aggiungi attributo": "Add attribute",
+  "Storia di «{0}»": "History of “{0}”",
+  "Ogni valore che il campo ha avuto, dal più recente. «Ripristina» lo rimette con un salvataggio nuovo: la storia resta intera.":
+    "Every value the field has had, newest first. “Restore” puts it back with a new save: the history stays whole.",
+  "Nessun valore registrato.": "No value recorded.",
+  "Apri la versione del login in cui compare": "Open the version of the login where it appears",
+  "(vuoto)": "(empty)",
+  "valore attuale": "current value",
 });

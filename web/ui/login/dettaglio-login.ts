@@ -3,13 +3,7 @@
 // attributes and dates. A past version is read-only: only restoring it
 // writes, and it writes a new version.
 
-import {
-  chiaviAttributi,
-  elementoInUso,
-  msDaHlc,
-  ordinaElementi,
-  type Elemento,
-} from "../../engine/formato";
+import { elementoInUso, msDaHlc, ordinaElementi, type Elemento } from "../../engine/formato";
 import { hashDi, type CassaforteVista, type Interfaccia, type VoceLogin } from "../guscio";
 import {
   coloreDi,
@@ -28,7 +22,9 @@ import {
 } from "../kit";
 import { diNuovoInUso, duplicaLogin, eliminaLogin } from "./azioni-login";
 import { cronologia, ripristinaVersione } from "./cronologia-login";
-import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
+import { pulsanteAggiungiAttributo, rigaAttributo } from "./attributo-login";
+import { linkSicuro, titoloLogin } from "./filtro-login";
+import { chiaviDaAggiungere, chiaviMostrate } from "./regole-attributo";
 import { riquadroTotp } from "./riquadro-totp";
 
 const MASCHERA = "••••••••";
@@ -135,8 +131,14 @@ export function dettaglioLogin(
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
   // The description is already the title; an editable login shows it to edit it.
-  const mostrati = chiaviAttributi.filter(
-    (k) => t.attr[k].v.trim() !== "" && (k !== "descrizione" || modificabile),
+  const mostrati = chiaviMostrate(t, modificabile);
+  const daAggiungere = chiaviDaAggiungere(t, mostrati);
+  const listaAttributi = creaNodo(
+    "dl",
+    { class: "attributi__lista" },
+    mostrati.map((k) =>
+      rigaAttributo(ui, c, k, t.attr[k].v, t.attr[k].t, modificabile ? rec : undefined),
+    ),
   );
   const obsoleti = ordinaElementi(corpo.elementi).filter((e) => !elementoInUso(e));
   return creaNodo(
@@ -273,37 +275,10 @@ export function dettaglioLogin(
     creaNodo("h3", { class: "titolo-sezione" }, traduci("attributi del login")),
     mostrati.length === 0 && !modificabile
       ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun attributo compilato."))
-      : creaNodo(
-          "dl",
-          { class: "attributi__lista" },
-          mostrati.map((k) => {
-            const v = t.attr[k].v;
-            const link = k === "urlAccesso" || k === "urlDocumentazione";
-            return creaNodo(
-              "div",
-              { class: "attributo" },
-              creaNodo(
-                "dt",
-                null,
-                creaIcona(attributi[k].icona, "piccola"),
-                traduci(attributi[k].titolo),
-              ),
-              creaNodo(
-                "dd",
-                t.attr[k].t
-                  ? { title: traduci("inserito il {0}", dataOra(t.attr[k].t, lingua)) }
-                  : null,
-                link
-                  ? creaNodo(
-                      "a",
-                      { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
-                      testoSpezzabile(v),
-                    )
-                  : testoSpezzabile(v),
-              ),
-            );
-          }),
-        ),
+      : listaAttributi,
+    modificabile &&
+      daAggiungere.length > 0 &&
+      pulsanteAggiungiAttributo(ui, c, rec, daAggiungere, listaAttributi),
     creaNodo(
       "p",
       { class: "sottotitolo" },
