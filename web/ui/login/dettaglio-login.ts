@@ -19,11 +19,13 @@ import {
   pulsanteIcona,
   sostituisciFigli,
   traduci,
+  type VoceMenu,
 } from "../kit";
-import { diNuovoInUso, duplicaLogin, eliminaLogin } from "./azioni-login";
+import { duplicaLogin, eliminaLogin, obsoletoLogin } from "./azioni-login";
 import { cronologia, ripristinaVersione } from "./cronologia-login";
 import { pulsanteAggiungiAttributo, rigaAttributo } from "./attributo-login";
 import { linkSicuro, titoloLogin } from "./filtro-login";
+import { vociMenuElemento } from "./operazioni-elemento";
 import { chiaviDaAggiungere, chiaviMostrate } from "./regole-attributo";
 import { riquadroTotp } from "./riquadro-totp";
 
@@ -36,7 +38,7 @@ function testoSpezzabile(testo: string): Array<string | HTMLElement> {
   return pezziDaSpezzare(testo).flatMap((p, i) => (i === 0 ? [p] : [creaNodo("wbr"), p]));
 }
 
-function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
+function rigaElemento(ui: Interfaccia, e: Elemento, menu?: () => readonly VoceMenu[]): HTMLElement {
   const nascosto = e.segreto || ui.imp.riservata;
   const valore = creaNodo(
     "span",
@@ -88,6 +90,10 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
           () => void ui.copia(e.valore, e.segreto),
           { title: traduci("Copia") },
         ),
+      menu !== undefined &&
+        pulsanteIcona("more_vert", traduci("Azioni su {0}", e.etichetta), (ev) =>
+          apriMenu(ev.currentTarget as HTMLElement, menu()),
+        ),
     ),
     elementoInUso(e) && riquadroTotp(ui, e),
     e.nota !== "" && creaNodo("span", { class: "elemento__nota" }, e.nota),
@@ -131,6 +137,8 @@ export function dettaglioLogin(
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
   // The description is already the title; an editable login shows it to edit it.
+  const menuDi = (e: Elemento, usato: boolean) =>
+    modificabile ? () => vociMenuElemento(ui, c, rec, corpo, e, usato) : undefined;
   const mostrati = chiaviMostrate(t, modificabile);
   const daAggiungere = chiaviDaAggiungere(t, mostrati);
   const listaAttributi = creaNodo(
@@ -218,15 +226,17 @@ export function dettaglioLogin(
                   testo: traduci("Duplica"),
                   fai: () => void duplicaLogin(ui, c, rec, titolo),
                 },
-                ...(t.obsoleto !== undefined
-                  ? [
-                      {
-                        icona: "unarchive",
-                        testo: traduci("Di nuovo in uso (non più obsoleto)"),
-                        fai: () => void diNuovoInUso(ui, c, rec, titolo),
-                      },
-                    ]
-                  : []),
+                t.obsoleto !== undefined
+                  ? {
+                      icona: "unarchive",
+                      testo: traduci("Di nuovo in uso (non più obsoleto)"),
+                      fai: () => void obsoletoLogin(ui, c, rec, titolo, false),
+                    }
+                  : {
+                      icona: "history",
+                      testo: traduci("Dichiara il login obsoleto…"),
+                      fai: () => void obsoletoLogin(ui, c, rec, titolo, true),
+                    },
                 {
                   icona: "delete",
                   testo: traduci("Elimina il login"),
@@ -255,7 +265,7 @@ export function dettaglioLogin(
       : creaNodo(
           "div",
           { class: "elementi", role: "list", "aria-label": traduci("elementi") },
-          inUso.map((e) => rigaElemento(ui, e)),
+          inUso.map((e) => rigaElemento(ui, e, menuDi(e, true))),
         ),
     obsoleti.length > 0 &&
       creaNodo(
@@ -269,7 +279,7 @@ export function dettaglioLogin(
         creaNodo(
           "div",
           { class: "elementi", role: "list" },
-          obsoleti.map((e) => rigaElemento(ui, e)),
+          obsoleti.map((e) => rigaElemento(ui, e, menuDi(e, false))),
         ),
       ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("attributi del login")),
