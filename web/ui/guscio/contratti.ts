@@ -160,7 +160,18 @@ export interface GestoreCompleto extends GestoreVista {
     luogo: Luogo,
     info: InfoLuogo,
   ): Promise<{ voce: VoceVista; sorella: boolean; esito?: string }>;
-  salva(rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string>;
+  /**
+   * Saves one login version. `unisce` names the conflicting versions this one
+   * settles; `sottofondo` returns once written here, spreading to the other
+   * replicas afterwards.
+   */
+  salva(
+    rec: string | null,
+    testata: TestataLogin,
+    corpo: CorpoLogin,
+    unisce?: string[],
+    opzioni?: { sottofondo?: boolean },
+  ): Promise<string>;
   elimina(rec: string): Promise<void>;
   preferenza(etichetta: string, preferita: boolean): Promise<void>;
   preferite(): string[];

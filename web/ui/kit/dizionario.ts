@@ -631,4 +631,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "«{0}» è ora obsoleto.": "“{0}” is now obsolete.",
   "«{0}» di nuovo in uso: è un elemento nuovo con lo stesso valore; quello obsoleto resta.":
     "“{0}” in use again: it is a new item with the same value; the obsolete one stays.",
+  "Tieni questa": "Keep this one",
+  "Conflitto risolto: tenuta la versione corrente.":
+    "Conflict resolved: the current version was kept.",
 });

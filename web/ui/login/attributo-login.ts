@@ -55,7 +55,7 @@ export async function salvaAttributo(
     return;
   }
   const vecchio = testata.attr[chiave].v;
-  await g.salva(rec, nuova, structuredClone(corpo));
+  await g.salva(rec, nuova, structuredClone(corpo), undefined, { sottofondo: true });
   ui.ridisegna();
   const titolo = traduci(attributi[chiave].titolo);
   ui.avviso(

@@ -22,7 +22,7 @@ import {
   type VoceMenu,
 } from "../kit";
 import { duplicaLogin, eliminaLogin, obsoletoLogin } from "./azioni-login";
-import { cronologia, ripristinaVersione } from "./cronologia-login";
+import { cronologia, ripristinaVersione, tieniQuesta } from "./cronologia-login";
 import { pulsanteAggiungiAttributo, rigaAttributo } from "./attributo-login";
 import { linkSicuro, titoloLogin } from "./filtro-login";
 import { vociMenuElemento } from "./operazioni-elemento";
@@ -357,6 +357,7 @@ function bannerDi(
       ),
       c.versioni !== undefined &&
         pulsante(traduci("Confronta le versioni"), () => cronologia(ui, c, rec)),
+      pulsante(traduci("Tieni questa"), () => void tieniQuesta(ui, c, rec), "btn btn--testo"),
     );
   return null;
 }

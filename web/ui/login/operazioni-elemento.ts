@@ -33,7 +33,7 @@ async function salvaCorpo(
   try {
     const testata = c.testataLogin?.(rec) ?? c.elenco().find((v) => v.rec === rec)?.testata ?? null;
     if (testata === null) throw new Error(traduci("Login non trovato."));
-    await g.salva(rec, structuredClone(testata), cambia());
+    await g.salva(rec, structuredClone(testata), cambia(), undefined, { sottofondo: true });
   } catch (e) {
     ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
     return;
