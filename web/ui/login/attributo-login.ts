@@ -136,7 +136,9 @@ function editorAttributo(
       chiave,
     );
     if (azione === null) return;
+    // Handled here: the shell's own Escape would leave the login's page.
     e.preventDefault();
+    e.stopPropagation();
     if (azione === "annulla") chiudi();
     else void salva();
   });
