@@ -175,7 +175,36 @@ describe("the login detail", () => {
             .getByRole("menuitem", { name: "Sostituisci (il valore attuale diventa obsoleto)" })
             .click();
           await pagina.getByRole("dialog", { name: "Sostituisci «password»" }).waitFor();
-          await pagina.screenshot({ path: nome("sostituisci") });
+          await pagina.screenshot({ path: nome("sostituisci"), animations: "disabled" });
+          await pagina.keyboard.press("Escape");
+          await pagina.evaluate(() => {
+            const g = window.banco.gestore;
+            return g.salva(
+              "r1",
+              { ...g.testata, attr: { ...g.testata.attr, organizzazione: { v: "", t: "" } } },
+              g.corpo,
+            );
+          });
+          await pagina.evaluate(() => window.banco.ui.ridisegna());
+          await pagina.getByRole("button", { name: "Storia di descrizione" }).waitFor();
+          await pagina.evaluate(() => {
+            const g = window.banco.gestore;
+            return g.salva(
+              "r1",
+              {
+                ...g.testata,
+                attr: {
+                  ...g.testata.attr,
+                  organizzazione: { v: "Banca Nuova", t: new Date().toISOString() },
+                },
+              },
+              g.corpo,
+            );
+          });
+          await pagina.evaluate(() => window.banco.ui.ridisegna());
+          await pagina.getByRole("button", { name: "Storia di organizzazione" }).click();
+          await pagina.getByRole("dialog", { name: "Storia di «organizzazione»" }).waitFor();
+          await pagina.screenshot({ path: nome("storia"), animations: "disabled" });
         } finally {
           await chiudi();
         }
