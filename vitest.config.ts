@@ -7,6 +7,8 @@ export default defineConfig({
     include: ["web/**/*.test.ts", "strumenti/**/*.test.ts"],
     exclude: ["web/e2e/**", "node_modules/**"],
     environment: "node",
+    // Nothing but 127.0.0.1: a test that reaches another host fails.
+    setupFiles: ["strumenti/guardia-rete.ts"],
     testTimeout: 30000,
   },
 });

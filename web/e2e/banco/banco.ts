@@ -185,6 +185,18 @@ class GestoreCompletoDiProva extends GestoreDiProva {
             inConflitto: false,
           }))
           .reverse(),
+      // As the engine keeps it: one entry per change of value, newest first.
+      storiaAttributo: (_rec, chiave) => {
+        const voci: { v: string; t: string; op: string; corrente: boolean }[] = [];
+        for (const v of this.storia) {
+          if (v.tipo !== "scrivi") continue;
+          const a = v.testata.attr[chiave];
+          if (voci.at(-1)?.v !== a.v) voci.push({ v: a.v, t: a.t, op: v.op, corrente: false });
+        }
+        const ultima = voci.findLastIndex((x) => x.v === this.testata.attr[chiave].v);
+        if (ultima >= 0) voci[ultima]!.corrente = true;
+        return voci.reverse();
+      },
       attributiCambiati: () =>
         new Map(
           this.storia.map((v, i) => [

@@ -134,6 +134,17 @@ export interface CassaforteVista {
   attributiCambiati?(rec: string): ReadonlyMap<string, readonly ChiaveAttributo[]>;
   /** One of the Bunch's own maps (the sister map among them). */
   mappa?(nome: string): ReadonlyMap<string, unknown> | Readonly<Record<string, unknown>>;
+  /** The values an attribute has had, newest first. */
+  storiaAttributo?(rec: string, chiave: ChiaveAttributo): VoceStoriaVista[];
+}
+
+/** One value of an attribute's history. */
+export interface VoceStoriaVista {
+  readonly v: string;
+  /** When it was inserted; "" when not known. */
+  readonly t: string;
+  readonly op: string;
+  readonly corrente: boolean;
 }
 
 /** One version of a login, newest first in `versioni`. */
@@ -184,7 +195,18 @@ export interface GestoreCompleto extends GestoreVista {
     luogo: Luogo,
     info: InfoLuogo,
   ): Promise<{ voce: VoceVista; sorella: boolean; esito?: string }>;
-  salva(rec: string | null, testata: TestataLogin, corpo: CorpoLogin): Promise<string>;
+  /**
+   * Saves one login version. `unisce` names the conflicting versions this one
+   * settles; `sottofondo` returns once written here, spreading to the other
+   * replicas afterwards.
+   */
+  salva(
+    rec: string | null,
+    testata: TestataLogin,
+    corpo: CorpoLogin,
+    unisce?: string[],
+    opzioni?: { sottofondo?: boolean },
+  ): Promise<string>;
   elimina(rec: string): Promise<void>;
   preferenza(etichetta: string, preferita: boolean): Promise<void>;
   preferite(): string[];

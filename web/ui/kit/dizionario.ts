@@ -738,4 +738,42 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "There is a single replica, in a synced folder: if the service loses or deletes it, the logins are lost. Create a second replica on another disk or on a USB stick.",
   "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive).":
     "There is a single replica: if that disk or folder is lost, the logins are lost. Create a replica in another place (for example on Google Drive).",
+  "«{0}» salvato.": "“{0}” saved.",
+  "Modifica {0}": "Edit {0}",
+  "Storia di {0}": "History of {0}",
+  "Storia dei valori": "History of the values",
+  "Aggiungi attributo": "Add attribute",
+  "Storia di «{0}»": "History of “{0}”",
+  "Ogni valore che il campo ha avuto, dal più recente. «Ripristina» lo rimette con un salvataggio nuovo: la storia resta intera.":
+    "Every value the field has had, newest first. “Restore” puts it back with a new save: the history stays whole.",
+  "Nessun valore registrato.": "No value recorded.",
+  "Apri la versione del login in cui compare": "Open the version of the login where it appears",
+  "(vuoto)": "(empty)",
+  "valore attuale": "current value",
+  "Login obsoleto": "Obsolete login",
+  "Il login non è più in uso ma resta nel Bunch, per memoria: si nasconde dall'elenco (lo rivedi con «Anche obsoleti») e si può rimettere in uso quando vuoi.":
+    "The login is no longer in use but stays in the Bunch, as a record: it is hidden from the list (see it again with “Obsolete too”) and can be put back in use whenever you like.",
+  "«{0}» è ora obsoleto (nascosto dall'elenco; «Anche obsoleti» per vederlo).":
+    "“{0}” is now obsolete (hidden from the list; “Obsolete too” to see it).",
+  "Quando ha smesso di valere: non per forza adesso. Vuoto = data non nota.":
+    "When it stopped being valid: not necessarily now. Empty = date not known.",
+  "Quando il valore ha smesso di valere: non per forza adesso.":
+    "When the value stopped being valid: not necessarily now.",
+  "Azioni su {0}": "Actions on {0}",
+  "Dichiara il login obsoleto…": "Declare the login obsolete…",
+  "Sostituisci «{0}»": "Replace “{0}”",
+  "Il valore attuale resta nella scheda come obsoleto; quello nuovo prende la stessa etichetta.":
+    "The current value stays in the login as obsolete; the new one takes the same label.",
+  "nuovo valore": "new value",
+  "nota (facoltativa)": "note (optional)",
+  Sostituisci: "Replace",
+  "«{0}» sostituito.": "“{0}” replaced.",
+  "Gli elementi non si cancellano: restano nella scheda, fra gli obsoleti, con la data che scegli.":
+    "Items are never erased: they stay in the login, among the obsolete ones, with the date you choose.",
+  "«{0}» è ora obsoleto.": "“{0}” is now obsolete.",
+  "«{0}» di nuovo in uso: è un elemento nuovo con lo stesso valore; quello obsoleto resta.":
+    "“{0}” in use again: it is a new item with the same value; the obsolete one stays.",
+  "Tieni questa": "Keep this one",
+  "Conflitto risolto: tenuta la versione corrente.":
+    "Conflict resolved: the current version was kept.",
 });

@@ -131,3 +131,34 @@ export async function ripristinaVersione(
   ui.avviso(traduci("Ripristinato."));
   ui.vai(hashDi({ vista: "login", rec }));
 }
+
+/**
+ * Settles conflicting versions in favour of the current one: their elements
+ * the current body lacks stay, as obsolete, and the save names them as
+ * merged, so the login has no conflict afterwards. Does nothing when a
+ * version cannot be read.
+ */
+export async function tieniQuesta(ui: Interfaccia, c: CassaforteVista, rec: string): Promise<void> {
+  const g = ui.gestore;
+  if (!gestoreCompleto(g)) return;
+  const ops = (c.versioni?.(rec) ?? []).filter((v) => v.inConflitto).map((v) => v.op);
+  const ora = new Date().toISOString();
+  let testata;
+  let corpo;
+  try {
+    testata = c.testataLogin?.(rec) ?? c.elenco().find((v) => v.rec === rec)?.testata ?? null;
+    corpo = c.corpo(rec);
+    if (testata === null || corpo === null) return;
+    for (const op of ops) corpo = corpoRipristinato(corpo, c.corpo(rec, op), ora);
+  } catch {
+    return;
+  }
+  try {
+    await g.salva(rec, structuredClone(testata), corpo, ops, { sottofondo: true });
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+    return;
+  }
+  ui.avviso(traduci("Conflitto risolto: tenuta la versione corrente."));
+  ui.ridisegna();
+}

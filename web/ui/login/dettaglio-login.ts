@@ -3,13 +3,7 @@
 // attributes and dates. A past version is read-only: only restoring it
 // writes, and it writes a new version.
 
-import {
-  chiaviAttributi,
-  elementoInUso,
-  msDaHlc,
-  ordinaElementi,
-  type Elemento,
-} from "../../engine/formato";
+import { elementoInUso, msDaHlc, ordinaElementi, type Elemento } from "../../engine/formato";
 import { hashDi, type CassaforteVista, type Interfaccia, type VoceLogin } from "../guscio";
 import {
   coloreDi,
@@ -25,10 +19,14 @@ import {
   pulsanteIcona,
   sostituisciFigli,
   traduci,
+  type VoceMenu,
 } from "../kit";
-import { diNuovoInUso, duplicaLogin, eliminaLogin } from "./azioni-login";
-import { cronologia, ripristinaVersione } from "./cronologia-login";
-import { attributi, linkSicuro, titoloLogin } from "./filtro-login";
+import { duplicaLogin, eliminaLogin, obsoletoLogin } from "./azioni-login";
+import { cronologia, ripristinaVersione, tieniQuesta } from "./cronologia-login";
+import { pulsanteAggiungiAttributo, rigaAttributo } from "./attributo-login";
+import { linkSicuro, titoloLogin } from "./filtro-login";
+import { vociMenuElemento } from "./operazioni-elemento";
+import { chiaviDaAggiungere, chiaviMostrate } from "./regole-attributo";
 import { riquadroTotp } from "./riquadro-totp";
 
 const MASCHERA = "••••••••";
@@ -40,7 +38,7 @@ function testoSpezzabile(testo: string): Array<string | HTMLElement> {
   return pezziDaSpezzare(testo).flatMap((p, i) => (i === 0 ? [p] : [creaNodo("wbr"), p]));
 }
 
-function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
+function rigaElemento(ui: Interfaccia, e: Elemento, menu?: () => readonly VoceMenu[]): HTMLElement {
   const nascosto = e.segreto || ui.imp.riservata;
   const valore = creaNodo(
     "span",
@@ -92,6 +90,10 @@ function rigaElemento(ui: Interfaccia, e: Elemento): HTMLElement {
           () => void ui.copia(e.valore, e.segreto),
           { title: traduci("Copia") },
         ),
+      menu !== undefined &&
+        pulsanteIcona("more_vert", traduci("Azioni su {0}", e.etichetta), (ev) =>
+          apriMenu(ev.currentTarget as HTMLElement, menu()),
+        ),
     ),
     elementoInUso(e) && riquadroTotp(ui, e),
     e.nota !== "" && creaNodo("span", { class: "elemento__nota" }, e.nota),
@@ -135,8 +137,16 @@ export function dettaglioLogin(
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
   // The description is already the title; an editable login shows it to edit it.
-  const mostrati = chiaviAttributi.filter(
-    (k) => t.attr[k].v.trim() !== "" && (k !== "descrizione" || modificabile),
+  const menuDi = (e: Elemento, usato: boolean) =>
+    modificabile ? () => vociMenuElemento(ui, c, rec, corpo, e, usato) : undefined;
+  const mostrati = chiaviMostrate(t, modificabile);
+  const daAggiungere = chiaviDaAggiungere(t, mostrati);
+  const listaAttributi = creaNodo(
+    "dl",
+    { class: "attributi__lista" },
+    mostrati.map((k) =>
+      rigaAttributo(ui, c, k, t.attr[k].v, t.attr[k].t, modificabile ? rec : undefined),
+    ),
   );
   const obsoleti = ordinaElementi(corpo.elementi).filter((e) => !elementoInUso(e));
   return creaNodo(
@@ -216,15 +226,17 @@ export function dettaglioLogin(
                   testo: traduci("Duplica"),
                   fai: () => void duplicaLogin(ui, c, rec, titolo),
                 },
-                ...(t.obsoleto !== undefined
-                  ? [
-                      {
-                        icona: "unarchive",
-                        testo: traduci("Di nuovo in uso (non più obsoleto)"),
-                        fai: () => void diNuovoInUso(ui, c, rec, titolo),
-                      },
-                    ]
-                  : []),
+                t.obsoleto !== undefined
+                  ? {
+                      icona: "unarchive",
+                      testo: traduci("Di nuovo in uso (non più obsoleto)"),
+                      fai: () => void obsoletoLogin(ui, c, rec, titolo, false),
+                    }
+                  : {
+                      icona: "history",
+                      testo: traduci("Dichiara il login obsoleto…"),
+                      fai: () => void obsoletoLogin(ui, c, rec, titolo, true),
+                    },
                 {
                   icona: "delete",
                   testo: traduci("Elimina il login"),
@@ -253,7 +265,7 @@ export function dettaglioLogin(
       : creaNodo(
           "div",
           { class: "elementi", role: "list", "aria-label": traduci("elementi") },
-          inUso.map((e) => rigaElemento(ui, e)),
+          inUso.map((e) => rigaElemento(ui, e, menuDi(e, true))),
         ),
     obsoleti.length > 0 &&
       creaNodo(
@@ -267,43 +279,16 @@ export function dettaglioLogin(
         creaNodo(
           "div",
           { class: "elementi", role: "list" },
-          obsoleti.map((e) => rigaElemento(ui, e)),
+          obsoleti.map((e) => rigaElemento(ui, e, menuDi(e, false))),
         ),
       ),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("attributi del login")),
     mostrati.length === 0 && !modificabile
       ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun attributo compilato."))
-      : creaNodo(
-          "dl",
-          { class: "attributi__lista" },
-          mostrati.map((k) => {
-            const v = t.attr[k].v;
-            const link = k === "urlAccesso" || k === "urlDocumentazione";
-            return creaNodo(
-              "div",
-              { class: "attributo" },
-              creaNodo(
-                "dt",
-                null,
-                creaIcona(attributi[k].icona, "piccola"),
-                traduci(attributi[k].titolo),
-              ),
-              creaNodo(
-                "dd",
-                t.attr[k].t
-                  ? { title: traduci("inserito il {0}", dataOra(t.attr[k].t, lingua)) }
-                  : null,
-                link
-                  ? creaNodo(
-                      "a",
-                      { href: linkSicuro(v), target: "_blank", rel: "noopener noreferrer" },
-                      testoSpezzabile(v),
-                    )
-                  : testoSpezzabile(v),
-              ),
-            );
-          }),
-        ),
+      : listaAttributi,
+    modificabile &&
+      daAggiungere.length > 0 &&
+      pulsanteAggiungiAttributo(ui, c, rec, daAggiungere, listaAttributi),
     creaNodo(
       "p",
       { class: "sottotitolo" },
@@ -372,6 +357,7 @@ function bannerDi(
       ),
       c.versioni !== undefined &&
         pulsante(traduci("Confronta le versioni"), () => cronologia(ui, c, rec)),
+      pulsante(traduci("Tieni questa"), () => void tieniQuesta(ui, c, rec), "btn btn--testo"),
     );
   return null;
 }

@@ -22,6 +22,7 @@ import {
   apriDialogo,
   apriMenu,
   campo,
+  nuovoId,
   chiediConferma,
   creaCombo,
   creaIcona,
@@ -49,23 +50,8 @@ import {
   togli,
   type EsitoAggiunta,
 } from "./lavoro-login";
+import { campoObsoletoDal, daCampoData, perCampoData } from "./campo-obsoleto-dal";
 import { etichettePerFrequenza, giudicaCodice } from "./regole-editor";
-
-/** A local date-and-time text for an ISO time (minutes), or "". */
-function perCampoData(iso: string | undefined): string {
-  if (!iso) return "";
-  const d = new Date(iso);
-  if (Number.isNaN(d.getTime())) return "";
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}`;
-}
-
-/** The ISO time of a local date-and-time text; "" for an empty or invalid one. */
-function daCampoData(testo: string): string {
-  if (testo === "") return "";
-  const d = new Date(testo);
-  return Number.isNaN(d.getTime()) ? "" : d.toISOString();
-}
 
 export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | null): HTMLElement {
   const c = g.aperta;
@@ -241,11 +227,7 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
 
   async function dichiaraObsoletoDialogo(e: Elemento): Promise<void> {
     const titolo = traduci("«{0}» obsoleto", e.etichetta);
-    const data = creaNodo("input", {
-      type: "datetime-local",
-      step: 60,
-      value: perCampoData(new Date().toISOString()),
-    });
+    const data = campoObsoletoDal(nuovoId("obsoleto-dal"), new Date().toISOString(), false);
     const dal = await apriDialogo<string>(
       (chiudi) =>
         creaNodo(
@@ -254,12 +236,11 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
             class: "dialogo",
             onsubmit: (ev: Event) => {
               ev.preventDefault();
-              const v = daCampoData(data.value);
-              if (v !== "") chiudi(v);
+              chiudi(data.valore());
             },
           },
           creaNodo("h2", null, titolo),
-          campo(traduci("obsoleto dal"), data).nodo,
+          data.nodo,
           creaNodo(
             "div",
             { class: "dialogo__azioni" },
@@ -631,21 +612,18 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
     type: "checkbox",
     checked: l.testata.obsoleto !== undefined,
   });
-  const dataObsoleto = creaNodo("input", {
-    type: "datetime-local",
-    step: 60,
-    value:
-      l.testata.obsoleto !== undefined
-        ? perCampoData(l.testata.obsoleto.dal)
-        : perCampoData(new Date().toISOString()),
-  });
-  const gDataObsoleto = campo(traduci("obsoleto dal"), dataObsoleto);
+  // Obsolete without a date starts empty; a login not yet obsolete starts from now.
+  const gDataObsoleto = campoObsoletoDal(
+    nuovoId("obsoleto-dal"),
+    l.testata.obsoleto !== undefined ? l.testata.obsoleto.dal : new Date().toISOString(),
+    true,
+  );
   gDataObsoleto.nodo.hidden = !obsoleto.checked;
   obsoleto.addEventListener("change", () => {
     gDataObsoleto.nodo.hidden = !obsoleto.checked;
     segna();
   });
-  dataObsoleto.addEventListener("input", segna);
+  gDataObsoleto.input.addEventListener("input", segna);
 
   const salva = creaNodo(
     "button",
@@ -672,7 +650,7 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
     if (salva.disabled) return;
     const r = preparaSalvataggio(l, {
       spuntato: obsoleto.checked,
-      dal: daCampoData(dataObsoleto.value),
+      dal: gDataObsoleto.valore(),
     });
     if ("errore" in r && r.errore === "descrizione") {
       ui.avviso(traduci("Scrivi la descrizione del login."));
