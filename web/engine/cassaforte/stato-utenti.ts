@@ -322,10 +322,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
   override chiaveScrittura(): Uint8Array {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
     const e = this.epoca;
-    if (this.scelta !== null && this.epocaScelta === e) return this.scelta;
     const candidate = this.chiavi.filter(
       (x) => x.fidata && x.epoca === e && this.impegnata(x.k, e),
     );
+    // The key this device drew counts as committed for its own epoch (its
+    // revocation is being written with it); another administrator's key for
+    // the same epoch may still win, so every device writes with the same one.
+    if (this.scelta !== null && this.epocaScelta === e) {
+      candidate.push({ epoca: e, k: this.scelta, fidata: true });
+    }
     if (candidate.length === 0 && e === 0 && this.idUtente === ID_FONDATORE) return this.chiave;
     if (candidate.length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
     return candidate
