@@ -343,3 +343,20 @@ describe("blocks and epochs from several hands", () => {
     expect(aBase64url(anna.chiaveScrittura())).toBe(aBase64url(fondatore.chiaveScrittura()));
   });
 });
+
+it("a founder whose header asks for more passes than a request may keeps every epoch after a revocation", async () => {
+  const luogo = new LuogoMemoria();
+  const f = await Cassaforte.crea(luogo, {
+    etichetta: "Forte",
+    password: pwFondatore,
+    dispositivo: "dispaaaa",
+    kdf: { ops: 16, mem: 8192 },
+  });
+  const anna = await invita(f, "Anna", pwAnna, { invita: false, amministra: false });
+  await f.revoca(idUtenteDa(anna.richiesta.pubFirma));
+  f.chiudi();
+  const di_nuovo = await Cassaforte.apri(luogo, pwFondatore, "dispaaaa");
+  expect(di_nuovo.epoca).toBe(1);
+  const { testata, corpo } = login("Banca", "banca");
+  await di_nuovo.salva(null, testata, corpo);
+});
