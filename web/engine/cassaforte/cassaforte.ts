@@ -261,40 +261,50 @@ export class Cassaforte extends StatoCassaforteUtenti {
       const noti = new Set(Object.keys(opzioni.accessiNoti ?? {}));
       const candidati = await invitati.sbloccaCandidati(luogo, testata, password, noti, opzioni);
       if (candidati.length === 0) throw e;
-      return invitati
-        .apriComeInvitato(
-          candidati,
-          async (k) => {
-            const c = new Cassaforte(testata, luogo, k.chiave, dispositivo, false, opzioni);
-            c.identita = k.identita;
-            c.idUtente = k.idUtente;
-            c.radice = k.radice;
-            c.conUtenti = true;
-            try {
-              await c.ricarica();
-            } catch (errore) {
-              c.identita = null;
-              c.chiudi();
-              throw errore;
-            }
-            return c;
-          },
-          opzioni,
-        )
-        .then(async (c) => {
-          try {
-            await preparaDepositi(c);
-          } catch {
-            // deposits wait for the next opening
-          }
-          return c;
-        });
+      return Cassaforte.apriCandidati(testata, luogo, candidati, dispositivo, opzioni);
     }
     const c = new Cassaforte(testata, luogo, sbloccata.chiave, dispositivo, true, opzioni);
     c.identita = sbloccata.identita;
     c.radice = aBase64url(sbloccata.identita.firma.pubblica);
     c.conUtenti = opzioni.conUtenti ?? false;
     return Cassaforte.completaApertura(c);
+  }
+
+  /** Opens as the invited user of the candidates (an access block gave their keys). */
+  private static async apriCandidati(
+    testata: TestataBunch,
+    luogo: Luogo,
+    candidati: invitati.Candidato[],
+    dispositivo: string,
+    opzioni: OpzioniApertura & OpzioniCassaforte,
+    kekRecupero?: Uint8Array,
+  ): Promise<Cassaforte> {
+    const c = await invitati.apriComeInvitato(
+      candidati,
+      async (k) => {
+        const c = new Cassaforte(testata, luogo, k.chiave, dispositivo, false, opzioni);
+        c.identita = k.identita;
+        c.idUtente = k.idUtente;
+        c.radice = k.radice;
+        c.conUtenti = true;
+        try {
+          await c.ricarica();
+        } catch (errore) {
+          c.identita = null; // the caller wipes the shared identity
+          c.chiudi();
+          throw errore;
+        }
+        return c;
+      },
+      opzioni,
+    );
+    if (kekRecupero) c.kekRecupero = kekRecupero.slice();
+    try {
+      await preparaDepositi(c);
+    } catch {
+      // deposits wait for the next opening
+    }
+    return c;
   }
 
   /** Reads the segments and loads the deposit keys; a failed reading closes the Bunch. */
@@ -357,15 +367,33 @@ export class Cassaforte extends StatoCassaforteUtenti {
         }
       }
       provati++;
-      // An invited user's block opens through that user's access blocks,
-      // which arrive with the users; only the founder's blocks open here.
-      if (blocco.utente !== undefined) continue;
       const inizio = Date.now();
       const kek = await apriBloccoRecuperoAsincrono(blocco, codice);
       tempoDerivazioni += Date.now() - inizio;
       derivati++;
       if (kek === null) continue;
       try {
+        if (blocco.utente !== undefined) {
+          // An invited user's recovery gives back that user's identity,
+          // which opens the user's access blocks.
+          const identita = identitaDa(kek);
+          const propri = (await invitati.blocchiAccessoInvitati(luogo, testata)).filter(
+            (b) => b.blocco.id === blocco.utente,
+          );
+          const candidati = invitati.candidatiDi(propri, identita);
+          if (candidati.length === 0) {
+            azzeraIdentita(identita);
+            continue;
+          }
+          return await Cassaforte.apriCandidati(
+            testata,
+            luogo,
+            candidati,
+            dispositivo,
+            opzioni,
+            kek,
+          );
+        }
         let sbloccata: { chiave: Uint8Array; identita: Identita };
         try {
           sbloccata = Cassaforte.sbloccaDaKek(testata, kek);

@@ -360,3 +360,17 @@ it("a founder whose header asks for more passes than a request may keeps every e
   const { testata, corpo } = login("Banca", "banca");
   await di_nuovo.salva(null, testata, corpo);
 });
+
+it("an invited user's recovery code opens the Bunch as her, through her access block", async () => {
+  const { luogo } = await bunchConAnna();
+  const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+  const { codice } = await anna.creaRecupero(pwAnna, kdf);
+  const id = anna.io.id;
+  anna.chiudi();
+  const riaperta = await Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", {
+    confermaFondatore: true,
+  });
+  expect(riaperta.io.id).toBe(id);
+  expect(riaperta.apertaConRecupero).toBe(true);
+  expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+});
