@@ -10,6 +10,7 @@ import { datiAssociati, type Firmatario } from "../formato";
 import {
   ID_FONDATORE,
   aggiungiVoci,
+  amministratori as elencoAmministratori,
   apriBloccoAccesso,
   bloccoAccessoFirmato,
   bloccoFidato,
@@ -174,6 +175,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
   }
   utenti(): UtenteRisolto[] {
     return this.statoUtenti().utenti.map((u) => ({ ...u, permessi: { ...u.permessi } }));
+  }
+  /** The resolved user behind a signing key, revoked and departed ones included. */
+  utenteDaChiave(chiave: string): UtenteRisolto | undefined {
+    const u = firmatarioDi(this.statoUtenti(), this.radice ?? undefined, chiave);
+    return u && { ...u, permessi: { ...u.permessi } };
+  }
+  /** The signing keys of those who administer, the trust root first: the device registry keeps them. */
+  amministratori(): string[] {
+    return elencoAmministratori(this.statoUtenti(), this.radice ?? undefined);
   }
   get improntaFondatore(): string {
     return this.radice === null ? "" : improntaChiave(this.radice);

@@ -58,6 +58,8 @@ describe("a founder invites Anna", () => {
     expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["seg/", "acc/"]);
     expect(f.multiutente()).toBe(true);
     expect(f.utenti().map((u) => u.nome)).toEqual(["Marco", "Anna"]);
+    expect(f.amministratori()).toEqual([f.radiceFiducia]);
+    expect(f.utenteDaChiave(f.radiceFiducia!)?.nome).toBe("Marco");
   });
 
   it("lets Anna open another replica with her password and read, but not change, the shared login", async () => {
