@@ -376,3 +376,31 @@ it("an invited user's recovery code opens the Bunch as her, through her access b
   expect(riaperta.apertaConRecupero).toBe(true);
   expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
 });
+
+it("an approval whose block write failed, approved again, writes the block alone", async () => {
+  const luogo = new LuogoMemoria();
+  const f = await Cassaforte.crea(luogo, {
+    etichetta: "Casa",
+    password: pwFondatore,
+    dispositivo: "dispaaaa",
+    kdf,
+  });
+  const r = await creaRichiesta("Anna", pwAnna, kdf);
+  const scrivi = luogo.scriviSeNonEsiste.bind(luogo);
+  luogo.scriviSeNonEsiste = async (nome, dati) => {
+    if (nome.startsWith("acc/")) throw new Error("disco pieno");
+    return scrivi(nome, dati);
+  };
+  const permessi = { invita: false, amministra: false };
+  await expect(f.approva(r.codice, { impronta: r.impronta, permessi })).rejects.toThrow(
+    "disco pieno",
+  );
+  luogo.scriviSeNonEsiste = scrivi;
+  const scritti = await f.approva(r.codice, { impronta: r.impronta, permessi });
+  expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["acc/"]);
+  const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+  expect(anna.io.nome).toBe("Anna");
+  await expect(f.approva(r.codice, { impronta: r.impronta, permessi })).rejects.toThrow(
+    "«Anna» è già nel Bunch.",
+  );
+});
