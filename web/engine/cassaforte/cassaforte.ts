@@ -59,10 +59,8 @@ import * as depositi from "./depositi";
 import { preparaDepositi } from "./depositi";
 import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
-import { StatoCassaforteUtenti } from "./stato-utenti";
+import { CassaforteUtenti } from "./cassaforte-utenti";
 import * as invitati from "./apertura-invitati";
-import * as scritturaUtenti from "./utenti-scrittura";
-import * as epoche from "./utenti-epoche";
 
 export interface OpzioniApertura extends invitati.OpzioniAccessi {
   conUtenti?: boolean;
@@ -95,7 +93,7 @@ function testoAltriRecuperi(restano: number): string {
   );
 }
 
-export class Cassaforte extends StatoCassaforteUtenti {
+export class Cassaforte extends CassaforteUtenti {
   // ---- Life: reading the header, creating, opening, closing.
 
   /** The checked header of a place, or null when it has none. */
@@ -469,22 +467,6 @@ export class Cassaforte extends StatoCassaforteUtenti {
     return this.kekInvitato(password);
   }
 
-  /** An invited user's key from the own password: NFC form first, then as typed. */
-  private async kekInvitato(password: string): Promise<Uint8Array> {
-    const mio = this.utenti().find((u) => u.id === this.idUtente && !u.fondatore);
-    if (!mio || mio.sale === undefined || mio.ops === undefined || mio.mem === undefined)
-      throw new ErroreCassaforte("Identità non disponibile: riapri il Bunch con la password.");
-    for (const forma of new Set([password.normalize("NFC"), password])) {
-      const kek = await derivaChiaveAsincrona(forma, daBase64url(mio.sale), mio.ops, mio.mem);
-      const identita = identitaDa(kek);
-      const giusta = aBase64url(identita.firma.pubblica) === mio.chiave;
-      azzeraIdentita(identita);
-      if (giusta) return kek;
-      azzera(kek);
-    }
-    throw new ErroreCassaforte(testoPasswordSbagliata);
-  }
-
   async creaRecupero(
     password?: string,
     parametri: ParametriKdf = kdfRecupero,
@@ -546,41 +528,6 @@ export class Cassaforte extends StatoCassaforteUtenti {
     this.illeggibili.clear();
     this.chiusa = true;
     ripulisciPila();
-  }
-
-  // ---- Users (utenti-scrittura.ts).
-
-  /** The signer of what this Bunch writes: its user id and signing pair. */
-  firmatarioUtente(): { id: string; firma: Identita["firma"] } {
-    const f = this.firmatarioRichiesto();
-    return { id: f.id, firma: f.identita.firma };
-  }
-  attivaUtenti(nome: string): Promise<scritturaUtenti.FileScritto | undefined> {
-    return scritturaUtenti.attivaUtenti(this, nome);
-  }
-  approva(
-    codice: string,
-    scelta: { impronta: string; permessi: { invita: boolean; amministra: boolean } },
-  ): Promise<scritturaUtenti.FileScritto[]> {
-    return scritturaUtenti.approva(this, codice, scelta);
-  }
-  cambiaPermessi(
-    idUtente: string,
-    permessi: { invita: boolean; amministra: boolean },
-  ): Promise<scritturaUtenti.FileScritto> {
-    return epoche.cambiaPermessi(this, idUtente, permessi);
-  }
-  revoca(idUtente: string): Promise<scritturaUtenti.FileScritto[]> {
-    return epoche.revoca(this, idUtente);
-  }
-  nuovaEpoca(idRevocato: string): Promise<scritturaUtenti.FileScritto[]> {
-    return epoche.nuovaEpoca(this, idRevocato);
-  }
-  fondiEpoche(): Promise<scritturaUtenti.FileScritto[] | undefined> {
-    return epoche.fondiEpoche(this);
-  }
-  completaAccessi(): Promise<scritturaUtenti.FileScritto[]> {
-    return epoche.completaAccessi(this);
   }
 
   // ---- Reading (cassaforte-lettura.ts).
