@@ -9,11 +9,13 @@ import type { TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import {
   apriBloccoAccesso,
+  bloccoAccessoFirmato,
   gruppiSale,
   idUtenteDa,
   identitaDaPassword,
   improntaChiave,
   leggiBloccoAccesso,
+  type AccessoAperto,
   type BloccoAccesso,
 } from "../utenti";
 import type { StatoCassaforteUtenti } from "./stato-utenti";
@@ -63,14 +65,25 @@ export function candidatiDi(
   const box = aBase64url(identita.box.pubblica);
   const firma = aBase64url(identita.firma.pubblica);
   const perRadice = new Map<string, Uint8Array>();
-  for (const { blocco } of blocchi) {
-    if (blocco.pubBox !== box || blocco.pubFirma !== firma) continue;
+  // A block signed by its own trust root first, then any validly signed
+  // one; an unsigned block hands out no key, so a planted one changes nothing.
+  const ordinati = blocchi
+    .filter(({ blocco }) => blocco.pubBox === box && blocco.pubFirma === firma)
+    .filter(({ blocco }) => bloccoAccessoFirmato(blocco))
+    .map(({ blocco }) => blocco);
+  const aperti: { blocco: BloccoAccesso; aperto: AccessoAperto }[] = [];
+  for (const blocco of ordinati) {
     const aperto = apriBloccoAccesso(blocco, identita.box);
-    if (!aperto) continue;
+    if (aperto) aperti.push({ blocco, aperto });
+  }
+  const dallaRadice = (x: { blocco: BloccoAccesso; aperto: AccessoAperto }): number =>
+    Number(x.blocco.chiaveDa === x.aperto.radice);
+  aperti.sort((a, b) => dallaRadice(b) - dallaRadice(a));
+  for (const { aperto } of aperti) {
     const zero = aperto.chiavi.get(0);
     if (zero && !perRadice.has(aperto.radice)) perRadice.set(aperto.radice, zero.slice());
-    for (const { k } of aperto.tutte) azzera(k);
   }
+  for (const { aperto } of aperti) for (const { k } of aperto.tutte) azzera(k);
   return [...perRadice].map(([radice, chiave]) => ({
     chiave,
     identita,

@@ -59,10 +59,8 @@ import * as depositi from "./depositi";
 import { preparaDepositi } from "./depositi";
 import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
-import { StatoCassaforteUtenti } from "./stato-utenti";
+import { CassaforteUtenti } from "./cassaforte-utenti";
 import * as invitati from "./apertura-invitati";
-import * as scritturaUtenti from "./utenti-scrittura";
-import * as epoche from "./utenti-epoche";
 
 export interface OpzioniApertura extends invitati.OpzioniAccessi {
   conUtenti?: boolean;
@@ -95,7 +93,7 @@ function testoAltriRecuperi(restano: number): string {
   );
 }
 
-export class Cassaforte extends StatoCassaforteUtenti {
+export class Cassaforte extends CassaforteUtenti {
   // ---- Life: reading the header, creating, opening, closing.
 
   /** The checked header of a place, or null when it has none. */
@@ -261,40 +259,50 @@ export class Cassaforte extends StatoCassaforteUtenti {
       const noti = new Set(Object.keys(opzioni.accessiNoti ?? {}));
       const candidati = await invitati.sbloccaCandidati(luogo, testata, password, noti, opzioni);
       if (candidati.length === 0) throw e;
-      return invitati
-        .apriComeInvitato(
-          candidati,
-          async (k) => {
-            const c = new Cassaforte(testata, luogo, k.chiave, dispositivo, false, opzioni);
-            c.identita = k.identita;
-            c.idUtente = k.idUtente;
-            c.radice = k.radice;
-            c.conUtenti = true;
-            try {
-              await c.ricarica();
-            } catch (errore) {
-              c.identita = null;
-              c.chiudi();
-              throw errore;
-            }
-            return c;
-          },
-          opzioni,
-        )
-        .then(async (c) => {
-          try {
-            await preparaDepositi(c);
-          } catch {
-            // deposits wait for the next opening
-          }
-          return c;
-        });
+      return Cassaforte.apriCandidati(testata, luogo, candidati, dispositivo, opzioni);
     }
     const c = new Cassaforte(testata, luogo, sbloccata.chiave, dispositivo, true, opzioni);
     c.identita = sbloccata.identita;
     c.radice = aBase64url(sbloccata.identita.firma.pubblica);
     c.conUtenti = opzioni.conUtenti ?? false;
     return Cassaforte.completaApertura(c);
+  }
+
+  /** Opens as the invited user of the candidates (an access block gave their keys). */
+  private static async apriCandidati(
+    testata: TestataBunch,
+    luogo: Luogo,
+    candidati: invitati.Candidato[],
+    dispositivo: string,
+    opzioni: OpzioniApertura & OpzioniCassaforte,
+    kekRecupero?: Uint8Array,
+  ): Promise<Cassaforte> {
+    const c = await invitati.apriComeInvitato(
+      candidati,
+      async (k) => {
+        const c = new Cassaforte(testata, luogo, k.chiave, dispositivo, false, opzioni);
+        c.identita = k.identita;
+        c.idUtente = k.idUtente;
+        c.radice = k.radice;
+        c.conUtenti = true;
+        try {
+          await c.ricarica();
+        } catch (errore) {
+          c.identita = null; // the caller wipes the shared identity
+          c.chiudi();
+          throw errore;
+        }
+        return c;
+      },
+      opzioni,
+    );
+    if (kekRecupero) c.kekRecupero = kekRecupero.slice();
+    try {
+      await preparaDepositi(c);
+    } catch {
+      // deposits wait for the next opening
+    }
+    return c;
   }
 
   /** Reads the segments and loads the deposit keys; a failed reading closes the Bunch. */
@@ -357,15 +365,33 @@ export class Cassaforte extends StatoCassaforteUtenti {
         }
       }
       provati++;
-      // An invited user's block opens through that user's access blocks,
-      // which arrive with the users; only the founder's blocks open here.
-      if (blocco.utente !== undefined) continue;
       const inizio = Date.now();
       const kek = await apriBloccoRecuperoAsincrono(blocco, codice);
       tempoDerivazioni += Date.now() - inizio;
       derivati++;
       if (kek === null) continue;
       try {
+        if (blocco.utente !== undefined) {
+          // An invited user's recovery gives back that user's identity,
+          // which opens the user's access blocks.
+          const identita = identitaDa(kek);
+          const propri = (await invitati.blocchiAccessoInvitati(luogo, testata)).filter(
+            (b) => b.blocco.id === blocco.utente,
+          );
+          const candidati = invitati.candidatiDi(propri, identita);
+          if (candidati.length === 0) {
+            azzeraIdentita(identita);
+            continue;
+          }
+          return await Cassaforte.apriCandidati(
+            testata,
+            luogo,
+            candidati,
+            dispositivo,
+            opzioni,
+            kek,
+          );
+        }
         let sbloccata: { chiave: Uint8Array; identita: Identita };
         try {
           sbloccata = Cassaforte.sbloccaDaKek(testata, kek);
@@ -441,22 +467,6 @@ export class Cassaforte extends StatoCassaforteUtenti {
     return this.kekInvitato(password);
   }
 
-  /** An invited user's key from the own password: NFC form first, then as typed. */
-  private async kekInvitato(password: string): Promise<Uint8Array> {
-    const mio = this.utenti().find((u) => u.id === this.idUtente && !u.fondatore);
-    if (!mio || mio.sale === undefined || mio.ops === undefined || mio.mem === undefined)
-      throw new ErroreCassaforte("Identità non disponibile: riapri il Bunch con la password.");
-    for (const forma of new Set([password.normalize("NFC"), password])) {
-      const kek = await derivaChiaveAsincrona(forma, daBase64url(mio.sale), mio.ops, mio.mem);
-      const identita = identitaDa(kek);
-      const giusta = aBase64url(identita.firma.pubblica) === mio.chiave;
-      azzeraIdentita(identita);
-      if (giusta) return kek;
-      azzera(kek);
-    }
-    throw new ErroreCassaforte(testoPasswordSbagliata);
-  }
-
   async creaRecupero(
     password?: string,
     parametri: ParametriKdf = kdfRecupero,
@@ -518,41 +528,6 @@ export class Cassaforte extends StatoCassaforteUtenti {
     this.illeggibili.clear();
     this.chiusa = true;
     ripulisciPila();
-  }
-
-  // ---- Users (utenti-scrittura.ts).
-
-  /** The signer of what this Bunch writes: its user id and signing pair. */
-  firmatarioUtente(): { id: string; firma: Identita["firma"] } {
-    const f = this.firmatarioRichiesto();
-    return { id: f.id, firma: f.identita.firma };
-  }
-  attivaUtenti(nome: string): Promise<scritturaUtenti.FileScritto | undefined> {
-    return scritturaUtenti.attivaUtenti(this, nome);
-  }
-  approva(
-    codice: string,
-    scelta: { impronta: string; permessi: { invita: boolean; amministra: boolean } },
-  ): Promise<scritturaUtenti.FileScritto[]> {
-    return scritturaUtenti.approva(this, codice, scelta);
-  }
-  cambiaPermessi(
-    idUtente: string,
-    permessi: { invita: boolean; amministra: boolean },
-  ): Promise<scritturaUtenti.FileScritto> {
-    return epoche.cambiaPermessi(this, idUtente, permessi);
-  }
-  revoca(idUtente: string): Promise<scritturaUtenti.FileScritto[]> {
-    return epoche.revoca(this, idUtente);
-  }
-  nuovaEpoca(idRevocato: string): Promise<scritturaUtenti.FileScritto[]> {
-    return epoche.nuovaEpoca(this, idRevocato);
-  }
-  fondiEpoche(): Promise<scritturaUtenti.FileScritto[] | undefined> {
-    return epoche.fondiEpoche(this);
-  }
-  completaAccessi(): Promise<scritturaUtenti.FileScritto[]> {
-    return epoche.completaAccessi(this);
   }
 
   // ---- Reading (cassaforte-lettura.ts).

@@ -10,6 +10,7 @@ import { datiAssociati, type Firmatario } from "../formato";
 import {
   ID_FONDATORE,
   aggiungiVoci,
+  amministratori as elencoAmministratori,
   apriBloccoAccesso,
   bloccoAccessoFirmato,
   bloccoFidato,
@@ -175,6 +176,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
   utenti(): UtenteRisolto[] {
     return this.statoUtenti().utenti.map((u) => ({ ...u, permessi: { ...u.permessi } }));
   }
+  /** The resolved user behind a signing key, revoked and departed ones included. */
+  utenteDaChiave(chiave: string): UtenteRisolto | undefined {
+    const u = firmatarioDi(this.statoUtenti(), this.radice ?? undefined, chiave);
+    return u && { ...u, permessi: { ...u.permessi } };
+  }
+  /** The signing keys of those who administer, the trust root first: the device registry keeps them. */
+  amministratori(): string[] {
+    return elencoAmministratori(this.statoUtenti(), this.radice ?? undefined);
+  }
   get improntaFondatore(): string {
     return this.radice === null ? "" : improntaChiave(this.radice);
   }
@@ -322,10 +332,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
   override chiaveScrittura(): Uint8Array {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
     const e = this.epoca;
-    if (this.scelta !== null && this.epocaScelta === e) return this.scelta;
     const candidate = this.chiavi.filter(
       (x) => x.fidata && x.epoca === e && this.impegnata(x.k, e),
     );
+    // The key this device drew counts as committed for its own epoch (its
+    // revocation is being written with it); another administrator's key for
+    // the same epoch may still win, so every device writes with the same one.
+    if (this.scelta !== null && this.epocaScelta === e) {
+      candidate.push({ epoca: e, k: this.scelta, fidata: true });
+    }
     if (candidate.length === 0 && e === 0 && this.idUtente === ID_FONDATORE) return this.chiave;
     if (candidate.length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
     return candidate

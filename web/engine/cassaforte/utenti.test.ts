@@ -58,6 +58,8 @@ describe("a founder invites Anna", () => {
     expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["seg/", "acc/"]);
     expect(f.multiutente()).toBe(true);
     expect(f.utenti().map((u) => u.nome)).toEqual(["Marco", "Anna"]);
+    expect(f.amministratori()).toEqual([f.radiceFiducia]);
+    expect(f.utenteDaChiave(f.radiceFiducia!)?.nome).toBe("Marco");
   });
 
   it("lets Anna open another replica with her password and read, but not change, the shared login", async () => {
@@ -278,4 +280,127 @@ describe("a place crowded with planted access blocks", () => {
     expect(anna.io.nome).toBe("Anna");
     expect(avanzamento.at(-1)).toBe(16);
   });
+});
+
+describe("blocks and epochs from several hands", () => {
+  it("a planted block for Anna with a wrong epoch-0 key changes nothing", async () => {
+    const { luogo, f, richiesta } = await bunchConAnna();
+    const falsario = identitaDa(byteCasuali(32));
+    const r = richiesta.richiesta;
+    const b = creaBloccoAccesso(
+      f.id,
+      { id: idUtenteDa(r.pubFirma), pubBox: r.pubBox, pubFirma: r.pubFirma, sale: r.sale, ...kdf },
+      new Map([[0, byteCasuali(32)]]),
+      f.radiceFiducia!,
+      { id: "fondatore", firma: falsario.firma },
+    );
+    luogo.file.set(b.nome, b.dati);
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    expect(anna.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+  });
+
+  it("two administrators revoking offline leave one write key after a merge, held by neither revoked user", async () => {
+    const { luogo, f } = await bunchConAnna({ invita: true, amministra: true });
+    await invita(f, "Carla", "Carla-password-lunga-8", { invita: true, amministra: true });
+    await invita(f, "Bruno", "Bruno-password-lunga-9", { invita: false, amministra: false });
+    await invita(f, "Dario", "Dario-password-lunga-7", { invita: false, amministra: false });
+    const qui = copia(luogo);
+    const la = copia(luogo);
+    const anna = await Cassaforte.apri(qui, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const carla = await Cassaforte.apri(la, "Carla-password-lunga-8", "dispcccc", {
+      confermaFondatore: true,
+    });
+    const id = (nome: string) => f.utenti().find((u) => u.nome === nome)!.id;
+    await anna.revoca(id("Bruno"));
+    await carla.revoca(id("Dario"));
+    // Synchronised: each replica holds both.
+    for (const [n, d] of qui.file) if (!la.file.has(n)) la.file.set(n, d);
+    for (const [n, d] of la.file) if (!qui.file.has(n)) qui.file.set(n, d);
+    await anna.ricarica();
+    await carla.ricarica();
+    expect(aBase64url(anna.chiaveScrittura())).toBe(aBase64url(carla.chiaveScrittura()));
+    const fondatore = await Cassaforte.apri(qui, pwFondatore, "dispaaaa");
+    expect(
+      fondatore
+        .utenti()
+        .filter((u) => u.revocato)
+        .map((u) => u.nome)
+        .sort(),
+    ).toEqual(["Bruno", "Dario"]);
+    const scritti = await fondatore.fondiEpoche();
+    expect(scritti?.length).toBeGreaterThan(0);
+    expect(fondatore.epoca).toBe(2);
+    expect(await fondatore.fondiEpoche()).toBeUndefined();
+    for (const [pw, nome] of [
+      ["Bruno-password-lunga-9", "Bruno"],
+      ["Dario-password-lunga-7", "Dario"],
+    ] as const) {
+      const fuori = await Cassaforte.apri(qui, pw, "dispeeee", { confermaFondatore: true });
+      expect(fuori.io.nome).toBe(nome);
+      expect(() => fuori.chiaveScrittura()).toThrow(ErroreCassaforte);
+      fuori.chiudi();
+    }
+    await anna.ricarica();
+    expect(anna.epoca).toBe(2);
+    expect(aBase64url(anna.chiaveScrittura())).toBe(aBase64url(fondatore.chiaveScrittura()));
+  });
+});
+
+it("a founder whose header asks for more passes than a request may keeps every epoch after a revocation", async () => {
+  const luogo = new LuogoMemoria();
+  const f = await Cassaforte.crea(luogo, {
+    etichetta: "Forte",
+    password: pwFondatore,
+    dispositivo: "dispaaaa",
+    kdf: { ops: 16, mem: 8192 },
+  });
+  const anna = await invita(f, "Anna", pwAnna, { invita: false, amministra: false });
+  await f.revoca(idUtenteDa(anna.richiesta.pubFirma));
+  f.chiudi();
+  const di_nuovo = await Cassaforte.apri(luogo, pwFondatore, "dispaaaa");
+  expect(di_nuovo.epoca).toBe(1);
+  const { testata, corpo } = login("Banca", "banca");
+  await di_nuovo.salva(null, testata, corpo);
+});
+
+it("an invited user's recovery code opens the Bunch as her, through her access block", async () => {
+  const { luogo } = await bunchConAnna();
+  const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+  const { codice } = await anna.creaRecupero(pwAnna, kdf);
+  const id = anna.io.id;
+  anna.chiudi();
+  const riaperta = await Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", {
+    confermaFondatore: true,
+  });
+  expect(riaperta.io.id).toBe(id);
+  expect(riaperta.apertaConRecupero).toBe(true);
+  expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+});
+
+it("an approval whose block write failed, approved again, writes the block alone", async () => {
+  const luogo = new LuogoMemoria();
+  const f = await Cassaforte.crea(luogo, {
+    etichetta: "Casa",
+    password: pwFondatore,
+    dispositivo: "dispaaaa",
+    kdf,
+  });
+  const r = await creaRichiesta("Anna", pwAnna, kdf);
+  const scrivi = luogo.scriviSeNonEsiste.bind(luogo);
+  luogo.scriviSeNonEsiste = async (nome, dati) => {
+    if (nome.startsWith("acc/")) throw new Error("disco pieno");
+    return scrivi(nome, dati);
+  };
+  const permessi = { invita: false, amministra: false };
+  await expect(f.approva(r.codice, { impronta: r.impronta, permessi })).rejects.toThrow(
+    "disco pieno",
+  );
+  luogo.scriviSeNonEsiste = scrivi;
+  const scritti = await f.approva(r.codice, { impronta: r.impronta, permessi });
+  expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["acc/"]);
+  const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+  expect(anna.io.nome).toBe("Anna");
+  await expect(f.approva(r.codice, { impronta: r.impronta, permessi })).rejects.toThrow(
+    "«Anna» è già nel Bunch.",
+  );
 });

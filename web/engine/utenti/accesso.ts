@@ -3,7 +3,7 @@
 // the format lives here; which blocks a device reads and trusts is the open
 // Bunch's business.
 
-import { formati, kdfMinimo, kdfRichiestaMassimo, misure } from "../base";
+import { formati, kdfMassimo, kdfMinimo, kdfRichiestaMassimo, misure } from "../base";
 import {
   aBase64url,
   apriSigillata,
@@ -19,6 +19,7 @@ import {
   verificaFirma,
   type CoppiaChiavi,
 } from "../cripto";
+import { ID_FONDATORE } from "./impronte";
 import { byteEsatti, proprio } from "./richiesta";
 import { EPOCA_MASSIMA } from "./voci";
 
@@ -173,8 +174,11 @@ export function leggiBloccoAccesso(
   if (b.formato !== formati.accesso || b.bunch !== idBunch || typeof b.id !== "string") {
     return undefined;
   }
-  if (!intero(b.ops, kdfMinimo.ops, kdfRichiestaMassimo.ops)) return undefined;
-  if (!intero(b.mem, kdfMinimo.mem, kdfRichiestaMassimo.mem)) return undefined;
+  // The founder's own block carries the header's derivation, whose bounds
+  // are wider than a request's: a strong header must not lose its epochs.
+  const tetto = b.id === ID_FONDATORE ? kdfMassimo : kdfRichiestaMassimo;
+  if (!intero(b.ops, kdfMinimo.ops, tetto.ops)) return undefined;
+  if (!intero(b.mem, kdfMinimo.mem, tetto.mem)) return undefined;
   if (!byteEsatti(b.sale, misure.sale)) return undefined;
   if (!byteEsatti(b.pubBox, misure.chiavePubblica)) return undefined;
   if (!byteEsatti(b.pubFirma, misure.chiavePubblica)) return undefined;
