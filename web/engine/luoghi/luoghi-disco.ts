@@ -264,12 +264,14 @@ export class FileDisco implements FileDiReplica {
     await this.sostituisciTutto(dati);
   }
 
-  async sostituisciTutto(dati: Uint8Array): Promise<void> {
-    await chiamaComando(
+  /** Replaces the file; with `lunghezzaVista`, only while it still has that length. */
+  async sostituisciTutto(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean> {
+    const scritto = await chiamaComando<boolean>(
       "file_sostituisci",
-      { percorso: this.percorso, lunghezzaVista: null },
+      { percorso: this.percorso, lunghezzaVista: lunghezzaVista ?? null },
       dati,
     );
+    return scritto !== false;
   }
 
   async distruggi(): Promise<void> {

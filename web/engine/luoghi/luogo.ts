@@ -90,7 +90,12 @@ export interface FileDiReplica {
   /** Replaces the whole content, for files that cannot be appended to. */
   riscrivi?(dati: Uint8Array): Promise<void>;
   sostituisciConLapide?(dati: Uint8Array): Promise<void>;
-  sostituisciTutto?(dati: Uint8Array): Promise<void>;
+  /**
+   * Replaces the whole file in one step. With `lunghezzaVista` it is
+   * compare-and-replace: a file of another length is left alone and the
+   * answer is false (a file that cannot compare answers nothing).
+   */
+  sostituisciTutto?(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean | void>;
   distruggi?(): Promise<void>;
   versioniRecenti?(da: string, noti: ReadonlySet<string>): Promise<Revisione[]>;
   /** Runs `fn` inside the file's exclusive section. */

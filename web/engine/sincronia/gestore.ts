@@ -12,7 +12,7 @@ import { ErroreCassaforte } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento } from "../luoghi";
-import { AperturaGestore } from "./gestore-apertura";
+import { PasswordGestore } from "./gestore-password";
 import {
   TESTO_NESSUN_APERTO,
   TESTO_SENZA_TRASFERIMENTO,
@@ -21,8 +21,10 @@ import {
 import { diffondiSuRepliche, testoEsito } from "./sincronia";
 
 export * from "./gestore-tipi";
+export * from "./gestore-password";
+export * from "./trascodifica";
 
-export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaGestore<C> {
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends PasswordGestore<C> {
   /** Saves one login version and spreads it; answers the record id. */
   async salva(
     rec: string | null,
@@ -194,7 +196,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends AperturaG
   }
 
   /** Waits until no background job runs, taking in those that start meanwhile. */
-  async attendiDiffusioni(): Promise<void> {
+  override async attendiDiffusioni(): Promise<void> {
     while (this.diffusioni.size > 0) await Promise.all([...this.diffusioni]);
   }
 
