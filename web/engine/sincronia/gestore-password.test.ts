@@ -7,7 +7,10 @@ import { leggiContenitore, type Operazione } from "../formato";
 import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
 import { ArchivioRegistro, Registro } from "../registro";
 import { Gestore } from "./gestore";
+import { TESTO_CAMBIATA_DOPO } from "./gestore-cancellazione";
 import {
+  TESTO_APRI_PRIMA,
+  TESTO_RECUPERO_CARTELLA,
   TESTO_CAMBIO_NESSUNA,
   TESTO_CAMBIO_UGUALE,
   TESTO_RISCRITTURA_CAMBIATO,
@@ -19,6 +22,7 @@ import {
   KDF_PROVA,
   Mondo,
   PASSWORD_PROVA,
+  blocchiDi,
   bunchCondiviso,
   loginDiProva,
   type Dispositivo,
@@ -136,12 +140,25 @@ describe("changing the password", () => {
       return risultato;
     });
 
+    const prosegui = d.gestore.proseguiCancellazione.bind(d.gestore);
+    let cancellazione: Promise<unknown> = Promise.resolve([]);
+    vi.spyOn(d.gestore, "proseguiCancellazione").mockImplementation((x) => {
+      cancellazione = prosegui(x);
+      return cancellazione as ReturnType<typeof prosegui>;
+    });
+
     const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
 
     expect(r.repliche).toEqual([
       { descrizione: "r0", esito: "sostituita" },
       { descrizione: "r1", esito: "lapide-in-attesa", errore: TESTO_RISCRITTURA_CAMBIATO },
     ]);
+    // The old Bunch's deletion leaves that file alone: it has writes the new Bunch lacks.
+    expect(await cancellazione).toEqual([
+      { descrizione: "r1", esito: "a-mano", errore: TESTO_CAMBIATA_DOPO },
+    ]);
+    expect(d.registro.cancellato(id)!.restano).toBeUndefined();
+    expect(d.registro.cancellato(id)!.lapidi).toBeUndefined();
     expect(idNelFile(mondo, "r0")).toBe(r.idNuovo);
     expect(idNelFile(mondo, "r1")).toBe(id);
     const vecchia = await Cassaforte.apri(
@@ -151,11 +168,6 @@ describe("changing the password", () => {
     );
     expect(codici(vecchia)).toEqual(["alfa", "tardivo"]);
     vecchia.chiudi();
-    // The deletion remembers the length the file had, so its tombstone compares it too.
-    const resta = d.registro.cancellato(id)!.restano!;
-    expect(resta.map((x) => x.rif)).toEqual(["r1"]);
-    expect(resta[0]!.lunghezzaVista).toBeGreaterThan(0);
-    expect(resta[0]!.lunghezzaVista).toBeLessThan(mondo.file.get("r1")!.dati!.length);
   });
 
   it("puts everything back when no replica could be rewritten, and wipes the keys", async () => {
@@ -276,5 +288,41 @@ describe("changing the password", () => {
       ["c1", "lapide-in-attesa"],
     ]);
     expect(mondo.cartelle.get("c1")!.file.size).toBeGreaterThan(0);
+  });
+});
+
+describe("a new recovery code", () => {
+  it("is spread everywhere, and the old blocks leave the files that hold the new one", async () => {
+    const mondo = new Mondo();
+    mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+    mondo.file.set("r1", new FileMemoria({ nome: "r1" }));
+    mondo.cartelle.set("c2", new LuogoMemoria("c2"));
+    const d = await dispositivo(mondo, "pc");
+    const id = await bunchCondiviso(mondo, [d], ["r0", "r1", "c2"]);
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    const primo = await d.gestore.creaRecupero(PASSWORD_PROVA, { kdf: KDF_PROVA });
+    expect(primo).toMatchObject({ tolteDa: 0, restano: [] });
+    const vecchi = [...(await blocchiDi(mondo, "r0")).keys()].filter((n) => n.startsWith("rec/"));
+    expect(vecchi).toHaveLength(1);
+
+    const secondo = await d.gestore.creaRecupero(PASSWORD_PROVA, { kdf: KDF_PROVA });
+
+    expect(secondo.codice).not.toBe(primo.codice);
+    expect(secondo.tolteDa).toBe(2);
+    expect(secondo.restano).toEqual([`c2 ${TESTO_RECUPERO_CARTELLA}`]);
+    for (const rif of ["r0", "r1", "c2"]) {
+      const rec = [...(await blocchiDi(mondo, rif)).keys()].filter((n) => n.startsWith("rec/"));
+      expect(rec).toHaveLength(rif === "c2" ? 2 : 1);
+      expect(rec.includes(vecchi[0]!)).toBe(rif === "c2");
+    }
+    d.gestore.chiudi();
+    const c = await d.gestore.apri(id, "", null, { recupero: secondo.codice });
+    expect(c.id).toBe(id);
+  });
+
+  it("needs an open Bunch", async () => {
+    const mondo = new Mondo();
+    const d = await dispositivo(mondo, "pc");
+    await expect(d.gestore.creaRecupero(PASSWORD_PROVA)).rejects.toThrow(TESTO_APRI_PRIMA);
   });
 });

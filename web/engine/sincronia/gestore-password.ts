@@ -12,11 +12,17 @@
 
 import { ErroreCassaforte, type ParametriKdf } from "../base";
 import { Cassaforte } from "../cassaforte";
-import { aBase64url, azzera, azzeraIdentita, decodificaUtf8, firmaStaccata } from "../cripto";
-import { fileLapide, leggiContenitore, validaTestata, type TestataBunch } from "../formato";
+import { aBase64url, azzera, azzeraIdentita, decodificaUtf8 } from "../cripto";
+import {
+  fileLapide,
+  leggiContenitore,
+  validaTestata,
+  type Blocco,
+  type TestataBunch,
+} from "../formato";
 import { FileReplica, nomeTestataBlocco } from "../luoghi";
 import { creaLapide, type Copia, type Voce } from "../registro";
-import { AperturaGestore } from "./gestore-apertura";
+import { CancellazioneGestore, firmatarioDi } from "./gestore-cancellazione";
 import type { CassaforteGestita } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
 import { trascodificaBunch, type RisultatoTrascodifica } from "./trascodifica";
@@ -59,6 +65,11 @@ export const TESTO_CAMBIO_DEPOSITI =
 export const TESTO_RISCRITTURA_CARTELLA =
   "replica a cartella (formato di prima): non si riscrive sul posto, diventerà lapide";
 export const TESTO_RISCRITTURA_CAMBIATO = "il file è cambiato mentre lo riscrivevo";
+export const TESTO_APRI_PRIMA = "Apri il Bunch prima.";
+export const TESTO_RECUPERO_CARTELLA =
+  "(replica a cartella: i blocchi vecchi restano, ma il foglio vecchio apre solo se è lo stesso codice)";
+export const TESTO_RECUPERO_NUOVO_ASSENTE =
+  "il blocco nuovo non c'è ancora, i vecchi restano finché non arriva";
 
 export function testoCambioIlleggibili(n: number): string {
   return `${n} login o modifiche non si leggono: col cambio password andrebbero persi. Non ho cambiato nulla; usa «Verifica e ripara».`;
@@ -107,9 +118,59 @@ async function nomiBlocchi(luogo: {
 
 export abstract class PasswordGestore<
   C extends CassaforteGestita = Cassaforte,
-> extends AperturaGestore<C> {
-  /** Waits until no background job runs (gestore.ts). */
-  abstract attendiDiffusioni(): Promise<void>;
+> extends CancellazioneGestore<C> {
+  /** Writes a new block of the open Bunch to every replica (gestore.ts). */
+  abstract diffondiSegmento(segmento: Blocco): Promise<void>;
+
+  /**
+   * A new recovery code for the user of the open Bunch. Its block is spread
+   * to every replica; the user's earlier blocks are then removed from each
+   * single-file replica that already holds the new one. Nothing can take
+   * an old block back from a replica not reached now, so an old sheet may
+   * still open the Bunch through it.
+   */
+  async creaRecupero(
+    password?: string,
+    opzioni: { kdf?: ParametriKdf; codice?: string } = {},
+  ): Promise<{ codice: string; tolteDa: number; restano: string[] }> {
+    const c = this.cassaforte as unknown as Cassaforte | null;
+    if (c === null) throw new ErroreCassaforte(TESTO_APRI_PRIMA);
+    this.inizia(c.id);
+    try {
+      const r = await this.conCopiaInUso((x) =>
+        (x as unknown as Cassaforte).creaRecupero(password, opzioni.kdf, opzioni.codice),
+      );
+      await this.diffondiSegmento(r.segmento);
+      await this.attendiDiffusioni();
+      let tolteDa = 0;
+      const restano: string[] = [];
+      if (r.vecchi.length > 0) {
+        for (const copia of this.registro.copieAttive(c.id)) {
+          try {
+            const luogo = await this.luogoDi(copia);
+            if (!(luogo instanceof FileReplica)) {
+              restano.push(`${copia.descrizione} ${TESTO_RECUPERO_CARTELLA}`);
+              continue;
+            }
+            // Without the new block the old ones are all this replica can open with.
+            if ((await luogo.leggi(r.segmento.nome)) === null) {
+              restano.push(`${copia.descrizione}: ${TESTO_RECUPERO_NUOVO_ASSENTE}`);
+              continue;
+            }
+            await luogo.riscriviSenza(r.vecchi);
+            tolteDa++;
+          } catch (e) {
+            this.dimenticaLuogo(copia.id);
+            restano.push(`${copia.descrizione}: ${testoErrore(e)}`);
+          }
+        }
+      }
+      this.avvisa();
+      return { codice: r.codice, tolteDa, restano };
+    } finally {
+      this.finisci();
+    }
+  }
 
   /** The open Bunch rebuilt under a new password, as one container. */
   trascodificaBunch(
@@ -269,10 +330,7 @@ export abstract class PasswordGestore<
           nomeDispositivo: this.registro.nomeDispositivo,
           testata: c.testata,
         },
-        {
-          pubblica: identita.firma.pubblica,
-          firma: (m) => firmaStaccata(identita.firma.privata, m),
-        },
+        firmatarioDi(identita),
       );
     } finally {
       azzera(chiave);

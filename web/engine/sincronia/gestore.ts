@@ -22,6 +22,7 @@ import { diffondiSuRepliche, testoEsito } from "./sincronia";
 
 export * from "./gestore-tipi";
 export * from "./gestore-password";
+export * from "./gestore-cancellazione";
 export * from "./trascodifica";
 
 export class Gestore<C extends CassaforteGestita = Cassaforte> extends PasswordGestore<C> {
@@ -143,7 +144,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PasswordG
   }
 
   /** Writes a new segment of the open Bunch to every replica. */
-  async diffondiSegmento(segmento: Blocco): Promise<void> {
+  override async diffondiSegmento(segmento: Blocco): Promise<void> {
     const c = this.cassaforte;
     if (c === null) return;
     const id = c.id;
