@@ -722,13 +722,15 @@ export class Registro {
    * Puts back a Bunch as it was before a deletion began (an undone change of
    * password): its deleted record goes, and its entry returns as kept.
    */
-  ripristinaVoce(voce: Voce): Promise<void> {
+  ripristinaVoce(voce: Voce, posizione = Number.MAX_SAFE_INTEGER): Promise<void> {
     return this.modifica((d) => {
       if (d.cancellati !== undefined) {
         d.cancellati = d.cancellati.filter((x) => x.id !== voce.id);
         if (d.cancellati.length === 0) delete d.cancellati;
       }
-      d.cassaforti = [...d.cassaforti.filter((x) => x.id !== voce.id), structuredClone(voce)];
+      const altre = d.cassaforti.filter((x) => x.id !== voce.id);
+      altre.splice(Math.max(0, posizione), 0, structuredClone(voce));
+      d.cassaforti = altre;
     });
   }
 

@@ -245,6 +245,7 @@ export abstract class PasswordGestore<
       const lapide = await this.lapideDelVecchio(c, conRecupero ? undefined : vecchia, etichetta);
 
       const istantanea = structuredClone(this.registro.voce(id)) as Voce | undefined;
+      const posizione = this.registro.cassaforti().findIndex((x) => x.id === id);
       this.chiudi();
       const lunghezze = new Map<string, number>();
       for (const v of viste) if (v.lunghezza !== null) lunghezze.set(v.copia.id, v.lunghezza);
@@ -273,7 +274,7 @@ export abstract class PasswordGestore<
       passo("riscrivo", fatte, viste.length);
 
       if (!repliche.some((r) => r.esito === "sostituita")) {
-        if (istantanea !== undefined) await this.registro.ripristinaVoce(istantanea);
+        if (istantanea !== undefined) await this.registro.ripristinaVoce(istantanea, posizione);
         else await this.registro.dimenticaCancellato(id);
         this.avvisa();
         throw new ErroreCassaforte(TESTO_CAMBIO_NESSUNA);
