@@ -260,12 +260,44 @@ describe("rewrites, tombstones, deletion and export", () => {
     await replica.sostituisciConLapide(lapide);
     expect((await replica.lapide())?.bunch).toBe("B");
     file.sostituisciConLapide = async () => {};
-    await expect(replica.sostituisciConLapide(lapide)).resolves.toBeUndefined();
+    await expect(replica.sostituisciConLapide(lapide)).resolves.toBe(true);
     const { replica: altra, file: altroFile } = replicaCon(testata);
     altroFile.sostituisciConLapide = async () => {};
     await expect(altra.sostituisciConLapide(lapide)).rejects.toThrow(
       "La lapide non risulta scritta: riprova.",
     );
+  });
+
+  it.each([
+    { caso: "an appendable file", soloRiscrittura: false },
+    { caso: "a file that is only rewritten", soloRiscrittura: true },
+  ])("replaces $caso only while it keeps the length that was seen", async ({ soloRiscrittura }) => {
+    const prima = scriviContenitore([testata, seg("a")]);
+    const file = new FileMemoria({ dati: prima, soloRiscrittura });
+    const replica = new FileReplica(file, senzaAttesa);
+    const nuovo = scriviContenitore([testata, seg("b")]);
+    await expect(replica.sostituisciSeInvariato(nuovo, prima.length + 1)).resolves.toBe(false);
+    expect(file.dati).toEqual(prima);
+    await expect(replica.sostituisciSeInvariato(nuovo, prima.length)).resolves.toBe(true);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/b.kz"]);
+  });
+
+  it("leaves alone, with a length to compare, a file that changed before its tombstone", async () => {
+    const { file, replica } = replicaCon(testata, seg("a"));
+    const prima = file.dati!.slice();
+    const lapide = fileLapide({
+      formato: "morvel-lapide/1",
+      bunch: "B",
+      etichetta: "",
+      quando: "x",
+      dispositivo: "",
+      nomeDispositivo: "",
+      prova: "p",
+    });
+    await expect(replica.sostituisciConLapide(lapide, prima.length - 1)).resolves.toBe(false);
+    expect(file.dati).toEqual(prima);
+    await expect(replica.sostituisciConLapide(lapide, prima.length)).resolves.toBe(true);
+    expect((await replica.lapide(true))?.bunch).toBe("B");
   });
 
   it("deletes the file and forgets the cache", async () => {

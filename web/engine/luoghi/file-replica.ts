@@ -359,14 +359,49 @@ export class FileReplica implements Luogo {
     });
   }
 
-  async sostituisciConLapide(dati: Uint8Array): Promise<void> {
-    const sostituisci = this.file.sostituisciConLapide?.bind(this.file);
-    if (!sostituisci)
-      throw new ErroreLuogo("Questo tipo di replica non si può sostituire con una lapide.");
-    await this.file.conBlocco(() => sostituisci(dati));
-    this.rinfresca();
+  /**
+   * Replaces the file with a tombstone. With `lunghezzaVista` only while the
+   * file still has that length: one that changed since holds writes that
+   * nobody else has, and the answer is false with the file untouched.
+   */
+  async sostituisciConLapide(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean> {
+    if (lunghezzaVista !== undefined) {
+      if (!(await this.sostituisciSeInvariato(dati, lunghezzaVista))) return false;
+    } else {
+      const sostituisci = this.file.sostituisciConLapide?.bind(this.file);
+      if (!sostituisci)
+        throw new ErroreLuogo("Questo tipo di replica non si può sostituire con una lapide.");
+      await this.file.conBlocco(() => sostituisci(dati));
+      this.rinfresca();
+    }
     if ((await this.stato(true)).lapide === null)
       throw new ErroreLuogo("La lapide non risulta scritta: riprova.");
+    return true;
+  }
+
+  /**
+   * Compare-and-replace: writes `dati` over the whole file only while its
+   * length is still `lunghezzaVista`, inside the file's exclusive section.
+   * Over the disk the host compares again as it replaces, so a writer on
+   * another device is caught too. False when the file changed.
+   */
+  async sostituisciSeInvariato(dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
+    try {
+      return await this.file.conBlocco(async () => {
+        if ((await this.lunghezzaOra()) !== lunghezzaVista) return false;
+        if (this.file.sostituisciTutto) {
+          return (await this.file.sostituisciTutto(dati, lunghezzaVista)) !== false;
+        }
+        if (this.file.accoda) return this.file.accoda(0, dati, lunghezzaVista);
+        if (this.file.riscrivi) {
+          await this.file.riscrivi(dati);
+          return true;
+        }
+        throw new ErroreLuogo("il file non si può riscrivere");
+      });
+    } finally {
+      this.rinfresca();
+    }
   }
 
   async distruggi(): Promise<void> {

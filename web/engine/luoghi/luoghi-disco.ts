@@ -264,20 +264,14 @@ export class FileDisco implements FileDiReplica {
     await this.sostituisciTutto(dati);
   }
 
-  /**
-   * The host writes a temporary file beside it, flushes it and renames it
-   * over the path under the lock; with `lunghezzaVista` it answers false,
-   * writing nothing, when the file's length is another.
-   */
-  sostituisciTutto(dati: Uint8Array): Promise<void>;
-  sostituisciTutto(dati: Uint8Array, lunghezzaVista: number): Promise<boolean>;
-  async sostituisciTutto(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean | void> {
+  /** Replaces the file; with `lunghezzaVista`, only while it still has that length. */
+  async sostituisciTutto(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean> {
     const scritto = await chiamaComando<boolean>(
       "file_sostituisci",
       { percorso: this.percorso, lunghezzaVista: lunghezzaVista ?? null },
       dati,
     );
-    if (lunghezzaVista !== undefined) return scritto;
+    return scritto !== false;
   }
 
   async distruggi(): Promise<void> {

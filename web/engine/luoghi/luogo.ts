@@ -91,10 +91,9 @@ export interface FileDiReplica {
   riscrivi?(dati: Uint8Array): Promise<void>;
   sostituisciConLapide?(dati: Uint8Array): Promise<void>;
   /**
-   * Replaces the whole content at once. Given `lunghezzaVista`, a file on the
-   * disk replaces it only while its length is that one, and answers whether
-   * it did; without it, or for other kinds, the content is replaced as it
-   * stands.
+   * Replaces the whole file in one step. With `lunghezzaVista` it is
+   * compare-and-replace: a file of another length is left alone and the
+   * answer is false (a file that cannot compare answers nothing).
    */
   sostituisciTutto?(dati: Uint8Array, lunghezzaVista?: number): Promise<boolean | void>;
   distruggi?(): Promise<void>;

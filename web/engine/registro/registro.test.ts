@@ -419,6 +419,25 @@ describe("registry rules", () => {
       },
     ],
     [
+      "a replica rewritten elsewhere leaves the deletion without becoming a tombstone, and an undone deletion puts the Bunch back in its place",
+      async (r) => {
+        const [uno, due] = await conDueCopie(r);
+        await r.aggiungiCopia(testata("Y"), disco("/y"));
+        const prima = structuredClone(r.cassaforti());
+        const c = await r.iniziaCancellazione("X", "TOMBA", () => "lapide", new Map([[due, 42]]));
+        expect(c.restano?.map((x) => x.lunghezzaVista)).toEqual([undefined, 42]);
+        await r.replicaLasciata("X", uno);
+        expect(r.cancellato("X")?.restano?.map((x) => x.id)).toEqual([due]);
+        expect(r.cancellato("X")?.lapidi).toBeUndefined();
+        await r.ripristinaVoce(prima[0]!, 0);
+        expect(r.cassaforti()).toEqual(prima);
+        expect(r.cancellato("X")).toBeUndefined();
+        // Without a tombstone there is nothing left to do.
+        expect((await r.iniziaCancellazione("X", null, () => "lapide")).restano).toBeUndefined();
+        expect(r.cancellatiConLavoro()).toEqual([]);
+      },
+    ],
+    [
       "a Bunch deleted here cannot be added again until it is forgotten",
       async (r) => {
         await conDueCopie(r);

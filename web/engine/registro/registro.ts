@@ -57,7 +57,13 @@ export interface Voce {
   tenuti?: Record<string, string>;
 }
 
-export type CopiaDaSistemare = Copia & { sorte: Sorte };
+/**
+ * A replica waiting for its fate. `lunghezzaVista`, when set, is the length
+ * its file had when its content was last carried elsewhere (a change of
+ * password): a file that has grown or changed since holds writes nobody else
+ * has, and its tombstone is not written over it.
+ */
+export type CopiaDaSistemare = Copia & { sorte: Sorte; lunghezzaVista?: number };
 
 /** A Bunch deleted from this device, with what is left to do. */
 export interface Cancellato {
@@ -645,7 +651,12 @@ export class Registro {
    * Starts deleting a Bunch from this device: it leaves the Bunches and its
    * replicas that are not tombstones wait for their fate.
    */
-  iniziaCancellazione(id: string, lapide: string, sorte: (c: Copia) => Sorte): Promise<Cancellato> {
+  iniziaCancellazione(
+    id: string,
+    lapide: string | null,
+    sorte: (c: Copia) => Sorte,
+    lunghezze: ReadonlyMap<string, number> = new Map(),
+  ): Promise<Cancellato> {
     return this.modifica((d) => {
       const v = d.cassaforti.find((x) => x.id === id);
       const gia = d.cancellati?.find((x) => x.id === id);
@@ -657,11 +668,18 @@ export class Registro {
         id,
         etichetta: v.etichetta,
         quando: this.ora(),
-        lapide,
         restano: v.copie
           .filter((c) => c.lapide === undefined)
-          .map((c) => ({ ...structuredClone(c), sorte: sorte(c) })),
+          .map((c) => {
+            const x: CopiaDaSistemare = { ...structuredClone(c), sorte: sorte(c) };
+            const n = lunghezze.get(c.id);
+            if (n !== undefined) x.lunghezzaVista = n;
+            return x;
+          }),
       };
+      // Without a tombstone there is nothing to write: the replicas are only forgotten.
+      if (lapide !== null) record.lapide = lapide;
+      else delete record.restano;
       d.cassaforti = d.cassaforti.filter((x) => x.id !== id);
       d.cancellati = [...(d.cancellati ?? []).filter((x) => x.id !== id), record];
       return record;
@@ -682,6 +700,37 @@ export class Registro {
         delete r.restano;
         delete r.lapide;
       }
+    });
+  }
+
+  /**
+   * A replica leaves a deletion without becoming one of its tombstones: it
+   * was rewritten with another Bunch, or left as it is for the user.
+   */
+  replicaLasciata(id: string, idCopia: string): Promise<void> {
+    return this.suCancellato(id, (r) => {
+      if (r.restano === undefined) return;
+      r.restano = r.restano.filter((x) => x.id !== idCopia);
+      if (r.restano.length === 0) {
+        delete r.restano;
+        delete r.lapide;
+      }
+    });
+  }
+
+  /**
+   * Puts back a Bunch as it was before a deletion began (an undone change of
+   * password): its deleted record goes, and its entry returns as kept.
+   */
+  ripristinaVoce(voce: Voce, posizione = Number.MAX_SAFE_INTEGER): Promise<void> {
+    return this.modifica((d) => {
+      if (d.cancellati !== undefined) {
+        d.cancellati = d.cancellati.filter((x) => x.id !== voce.id);
+        if (d.cancellati.length === 0) delete d.cancellati;
+      }
+      const altre = d.cassaforti.filter((x) => x.id !== voce.id);
+      altre.splice(Math.max(0, posizione), 0, structuredClone(voce));
+      d.cassaforti = altre;
     });
   }
 

@@ -12,7 +12,7 @@ import { ErroreCassaforte } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento } from "../luoghi";
-import { ReplicheGestore } from "./gestore-repliche";
+import { PasswordGestore } from "./gestore-password";
 import {
   TESTO_NESSUN_APERTO,
   TESTO_SENZA_TRASFERIMENTO,
@@ -22,6 +22,9 @@ import { diffondiSuRepliche, testoEsito } from "./sincronia";
 
 export * from "./gestore-tipi";
 export { TESTO_SENZA_BUNCH } from "./gestore-repliche";
+export * from "./gestore-password";
+export * from "./gestore-cancellazione";
+export * from "./trascodifica";
 
 /** The open Bunch's import, which not every kind of Bunch offers. */
 interface Importatrice {
@@ -31,7 +34,7 @@ interface Importatrice {
   ): Promise<{ esito: unknown; segmento?: Blocco }>;
 }
 
-export class Gestore<C extends CassaforteGestita = Cassaforte> extends ReplicheGestore<C> {
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends PasswordGestore<C> {
   /** Saves one login version and spreads it; answers the record id. */
   async salva(
     rec: string | null,
@@ -171,7 +174,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends ReplicheG
   }
 
   /** Writes a new segment of the open Bunch to every replica. */
-  async diffondiSegmento(segmento: Blocco): Promise<void> {
+  override async diffondiSegmento(segmento: Blocco): Promise<void> {
     const c = this.cassaforte;
     if (c === null) return;
     const id = c.id;
@@ -224,7 +227,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends ReplicheG
   }
 
   /** Waits until no background job runs, taking in those that start meanwhile. */
-  async attendiDiffusioni(): Promise<void> {
+  override async attendiDiffusioni(): Promise<void> {
     while (this.diffusioni.size > 0) await Promise.all([...this.diffusioni]);
   }
 

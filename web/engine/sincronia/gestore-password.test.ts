@@ -1,0 +1,328 @@
+import { IDBFactory } from "fake-indexeddb";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { ErroreCassaforte } from "../base";
+import { Cassaforte } from "../cassaforte";
+import { aBase64url, byteCasuali, sodioPronto, type Identita } from "../cripto";
+import { leggiContenitore, type Operazione } from "../formato";
+import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
+import { ArchivioRegistro, Registro } from "../registro";
+import { Gestore } from "./gestore";
+import { TESTO_CAMBIATA_DOPO } from "./gestore-cancellazione";
+import {
+  TESTO_APRI_PRIMA,
+  TESTO_RECUPERO_CARTELLA,
+  TESTO_CAMBIO_NESSUNA,
+  TESTO_CAMBIO_UGUALE,
+  TESTO_RISCRITTURA_CAMBIATO,
+  testoCambioIlleggibili,
+  testoCambioNonAllineate,
+} from "./gestore-password";
+import {
+  FabbricaDiProva,
+  KDF_PROVA,
+  Mondo,
+  PASSWORD_PROVA,
+  blocchiDi,
+  bunchCondiviso,
+  loginDiProva,
+  type Dispositivo,
+} from "./mondo-di-prova";
+
+beforeAll(() => sodioPronto());
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+const NUOVA = "quercia-lanterna-fiume-1987";
+
+async function dispositivo(mondo: Mondo, nome: string): Promise<Dispositivo> {
+  const archivio = new ArchivioRegistro({
+    indexedDB: new IDBFactory(),
+    canale: null,
+    blocchi: null,
+  });
+  const registro = await Registro.carica(archivio, byteCasuali);
+  await registro.impostaNomeDispositivo(nome);
+  return { nome, registro, gestore: new Gestore(registro, new FabbricaDiProva(mondo, nome)) };
+}
+
+async function mondoAperto(
+  rifs: readonly string[] = ["r0", "r1"],
+): Promise<{ mondo: Mondo; d: Dispositivo; id: string }> {
+  const mondo = new Mondo();
+  for (const r of rifs) mondo.file.set(r, new FileMemoria({ nome: r }));
+  const d = await dispositivo(mondo, "pc");
+  const id = await bunchCondiviso(mondo, [d], rifs);
+  await d.gestore.apri(id, PASSWORD_PROVA);
+  return { mondo, d, id };
+}
+
+async function salva(d: Dispositivo, codice: string): Promise<string> {
+  const [t, c] = loginDiProva(codice);
+  return d.gestore.salva(null, t, c);
+}
+
+const idNelFile = (mondo: Mondo, rif: string): string => {
+  const b = leggiContenitore(mondo.file.get(rif)!.dati!).blocchi.find(
+    (x) => x.nome === "morvel.json",
+  )!;
+  return (JSON.parse(new TextDecoder().decode(b.dati)) as { id: string }).id;
+};
+
+const copiaDi = (mondo: Mondo) =>
+  new Map([...mondo.file].map(([rif, f]) => [rif, f.dati?.slice() ?? null]));
+
+const codici = (c: Cassaforte) =>
+  c
+    .elenco()
+    .map((v) => v.testata.codice)
+    .sort();
+
+describe("changing the password", () => {
+  it("carries the logins and favourites into a new Bunch over every file, without history", async () => {
+    const { mondo, d, id } = await mondoAperto();
+    const a = await salva(d, "alfa");
+    await salva(d, "beta");
+    const via = await salva(d, "gamma");
+    const prima = d.gestore.aperta as Cassaforte;
+    const t = prima.testataLogin(a)!;
+    t.attr.descrizione.v = "Sito alfa cambiato";
+    await d.gestore.salva(a, t, prima.corpo(a)!);
+    await d.gestore.elimina(via);
+    await d.gestore.preferenza("Sito beta", true);
+    const passi: string[] = [];
+
+    const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, {
+      kdf: KDF_PROVA,
+      progresso: (p) => passi.push(p),
+    });
+
+    expect(r.idNuovo).not.toBe(id);
+    expect(r).toMatchObject({ login: 2, eliminatiLasciati: 1 });
+    expect(r.repliche.map((x) => x.esito)).toEqual(["sostituita", "sostituita"]);
+    expect([idNelFile(mondo, "r0"), idNelFile(mondo, "r1")]).toEqual([r.idNuovo, r.idNuovo]);
+    expect(passi).toContain("riscrivo");
+    const aperta = d.gestore.aperta!;
+    expect(aperta.id).toBe(r.idNuovo);
+    expect(codici(aperta)).toEqual(["alfa", "beta"]);
+    expect(d.gestore.preferite()).toEqual(["Sito beta"]);
+    for (const v of aperta.elenco()) expect(aperta.versioni(v.rec)).toHaveLength(1);
+    const nuovoA = aperta.elenco().find((v) => v.testata.codice === "alfa")!;
+    expect(nuovoA.testata.attr.descrizione.v).toBe("Sito alfa cambiato");
+    // Both replicas joined the new Bunch and left the old deletion without a tombstone.
+    expect(d.registro.voce(id)).toBeUndefined();
+    expect(
+      d.registro
+        .voce(r.idNuovo)!
+        .copie.map((x) => x.rif)
+        .sort(),
+    ).toEqual(["r0", "r1"]);
+    expect(d.registro.cancellato(id)).toMatchObject({ id });
+    expect(d.registro.cancellato(id)!.restano).toBeUndefined();
+    expect(d.registro.cancellato(id)!.lapidi).toBeUndefined();
+
+    d.gestore.chiudi();
+    await expect(d.gestore.apri(r.idNuovo, PASSWORD_PROVA)).rejects.toThrow("Password sbagliata.");
+  });
+
+  it("keeps in its file a login that another writer appended after the transcoding", async () => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    const originale = d.gestore.trascodificaBunch.bind(d.gestore);
+    vi.spyOn(d.gestore, "trascodificaBunch").mockImplementation(async (c, o) => {
+      const risultato = await originale(c, o);
+      // Another device writes into r1 alone, after the content was read.
+      const altrove = new FileReplica(mondo.file.get("r1")!.vistaSenzaBlocco());
+      const x = await Cassaforte.apri(altrove, PASSWORD_PROVA, "altro123");
+      const [t, b] = loginDiProva("tardivo");
+      await x.salva(null, t, b);
+      x.chiudi();
+      return risultato;
+    });
+
+    const prosegui = d.gestore.proseguiCancellazione.bind(d.gestore);
+    let cancellazione: Promise<unknown> = Promise.resolve([]);
+    vi.spyOn(d.gestore, "proseguiCancellazione").mockImplementation((x) => {
+      cancellazione = prosegui(x);
+      return cancellazione as ReturnType<typeof prosegui>;
+    });
+
+    const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+
+    expect(r.repliche).toEqual([
+      { descrizione: "r0", esito: "sostituita" },
+      { descrizione: "r1", esito: "lapide-in-attesa", errore: TESTO_RISCRITTURA_CAMBIATO },
+    ]);
+    // The old Bunch's deletion leaves that file alone: it has writes the new Bunch lacks.
+    expect(await cancellazione).toEqual([
+      { descrizione: "r1", esito: "a-mano", errore: TESTO_CAMBIATA_DOPO },
+    ]);
+    expect(d.registro.cancellato(id)!.restano).toBeUndefined();
+    expect(d.registro.cancellato(id)!.lapidi).toBeUndefined();
+    expect(idNelFile(mondo, "r0")).toBe(r.idNuovo);
+    expect(idNelFile(mondo, "r1")).toBe(id);
+    const vecchia = await Cassaforte.apri(
+      new FileReplica(mondo.file.get("r1")!.vistaSenzaBlocco()),
+      PASSWORD_PROVA,
+      "altro123",
+    );
+    expect(codici(vecchia)).toEqual(["alfa", "tardivo"]);
+    vecchia.chiudi();
+  });
+
+  it("puts everything back when no replica could be rewritten, and wipes the keys", async () => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    let registroPrima: unknown;
+    let filePrima = copiaDi(mondo);
+    const originale = d.gestore.trascodificaBunch.bind(d.gestore);
+    vi.spyOn(d.gestore, "trascodificaBunch").mockImplementation(async (c, o) => {
+      const risultato = await originale(c, o);
+      registroPrima = structuredClone(d.registro.voce(id));
+      filePrima = copiaDi(mondo);
+      mondo.tagli.add("pc|r0");
+      mondo.tagli.add("pc|r1");
+      return risultato;
+    });
+    const chiavi: { chiave: Uint8Array; identita: Identita }[] = [];
+    const fondatore = Cassaforte.prototype.chiaviFondatore;
+    vi.spyOn(Cassaforte.prototype, "chiaviFondatore").mockImplementation(async function (
+      this: Cassaforte,
+      p?: string,
+    ) {
+      const k = await fondatore.call(this, p);
+      chiavi.push(k);
+      return k;
+    });
+
+    await expect(
+      d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA }),
+    ).rejects.toThrow(TESTO_CAMBIO_NESSUNA);
+
+    expect(d.registro.voce(id)).toEqual(registroPrima);
+    expect(d.registro.cancellato(id)).toBeUndefined();
+    expect(d.registro.cassaforti().map((v) => v.id)).toEqual([id]);
+    expect(copiaDi(mondo)).toEqual(filePrima);
+    expect(chiavi).toHaveLength(1);
+    expect(chiavi[0]!.chiave.every((b) => b === 0)).toBe(true);
+    expect(chiavi[0]!.identita.firma.privata.every((b) => b === 0)).toBe(true);
+  });
+
+  it.each([
+    {
+      caso: "the same password",
+      prepara: async () => PASSWORD_PROVA,
+      errore: TESTO_CAMBIO_UGUALE,
+    },
+    {
+      caso: "a wrong old password",
+      prepara: async () => NUOVA,
+      vecchia: "sbagliata-del-tutto-99",
+      errore: "Password sbagliata.",
+    },
+    {
+      caso: "a login that cannot be read",
+      prepara: async (d: Dispositivo) => {
+        const c = d.gestore.aperta as Cassaforte;
+        const { rec } = await c.salva(null, ...loginDiProva("rotto"));
+        const op = c.trovaOp(rec)!;
+        const rotta: Operazione = {
+          ...op,
+          id: "AAAAAAAAAAAAAAAA",
+          hlc: c.orologio.avanza(),
+          base: op.id,
+          testata: aBase64url(byteCasuali(60)),
+        };
+        await c.scriviOperazioni([rotta]);
+        return NUOVA;
+      },
+      errore: testoCambioIlleggibili(1),
+    },
+    {
+      caso: "a replica that is behind",
+      prepara: async (d: Dispositivo, mondo: Mondo) => {
+        mondo.tagli.add("pc|r1");
+        return NUOVA;
+      },
+      errore: testoCambioNonAllineate(["r1"]),
+    },
+  ])("refuses $caso with nothing written", async ({ prepara, vecchia, errore }) => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    const nuova = await prepara(d, mondo);
+    await d.gestore.riallinea(id);
+    const prima = copiaDi(mondo);
+    const sbloccate: Uint8Array[] = [];
+    const sblocca = Cassaforte.sblocca.bind(Cassaforte);
+    vi.spyOn(Cassaforte, "sblocca").mockImplementation(async (t, p) => {
+      const k = await sblocca(t, p);
+      sbloccate.push(k);
+      return k;
+    });
+
+    const e = await d.gestore
+      .cambiaPassword(id, vecchia ?? PASSWORD_PROVA, nuova, { kdf: KDF_PROVA })
+      .catch((x: unknown) => x);
+
+    expect(e).toBeInstanceOf(ErroreCassaforte);
+    expect((e as Error).message).toBe(errore);
+    expect(idNelFile(mondo, "r0")).toBe(id);
+    expect(copiaDi(mondo)).toEqual(prima);
+    expect(d.registro.cancellato(id)).toBeUndefined();
+    expect(d.gestore.aperta?.id).toBe(id);
+    for (const k of sbloccate) expect(k.every((b) => b === 0)).toBe(true);
+  });
+
+  it("leaves a folder replica to the old Bunch's deletion", async () => {
+    const mondo = new Mondo();
+    mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+    mondo.cartelle.set("c1", new LuogoMemoria("c1"));
+    const d = await dispositivo(mondo, "pc");
+    const id = await bunchCondiviso(mondo, [d], ["r0", "c1"]);
+    await d.gestore.apri(id, PASSWORD_PROVA);
+
+    const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+
+    expect(r.repliche.map((x) => [x.descrizione, x.esito])).toEqual([
+      ["r0", "sostituita"],
+      ["c1", "lapide-in-attesa"],
+    ]);
+    expect(mondo.cartelle.get("c1")!.file.size).toBeGreaterThan(0);
+  });
+});
+
+describe("a new recovery code", () => {
+  it("is spread everywhere, and the old blocks leave the files that hold the new one", async () => {
+    const mondo = new Mondo();
+    mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+    mondo.file.set("r1", new FileMemoria({ nome: "r1" }));
+    mondo.cartelle.set("c2", new LuogoMemoria("c2"));
+    const d = await dispositivo(mondo, "pc");
+    const id = await bunchCondiviso(mondo, [d], ["r0", "r1", "c2"]);
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    const primo = await d.gestore.creaRecupero(PASSWORD_PROVA, { kdf: KDF_PROVA });
+    expect(primo).toMatchObject({ tolteDa: 0, restano: [] });
+    const vecchi = [...(await blocchiDi(mondo, "r0")).keys()].filter((n) => n.startsWith("rec/"));
+    expect(vecchi).toHaveLength(1);
+
+    const secondo = await d.gestore.creaRecupero(PASSWORD_PROVA, { kdf: KDF_PROVA });
+
+    expect(secondo.codice).not.toBe(primo.codice);
+    expect(secondo.tolteDa).toBe(2);
+    expect(secondo.restano).toEqual([`c2 ${TESTO_RECUPERO_CARTELLA}`]);
+    for (const rif of ["r0", "r1", "c2"]) {
+      const rec = [...(await blocchiDi(mondo, rif)).keys()].filter((n) => n.startsWith("rec/"));
+      expect(rec).toHaveLength(rif === "c2" ? 2 : 1);
+      expect(rec.includes(vecchi[0]!)).toBe(rif === "c2");
+    }
+    d.gestore.chiudi();
+    const c = await d.gestore.apri(id, "", null, { recupero: secondo.codice });
+    expect(c.id).toBe(id);
+  });
+
+  it("needs an open Bunch", async () => {
+    const mondo = new Mondo();
+    const d = await dispositivo(mondo, "pc");
+    await expect(d.gestore.creaRecupero(PASSWORD_PROVA)).rejects.toThrow(TESTO_APRI_PRIMA);
+  });
+});

@@ -1,0 +1,379 @@
+// Changing the password of a Bunch. The Bunch key is not rewrapped in place:
+// the logins are carried into a new Bunch (new id, key and password), which
+// is written over every single-file replica, and the old Bunch becomes a
+// tombstone where a replica could not be rewritten.
+//
+// Nothing the old Bunch holds may be lost on the way. So the change is
+// refused, with nothing written, while a login cannot be read or a replica
+// is behind; each rewrite is compare-and-replace against the length the
+// file had when its content was read for the new Bunch, so a writer that
+// appends meanwhile keeps its file (and its tombstone compares that length
+// too); and a change that rewrote nothing puts the registry back as it was.
+
+import { ErroreCassaforte, type ParametriKdf } from "../base";
+import { Cassaforte } from "../cassaforte";
+import { aBase64url, azzera, azzeraIdentita, decodificaUtf8 } from "../cripto";
+import {
+  fileLapide,
+  leggiContenitore,
+  validaTestata,
+  type Blocco,
+  type TestataBunch,
+} from "../formato";
+import { FileReplica, nomeTestataBlocco } from "../luoghi";
+import { creaLapide, type Copia, type Voce } from "../registro";
+import { CancellazioneGestore, firmatarioDi } from "./gestore-cancellazione";
+import type { CassaforteGestita } from "./gestore-tipi";
+import { testoErrore } from "./sincronia";
+import { trascodificaBunch, type RisultatoTrascodifica } from "./trascodifica";
+
+export type PassoCambioPassword = "controllo" | "sincronizzo" | "trascodifico" | "riscrivo";
+
+/** Told as a long call goes on: the step, and how far it is. */
+export type ProgressoLungo<P extends string = string> = (
+  passo: P,
+  fatto: number,
+  totale: number,
+) => void;
+
+export interface OpzioniCambioPassword {
+  kdf?: ParametriKdf;
+  progresso?: ProgressoLungo<PassoCambioPassword>;
+}
+
+export interface EsitoRiscrittura {
+  descrizione: string;
+  esito: "sostituita" | "lapide-in-attesa";
+  errore?: string;
+}
+
+export interface RisultatoCambioPassword {
+  idNuovo: string;
+  login: number;
+  eliminatiLasciati: number;
+  repliche: EsitoRiscrittura[];
+}
+
+export const TESTO_CAMBIO_APRI = "Apri il Bunch prima di cambiarne la password.";
+export const TESTO_CAMBIO_MULTIUTENTE =
+  "Questo Bunch ha più utenti: il cambio password con più utenti arriva in una versione successiva (D-056). Ognuno ha la sua password.";
+export const TESTO_CAMBIO_UGUALE = "La password nuova è uguale a quella di adesso.";
+export const TESTO_CAMBIO_NESSUNA =
+  "Nessuna replica raggiungibile: il cambio password non è stato fatto. Collega una replica e riprova.";
+export const TESTO_CAMBIO_DEPOSITI =
+  "Ci sono depositi da confermare: confermali o scartali prima di cambiare la password.";
+export const TESTO_RISCRITTURA_CARTELLA =
+  "replica a cartella (formato di prima): non si riscrive sul posto, diventerà lapide";
+export const TESTO_RISCRITTURA_CAMBIATO = "il file è cambiato mentre lo riscrivevo";
+export const TESTO_APRI_PRIMA = "Apri il Bunch prima.";
+export const TESTO_RECUPERO_CARTELLA =
+  "(replica a cartella: i blocchi vecchi restano, ma il foglio vecchio apre solo se è lo stesso codice)";
+export const TESTO_RECUPERO_NUOVO_ASSENTE =
+  "il blocco nuovo non c'è ancora, i vecchi restano finché non arriva";
+
+export function testoCambioIlleggibili(n: number): string {
+  return `${n} login o modifiche non si leggono: col cambio password andrebbero persi. Non ho cambiato nulla; usa «Verifica e ripara».`;
+}
+
+export function testoCambioNonAllineate(descrizioni: readonly string[]): string {
+  return `Per cambiare la password servono tutte le repliche allineate; non lo è: ${descrizioni.join(", ")}. Collegala o toglila dall'elenco.`;
+}
+
+/** The folders whose blocks make a Bunch's content. */
+const CARTELLE_DATI = ["seg", "dep", "in", "acc", "rec"] as const;
+
+/** A replica as it stood when its content fed the new Bunch. */
+interface Vista {
+  copia: Copia;
+  /** The file's length then; -1 when it held blocks the new Bunch does not carry. */
+  lunghezza: number | null;
+  errore?: string;
+}
+
+/**
+ * How many logins or changes of the open Bunch cannot be read: logins that
+ * are not deleted but whose header or body does not decrypt, and segments
+ * held back. A change of password would leave them behind.
+ */
+export function nonLeggibili(
+  c: Pick<Cassaforte, "elenco" | "corpo" | "stato" | "illeggibili" | "segmentiInSospeso">,
+): number {
+  let n = 0;
+  for (const v of c.elenco(false)) if (c.corpo(v.rec) === null) n++;
+  for (const rec of c.illeggibili) {
+    if (c.stato(rec)?.corrente.tipo !== "elimina") n++;
+  }
+  return n + c.segmentiInSospeso.size;
+}
+
+async function nomiBlocchi(luogo: {
+  elenca(sotto: string): Promise<string[]>;
+}): Promise<Set<string>> {
+  const nomi = new Set<string>();
+  for (const cartella of CARTELLE_DATI) {
+    for (const n of await luogo.elenca(cartella)) nomi.add(cartella + "/" + n);
+  }
+  return nomi;
+}
+
+export abstract class PasswordGestore<
+  C extends CassaforteGestita = Cassaforte,
+> extends CancellazioneGestore<C> {
+  /** Writes a new block of the open Bunch to every replica (gestore.ts). */
+  abstract diffondiSegmento(segmento: Blocco): Promise<void>;
+
+  /**
+   * A new recovery code for the user of the open Bunch. Its block is spread
+   * to every replica; the user's earlier blocks are then removed from each
+   * single-file replica that already holds the new one. Nothing can take
+   * an old block back from a replica not reached now, so an old sheet may
+   * still open the Bunch through it.
+   */
+  async creaRecupero(
+    password?: string,
+    opzioni: { kdf?: ParametriKdf; codice?: string } = {},
+  ): Promise<{ codice: string; tolteDa: number; restano: string[] }> {
+    const c = this.cassaforte as unknown as Cassaforte | null;
+    if (c === null) throw new ErroreCassaforte(TESTO_APRI_PRIMA);
+    this.inizia(c.id);
+    try {
+      const r = await this.conCopiaInUso((x) =>
+        (x as unknown as Cassaforte).creaRecupero(password, opzioni.kdf, opzioni.codice),
+      );
+      await this.diffondiSegmento(r.segmento);
+      await this.attendiDiffusioni();
+      let tolteDa = 0;
+      const restano: string[] = [];
+      if (r.vecchi.length > 0) {
+        for (const copia of this.registro.copieAttive(c.id)) {
+          try {
+            const luogo = await this.luogoDi(copia);
+            if (!(luogo instanceof FileReplica)) {
+              restano.push(`${copia.descrizione} ${TESTO_RECUPERO_CARTELLA}`);
+              continue;
+            }
+            // Without the new block the old ones are all this replica can open with.
+            if ((await luogo.leggi(r.segmento.nome)) === null) {
+              restano.push(`${copia.descrizione}: ${TESTO_RECUPERO_NUOVO_ASSENTE}`);
+              continue;
+            }
+            await luogo.riscriviSenza(r.vecchi);
+            tolteDa++;
+          } catch (e) {
+            this.dimenticaLuogo(copia.id);
+            restano.push(`${copia.descrizione}: ${testoErrore(e)}`);
+          }
+        }
+      }
+      this.avvisa();
+      return { codice: r.codice, tolteDa, restano };
+    } finally {
+      this.finisci();
+    }
+  }
+
+  /** The open Bunch rebuilt under a new password, as one container. */
+  trascodificaBunch(
+    aperta: Cassaforte,
+    opzioni: { password: string; dispositivo: string; kdf?: ParametriKdf; etichetta?: string },
+  ): Promise<RisultatoTrascodifica> {
+    return trascodificaBunch(aperta, opzioni);
+  }
+
+  async cambiaPassword(
+    id: string,
+    vecchia: string,
+    nuova: string,
+    opzioni: OpzioniCambioPassword = {},
+  ): Promise<RisultatoCambioPassword> {
+    const passo = opzioni.progresso ?? (() => undefined);
+    const c = this.cassaforte as unknown as Cassaforte | null;
+    if (c === null || c.id !== id) throw new ErroreCassaforte(TESTO_CAMBIO_APRI);
+    if (c.multiutente()) throw new ErroreCassaforte(TESTO_CAMBIO_MULTIUTENTE);
+    if (nuova === vecchia) throw new ErroreCassaforte(TESTO_CAMBIO_UGUALE);
+    const conRecupero = vecchia === "" && c.apertaConRecupero;
+    passo("controllo", 0, 1);
+    if (!conRecupero) azzera(await Cassaforte.sblocca(c.testata, vecchia));
+
+    this.inizia(id);
+    try {
+      passo("sincronizzo", 0, 1);
+      try {
+        await this.riallinea(id);
+      } catch {
+        // The check below says which replica is behind.
+      }
+      try {
+        await this.applicaDepositi();
+      } catch {
+        // The waiting ones are refused below; the rest can wait.
+      }
+      if (this.cassaforte !== (c as unknown as C)) throw new ErroreCassaforte(TESTO_CAMBIO_APRI);
+      if (this.depositiDaConfermare.length > 0) throw new ErroreCassaforte(TESTO_CAMBIO_DEPOSITI);
+      const indietro = this.registro
+        .copieAttive(id)
+        .filter((x) => x.morta !== true && (x.daAllineare || x.ultimoEsito !== "allineata"));
+      if (indietro.length > 0) {
+        throw new ErroreCassaforte(testoCambioNonAllineate(indietro.map((x) => x.descrizione)));
+      }
+
+      // The length of each file now, before the open Bunch is read again:
+      // anything written after this makes that file's rewrite fail.
+      const viste = await this.vediRepliche(id);
+      await c.ricarica();
+      const lette = await nomiBlocchi(c.luogo);
+      for (const v of viste) {
+        if (v.lunghezza === null || v.lunghezza < 0) continue;
+        const luogo = await this.luogoDi(v.copia);
+        const suoi = await nomiBlocchi(luogo);
+        if ([...suoi].some((n) => !lette.has(n))) v.lunghezza = -1;
+      }
+      const illeggibili = nonLeggibili(c);
+      if (illeggibili > 0) throw new ErroreCassaforte(testoCambioIlleggibili(illeggibili));
+
+      passo("trascodifico", 0, 1);
+      const etichetta = this.registro.voce(id)?.etichetta ?? c.testata.etichetta;
+      const risultato = await this.trascodificaBunch(c, {
+        password: nuova,
+        dispositivo: this.registro.dispositivo,
+        etichetta,
+        ...(opzioni.kdf !== undefined ? { kdf: opzioni.kdf } : {}),
+      });
+      const testataNuova = testataDi(risultato.file);
+
+      await this.attendiDiffusioni();
+      const lapide = await this.lapideDelVecchio(c, conRecupero ? undefined : vecchia, etichetta);
+
+      const istantanea = structuredClone(this.registro.voce(id)) as Voce | undefined;
+      const posizione = this.registro.cassaforti().findIndex((x) => x.id === id);
+      this.chiudi();
+      const lunghezze = new Map<string, number>();
+      for (const v of viste) if (v.lunghezza !== null) lunghezze.set(v.copia.id, v.lunghezza);
+      await this.registro.iniziaCancellazione(
+        id,
+        aBase64url(fileLapide(lapide)),
+        () => "lapide",
+        lunghezze,
+      );
+
+      const repliche: EsitoRiscrittura[] = [];
+      let fatte = 0;
+      for (const v of viste) {
+        passo("riscrivo", fatte++, viste.length);
+        try {
+          await this.riscriviReplica(id, v, risultato.file, testataNuova);
+          repliche.push({ descrizione: v.copia.descrizione, esito: "sostituita" });
+        } catch (e) {
+          repliche.push({
+            descrizione: v.copia.descrizione,
+            esito: "lapide-in-attesa",
+            errore: testoErrore(e),
+          });
+        }
+      }
+      passo("riscrivo", fatte, viste.length);
+
+      if (!repliche.some((r) => r.esito === "sostituita")) {
+        if (istantanea !== undefined) await this.registro.ripristinaVoce(istantanea, posizione);
+        else await this.registro.dimenticaCancellato(id);
+        this.avvisa();
+        throw new ErroreCassaforte(TESTO_CAMBIO_NESSUNA);
+      }
+
+      try {
+        await this.registro.rinomina(risultato.idNuovo, etichetta);
+      } catch {
+        // The header carries the same label.
+      }
+      void this.proseguiCancellazione(id).catch(() => undefined);
+      await this.apri(risultato.idNuovo, nuova);
+      this.avvisa();
+      return {
+        idNuovo: risultato.idNuovo,
+        login: risultato.login,
+        eliminatiLasciati: risultato.eliminatiLasciati,
+        repliche,
+      };
+    } finally {
+      this.finisci();
+    }
+  }
+
+  /** Each active replica with the length of its file now (null when it cannot be read). */
+  private async vediRepliche(id: string): Promise<Vista[]> {
+    const viste: Vista[] = [];
+    for (const copia of this.registro.copieAttive(id)) {
+      try {
+        const luogo = await this.luogoDi(copia);
+        viste.push({
+          copia,
+          lunghezza: luogo instanceof FileReplica ? (await luogo.stato(true)).lunghezza : null,
+        });
+      } catch (e) {
+        this.dimenticaLuogo(copia.id);
+        viste.push({ copia, lunghezza: null, errore: testoErrore(e) });
+      }
+    }
+    return viste;
+  }
+
+  /** The old Bunch's tombstone, with its header, signed by the founder; keys wiped. */
+  private async lapideDelVecchio(c: Cassaforte, password: string | undefined, etichetta: string) {
+    const { chiave, identita } = await c.chiaviFondatore(password);
+    try {
+      return creaLapide(
+        chiave,
+        {
+          bunch: c.id,
+          etichetta,
+          quando: new Date().toISOString(),
+          dispositivo: this.registro.dispositivo,
+          nomeDispositivo: this.registro.nomeDispositivo,
+          testata: c.testata,
+        },
+        firmatarioDi(identita),
+      );
+    } finally {
+      azzera(chiave);
+      azzeraIdentita(identita);
+    }
+  }
+
+  /**
+   * Writes the new Bunch over one replica file, only while the file has the
+   * length its content was read at; then the replica leaves the old
+   * deletion and joins the new Bunch.
+   */
+  private async riscriviReplica(
+    id: string,
+    v: Vista,
+    file: Uint8Array,
+    testata: TestataBunch,
+  ): Promise<void> {
+    const { copia } = v;
+    if (v.errore !== undefined) throw new Error(v.errore);
+    this.dimenticaLuogo(copia.id);
+    const luogo = await this.luogoDi(copia);
+    this.dimenticaLuogo(copia.id);
+    if (!(luogo instanceof FileReplica)) throw new Error(TESTO_RISCRITTURA_CARTELLA);
+    if (v.lunghezza === null || v.lunghezza < 0) throw new Error(TESTO_RISCRITTURA_CAMBIATO);
+    if (!(await luogo.sostituisciSeInvariato(file, v.lunghezza))) {
+      throw new Error(TESTO_RISCRITTURA_CAMBIATO);
+    }
+    await this.registro.replicaLasciata(id, copia.id);
+    await this.registro.aggiungiCopia(testata, {
+      tipo: copia.tipo,
+      descrizione: copia.descrizione,
+      rif: copia.rif,
+      formato: "file",
+      ...(copia.account !== undefined ? { account: copia.account } : {}),
+    });
+  }
+}
+
+/** The header inside a transcoded container, checked. */
+function testataDi(file: Uint8Array): TestataBunch {
+  const blocco = leggiContenitore(file).blocchi.find((b) => b.nome === nomeTestataBlocco);
+  if (blocco === undefined) throw new Error("Trascodifica senza testata.");
+  return validaTestata(JSON.parse(decodificaUtf8(blocco.dati)));
+}
