@@ -12,7 +12,18 @@ import {
   type InfoCopia,
 } from "../registro";
 import { RINNOVO_VISTA_MS } from "./gestore-ciclo-vita";
-import { Gestore, TESTO_SENZA_BUNCH, type ApritoreCassaforti } from "./gestore";
+import {
+  Gestore,
+  TESTO_APRI_PER_CANCELLARE,
+  TESTO_CANCELLA_IN_USO,
+  TESTO_CARTELLA_VECCHIA,
+  TESTO_PRIMA_DI_CANCELLARE,
+  TESTO_PRIMA_DI_DISSOCIARE,
+  TESTO_REPLICA_NON_TROVATA,
+  TESTO_SENZA_BUNCH,
+  TESTO_UNICA_REPLICA,
+  type ApritoreCassaforti,
+} from "./gestore";
 import {
   FabbricaDiProva,
   KDF_PROVA,
@@ -246,5 +257,145 @@ describe("linking the sisters other devices saw", () => {
     const collegata = qui.find((c) => c.rif === "/d/Q.morvel");
     if (collegata !== undefined) expect(collegata.idGlobale).toBe(sorella);
     b.gestore.chiudi();
+  });
+});
+
+describe("deleting one replica of the open Bunch", () => {
+  const RIF = ["/d/P.morvel", "/d/Q.morvel", "/d/R.morvel"];
+  type Prova = { mondo: Mondo; a: Dispositivo; id: string; copia: (rif: string) => Copia };
+  async function prova(rifs: readonly string[] = RIF): Promise<Prova> {
+    const { mondo, a, id } = await mondoDisco(rifs);
+    await a.gestore.apri(id, PASSWORD_PROVA);
+    const copia = (rif: string) => a.registro.voce(id)!.copie.find((c) => c.rif === rif)!;
+    return { mondo, a, id, copia };
+  }
+
+  const casi: {
+    caso: string;
+    rifs?: string[];
+    fai: (p: Prova) => Promise<unknown>;
+    testo: string;
+  }[] = [
+    {
+      caso: "another Bunch than the open one",
+      fai: async ({ a, id, copia }) => {
+        a.gestore.chiudi();
+        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+      },
+      testo: TESTO_APRI_PER_CANCELLARE,
+    },
+    {
+      caso: "an unknown replica",
+      fai: ({ a, id }) => a.gestore.cancellaReplica(id, "nessuna"),
+      testo: TESTO_REPLICA_NON_TROVATA,
+    },
+    {
+      caso: "the replica in use",
+      fai: ({ a, id, copia }) => a.gestore.cancellaReplica(id, copia("/d/P.morvel").id),
+      testo: TESTO_CANCELLA_IN_USO,
+    },
+    {
+      caso: "a folder replica",
+      fai: async ({ mondo, a, id }) => {
+        mondo.cartelle.set("/d/Cartella", new LuogoMemoria("c"));
+        const r = await a.registro.aggiungiCopia(a.gestore.aperta!.testata, {
+          tipo: "disco",
+          descrizione: "Cartella",
+          rif: "/d/Cartella",
+        });
+        return a.gestore.cancellaReplica(id, r.copia.id);
+      },
+      testo: TESTO_CARTELLA_VECCHIA,
+    },
+    {
+      caso: "the only live replica besides the one in use",
+      rifs: ["/d/P.morvel", "/d/Q.morvel"],
+      fai: ({ a, id, copia }) => a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id),
+      testo: TESTO_UNICA_REPLICA,
+    },
+    {
+      caso: "the only replica in use besides a dead one",
+      fai: async ({ a, id, copia }) => {
+        await a.gestore.dichiaraMorta(copia("/d/R.morvel").idGlobale!, true);
+        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+      },
+      testo: TESTO_UNICA_REPLICA,
+    },
+    {
+      caso: "a replica another device sees the Bunch through alone",
+      fai: async ({ a, id, copia }) => {
+        const q = copia("/d/Q.morvel");
+        const ora = new Date().toISOString();
+        await a.gestore.scriviMappa(MAPPA_SORELLE, {
+          ["v:" + q.idGlobale! + "@tel1"]: {
+            t: ora,
+            quando: ora,
+            nomeDispositivo: "Telefono",
+          },
+          ["v:" + q.idGlobale! + "@tab1"]: {
+            t: ora,
+            quando: ora,
+            nomeDispositivo: "Tablet",
+          },
+          ["v:" + copia("/d/R.morvel").idGlobale! + "@tab1"]: { t: ora, quando: ora },
+        });
+        return a.gestore.cancellaReplica(id, q.id);
+      },
+      testo:
+        "«Telefono» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.",
+    },
+    {
+      caso: "a replica that cannot be brought in line",
+      fai: ({ mondo, a, id, copia }) => {
+        mondo.tagli.add("pc|/d/Q.morvel");
+        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+      },
+      testo: TESTO_PRIMA_DI_CANCELLARE,
+    },
+  ];
+
+  it.each(casi)("refuses $caso", async ({ rifs, fai, testo }) => {
+    const p = await prova(rifs);
+    const prima = p.a.registro.voce(p.id)!.copie.length;
+    await expect(fai(p)).rejects.toThrow(testo);
+    expect(p.a.registro.voce(p.id)!.copie.length).toBeGreaterThanOrEqual(prima);
+    for (const r of rifs ?? RIF) expect(p.mondo.file.get(r)!.dati).not.toBeNull();
+    p.a.gestore.chiudi();
+  });
+
+  it("declares the replica dead for every device, then deletes its file and record", async () => {
+    const { mondo, a, id, copia } = await prova();
+    const q = copia("/d/Q.morvel");
+    expect(await a.gestore.cancellaReplica(id, q.id)).toEqual({
+      descrizione: "/d/Q.morvel",
+      esito: "cancellata",
+    });
+    expect(mondo.file.get("/d/Q.morvel")!.dati).toBeNull();
+    expect(a.registro.copia(id, q.id)).toBeUndefined();
+    expect(a.gestore.sorelle().find((s) => s.id === q.idGlobale)?.morta).toBeDefined();
+    // The death reached the replicas that stay.
+    const { pronte } = await a.gestore.copieRaggiungibili(id);
+    expect(pronte).toHaveLength(2);
+    a.gestore.chiudi();
+  });
+});
+
+describe("dissociating the replica in use", () => {
+  it("moves the Bunch to another replica in line first, and refuses when there is none", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const [p, q] = a.registro.voce(id)!.copie;
+    mondo.tagli.add("pc|/d/Q.morvel");
+    await expect(g.dissocia(id, p!.id)).rejects.toThrow(TESTO_PRIMA_DI_DISSOCIARE);
+    expect(a.registro.copia(id, p!.id)!.dissociata).toBe(false);
+    expect(g.copiaAttuale!.id).toBe(p!.id);
+
+    mondo.tagli.clear();
+    await g.dissocia(id, p!.id);
+    expect(a.registro.copia(id, p!.id)!.dissociata).toBe(true);
+    expect(g.copiaAttuale!.id).toBe(q!.id);
+    expect(g.aperta!.luogo.descrizione()).toBe("/d/Q.morvel");
+    g.chiudi();
   });
 });
