@@ -2,7 +2,8 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { Cassaforte } from "../cassaforte";
 import { byteCasuali, improntaHex, sodioPronto } from "../cripto";
 import type { Blocco, TestataBunch } from "../formato";
-import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
+import { ErroreLuogo } from "../base";
+import { FileMemoria, FileReplica, LuogoMemoria, type Luogo } from "../luoghi";
 import {
   ArchivioMemoria,
   MAPPA_SORELLE,
@@ -30,6 +31,7 @@ import {
   Mondo,
   PASSWORD_PROVA,
   blocchiDi,
+  loginDiProva,
   nuovoDispositivo,
   type Dispositivo,
 } from "./mondo-di-prova";
@@ -397,5 +399,114 @@ describe("dissociating the replica in use", () => {
     expect(g.copiaAttuale!.id).toBe(q!.id);
     expect(g.aperta!.luogo.descrizione()).toBe("/d/Q.morvel");
     g.chiudi();
+  });
+});
+
+describe("sisters, conversions and marks", () => {
+  it("creates a sister in an empty place, registers one holding the Bunch, refuses another Bunch", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const fabbrica = new FabbricaDiProva(mondo, "pc");
+    const nuovo = async (rif: string) => {
+      mondo.file.set(rif, new FileMemoria({ nome: rif }));
+      return fabbrica.apri({ rif } as Copia);
+    };
+
+    const altro = await nuovo("/e/Altro.morvel");
+    (
+      await Cassaforte.crea(altro, {
+        etichetta: "A",
+        password: PASSWORD_PROVA,
+        dispositivo: "altro123",
+        kdf: KDF_PROVA,
+      })
+    ).chiudi();
+    await expect(g.creaSorella(id, altro, disco("/e/Altro.morvel"))).rejects.toThrow(
+      "In questo luogo c'è già un altro Bunch.",
+    );
+
+    const passi: string[] = [];
+    const r = await g.creaSorella(id, await nuovo("/e/S.morvel"), disco("/e/S.morvel"), (p) =>
+      passi.push(p),
+    );
+    expect(r!.completo).toBe(true);
+    expect(passi).toContain("fine");
+    expect([...(await blocchiDi(mondo, "/e/S.morvel")).keys()].sort()).toEqual(
+      [...(await blocchiDi(mondo, "/d/P.morvel")).keys()].sort(),
+    );
+
+    // The same Bunch reached through a place not yet registered: no creation.
+    mondo.file.set("/f/S.morvel", mondo.file.get("/e/S.morvel")!);
+    await g.creaSorella(
+      id,
+      await fabbrica.apri({ rif: "/f/S.morvel" } as Copia),
+      disco("/f/S.morvel"),
+    );
+    expect(
+      a.registro.voce(id)!.copie.find((c) => c.rif === "/f/S.morvel")!.daCreare,
+    ).toBeUndefined();
+    g.chiudi();
+  });
+
+  it("dissociates a folder converted to a file only once the file is in line", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const fabbrica = new FabbricaDiProva(mondo, "pc");
+    mondo.cartelle.set("/d/C", new LuogoMemoria("C"));
+    await g.creaSorella(id, await fabbrica.apri({ rif: "/d/C" } as Copia), {
+      tipo: "disco",
+      descrizione: "C",
+      rif: "/d/C",
+    });
+    const cartella = a.registro.voce(id)!.copie.find((c) => c.rif === "/d/C")!;
+    await expect(
+      g.convertiInFile(id, cartella.id, new LuogoMemoria("x"), {
+        ...disco("x"),
+        formato: undefined,
+      }),
+    ).rejects.toThrow("Il luogo scelto non è un file.");
+
+    for (const [rif, taglia, dissociata] of [
+      ["/d/F.morvel", true, false],
+      ["/d/G.morvel", false, true],
+    ] as const) {
+      mondo.file.set(rif, new FileMemoria({ nome: rif }));
+      const vero = await fabbrica.apri({ rif } as Copia);
+      // A file that reads but takes no write never ends in line.
+      const luogo: Luogo = taglia
+        ? {
+            tipo: vero.tipo,
+            descrizione: () => vero.descrizione(),
+            elenca: (sotto) => vero.elenca(sotto),
+            leggi: (percorso) => vero.leggi(percorso),
+            scriviSeNonEsiste: () => Promise.reject(new ErroreLuogo("Disco pieno.")),
+          }
+        : vero;
+      const r = await g.convertiInFile(id, cartella.id, luogo, disco(rif));
+      expect(r.dissociata).toBe(dissociata);
+      expect(a.registro.copia(id, cartella.id)!.dissociata).toBe(dissociata);
+    }
+    g.chiudi();
+  });
+
+  it("refuses the replica in use as dead, and synchronises a dead replica brought back", async () => {
+    const { a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const [p, q] = a.registro.voce(id)!.copie;
+    await expect(g.dichiaraMorta(p!.idGlobale!, true)).rejects.toThrow(
+      "È la replica in uso: non può essere morta.",
+    );
+    await g.dichiaraMorta(q!.idGlobale!, true);
+    expect(a.registro.copieAttive(id).map((c) => c.id)).toEqual([p!.id]);
+    await g.salva(null, ...loginDiProva("x"));
+    await g.dichiaraMorta(q!.idGlobale!, false);
+    expect(a.registro.copia(id, q!.id)).toMatchObject({ morta: false, ultimoEsito: "allineata" });
+    g.chiudi();
+    await expect(g.dichiaraMorta(q!.idGlobale!, true)).rejects.toThrow(
+      "Apri il Bunch per dichiarare morta una replica.",
+    );
   });
 });

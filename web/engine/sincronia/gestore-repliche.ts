@@ -381,7 +381,10 @@ export abstract class ReplicheGestore<
   async dichiaraMorta(idGlobale: string, si: boolean): Promise<void> {
     const c = this.cassaforte;
     if (c === null) throw new ErroreCassaforte(TESTO_APRI_PER_MORTA);
-    if (this.copiaInUso?.idGlobale === idGlobale) throw new ErroreCassaforte(TESTO_MORTA_IN_USO);
+    // The record of the replica in use as it is now: its identity may be newer than the opening.
+    const uso =
+      this.copiaInUso === null ? undefined : this.registro.copia(c.id, this.copiaInUso.id);
+    if (uso?.idGlobale === idGlobale) throw new ErroreCassaforte(TESTO_MORTA_IN_USO);
     const ora = new Date().toISOString();
     await this.scriviScheda(idGlobale, { t: ora, morta: si ? ora : "" });
     await this.registro.segnaMorta(c.id, idGlobale, si);
