@@ -194,6 +194,7 @@ describe("linking the sisters other devices saw", () => {
       s: string,
     ) => Promise<void>;
     collegate: string[];
+    occasionale?: boolean;
   }[] = [
     {
       caso: "a place seen by two devices is linked once",
@@ -210,6 +211,20 @@ describe("linking the sisters other devices saw", () => {
         });
       },
       collegate: ["/d/P.morvel", "/e/Vecchia.morvel"],
+    },
+    {
+      caso: "an occasional sister stays occasional here",
+      prepara: (_m, _b, scrivi, s) =>
+        scrivi({
+          ["c:" + s]: {
+            t: new Date().toISOString(),
+            tipo: "disco",
+            descrizione: "Q",
+            occasionale: true,
+          },
+        }),
+      collegate: ["/d/P.morvel", "/d/Q.morvel"],
+      occasionale: true,
     },
     {
       caso: "a place this device may only read is skipped",
@@ -244,7 +259,7 @@ describe("linking the sisters other devices saw", () => {
     formato: "file",
   });
 
-  it.each(casi)("$caso", async ({ prepara, collegate }) => {
+  it.each(casi)("$caso", async ({ prepara, collegate, occasionale }) => {
     const { mondo, a, b, id, testata } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
     testataB = testata;
     await a.gestore.apri(id, PASSWORD_PROVA);
@@ -257,7 +272,10 @@ describe("linking the sisters other devices saw", () => {
     const qui = b.registro.voce(id)!.copie;
     expect(qui.map((c) => c.rif).sort()).toEqual(collegate);
     const collegata = qui.find((c) => c.rif === "/d/Q.morvel");
-    if (collegata !== undefined) expect(collegata.idGlobale).toBe(sorella);
+    if (collegata !== undefined) {
+      expect(collegata.idGlobale).toBe(sorella);
+      expect(collegata.occasionale === true).toBe(occasionale === true);
+    }
     b.gestore.chiudi();
   });
 });
