@@ -8,6 +8,7 @@ import {
   ArchivioMemoria,
   MAPPA_SORELLE,
   Registro,
+  identitaReplica,
   sorelleDaMappa,
   type Copia,
   type InfoCopia,
@@ -526,5 +527,26 @@ describe("sisters, conversions and marks", () => {
     await expect(g.dichiaraMorta(q!.idGlobale!, true)).rejects.toThrow(
       "Apri il Bunch per dichiarare morta una replica.",
     );
+  });
+
+  it("gives a copied file a new identity, and removes records without touching places", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const [p, q] = a.registro.voce(id)!.copie;
+    const nuova = await g.nuovaIdentita(id, q!.id);
+    expect(nuova).not.toBe(q!.idGlobale);
+    expect(a.registro.copia(id, q!.id)!.idGlobale).toBe(nuova);
+    const luogo = await new FabbricaDiProva(mondo, "pc").apri(q!);
+    expect(await identitaReplica(luogo, id, false, byteCasuali)).toBe(nuova);
+
+    await expect(g.rimuovi(id, p!.id)).rejects.toThrow(
+      "Non puoi togliere dall'elenco la replica in uso: chiudi prima il Bunch.",
+    );
+    const bytes = new Uint8Array(mondo.file.get("/d/Q.morvel")!.dati!);
+    await g.rimuovi(id, q!.id);
+    expect(a.registro.copia(id, q!.id)).toBeUndefined();
+    expect(mondo.file.get("/d/Q.morvel")!.dati).toEqual(bytes);
+    g.chiudi();
   });
 });
