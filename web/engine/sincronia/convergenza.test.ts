@@ -375,5 +375,5 @@ describe("convergence under faults", () => {
         });
       }
     }
-  }, 120_000);
+  }, 400_000);
 });

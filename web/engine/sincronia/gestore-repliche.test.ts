@@ -2,23 +2,37 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { Cassaforte } from "../cassaforte";
 import { byteCasuali, improntaHex, sodioPronto } from "../cripto";
 import type { Blocco, TestataBunch } from "../formato";
-import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
+import { ErroreLuogo } from "../base";
+import { FileMemoria, FileReplica, LuogoMemoria, type Luogo } from "../luoghi";
 import {
   ArchivioMemoria,
   MAPPA_SORELLE,
   Registro,
+  identitaReplica,
   sorelleDaMappa,
   type Copia,
   type InfoCopia,
 } from "../registro";
 import { RINNOVO_VISTA_MS } from "./gestore-ciclo-vita";
-import { Gestore, TESTO_SENZA_BUNCH, type ApritoreCassaforti } from "./gestore";
+import {
+  Gestore,
+  TESTO_APRI_PER_CANCELLARE,
+  TESTO_CANCELLA_IN_USO,
+  TESTO_CARTELLA_VECCHIA,
+  TESTO_PRIMA_DI_CANCELLARE,
+  TESTO_PRIMA_DI_DISSOCIARE,
+  TESTO_REPLICA_NON_TROVATA,
+  TESTO_SENZA_BUNCH,
+  TESTO_UNICA_REPLICA,
+  type ApritoreCassaforti,
+} from "./gestore";
 import {
   FabbricaDiProva,
   KDF_PROVA,
   Mondo,
   PASSWORD_PROVA,
   blocchiDi,
+  loginDiProva,
   nuovoDispositivo,
   type Dispositivo,
 } from "./mondo-di-prova";
@@ -181,6 +195,7 @@ describe("linking the sisters other devices saw", () => {
       s: string,
     ) => Promise<void>;
     collegate: string[];
+    occasionale?: boolean;
   }[] = [
     {
       caso: "a place seen by two devices is linked once",
@@ -197,6 +212,20 @@ describe("linking the sisters other devices saw", () => {
         });
       },
       collegate: ["/d/P.morvel", "/e/Vecchia.morvel"],
+    },
+    {
+      caso: "an occasional sister stays occasional here",
+      prepara: (_m, _b, scrivi, s) =>
+        scrivi({
+          ["c:" + s]: {
+            t: new Date().toISOString(),
+            tipo: "disco",
+            descrizione: "Q",
+            occasionale: true,
+          },
+        }),
+      collegate: ["/d/P.morvel", "/d/Q.morvel"],
+      occasionale: true,
     },
     {
       caso: "a place this device may only read is skipped",
@@ -231,7 +260,7 @@ describe("linking the sisters other devices saw", () => {
     formato: "file",
   });
 
-  it.each(casi)("$caso", async ({ prepara, collegate }) => {
+  it.each(casi)("$caso", async ({ prepara, collegate, occasionale }) => {
     const { mondo, a, b, id, testata } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
     testataB = testata;
     await a.gestore.apri(id, PASSWORD_PROVA);
@@ -244,7 +273,280 @@ describe("linking the sisters other devices saw", () => {
     const qui = b.registro.voce(id)!.copie;
     expect(qui.map((c) => c.rif).sort()).toEqual(collegate);
     const collegata = qui.find((c) => c.rif === "/d/Q.morvel");
-    if (collegata !== undefined) expect(collegata.idGlobale).toBe(sorella);
+    if (collegata !== undefined) {
+      expect(collegata.idGlobale).toBe(sorella);
+      expect(collegata.occasionale === true).toBe(occasionale === true);
+    }
     b.gestore.chiudi();
+  });
+});
+
+describe("deleting one replica of the open Bunch", () => {
+  const RIF = ["/d/P.morvel", "/d/Q.morvel", "/d/R.morvel"];
+  type Prova = { mondo: Mondo; a: Dispositivo; id: string; copia: (rif: string) => Copia };
+  async function prova(rifs: readonly string[] = RIF): Promise<Prova> {
+    const { mondo, a, id } = await mondoDisco(rifs);
+    await a.gestore.apri(id, PASSWORD_PROVA);
+    const copia = (rif: string) => a.registro.voce(id)!.copie.find((c) => c.rif === rif)!;
+    return { mondo, a, id, copia };
+  }
+
+  const casi: {
+    caso: string;
+    rifs?: string[];
+    fai: (p: Prova) => Promise<unknown>;
+    testo: string;
+  }[] = [
+    {
+      caso: "another Bunch than the open one",
+      fai: async ({ a, id, copia }) => {
+        a.gestore.chiudi();
+        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+      },
+      testo: TESTO_APRI_PER_CANCELLARE,
+    },
+    {
+      caso: "an unknown replica",
+      fai: ({ a, id }) => a.gestore.cancellaReplica(id, "nessuna"),
+      testo: TESTO_REPLICA_NON_TROVATA,
+    },
+    {
+      caso: "the replica in use",
+      fai: ({ a, id, copia }) => a.gestore.cancellaReplica(id, copia("/d/P.morvel").id),
+      testo: TESTO_CANCELLA_IN_USO,
+    },
+    {
+      caso: "a folder replica",
+      fai: async ({ mondo, a, id }) => {
+        mondo.cartelle.set("/d/Cartella", new LuogoMemoria("c"));
+        const r = await a.registro.aggiungiCopia(a.gestore.aperta!.testata, {
+          tipo: "disco",
+          descrizione: "Cartella",
+          rif: "/d/Cartella",
+        });
+        return a.gestore.cancellaReplica(id, r.copia.id);
+      },
+      testo: TESTO_CARTELLA_VECCHIA,
+    },
+    {
+      caso: "the only live replica besides the one in use",
+      rifs: ["/d/P.morvel", "/d/Q.morvel"],
+      fai: ({ a, id, copia }) => a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id),
+      testo: TESTO_UNICA_REPLICA,
+    },
+    {
+      caso: "the only replica in use besides a dead one",
+      fai: async ({ a, id, copia }) => {
+        await a.gestore.dichiaraMorta(copia("/d/R.morvel").idGlobale!, true);
+        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+      },
+      testo: TESTO_UNICA_REPLICA,
+    },
+    {
+      caso: "a replica another device sees the Bunch through alone",
+      fai: async ({ a, id, copia }) => {
+        const q = copia("/d/Q.morvel");
+        const ora = new Date().toISOString();
+        await a.gestore.scriviMappa(MAPPA_SORELLE, {
+          ["v:" + q.idGlobale! + "@tel1"]: {
+            t: ora,
+            quando: ora,
+            nomeDispositivo: "Telefono",
+          },
+          ["v:" + q.idGlobale! + "@tab1"]: {
+            t: ora,
+            quando: ora,
+            nomeDispositivo: "Tablet",
+          },
+          ["v:" + copia("/d/R.morvel").idGlobale! + "@tab1"]: { t: ora, quando: ora },
+        });
+        return a.gestore.cancellaReplica(id, q.id);
+      },
+      testo:
+        "«Telefono» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.",
+    },
+    {
+      caso: "a replica that cannot be brought in line",
+      fai: ({ mondo, a, id, copia }) => {
+        mondo.tagli.add("pc|/d/Q.morvel");
+        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+      },
+      testo: TESTO_PRIMA_DI_CANCELLARE,
+    },
+  ];
+
+  it.each(casi)("refuses $caso", async ({ rifs, fai, testo }) => {
+    const p = await prova(rifs);
+    const prima = p.a.registro.voce(p.id)!.copie.length;
+    await expect(fai(p)).rejects.toThrow(testo);
+    expect(p.a.registro.voce(p.id)!.copie.length).toBeGreaterThanOrEqual(prima);
+    for (const r of rifs ?? RIF) expect(p.mondo.file.get(r)!.dati).not.toBeNull();
+    p.a.gestore.chiudi();
+  });
+
+  it("declares the replica dead for every device, then deletes its file and record", async () => {
+    const { mondo, a, id, copia } = await prova();
+    const q = copia("/d/Q.morvel");
+    expect(await a.gestore.cancellaReplica(id, q.id)).toEqual({
+      descrizione: "/d/Q.morvel",
+      esito: "cancellata",
+    });
+    expect(mondo.file.get("/d/Q.morvel")!.dati).toBeNull();
+    expect(a.registro.copia(id, q.id)).toBeUndefined();
+    expect(a.gestore.sorelle().find((s) => s.id === q.idGlobale)?.morta).toBeDefined();
+    // The death reached the replicas that stay.
+    const { pronte } = await a.gestore.copieRaggiungibili(id);
+    expect(pronte).toHaveLength(2);
+    a.gestore.chiudi();
+  });
+});
+
+describe("dissociating the replica in use", () => {
+  it("moves the Bunch to another replica in line first, and refuses when there is none", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const [p, q] = a.registro.voce(id)!.copie;
+    mondo.tagli.add("pc|/d/Q.morvel");
+    await expect(g.dissocia(id, p!.id)).rejects.toThrow(TESTO_PRIMA_DI_DISSOCIARE);
+    expect(a.registro.copia(id, p!.id)!.dissociata).toBe(false);
+    expect(g.copiaAttuale!.id).toBe(p!.id);
+
+    mondo.tagli.clear();
+    await g.dissocia(id, p!.id);
+    expect(a.registro.copia(id, p!.id)!.dissociata).toBe(true);
+    expect(g.copiaAttuale!.id).toBe(q!.id);
+    expect(g.aperta!.luogo.descrizione()).toBe("/d/Q.morvel");
+    g.chiudi();
+  });
+});
+
+describe("sisters, conversions and marks", () => {
+  it("creates a sister in an empty place, registers one holding the Bunch, refuses another Bunch", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const fabbrica = new FabbricaDiProva(mondo, "pc");
+    const nuovo = async (rif: string) => {
+      mondo.file.set(rif, new FileMemoria({ nome: rif }));
+      return fabbrica.apri({ rif } as Copia);
+    };
+
+    const altro = await nuovo("/e/Altro.morvel");
+    (
+      await Cassaforte.crea(altro, {
+        etichetta: "A",
+        password: PASSWORD_PROVA,
+        dispositivo: "altro123",
+        kdf: KDF_PROVA,
+      })
+    ).chiudi();
+    await expect(g.creaSorella(id, altro, disco("/e/Altro.morvel"))).rejects.toThrow(
+      "In questo luogo c'è già un altro Bunch.",
+    );
+
+    const passi: string[] = [];
+    const r = await g.creaSorella(id, await nuovo("/e/S.morvel"), disco("/e/S.morvel"), (p) =>
+      passi.push(p),
+    );
+    expect(r!.completo).toBe(true);
+    expect(passi).toContain("fine");
+    expect([...(await blocchiDi(mondo, "/e/S.morvel")).keys()].sort()).toEqual(
+      [...(await blocchiDi(mondo, "/d/P.morvel")).keys()].sort(),
+    );
+
+    // The same Bunch reached through a place not yet registered: no creation.
+    mondo.file.set("/f/S.morvel", mondo.file.get("/e/S.morvel")!);
+    await g.creaSorella(
+      id,
+      await fabbrica.apri({ rif: "/f/S.morvel" } as Copia),
+      disco("/f/S.morvel"),
+    );
+    expect(
+      a.registro.voce(id)!.copie.find((c) => c.rif === "/f/S.morvel")!.daCreare,
+    ).toBeUndefined();
+    g.chiudi();
+  });
+
+  it("dissociates a folder converted to a file only once the file is in line", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const fabbrica = new FabbricaDiProva(mondo, "pc");
+    mondo.cartelle.set("/d/C", new LuogoMemoria("C"));
+    await g.creaSorella(id, await fabbrica.apri({ rif: "/d/C" } as Copia), {
+      tipo: "disco",
+      descrizione: "C",
+      rif: "/d/C",
+    });
+    const cartella = a.registro.voce(id)!.copie.find((c) => c.rif === "/d/C")!;
+    await expect(
+      g.convertiInFile(id, cartella.id, new LuogoMemoria("x"), {
+        ...disco("x"),
+        formato: undefined,
+      }),
+    ).rejects.toThrow("Il luogo scelto non è un file.");
+
+    for (const [rif, taglia, dissociata] of [
+      ["/d/F.morvel", true, false],
+      ["/d/G.morvel", false, true],
+    ] as const) {
+      mondo.file.set(rif, new FileMemoria({ nome: rif }));
+      const vero = await fabbrica.apri({ rif } as Copia);
+      // A file that reads but takes no write never ends in line.
+      const luogo: Luogo = taglia
+        ? {
+            tipo: vero.tipo,
+            descrizione: () => vero.descrizione(),
+            elenca: (sotto) => vero.elenca(sotto),
+            leggi: (percorso) => vero.leggi(percorso),
+            scriviSeNonEsiste: () => Promise.reject(new ErroreLuogo("Disco pieno.")),
+          }
+        : vero;
+      const r = await g.convertiInFile(id, cartella.id, luogo, disco(rif));
+      expect(r.dissociata).toBe(dissociata);
+      expect(a.registro.copia(id, cartella.id)!.dissociata).toBe(dissociata);
+    }
+    g.chiudi();
+  });
+
+  it("refuses the replica in use as dead, and synchronises a dead replica brought back", async () => {
+    const { a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const [p, q] = a.registro.voce(id)!.copie;
+    await expect(g.dichiaraMorta(p!.idGlobale!, true)).rejects.toThrow(
+      "È la replica in uso: non può essere morta.",
+    );
+    await g.dichiaraMorta(q!.idGlobale!, true);
+    expect(a.registro.copieAttive(id).map((c) => c.id)).toEqual([p!.id]);
+    await g.salva(null, ...loginDiProva("x"));
+    await g.dichiaraMorta(q!.idGlobale!, false);
+    expect(a.registro.copia(id, q!.id)).toMatchObject({ morta: false, ultimoEsito: "allineata" });
+    g.chiudi();
+    await expect(g.dichiaraMorta(q!.idGlobale!, true)).rejects.toThrow(
+      "Apri il Bunch per dichiarare morta una replica.",
+    );
+  });
+
+  it("gives a copied file a new identity, and removes records without touching places", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const [p, q] = a.registro.voce(id)!.copie;
+    const nuova = await g.nuovaIdentita(id, q!.id);
+    expect(nuova).not.toBe(q!.idGlobale);
+    expect(a.registro.copia(id, q!.id)!.idGlobale).toBe(nuova);
+    const luogo = await new FabbricaDiProva(mondo, "pc").apri(q!);
+    expect(await identitaReplica(luogo, id, false, byteCasuali)).toBe(nuova);
+
+    await expect(g.rimuovi(id, p!.id)).rejects.toThrow(
+      "Non puoi togliere dall'elenco la replica in uso: chiudi prima il Bunch.",
+    );
+    const bytes = new Uint8Array(mondo.file.get("/d/Q.morvel")!.dati!);
+    await g.rimuovi(id, q!.id);
+    expect(a.registro.copia(id, q!.id)).toBeUndefined();
+    expect(mondo.file.get("/d/Q.morvel")!.dati).toEqual(bytes);
+    g.chiudi();
   });
 });

@@ -10,6 +10,7 @@
 //   gestore-tempi.ts        timers, retries and the exit
 //   gestore-allineamento.ts the full synchronisation of one Bunch
 //   gestore-apertura.ts     opening, closing and moving to another replica
+//   gestore-repliche.ts     creating and adding Bunches, a replica's life
 //   gestore-cancellazione.ts deleting a Bunch, tombstones
 //   gestore-password.ts     the change of password, the recovery code
 //   gestore.ts              changes and spreading them to every replica

@@ -21,7 +21,16 @@ import {
 import { diffondiSuRepliche, testoEsito } from "./sincronia";
 
 export * from "./gestore-tipi";
-export { TESTO_SENZA_BUNCH } from "./gestore-repliche";
+export {
+  TESTO_APRI_PER_CANCELLARE,
+  TESTO_CANCELLA_IN_USO,
+  TESTO_CARTELLA_VECCHIA,
+  TESTO_PRIMA_DI_CANCELLARE,
+  TESTO_PRIMA_DI_DISSOCIARE,
+  TESTO_REPLICA_NON_TROVATA,
+  TESTO_SENZA_BUNCH,
+  TESTO_UNICA_REPLICA,
+} from "./gestore-repliche";
 export * from "./gestore-password";
 export * from "./gestore-cancellazione";
 export * from "./trascodifica";
