@@ -181,7 +181,7 @@ describe("command wrapper", () => {
 
 describe("replacing a replica file whole", () => {
   it.each([
-    ["unconditionally", undefined, null, undefined],
+    ["unconditionally", undefined, null, false],
     ["only at the length seen", 42, 42, false],
   ])("%s", async (_caso, vista, inviata, atteso) => {
     canale.invoca.mockResolvedValue(false);
