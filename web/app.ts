@@ -7,8 +7,9 @@ import { GestoreInterfaccia, schermiBunch } from "./ui/bunch";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
+import { schermiVerifica } from "./ui/verifica";
 
 void avvio({
   creaGestore: (registro, fabbrica) => new GestoreInterfaccia(registro, fabbrica),
-  schermi: [schermiBunch, schermiLogin, schermiScambio],
+  schermi: [schermiBunch, schermiLogin, schermiScambio, schermiVerifica],
 });
