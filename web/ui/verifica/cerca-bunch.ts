@@ -99,7 +99,7 @@ async function dialogoTrovati(
     (chiudi) =>
       creaNodo(
         "div",
-        { class: "dialogo verifica" },
+        { class: "dialogo verifica verifica--larga" },
         creaNodo("div", { class: "dialogo__icona" }, creaIcona("manage_search")),
         creaNodo("h2", null, titolo),
         creaNodo(

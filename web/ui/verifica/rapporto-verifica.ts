@@ -43,7 +43,9 @@ export function rigaReplica(es: EsameReplica): { icona: string; dopo: string } {
   let dopo = es.raggiungibile
     ? `${es.dimensione} byte, ${es.blocchi.size} blocchi`
     : "non raggiungibile";
-  if (es.problemi.length > 0) dopo += " · " + es.problemi.join(", ");
+  // Out of reach is said once, not again among the problems.
+  const problemi = es.problemi.filter((p) => p !== "non raggiungibile");
+  if (problemi.length > 0) dopo += " · " + problemi.join(", ");
   if (es.mancanti.length > 0) dopo += ` · mancano ${es.mancanti.length} blocchi`;
   return { icona, dopo };
 }
@@ -93,7 +95,7 @@ export async function rapportoVerifica(
     (chiudi) =>
       creaNodo(
         "div",
-        { class: "dialogo verifica" },
+        { class: "dialogo verifica verifica--larga" },
         creaNodo(
           "div",
           { class: esito.sana ? "dialogo__icona" : "dialogo__icona dialogo__icona--errore" },
@@ -157,9 +159,7 @@ export async function rapportoVerifica(
       ),
     { pieno: true, etichetta },
   );
-  if (scelta === "ripara" && gestoreVerifica(ui.gestore)) {
-    await ripara(ui, ui.gestore, voce, esito, bersagli);
-  }
+  if (scelta === "ripara") await ripara(ui, voce, esito, bersagli);
 }
 
 const discoCopie: DiscoCopie = {
@@ -174,7 +174,6 @@ const discoCopie: DiscoCopie = {
  */
 async function modoCopie(
   ui: Interfaccia,
-  g: GestoreVerifica,
   voce: VoceVista,
   marca: string,
 ): Promise<OpzioniRiparazione | null> {
@@ -189,7 +188,7 @@ async function modoCopie(
     traduci("Dove salvo le copie di prima della riparazione?"),
   );
   if (cartella === null) return null;
-  const rif = (g.registro.voce(voce.id)?.copie ?? []).flatMap((c: CopiaVerifica) =>
+  const rif = (ui.gestore.registro.voce(voce.id)?.copie ?? []).flatMap((c: CopiaVerifica) =>
     typeof c.rif === "string" ? [c.rif] : [],
   );
   if (cartellaConReplica(cartella, rif)) {
@@ -210,7 +209,6 @@ async function modoCopie(
 
 async function ripara(
   ui: Interfaccia,
-  g: GestoreVerifica,
   voce: VoceVista,
   esito: EsitoVerifica,
   bersagli: readonly BersaglioVerifica[],
@@ -219,7 +217,7 @@ async function ripara(
   const suFile = esito.proposte.some(
     (p) => bersagli.find((b) => b.id === p.replica)?.file !== undefined,
   );
-  const opzioni = suFile ? await modoCopie(ui, g, voce, marca) : {};
+  const opzioni = suFile ? await modoCopie(ui, voce, marca) : {};
   if (opzioni === null) return;
   let nuovo: EsitoVerifica;
   try {
@@ -228,7 +226,7 @@ async function ripara(
         passo(traduci("Riscrivo le repliche."));
         const esiti = await riparaVerifica(esito, bersagli, opzioni);
         try {
-          await g.riallinea?.(voce.id);
+          await (ui.gestore as Partial<GestoreVerifica>).riallinea?.(voce.id);
         } catch {
           // The check that follows tells what the synchronisation left.
         }
