@@ -24,6 +24,15 @@ import {
 import { conAvanzamento, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
 import { schermiScambio } from "../../ui/scambio";
+import {
+  esameVerifica,
+  rapportoVerifica,
+  schermiVerifica,
+  type BersaglioVerifica,
+} from "../../ui/verifica";
+import { bloccoConIntestazione, scriviContenitore } from "../../engine/formato";
+import { codificaUtf8, improntaHex, sodioPronto } from "../../engine/cripto";
+import { FileMemoria } from "../../engine/luoghi";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -286,16 +295,77 @@ const ui = new Guscio(gestore, { puoChiedere: false }, [
   schermiBunch,
   schermiLogin,
   schermiScambio,
+  schermiVerifica,
 ]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
 
 let fineLavoro: (() => void) | null = null;
 
+let bersagliVerifica: BersaglioVerifica[] = [];
+
+/**
+ * The check's report over three replicas in memory: one sound, one whose
+ * last write was cut short and that lacks a segment, one out of reach.
+ */
+async function verificaDiProva(): Promise<void> {
+  await sodioPronto();
+  const testata = {
+    nome: "morvel.json",
+    dati: codificaUtf8(
+      JSON.stringify({
+        formato: "morvel/1",
+        id: "A".repeat(22),
+        etichetta: "Casa",
+        creata: "2026-03-04T10:20:00.000Z",
+        kdf: { alg: "argon2id13", ops: 3, mem: 134217728, sale: "c2FsZQ" },
+        chiave: "Y2hpYXZl",
+      }),
+    ),
+  };
+  const segmento = (n: number) => {
+    const dati = codificaUtf8("segmento " + n);
+    return { nome: `seg/00000000${n}.0000.00000000_${improntaHex(dati)}.kz`, dati };
+  };
+  const sano = scriviContenitore([testata, segmento(1), segmento(2)]);
+  const cornice = bloccoConIntestazione(segmento(3));
+  const base = scriviContenitore([testata, segmento(1)]);
+  const tagliato = new Uint8Array(base.length + cornice.length - 5);
+  tagliato.set(base);
+  tagliato.set(cornice.subarray(0, cornice.length - 5), base.length);
+  const bersagli: BersaglioVerifica[] = [
+    {
+      id: "c1",
+      descrizione: "/home/anna/Documenti/Casa.morvel",
+      file: new FileMemoria({ dati: sano }),
+    },
+    {
+      id: "c2",
+      descrizione: "/home/anna/Dropbox/Casa.morvel",
+      file: new FileMemoria({ dati: tagliato }),
+    },
+    { id: "c3", descrizione: "Google Drive · Casa.morvel", errore: "nessuna connessione" },
+  ];
+  bersagliVerifica = bersagli;
+  const voce = { id: "b1", etichetta: "Casa", copie: [] };
+  const esito = await esameVerifica(bersagli);
+  void rapportoVerifica(ui, voce, esito, bersagli);
+}
+
 const banco = {
   dizionario,
   gestore,
   ui,
+  verifica: verificaDiProva,
+  /** The bytes of the check's replica files now, in base 16; null for none. */
+  async fileVerifica(): Promise<Array<string | null>> {
+    return Promise.all(
+      bersagliVerifica.map(async (b) => {
+        const dati = await b.file?.leggi();
+        return dati ? [...dati].map((x) => x.toString(16).padStart(2, "0")).join("") : null;
+      }),
+    );
+  },
   apri(etichetta = "Casa", titolo = "Banca") {
     gestore.registro.voci = [
       { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },

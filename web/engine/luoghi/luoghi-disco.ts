@@ -330,6 +330,13 @@ export async function scegliFileBunch(titolo: string): Promise<string | null> {
   );
 }
 
+/** The native file dialog for any file; the chosen path, or null. */
+export async function scegliFileDisco(titolo: string): Promise<string | null> {
+  return testoOppureNull(
+    await dialogo("plugin:dialog|open", { title: titolo, directory: false, multiple: false }),
+  );
+}
+
 /** Compares paths as the user would: separators and a trailing one do not matter. */
 function stessoPercorso(a: string, b: string): boolean {
   const norma = (p: string) => p.replace(/[\\/]+/g, "/").replace(/\/$/, "");

@@ -776,4 +776,47 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Tieni questa": "Keep this one",
   "Conflitto risolto: tenuta la versione corrente.":
     "Conflict resolved: the current version was kept.",
+  "Bunch chiuso: verificati solo i file. Aprilo con la password per controllare anche decifratura e firme.":
+    "Bunch closed: only the files were checked. Open it with the password to check decryption and signatures too.",
+  "In questa cartella c'è una replica di «{0}»: una copia qui passerebbe per una copia in conflitto. Scegli un'altra cartella.":
+    "This folder holds a replica of “{0}”: a copy here would pass for a conflict copy. Choose another folder.",
+  "Questo Bunch NON è fra i tuoi: forse dimenticato. Puoi aggiungerlo con «Aggiungi una replica esistente».":
+    "This Bunch is NOT among yours: perhaps forgotten. You can add it with “Add an existing replica”.",
+  "Questo Bunch è già fra i tuoi («{0}», {1} repliche).":
+    "This Bunch is already among yours (“{0}”, {1} replicas).",
+  "Cerca i Bunch": "Find Bunches",
+  "Cerca i Bunch…": "Find Bunches…",
+  "Cerco i Bunch in {0}…": "Looking for Bunches in {0}…",
+  "Copia il registro": "Copy the log",
+  "Copie «prima» della riparazione disponibili: {0}.":
+    "Copies from before the repair available: {0}.",
+  "Dove cerco i Bunch?": "Where should I look for Bunches?",
+  "Dove salvo le copie di prima della riparazione?":
+    "Where should I save the copies from before the repair?",
+  "Esamino i file.": "Examining the files.",
+  "Guardo l'inizio di ogni file (la firma di morvel).":
+    "Looking at the start of every file (the morvel signature).",
+  "Il file «{0}» non c'è più.": "The file “{0}” is no longer there.",
+  "Lettura non riuscita: {0}": "Reading failed: {0}",
+  "Nessun Bunch in {0}": "No Bunch in {0}",
+  "Non leggo «{0}»: file troppo grande (oltre 1 GiB).":
+    "Not reading “{0}”: file too large (over 1 GiB).",
+  "Raggiungo le repliche.": "Reaching the replicas.",
+  "Registro della verifica": "Check log",
+  "Registro dettagliato": "Detailed log",
+  "Ricerca non riuscita: {0}": "Search failed: {0}",
+  Ripara: "Repair",
+  "Riparato: «{0}» è in salute.": "Repaired: “{0}” is healthy.",
+  "Riparazione non riuscita: {0}": "Repair failed: {0}",
+  "Riparazione parziale: vedi il registro.": "Partial repair: see the log.",
+  "Riparo «{0}»…": "Repairing “{0}”…",
+  "Riscrivo le repliche.": "Rewriting the replicas.",
+  "Salva il registro": "Save the log",
+  "Verifica e ripara": "Check and repair",
+  "Verifica non riuscita: {0}": "Check failed: {0}",
+  "Verifico «{0}»…": "Checking “{0}”…",
+  "{0} file di morvel in {1}": "{0} morvel files in {1}",
+  "«{0}» è in salute": "“{0}” is healthy",
+  "«{0}»: {1} riparazioni proposte": "“{0}”: {1} repairs proposed",
+  "È un Bunch?": "Is it a Bunch?",
 });

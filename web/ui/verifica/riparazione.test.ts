@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { codificaUtf8, sodioPronto } from "../../engine/cripto";
 import { bloccoConIntestazione, concatena, leggiContenitore } from "../../engine/formato";
-import { FileMemoria, type FileDiReplica } from "../../engine/luoghi";
+import { FileMemoria, LuogoMemoria, type FileDiReplica } from "../../engine/luoghi";
 import { esameVerifica, type BersaglioVerifica } from "./esame-verifica";
 import { riparaVerifica, type CopiaPrima } from "./riparazione";
 import { conCodaTagliata, conCornici, contenitore, segmento, testata } from "./prova-verifica";
@@ -152,5 +152,23 @@ describe("riparaVerifica", () => {
       segmento(2).nome,
     ]);
     expect(altro.dati).toEqual(primaAltro);
+  });
+
+  it("only adds a folder replica's missing files, never overwriting one written meanwhile", async () => {
+    const cartella = new LuogoMemoria("vecchia");
+    await cartella.scriviSeNonEsiste("morvel.json", testata().dati);
+    const bersagli: BersaglioVerifica[] = [
+      bersaglio("a", new FileMemoria({ nome: "a", dati: contenitore(sani()) })),
+      { id: "c", descrizione: "vecchia", cartella },
+    ];
+    const esito = await esameVerifica(bersagli);
+    const altro = codificaUtf8("scritto da un altro dispositivo");
+    await cartella.scriviSeNonEsiste(segmento(1).nome, altro);
+    const esiti = await riparaVerifica(esito, bersagli);
+    expect(esiti.map((e) => [e.replica, e.tipo, e.fatto, e.dettaglio])).toEqual([
+      ["c", "completa", true, "1 file aggiunti"],
+    ]);
+    expect(await cartella.leggi(segmento(1).nome)).toEqual(altro);
+    expect(await cartella.leggi(segmento(2).nome)).toEqual(segmento(2).dati);
   });
 });
