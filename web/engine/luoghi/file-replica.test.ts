@@ -237,6 +237,33 @@ describe("rewrites, tombstones, deletion and export", () => {
     expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
   });
 
+  it("on the disk removes blocks by a replacement compared on length, never an append at 0", async () => {
+    const { file, replica } = replicaCon(
+      testata,
+      { nome: "copia.json", dati: testo("c") },
+      seg("a"),
+    );
+    const lunghezza = file.dati!.length;
+    const accodaVero = file.accoda!;
+    const accoda = vi.fn(accodaVero);
+    let altroScrittore = true;
+    const sostituisci = vi.fn(async (dati: Uint8Array, vista?: number) => {
+      // The first try meets a writer that got in between: the host answers false.
+      if (altroScrittore) {
+        altroScrittore = false;
+        return false;
+      }
+      if (vista !== file.dati!.length) return false;
+      return accodaVero(0, dati, vista);
+    });
+    Object.assign(file, { tipo: "disco", accoda, sostituisciTutto: sostituisci });
+    expect(await replica.riscriviSenza(["copia.json"])).toBe(1);
+    expect(sostituisci).toHaveBeenCalledTimes(2);
+    expect(sostituisci.mock.calls.map((c) => c[1])).toEqual([lunghezza, lunghezza]);
+    expect(accoda).not.toHaveBeenCalled();
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+  });
+
   it("refuses to rewrite while the tail is torn", async () => {
     const file = new FileMemoria({
       dati: concatena([scriviContenitore([testata, seg("a")]), new Uint8Array([0])]),

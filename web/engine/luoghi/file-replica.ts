@@ -342,6 +342,15 @@ export class FileReplica implements Luogo {
         const presenti = [...togli].filter((n) => stato.blocchi.has(n)).length;
         if (presenti === 0) return 0;
         const dati = riscrittura(stato, togli, []);
+        // On the disk the host replaces through a temporary file, comparing
+        // the length as it renames: appending at 0 would cut the file in
+        // place, and a crash halfway would lose the replica.
+        if (this.file.tipo === "disco" && this.file.sostituisciTutto) {
+          const scritto = await this.file.sostituisciTutto(dati, stato.lunghezza);
+          this.rinfresca();
+          if (scritto !== false) return presenti;
+          continue;
+        }
         if (this.file.accoda) {
           const scritto = await this.file.accoda(0, dati, stato.lunghezza);
           this.rinfresca();
