@@ -1,0 +1,78 @@
+// What the browser extension's handler sees of the shell: the open Bunch, the
+// pairing dialog with the four digits, and the notices. The saving of typed
+// credentials comes with the open Bunch's save shared with the phone.
+
+import type { GuscioPonte } from "../../integrations";
+import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
+import { gestoreCompleto, type GestoreVista } from "./contratti";
+
+/** The confirmation of a pairing: true only for "Collega". */
+export async function dialogoAbbinamento(browser: string, codice: string): Promise<boolean> {
+  const titolo = traduci("Collegare l'estensione di {0}?", browser);
+  const scelta = await apriDialogo<boolean>(
+    (chiudi) =>
+      creaNodo(
+        "div",
+        { class: "dialogo", role: "alertdialog" },
+        creaNodo("div", { class: "dialogo__icona" }, creaIcona("extension")),
+        creaNodo("h2", null, titolo),
+        creaNodo(
+          "p",
+          { class: "dialogo__testo" },
+          traduci(
+            "L'estensione di morvel nel browser chiede di collegarsi a questa app. Collega solo se l'hai chiesto tu e se il codice è lo stesso che vedi nell'estensione:",
+          ),
+        ),
+        creaNodo("p", { class: "codice-abbinamento", dataset: { codice: codice } }, codice),
+        creaNodo(
+          "p",
+          { class: "dialogo__testo" },
+          traduci(
+            "Collegata, l'estensione potrà proporre i login dei siti che visiti e riempirli quando li scegli, finché il Bunch è aperto. Si scollega dalle Impostazioni.",
+          ),
+        ),
+        creaNodo(
+          "div",
+          { class: "dialogo__azioni" },
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
+            traduci("Non collegare"),
+          ),
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--pieno", onclick: () => chiudi(true) },
+            traduci("Collega"),
+          ),
+        ),
+      ),
+    { etichetta: titolo },
+  );
+  return scelta === true;
+}
+
+export function guscioPonte(shell: {
+  readonly gestore: GestoreVista;
+  avviso(testo: string): void;
+}): GuscioPonte {
+  return {
+    bunchAperto: () => {
+      const g = shell.gestore;
+      if (!gestoreCompleto(g) || g.aperta === null) return null;
+      const aperta = g.aperta;
+      const voce = g.registro.cassaforti().find((v) => v.id === aperta.id);
+      return {
+        etichetta: voce?.etichetta ?? "",
+        login: () =>
+          aperta.elenco().map((v) => ({
+            rec: v.rec,
+            testata: v.testata,
+            corpo: () => aperta.corpo(v.rec),
+          })),
+      };
+    },
+    confermaAbbinamento: dialogoAbbinamento,
+    avviso: (testo, valore) => shell.avviso(traduci(testo, valore)),
+    salvaCredenziali: null,
+  };
+}
