@@ -84,3 +84,4 @@ export const costruttoreDrive: CostruttoreDrive = {
     new FileDrive(clienteDrive(), id, etichetta, puoChiedere, account),
 };
 export * from "./ponte-browser";
+export * from "./salva-credenziali";

@@ -1,8 +1,8 @@
 // What the browser extension's handler sees of the shell: the open Bunch, the
-// pairing dialog with the four digits, and the notices. The saving of typed
-// credentials comes with the open Bunch's save shared with the phone.
+// pairing dialog with the four digits, the notices, and the save of typed
+// credentials into the open Bunch.
 
-import type { GuscioPonte } from "../../integrations";
+import { salvaCredenziali, type GuscioPonte } from "../../integrations";
 import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
 import { gestoreCompleto, type GestoreVista } from "./contratti";
 
@@ -53,7 +53,8 @@ export async function dialogoAbbinamento(browser: string, codice: string): Promi
 
 export function guscioPonte(shell: {
   readonly gestore: GestoreVista;
-  avviso(testo: string): void;
+  avviso(testo: string, azione?: { testo: string; fai: () => void }, durata?: number): void;
+  ridisegna(): void;
 }): GuscioPonte {
   return {
     bunchAperto: () => {
@@ -73,6 +74,35 @@ export function guscioPonte(shell: {
     },
     confermaAbbinamento: dialogoAbbinamento,
     avviso: (testo, valore) => shell.avviso(traduci(testo, valore)),
-    salvaCredenziali: null,
+    salvaCredenziali: (url, utente, password, confronto, origine) => {
+      const g = shell.gestore;
+      if (!gestoreCompleto(g) || g.aperta === null) return Promise.resolve({ errore: "bloccato" });
+      const aperta = g.aperta;
+      return salvaCredenziali(
+        {
+          elenco: () => aperta.elenco(),
+          corpo: (rec) => aperta.corpo(rec),
+          salva: (rec, testata, corpo) => g.salva(rec, testata, corpo),
+        },
+        confronto,
+        url,
+        utente,
+        password,
+        origine,
+        (testo, nome, rec) => {
+          shell.avviso(
+            traduci(testo, nome),
+            {
+              testo: traduci("Apri"),
+              fai: () => {
+                location.hash = "#/login/" + encodeURIComponent(rec);
+              },
+            },
+            10_000,
+          );
+          shell.ridisegna();
+        },
+      );
+    },
   };
 }

@@ -618,4 +618,10 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Estensione del browser": "Browser extension",
   "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi (§4.19). «Collega i browser» installa il collegamento tra browser e app.":
     "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones (§4.19). “Connect the browsers” installs the connection between browser and app.",
+  "Password di «{0}» aggiornata dal browser (la vecchia resta fra gli obsoleti).":
+    "Password of “{0}” updated from the browser (the old one stays among the obsolete ones).",
+  "Password di «{0}» aggiornata da Android (la vecchia resta fra gli obsoleti).":
+    "Password of “{0}” updated from Android (the old one stays among the obsolete ones).",
+  "Login «{0}» salvato dal browser.": "Login “{0}” saved from the browser.",
+  "Login «{0}» salvato da Android.": "Login “{0}” saved from Android.",
 });
