@@ -99,6 +99,13 @@ describe("saving typed credentials", () => {
     expect(avvisi).toEqual([["Login «{0}» salvato da Android.", "banca.it", "r2"]]);
   });
 
+  it("keeps an app's address as it is", async () => {
+    const { b, avviso } = bunch();
+    const confronto = { tipo: "nuovo", host: "com.banca.app" } as const;
+    await salvaCredenziali(b, confronto, "android://com.banca.app", "u", "p", "android", avviso);
+    expect(b.login.get("r2")!.testata.attr.urlAccesso.v).toBe("android://com.banca.app");
+  });
+
   it("refuses a read-only login and turns a failed save into its message", async () => {
     const sola = bunch(false);
     const confronto = confrontaCredenziali(sola.pigri(), URL_PAGINA, "anna", "nuova");

@@ -41,12 +41,13 @@ const testi = {
   },
 } as const;
 
-/** The origin of a page address: scheme, host and port. */
+/** The origin of a page address (scheme, host and port); an app's address ("android://…") as it is. */
 function origineDi(url: string): string {
   try {
-    return new URL(url).origin;
+    const origine = new URL(url).origin;
+    return origine === "null" ? url : origine;
   } catch {
-    return "";
+    return url;
   }
 }
 

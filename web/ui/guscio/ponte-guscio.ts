@@ -2,7 +2,8 @@
 // pairing dialog with the four digits, the notices, and the save of typed
 // credentials into the open Bunch.
 
-import { salvaCredenziali, type GuscioPonte } from "../../integrations";
+import { salvaCredenziali, type GuscioPonte, type OrigineCredenziali } from "../../integrations";
+import type { Confronto } from "../../engine/verifiche";
 import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
 import { gestoreCompleto, type GestoreVista } from "./contratti";
 
@@ -51,11 +52,56 @@ export async function dialogoAbbinamento(browser: string, codice: string): Promi
   return scelta === true;
 }
 
-export function guscioPonte(shell: {
+/** What the save and the handler need of the shell. */
+export interface ShellPonte {
   readonly gestore: GestoreVista;
   avviso(testo: string, azione?: { testo: string; fai: () => void }, durata?: number): void;
   ridisegna(): void;
-}): GuscioPonte {
+}
+
+/**
+ * Saves typed or captured credentials into the open Bunch with the manager's
+ * own save, then shows the notice with "Apri" for 10 seconds and redraws.
+ */
+export function salvaNelBunchAperto(
+  shell: ShellPonte,
+  confronto: Exclude<Confronto, { tipo: "uguale" }>,
+  url: string,
+  utente: string,
+  password: string,
+  origine: OrigineCredenziali,
+): Promise<Record<string, unknown>> {
+  const g = shell.gestore;
+  if (!gestoreCompleto(g) || g.aperta === null) return Promise.resolve({ errore: "bloccato" });
+  const aperta = g.aperta;
+  return salvaCredenziali(
+    {
+      elenco: () => aperta.elenco(),
+      corpo: (rec) => aperta.corpo(rec),
+      salva: (rec, testata, corpo) => g.salva(rec, testata, corpo),
+    },
+    confronto,
+    url,
+    utente,
+    password,
+    origine,
+    (testo, nome, rec) => {
+      shell.avviso(
+        traduci(testo, nome),
+        {
+          testo: traduci("Apri"),
+          fai: () => {
+            location.hash = "#/login/" + encodeURIComponent(rec);
+          },
+        },
+        10_000,
+      );
+      shell.ridisegna();
+    },
+  );
+}
+
+export function guscioPonte(shell: ShellPonte): GuscioPonte {
   return {
     bunchAperto: () => {
       const g = shell.gestore;
@@ -74,35 +120,7 @@ export function guscioPonte(shell: {
     },
     confermaAbbinamento: dialogoAbbinamento,
     avviso: (testo, valore) => shell.avviso(traduci(testo, valore)),
-    salvaCredenziali: (url, utente, password, confronto, origine) => {
-      const g = shell.gestore;
-      if (!gestoreCompleto(g) || g.aperta === null) return Promise.resolve({ errore: "bloccato" });
-      const aperta = g.aperta;
-      return salvaCredenziali(
-        {
-          elenco: () => aperta.elenco(),
-          corpo: (rec) => aperta.corpo(rec),
-          salva: (rec, testata, corpo) => g.salva(rec, testata, corpo),
-        },
-        confronto,
-        url,
-        utente,
-        password,
-        origine,
-        (testo, nome, rec) => {
-          shell.avviso(
-            traduci(testo, nome),
-            {
-              testo: traduci("Apri"),
-              fai: () => {
-                location.hash = "#/login/" + encodeURIComponent(rec);
-              },
-            },
-            10_000,
-          );
-          shell.ridisegna();
-        },
-      );
-    },
+    salvaCredenziali: (url, utente, password, confronto, origine) =>
+      salvaNelBunchAperto(shell, confronto, url, utente, password, origine),
   };
 }
