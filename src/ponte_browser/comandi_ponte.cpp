@@ -1,6 +1,8 @@
 // Browser bridge commands.
 
 #include "comando/corpi.hpp"
+#include "manifesto_ponte.hpp"
+#include "piattaforma/eseguibile.hpp"
 #include "richieste_ponte.hpp"
 
 namespace morvel {
@@ -13,16 +15,22 @@ Risposta corpo_browser_risposta(const Argomenti &a, ContestoComando &) {
   return nlohmann::json(nullptr);
 }
 
-Risposta corpo_browser_collega(const Argomenti &a, ContestoComando &) {
-  return non_ancora_disponibile(a);
+Risposta corpo_browser_collega(const Argomenti &, ContestoComando &) {
+  auto eseguibile = percorso_eseguibile();
+  if (eseguibile.index() == 1)
+    return Rifiuto{"Percorso dell'app non trovato: " + std::get<1>(eseguibile)};
+  auto esito = collega_browser(cartelle_utente_ambiente(), std::get<0>(eseguibile));
+  if (esito.index() == 1) return Rifiuto{std::get<1>(esito)};
+  return nlohmann::json(std::get<0>(esito));
 }
 
-Risposta corpo_browser_collegati(const Argomenti &a, ContestoComando &) {
-  return non_ancora_disponibile(a);
+Risposta corpo_browser_collegati(const Argomenti &, ContestoComando &) {
+  return nlohmann::json(browser_collegati(cartelle_utente_ambiente()));
 }
 
-Risposta corpo_browser_scollega(const Argomenti &a, ContestoComando &) {
-  return non_ancora_disponibile(a);
+Risposta corpo_browser_scollega(const Argomenti &, ContestoComando &) {
+  scollega_browser(cartelle_utente_ambiente());
+  return nlohmann::json(nullptr);
 }
 
 } // namespace morvel

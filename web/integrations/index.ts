@@ -83,3 +83,5 @@ export const costruttoreDrive: CostruttoreDrive = {
   file: (id, etichetta, puoChiedere, account) =>
     new FileDrive(clienteDrive(), id, etichetta, puoChiedere, account),
 };
+export * from "./ponte-browser";
+export * from "./salva-credenziali";

@@ -7,7 +7,12 @@
 // argument.
 
 import { inApp } from "../../engine/luoghi";
-import { aggiornaAutofill, importaDaAutofill, prorogaAutofill } from "../../integrations";
+import {
+  aggiornaAutofill,
+  ascoltaBrowser,
+  importaDaAutofill,
+  prorogaAutofill,
+} from "../../integrations";
 import { ancoreDi, disegnaManuale, idDi, manualeDi, trovaAncora } from "../help";
 import {
   apriDialogo,
@@ -44,6 +49,7 @@ import {
 } from "./rotte";
 import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { guscioTelefono } from "./telefono-guscio";
+import { guscioPonte } from "./ponte-guscio";
 import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
@@ -167,6 +173,8 @@ export class Guscio implements Interfaccia {
       if (!this.gestore.puoUscire || this.guardia?.() === true) e.preventDefault();
     });
     if (inApp()) suRichiestaChiusura(() => void this.richiestaChiusura());
+    // The browser extension's requests; only the desktop application gets them.
+    ascoltaBrowser(guscioPonte(this));
     void this.suCambioRotta();
     if (this.gestore.registro.inAttesa() > 0) this.gestore.programmaRiprova();
   }

@@ -1,16 +1,14 @@
 // What the phone edition's autofill glue sees of the shell: the open Bunch's
-// logins and the auto-lock time. Captured credentials are saved once the
-// save shared with the browser bridge exists; until then none is imported.
+// logins, the auto-lock time, and the save shared with the browser bridge.
 
+import { confrontaCredenzialiHost, hostAccesso } from "../../engine/verifiche";
 import type { GuscioTelefono } from "../../integrations";
-import { gestoreCompleto, type GestoreVista } from "./contratti";
+import { gestoreCompleto } from "./contratti";
 import type { Impostazioni } from "./impostazioni";
+import { salvaNelBunchAperto, type ShellPonte } from "./ponte-guscio";
 
-export function guscioTelefono(shell: {
-  readonly gestore: GestoreVista;
-  readonly imp: Impostazioni;
-}): GuscioTelefono {
-  return {
+export function guscioTelefono(shell: ShellPonte & { readonly imp: Impostazioni }): GuscioTelefono {
+  const guscio: GuscioTelefono = {
     bunchAperto: () => {
       const g = shell.gestore;
       if (!gestoreCompleto(g) || g.aperta === null) return null;
@@ -26,6 +24,14 @@ export function guscioTelefono(shell: {
       };
     },
     bloccoMinuti: () => shell.imp.bloccoMinuti,
-    salvaCredenziali: null,
+    salvaCredenziali: (url, utente, password, origine) => {
+      const aperto = guscio.bunchAperto();
+      const host = hostAccesso(url);
+      if (aperto === null || host === undefined) return Promise.resolve(null);
+      const confronto = confrontaCredenzialiHost(aperto.login(), host, utente, password);
+      if (confronto === undefined || confronto.tipo === "uguale") return Promise.resolve(null);
+      return salvaNelBunchAperto(shell, confronto, url, utente, password, origine);
+    },
   };
+  return guscio;
 }

@@ -14,6 +14,7 @@ import {
 import { creaIcona, creaNodo, impostaLingua, traduci, type Figlio } from "../kit";
 import { salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { Interfaccia } from "./interfaccia";
+import { schedaBrowser } from "./scheda-browser";
 
 type Chiave = keyof Impostazioni;
 
@@ -234,6 +235,7 @@ export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
       "violazioni",
       [no(traduci("Spento")), { valore: true, testo: traduci("Acceso"), icona: "travel_explore" }],
     ),
+    schedaBrowser(ui, riga),
     rigaScelte(
       ui,
       traduci("Svuota gli appunti"),

@@ -819,4 +819,32 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "«{0}» è in salute": "“{0}” is healthy",
   "«{0}»: {1} riparazioni proposte": "“{0}”: {1} repairs proposed",
   "È un Bunch?": "Is it a Bunch?",
+  "Collegare l'estensione di {0}?": "Connect the {0} extension?",
+  "L'estensione di morvel nel browser chiede di collegarsi a questa app. Collega solo se l'hai chiesto tu e se il codice è lo stesso che vedi nell'estensione:":
+    "The morvel extension in the browser asks to connect to this app. Connect only if you asked for it and the code is the same one you see in the extension:",
+  "Collegata, l'estensione potrà proporre i login dei siti che visiti e riempirli quando li scegli, finché il Bunch è aperto. Si scollega dalle Impostazioni.":
+    "Once connected, the extension can offer the logins of the sites you visit and fill them when you choose them, while the Bunch is open. Disconnect it in Settings.",
+  "Non collegare": "Don't connect",
+  Collega: "Connect",
+  "Estensione di {0} collegata.": "{0} extension connected.",
+  "Estensione di {0} scollegata.": "{0} extension disconnected.",
+  Scollega: "Disconnect",
+  "Collegamento installato in: {0}.": "Connection installed in: {0}.",
+  "Collegamento non ancora installato.": "Connection not installed yet.",
+  "Collegamento installato in: {0}. Ora installa l'estensione (manuale §4.19).":
+    "Connection installed in: {0}. Now install the extension (manual §4.19).",
+  "Nessun browser compatibile trovato (Chrome, Chromium, Edge, Brave).":
+    "No compatible browser found (Chrome, Chromium, Edge, Brave).",
+  "Collega i browser": "Connect the browsers",
+  "Scollega tutto": "Disconnect all",
+  "Browser scollegati.": "Browsers disconnected.",
+  "Estensione del browser": "Browser extension",
+  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi (§4.19). «Collega i browser» installa il collegamento tra browser e app.":
+    "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones (§4.19). “Connect the browsers” installs the connection between browser and app.",
+  "Password di «{0}» aggiornata dal browser (la vecchia resta fra gli obsoleti).":
+    "Password of “{0}” updated from the browser (the old one stays among the obsolete ones).",
+  "Password di «{0}» aggiornata da Android (la vecchia resta fra gli obsoleti).":
+    "Password of “{0}” updated from Android (the old one stays among the obsolete ones).",
+  "Login «{0}» salvato dal browser.": "Login “{0}” saved from the browser.",
+  "Login «{0}» salvato da Android.": "Login “{0}” saved from Android.",
 });
