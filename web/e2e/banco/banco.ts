@@ -53,7 +53,7 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   fase: Fase = "ferma";
   lavoriInCorso = 0;
   sincronizzazioneProgrammata: number | null = null;
-  sincronizzazione = null;
+  sincronizzazione: unknown = null;
   prossimaOrigine: "automatica" | "utente" = "automatica";
   chiusure = 0;
   fermate = 0;
@@ -428,6 +428,17 @@ const banco = {
       },
     });
     Object.assign(gestore, { copiaAttuale: r.voci[0]!.copie[0] });
+    gestore.avvisa();
+  },
+  /** Sets the manager's sync record (times relative to now when `fa` is given) and tells the shell. */
+  sincronia(record: Record<string, unknown> | null, fa = 0) {
+    const ora = Date.now();
+    const r = record && {
+      ...record,
+      iniziata: ora - fa,
+      ...(record["passo"] === "fine" ? { finita: ora - fa + Number(record["durata"] ?? 0) } : {}),
+    };
+    Object.assign(gestore, { sincronizzazione: r });
     gestore.avvisa();
   },
   /** Gives the manager double an empty open Bunch the login screens can draw. */
