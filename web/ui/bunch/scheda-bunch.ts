@@ -314,7 +314,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
     creaNodo(
       "div",
       { class: "riga-stato" },
-      disegnaChip({ ...chip, testo: chip.testo }),
+      disegnaChip(chip, false, "chip stato"),
       creaNodo(
         "span",
         { class: "chip" },
