@@ -62,7 +62,7 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   fase: Fase = "ferma";
   lavoriInCorso = 0;
   sincronizzazioneProgrammata: number | null = null;
-  sincronizzazione = null;
+  sincronizzazione: unknown = null;
   prossimaOrigine: "automatica" | "utente" = "automatica";
   chiusure = 0;
   fermate = 0;
@@ -391,6 +391,149 @@ const banco = {
       elenco: () => voci.slice(),
       corpo: () => null,
     } as { id: string };
+    gestore.avvisa();
+  },
+  /**
+   * Two Bunches with replicas in every state; the first open, its sister
+   * map naming four devices, one replica reached only through a bridge and
+   * one isolated. The registry double gains the replica actions.
+   */
+  pannelloRepliche() {
+    const ora = Date.now();
+    const fa = (giorni: number) => new Date(ora - giorni * 86_400_000).toISOString();
+    const r = gestore.registro as RegistroDiProva & Record<string, unknown>;
+    const suCopia =
+      (campo: string, valore: unknown) =>
+      (_id: string, idCopia: string): Promise<void> => {
+        for (const v of r.voci) {
+          for (const c of v.copie) if (c.id === idCopia) Object.assign(c, { [campo]: valore });
+        }
+        gestore.avvisa();
+        return Promise.resolve();
+      };
+    Object.assign(r, {
+      rinomina: (id: string, etichetta: string) => {
+        const v = r.voci.find((x) => x.id === id);
+        if (v && etichetta.trim() !== "") Object.assign(v, { etichetta: etichetta.trim() });
+        gestore.avvisa();
+        return Promise.resolve();
+      },
+      impostaPreferita: (id: string, idCopia: string) => {
+        const v = r.voci.find((x) => x.id === id);
+        if (v) Object.assign(v, { copiaPreferita: idCopia });
+        gestore.avvisa();
+        return Promise.resolve();
+      },
+      dissocia: suCopia("dissociata", true),
+      riassocia: suCopia("dissociata", false),
+      impostaOccasionale: (id: string, idCopia: string, si: boolean) =>
+        suCopia("occasionale", si)(id, idCopia),
+    });
+    banco.conLogin();
+    r.voci = [
+      {
+        id: "b1",
+        etichetta: "Casa",
+        ultimaApertura: fa(0),
+        copiaPreferita: "c1",
+        copie: [
+          {
+            id: "c1",
+            tipo: "drive",
+            descrizione: "Google Drive (anna@gmail.com) · casa",
+            formato: "file",
+            idGlobale: "g1",
+            ultimoAllineamento: fa(0),
+          },
+          {
+            id: "c2",
+            tipo: "disco",
+            descrizione: "/Volumes/Chiavetta/morvel/casa.morvel",
+            rif: "/Volumes/Chiavetta/morvel/casa.morvel",
+            formato: "file",
+            idGlobale: "g2",
+            occasionale: true,
+            daAllineare: true,
+            ultimoAllineamento: fa(3),
+            ultimoEsito: "la cartella non si trova",
+          },
+          {
+            id: "c3",
+            tipo: "disco",
+            descrizione: "/home/anna/Documenti/casa.morvel",
+            rif: "/home/anna/Documenti/casa.morvel",
+            formato: "file",
+            idGlobale: "g3",
+            dissociata: true,
+            ultimoAllineamento: fa(20),
+          },
+        ],
+      },
+      {
+        id: "b2",
+        etichetta: "Lavoro <b>grassetto</b>",
+        copie: [
+          {
+            id: "d1",
+            tipo: "browser",
+            descrizione: "Archivio del browser",
+            idGlobale: "h1",
+            ultimoAllineamento: fa(1),
+          },
+        ],
+      },
+    ];
+    const vista = (dispositivo: string, nome: string, giorni: number) => ({
+      dispositivo,
+      nomeDispositivo: nome,
+      quando: fa(giorni),
+      tipo: "drive",
+      descrizione: "",
+    });
+    const sorelle: Record<string, unknown> = {
+      g1: {
+        tipo: "drive",
+        descrizione: "Google Drive (anna@gmail.com) · casa",
+        occasionale: false,
+        viste: [vista("pixel", "Pixel 8", 1), vista("mac", "MacBook di Anna", 9)],
+      },
+      g4: {
+        tipo: "disco",
+        descrizione: "/Users/anna/Dropbox/casa.morvel",
+        occasionale: false,
+        viste: [vista("mac", "MacBook di Anna", 9)],
+      },
+      g5: {
+        tipo: "memoria",
+        descrizione: "Memoria dell'app",
+        occasionale: false,
+        viste: [vista("vecchio", "Telefono vecchio", 30)],
+      },
+    };
+    Object.assign(gestore.aperta!, {
+      // The sister map as the Bunch stores it: one record per sighting.
+      mappa: () => {
+        const voci: Record<string, unknown> = {};
+        for (const [id, s] of Object.entries(sorelle)) {
+          const { viste, ...scheda } = s as { viste: Record<string, unknown>[] };
+          voci["c:" + id] = scheda;
+          for (const v of viste) voci[`v:${id}@${String(v["dispositivo"])}`] = v;
+        }
+        return voci;
+      },
+    });
+    Object.assign(gestore, { copiaAttuale: r.voci[0]!.copie[0] });
+    gestore.avvisa();
+  },
+  /** Sets the manager's sync record (times relative to now when `fa` is given) and tells the shell. */
+  sincronia(record: Record<string, unknown> | null, fa = 0) {
+    const ora = Date.now();
+    const r = record && {
+      ...record,
+      iniziata: ora - fa,
+      ...(record["passo"] === "fine" ? { finita: ora - fa + Number(record["durata"] ?? 0) } : {}),
+    };
+    Object.assign(gestore, { sincronizzazione: r });
     gestore.avvisa();
   },
   /** Gives the manager double an empty open Bunch the login screens can draw. */

@@ -47,7 +47,11 @@ export function contestoScheda(ui: Interfaccia, v: VoceVista): ContestoScheda {
 }
 
 /** One chip drawn; dates in its values become relative or full dates. */
-export function disegnaChip(chip: Chip, dataPiena = false): HTMLElement {
+export function disegnaChip(
+  chip: Chip,
+  dataPiena = false,
+  classe = "chip chip--piccolo",
+): HTMLElement {
   const lingua = linguaAttuale();
   const valori = (chip.valori ?? []).map((x) =>
     typeof x === "string" && !Number.isNaN(Date.parse(x))
@@ -63,7 +67,7 @@ export function disegnaChip(chip: Chip, dataPiena = false): HTMLElement {
   return creaNodo(
     "span",
     {
-      class: `chip chip--piccolo${chip.stile ? ` stato--${chip.stile}` : ""}`,
+      class: `${classe}${chip.stile ? ` stato--${chip.stile}` : ""}`,
       title: chip.titolo ? traduci(chip.titolo) : null,
     },
     chip.icona && creaIcona(chip.icona, "piccola"),

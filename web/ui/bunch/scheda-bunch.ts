@@ -3,7 +3,7 @@
 // Everything is drawn anew from the registry and the manager's cached state
 // on each redraw, so a card never waits on a replica.
 
-import { discoDiPercorso } from "../../engine/luoghi";
+import { discoDiPercorso, inApp, inAppAndroid } from "../../engine/luoghi";
 import { MAPPA_SORELLE, sorelleDaMappa, type Sorella } from "../../engine/registro";
 import { gestoreCompleto, registroRepliche, type Interfaccia, type VoceVista } from "../guscio";
 import {
@@ -56,10 +56,6 @@ export function sorelleDi(ui: Interfaccia, v: VoceVista): Sorella[] {
   }
 }
 
-function inApp(): boolean {
-  return typeof window !== "undefined" && "webkit" in window;
-}
-
 /** The map's input for one Bunch. */
 export function datiMappa(ui: Interfaccia, v: VoceVista): DatiMappa {
   const g = ui.gestore;
@@ -72,12 +68,7 @@ export function datiMappa(ui: Interfaccia, v: VoceVista): DatiMappa {
     aperta,
     dispositivo: g.registro.dispositivo,
     nomeDispositivo: g.registro.nomeDispositivo,
-    generePiattaforma:
-      document.documentElement.dataset["piattaforma"] === "telefono"
-        ? "telefono"
-        : inApp()
-          ? "computer"
-          : "browser",
+    generePiattaforma: inAppAndroid() ? "telefono" : inApp() ? "computer" : "browser",
     ...(aperta && ctx.copiaAttuale ? { copiaInUso: ctx.copiaAttuale } : {}),
     ...(attive.length > 1 && v.copiaPreferita ? { copiaPreferita: v.copiaPreferita } : {}),
   };
@@ -323,7 +314,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
     creaNodo(
       "div",
       { class: "riga-stato" },
-      disegnaChip({ ...chip, testo: chip.testo }),
+      disegnaChip(chip, false, "chip stato"),
       creaNodo(
         "span",
         { class: "chip" },

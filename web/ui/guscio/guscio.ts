@@ -47,6 +47,7 @@ import {
   type Rotta,
   type Vista,
 } from "./rotte";
+import { PannelloSync } from "./pannello-sync";
 import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { guscioTelefono } from "./telefono-guscio";
 import { guscioPonte } from "./ponte-guscio";
@@ -65,6 +66,8 @@ export class Guscio implements Interfaccia {
   rotta: Rotta = { vista: "cassaforti" };
   guardia: (() => boolean) | null = null;
   ultimoMovimento = Date.now();
+  /** The floating synchronisation panel, made at start. */
+  pannelloSync: PannelloSync | null = null;
   uscitaRichiesta = false;
   /** True while a close runs the pending synchronisation before deciding. */
   private chiusuraInCorso = false;
@@ -137,6 +140,11 @@ export class Guscio implements Interfaccia {
     );
     window.addEventListener("hashchange", () => void this.suCambioRotta());
     this.gestore.addEventListener("cambio", () => this.suCambioGestore());
+    this.pannelloSync = new PannelloSync(
+      this.gestore,
+      (hash) => this.vai(hash),
+      (lavoro) => this.conGesto(lavoro),
+    );
     window.addEventListener(
       "scroll",
       () => {
@@ -609,13 +617,8 @@ export class Guscio implements Interfaccia {
 
   dettaglioSincronia(): void {
     const g = this.gestore;
-    if (g.sincronizzazione) {
-      // The synchronisation panel takes this over once it exists.
-      this.avviso(
-        g.fase === "in-corso"
-          ? traduci("Allineamento in corso…")
-          : traduci("Tutte le repliche attive sono allineate."),
-      );
+    if (g.sincronizzazione && this.pannelloSync) {
+      this.pannelloSync.mostra();
       return;
     }
     const n = this.inAttesa();

@@ -11,3 +11,5 @@ export { avvio, type DatiAvvio } from "./avvio";
 export type { CreaGestore } from "./collegamento-motore";
 export { Guscio } from "./guscio";
 export * from "./stato-sincronia";
+export { PannelloSync } from "./pannello-sync";
+export * from "./regole-sync";

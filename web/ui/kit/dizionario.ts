@@ -847,4 +847,60 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Password of “{0}” updated from Android (the old one stays among the obsolete ones).",
   "Login «{0}» salvato dal browser.": "Login “{0}” saved from the browser.",
   "Login «{0}» salvato da Android.": "Login “{0}” saved from Android.",
+  "Cerco le repliche…": "Looking for the replicas…",
+  "Controllo e annoto le repliche…": "Checking and noting the replicas…",
+  "Leggo gli elenchi dei file: {0} di {1} repliche.":
+    "Reading the file lists: {0} of {1} replicas.",
+  "Copio i file mancanti: {0} di {1}.": "Copying the missing files: {0} of {1}.",
+  "Nessun file da copiare.": "No file to copy.",
+  "Finito alle {0}, in meno di un secondo.": "Finished at {0}, in less than a second.",
+  "Finito alle {0}, in {1} s.": "Finished at {0}, in {1} s.",
+  "{0} file copiato.": "{0} file copied.",
+  "{0} file copiati.": "{0} files copied.",
+  "Nessun file da copiare: erano già allineate.": "No file to copy: they were already in sync.",
+  "allineata, {0} file ricevuto": "in sync, {0} file received",
+  "allineata, {0} file ricevuti": "in sync, {0} files received",
+  allineata: "in sync",
+  "non controllata": "not checked",
+  "in attesa…": "waiting…",
+  "Come rimediare: ": "How to fix it: ",
+  "Sincronizzo «{0}»": "Syncing “{0}”",
+  "«{0}»: tutte le repliche sono allineate": "“{0}”: all replicas are in sync",
+  "«{0}»: allineamento parziale": "“{0}”: partial sync",
+  "«{0}»: allineamento non riuscito": "“{0}”: sync failed",
+  Avanzamento: "Progress",
+  "Le modifiche non si perdono: restano nelle repliche raggiunte e arrivano alle altre appena si possono raggiungere.":
+    "No change is lost: they stay in the replicas reached and reach the others as soon as they can be reached.",
+  "Vai alle repliche": "Go to the replicas",
+  "non collegata (disco rimovibile)": "not connected (removable disk)",
+  "collega il disco o la chiavetta e premi «Riprova ora»; altrimenti non serve fare nulla: si allineerà quando torna.":
+    "connect the disk or USB stick and press “Retry now”; otherwise there is nothing to do: it will sync when it is back.",
+  "la cartella non si trova": "the folder cannot be found",
+  "se è su un disco esterno o di rete, collegalo e premi «Riprova ora». Se hai spostato la cartella, togli questa replica dall'elenco (pannello Bunch) e aggiungila dal posto nuovo con «Aggiungi una replica esistente».":
+    "if it is on an external or network disk, connect it and press “Retry now”. If you moved the folder, remove this replica from the list (Bunch panel) and add it from its new place with “Add an existing replica”.",
+  "accesso alla cartella non concesso": "access to the folder not granted",
+  "premi «Riprova ora» e, quando il browser lo chiede, consenti di nuovo l'accesso alla cartella.":
+    "press “Retry now” and, when the browser asks, allow access to the folder again.",
+  "controlla i permessi della cartella (su macOS: Impostazioni di Sistema → Privacy e sicurezza → File e cartelle) e premi «Riprova ora».":
+    "check the folder's permissions (on macOS: System Settings → Privacy & Security → Files and Folders) and press “Retry now”.",
+  "in quella cartella c'è un altro Bunch": "that folder holds another Bunch",
+  "nel pannello Bunch togli questa replica dall'elenco e aggiungi la cartella giusta con «Aggiungi una replica esistente».":
+    "in the Bunch panel remove this replica from the list and add the right folder with “Add an existing replica”.",
+  "stesso Bunch, ma la testata è diversa: non la tocco":
+    "same Bunch, but the header differs: I leave it alone",
+  "apri quella replica da sola per controllarla; se non serve più, dichiarala morta dal pannello Bunch.":
+    "open that replica alone to check it; if it is no longer needed, declare it dead from the Bunch panel.",
+  "alcuni file sono guasti in tutte le repliche raggiunte":
+    "some files are damaged in every replica reached",
+  "collega anche le altre repliche e premi «Riprova ora»: i file sani verranno ripresi da lì. Ciò che si legge già resta intatto.":
+    "connect the other replicas too and press “Retry now”: the sound files will be taken from there. What can already be read stays intact.",
+  "il servizio o la rete non rispondono": "the service or the network does not answer",
+  "controlla la connessione a Internet e premi «Riprova ora». L'app riprova anche da sola.":
+    "check the Internet connection and press “Retry now”. The app also retries by itself.",
+  "il disco è pieno": "the disk is full",
+  "libera spazio su quel disco e premi «Riprova ora».":
+    "free some space on that disk and press “Retry now”.",
+  "problema non riconosciuto": "unrecognised problem",
+  "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
+    "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
 });

@@ -1,0 +1,131 @@
+// The Bunch card and the synchronisation panel on the shell's bench
+// (web/e2e/banco): replica rows and their registry actions, the map, and the
+// panel's showing and hiding.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { avviaBanco } from "../comune/banco.mjs";
+import { avviaChromium } from "../comune/chromium.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await avviaBanco();
+  browser = await avviaChromium();
+});
+after(async () => {
+  await browser?.close();
+  await server?.chiudi();
+});
+
+async function apri() {
+  const contesto = await browser.newContext({
+    locale: "it-IT",
+    viewport: { width: 1280, height: 900 },
+  });
+  const pagina = await contesto.newPage();
+  const errori = [];
+  pagina.on("pageerror", (e) => errori.push(String(e)));
+  await pagina.goto(server.url + "?completo#/cassaforti");
+  await pagina.waitForSelector(".shell main#contenuto > *");
+  await pagina.evaluate(() => window.banco.pannelloRepliche());
+  await pagina.waitForSelector(".card--bunch");
+  return { pagina, errori, chiudi: () => contesto.close() };
+}
+
+const SYNC_PARZIALE = {
+  idBunch: "b1",
+  etichetta: "Casa",
+  passo: "fine",
+  durata: 2300,
+  fatto: 2,
+  totale: 2,
+  origine: "utente",
+  esito: "parziale",
+  copie: [
+    { id: "c1", descrizione: "Drive", tipo: "drive", stato: "allineata", ricevuti: 2 },
+    {
+      id: "c2",
+      descrizione: "Chiavetta",
+      tipo: "disco",
+      occasionale: true,
+      stato: "irraggiungibile",
+      causa: "non-trovata",
+    },
+  ],
+};
+
+describe("the Bunch card", () => {
+  test("shows the replica rows, dissociates one and takes it back with Annulla", async () => {
+    const { pagina, errori, chiudi } = await apri();
+    const casa = pagina.locator('.card--bunch[data-bunch="b1"]');
+    const chiavetta = casa.locator('.riga-replica[data-copia="c2"]');
+    await chiavetta.getByText("non vista da 3 giorni").waitFor();
+    await casa.locator('.riga-replica[data-copia="c1"]').getByText("In uso").waitFor();
+    await casa.getByText("2 repliche conosciute altrove").waitFor();
+
+    await chiavetta
+      .getByRole("button", { name: "Azioni per la replica /Volumes/Chiavetta/morvel/casa.morvel" })
+      .click();
+    await pagina.getByRole("menuitem", { name: "Dissocia (smetti di sincronizzare)" }).click();
+    await pagina.getByRole("button", { name: "Dissocia", exact: true }).click();
+    await chiavetta.getByText("Dissociata").waitFor();
+    await pagina.getByRole("button", { name: "Annulla" }).click();
+    await chiavetta.getByText("non vista da 3 giorni").waitFor();
+    assert.deepEqual(errori, []);
+    await chiudi();
+  });
+
+  test("keeps another device's names as text and opens the map", async () => {
+    const { pagina, chiudi } = await apri();
+    const lavoro = pagina.locator('.card--bunch[data-bunch="b2"]');
+    assert.equal(await lavoro.locator("h3").textContent(), "Lavoro <b>grassetto</b>");
+    assert.equal(await lavoro.locator("b").count(), 0);
+    await pagina
+      .locator('.card--bunch[data-bunch="b1"]')
+      .getByRole("button", { name: "Mappa delle repliche" })
+      .click();
+    const mappa = pagina.locator("dialog").getByRole("img");
+    assert.match(
+      await mappa.getAttribute("aria-label"),
+      /^Mappa delle repliche: 4 dispositivi, 4 repliche in 4 luoghi, 1 ponti\.$/,
+    );
+    const isolata = pagina.locator("dialog .mappa__rep--isolata");
+    assert.equal(await isolata.count(), 1);
+    assert.match(await isolata.locator("title").textContent(), /Isolata: nessun ponte da qui/);
+    await pagina.locator("dialog").getByRole("button", { name: "Chiudi" }).click();
+    await chiudi();
+  });
+});
+
+describe("the synchronisation panel", () => {
+  test("shows a partial sync with its remedy, closes for that sync only", async () => {
+    const { pagina, chiudi } = await apri();
+    const pannello = pagina.locator(".pannello-sync");
+    await pagina.evaluate((r) => window.banco.sincronia(r, 3000), SYNC_PARZIALE);
+    await pannello.getByText("«Casa»: allineamento parziale").waitFor();
+    await pannello.getByText("non collegata (disco rimovibile)", { exact: false }).waitFor();
+    await pannello.getByRole("button", { name: "Riprova ora" }).waitFor();
+    await pannello.getByRole("button", { name: "Chiudi" }).click();
+    assert.equal(await pannello.isHidden(), true);
+    // The same sync again stays closed; the shell's sync button shows it anyway.
+    await pagina.evaluate(() => window.banco.gestore.avvisa());
+    assert.equal(await pannello.isHidden(), true);
+    await pagina.evaluate(() => window.banco.ui.dettaglioSincronia());
+    await pannello.getByText("«Casa»: allineamento parziale").waitFor();
+    await chiudi();
+  });
+
+  test("an automatic sync shows only once it has run 350 ms, and goes when it ends well", async () => {
+    const { pagina, chiudi } = await apri();
+    const pannello = pagina.locator(".pannello-sync");
+    const inCorso = { ...SYNC_PARZIALE, passo: "elenchi", origine: "automatica", esito: undefined };
+    await pagina.evaluate((r) => window.banco.sincronia(r, 0), inCorso);
+    assert.equal(await pannello.isHidden(), true);
+    await pannello.getByText("Sincronizzo «Casa»").waitFor();
+    const fine = { ...SYNC_PARZIALE, origine: "automatica", esito: "ok" };
+    await pagina.evaluate((r) => window.banco.sincronia(r, 500), fine);
+    assert.equal(await pannello.isHidden(), true);
+    await chiudi();
+  });
+});

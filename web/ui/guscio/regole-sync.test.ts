@@ -1,0 +1,160 @@
+import { describe, expect, it } from "vitest";
+import {
+  avanzamentoSync,
+  causaERimedio,
+  visibile,
+  type RecordSync,
+  type StatoPannello,
+} from "./regole-sync";
+
+const T0 = 1_000_000;
+const rec = (altro: Partial<RecordSync> = {}): RecordSync => ({
+  idBunch: "b",
+  etichetta: "Casa",
+  iniziata: T0,
+  passo: "cerco",
+  fatto: 0,
+  totale: 0,
+  origine: "automatica",
+  copie: [{ id: "c1", descrizione: "x", tipo: "disco", stato: "attesa" }],
+  ...altro,
+});
+const fine = (esito: RecordSync["esito"], durata: number, altro: Partial<RecordSync> = {}) =>
+  rec({ passo: "fine", esito, finita: T0 + durata, ...altro });
+const stato = (altro: Partial<StatoPannello> = {}): StatoPannello => ({
+  forzato: false,
+  chiusoPer: 0,
+  ultimaFirmaAuto: "",
+  mostrato: false,
+  ...altro,
+});
+const guasta = [{ id: "c1", descrizione: "x", tipo: "disco", stato: "irraggiungibile" as const }];
+
+describe("visibile", () => {
+  it.each([
+    [
+      "forced, even a closed sync",
+      stato({ forzato: true, chiusoPer: T0 }),
+      rec(),
+      T0,
+      true,
+      undefined,
+    ],
+    [
+      "closed by the user",
+      stato({ chiusoPer: T0 }),
+      rec({ origine: "utente" }),
+      T0 + 5,
+      false,
+      undefined,
+    ],
+    ["a user sync from its start", stato(), rec({ origine: "utente" }), T0, true, undefined],
+    ["automatic, at 200 ms", stato(), rec(), T0 + 200, false, 150],
+    ["automatic, at 350 ms", stato(), rec(), T0 + 350, true, undefined],
+    [
+      "user ok, 5.9 s after its end",
+      stato(),
+      fine("ok", 100, { origine: "utente" }),
+      T0 + 6099,
+      true,
+      undefined,
+    ],
+    [
+      "user ok, 6 s after its end",
+      stato(),
+      fine("ok", 100, { origine: "utente" }),
+      T0 + 6100,
+      false,
+      undefined,
+    ],
+    [
+      "user partial, long after",
+      stato(),
+      fine("parziale", 100, { origine: "utente" }),
+      T0 + 60_000,
+      true,
+      undefined,
+    ],
+    ["automatic ok", stato({ mostrato: true }), fine("ok", 2000), T0 + 2000, false, undefined],
+  ])("%s", (_, s, r, ora, mostra, ridisegnaTra) => {
+    const d = visibile(s, r, ora);
+    expect(d.mostra).toBe(mostra);
+    expect(d.ridisegnaTra).toBe(ridisegnaTra);
+  });
+
+  it("shows a new automatic failure once, and keeps a repeated one as it was", () => {
+    const primo = visibile(stato(), fine("parziale", 2000, { copie: guasta }), T0 + 2000);
+    expect(primo.mostra).toBe(true);
+    // A second automatic sync, ended within 350 ms with the same outcome, while hidden.
+    const secondo = fine("parziale", 200, {
+      iniziata: T0 + 9000,
+      finita: T0 + 9200,
+      copie: guasta,
+    });
+    expect(
+      visibile(stato({ ultimaFirmaAuto: primo.firma!, mostrato: false }), secondo, T0 + 9200)
+        .mostra,
+    ).toBe(false);
+    expect(
+      visibile(stato({ ultimaFirmaAuto: primo.firma!, mostrato: true }), secondo, T0 + 9200).mostra,
+    ).toBe(true);
+    // Another outcome shows again.
+    const altro = fine("errore", 200, { iniziata: T0 + 9000, copie: guasta });
+    expect(visibile(stato({ ultimaFirmaAuto: primo.firma! }), altro, T0 + 9200).mostra).toBe(true);
+  });
+
+  it("holds a close only for the closed sync", () => {
+    const s = stato({ chiusoPer: T0 });
+    expect(visibile(s, rec({ origine: "utente", iniziata: T0 + 1 }), T0 + 1).mostra).toBe(true);
+  });
+});
+
+describe("avanzamentoSync", () => {
+  it.each([
+    [
+      "listing 3 replicas, 2 done",
+      rec({ passo: "elenchi", fatto: 2, totale: 3 }),
+      { fatto: 2, totale: 9 },
+    ],
+    [
+      "copying 40 files, 10 done",
+      rec({ passo: "copio", fatto: 10, totale: 40 }),
+      { fatto: 10, totale: 40 },
+    ],
+    ["copying nothing", rec({ passo: "copio", fatto: 0, totale: 0 }), null],
+    ["looking for replicas", rec({ passo: "cerco" }), null],
+    ["checking", rec({ passo: "controllo", fatto: 3, totale: 3 }), null],
+    ["finished", fine("errore", 10), { fatto: 1, totale: 1 }],
+  ])("%s", (_, r, atteso) => {
+    expect(avanzamentoSync(r)).toEqual(atteso);
+  });
+});
+
+describe("causaERimedio", () => {
+  it.each([
+    [
+      { causa: "non-trovata" as const, occasionale: true },
+      "non collegata (disco rimovibile)",
+      "collega il disco",
+    ],
+    [{ causa: "non-trovata" as const }, "la cartella non si trova", "se è su un disco esterno"],
+    [
+      { causa: "permesso" as const, tipo: "cartella" },
+      "accesso alla cartella non concesso",
+      "quando il browser lo chiede",
+    ],
+    [{ causa: "permesso" as const }, "accesso alla cartella non concesso", "su macOS"],
+    [{}, "problema non riconosciuto", "premi «Riprova ora»; se il problema resta"],
+  ])("%o", (altro, testo, rimedio) => {
+    const c = {
+      id: "c",
+      descrizione: "x",
+      tipo: "disco",
+      stato: "irraggiungibile" as const,
+      ...altro,
+    };
+    const r = causaERimedio(c);
+    expect(r.testo).toBe(testo);
+    expect(r.rimedio).toContain(rimedio);
+  });
+});
