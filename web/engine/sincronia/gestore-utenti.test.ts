@@ -49,9 +49,14 @@ describe("users through the manager", () => {
     }
     // Anna's device prefers the replica the founder did not write through.
     const r1 = telefono.registro.voce(id)!.copie.find((c) => c.rif === "r1")!;
+    const chieste: string[] = [];
     const anna = (await telefono.gestore.apri(id, PW_ANNA, r1.id, {
-      confermaFondatore: true,
+      confermaFondatore: (impronta) => {
+        chieste.push(impronta);
+        return true;
+      },
     })) as Cassaforte;
+    expect(chieste).toEqual([aperta.improntaFondatore]);
     expect(anna.io.nome).toBe("Anna");
     expect(anna.corpo(rec)?.elementi[0]?.valore).toBe("segreta");
     await telefono.gestore.attendiDiffusioni();
