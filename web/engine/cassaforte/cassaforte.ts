@@ -256,7 +256,9 @@ export class Cassaforte extends CassaforteUtenti {
     } catch (e) {
       // Not the Bunch password: perhaps an invited user's own, which opens an access block.
       if (!(e instanceof ErroreCassaforte) || e.message !== testoPasswordSbagliata) throw e;
-      const noti = new Set(Object.keys(opzioni.accessiNoti ?? {}));
+      // The manager passes the names; a record of name -> block serves too.
+      const dati = opzioni.accessiNoti ?? {};
+      const noti = new Set(Array.isArray(dati) ? dati.map(String) : Object.keys(dati));
       const candidati = await invitati.sbloccaCandidati(luogo, testata, password, noti, opzioni);
       if (candidati.length === 0) throw e;
       return Cassaforte.apriCandidati(testata, luogo, candidati, dispositivo, opzioni);

@@ -56,6 +56,7 @@ export abstract class AperturaGestore<
     if (opzioni.confermaFondatore !== undefined) {
       opzioniApertura.confermaFondatore = opzioni.confermaFondatore;
     }
+    if (opzioni.tuttiGliAccessi === true) opzioniApertura.tuttiGliAccessi = true;
     const annullata = (): boolean => opzioni.segnale?.aborted === true;
     const note: string[] = [];
     let aperta: C | null = null;

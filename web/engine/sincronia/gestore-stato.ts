@@ -13,6 +13,7 @@
 //   gestore-repliche.ts     creating and adding Bunches, a replica's life
 //   gestore-cancellazione.ts deleting a Bunch, tombstones
 //   gestore-password.ts     the change of password, the recovery code
+//   gestore-utenti.ts       the users, carried to every replica
 //   gestore.ts              changes and spreading them to every replica
 //
 // Everything runs on the page's one event loop; concurrency comes from the

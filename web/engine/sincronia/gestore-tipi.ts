@@ -48,13 +48,17 @@ export interface CassaforteGestita {
   rifiutaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
 }
 
+/** The founder's confirmation: given, or asked with the fingerprint. */
+export type ConfermaFondatoreGestore = boolean | ((impronta: string) => boolean | Promise<boolean>);
+
 /** What an opening is told from the registry. */
 export interface OpzioniApertura {
   radiceAttesa?: string;
   accessiNoti?: string[];
   pretendiRadice?: boolean;
-  confermaFondatore?: boolean;
+  confermaFondatore?: ConfermaFondatoreGestore;
   conUtenti?: boolean;
+  tuttiGliAccessi?: boolean;
   confermaAltriRecuperi?: ConfermaAltriRecuperi;
 }
 
@@ -114,7 +118,10 @@ export interface OpzioniApri {
   recupero?: string;
   /** Asked, with an estimate of the time, before trying unlikely recovery blocks. */
   confermaAltriRecuperi?: ConfermaAltriRecuperi;
-  confermaFondatore?: boolean;
+  /** Asked with the founder's fingerprint at an invited user's first opening here. */
+  confermaFondatore?: ConfermaFondatoreGestore;
+  /** Tries every group of access blocks, not only the likeliest ones. */
+  tuttiGliAccessi?: boolean;
   sottofondo?: boolean;
   dopo?: () => void;
   /**

@@ -6,13 +6,13 @@
 //
 // This file holds the changes and their spreading; the class builds on the
 // chain described in gestore-stato.ts (state, lifecycle seams, timers,
-// synchronisation, opening), and callers see one class.
+// synchronisation, opening, users), and callers see one class.
 
 import { ErroreCassaforte } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento } from "../luoghi";
-import { PasswordGestore } from "./gestore-password";
+import { UtentiGestore } from "./gestore-utenti";
 import {
   TESTO_NESSUN_APERTO,
   TESTO_SENZA_TRASFERIMENTO,
@@ -32,6 +32,7 @@ export {
   TESTO_UNICA_REPLICA,
 } from "./gestore-repliche";
 export * from "./gestore-password";
+export type { PermessiUtente } from "./gestore-utenti";
 export * from "./gestore-cancellazione";
 export * from "./trascodifica";
 
@@ -43,7 +44,7 @@ interface Importatrice {
   ): Promise<{ esito: unknown; segmento?: Blocco }>;
 }
 
-export class Gestore<C extends CassaforteGestita = Cassaforte> extends PasswordGestore<C> {
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends UtentiGestore<C> {
   /** Saves one login version and spreads it; answers the record id. */
   async salva(
     rec: string | null,

@@ -2,7 +2,7 @@
 // the new-Bunch form followed by the place choice, and the adding of a
 // replica that already exists somewhere.
 
-import { ErroreCassaforte } from "../../engine/base";
+import { ErroreAltriAccessi, ErroreCassaforte } from "../../engine/base";
 import { improntaBunch, robustezza } from "../../engine/cripto";
 import {
   bunchConImpronta,
@@ -17,6 +17,7 @@ import {
   apriDialogo,
   avvisoPassword,
   campo,
+  chiediConferma,
   conAvanzamento,
   creaIcona,
   creaNodo,
@@ -118,6 +119,14 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   );
   let daImpronta = false;
   let digitata: string | null = null;
+  // Past the likeliest groups of access blocks the engine stops and says how
+  // many are left: trying them all is the user's choice, as it takes time.
+  let tuttiGliAccessi = false;
+  const pulsanteTutti = creaNodo(
+    "button",
+    { type: "button", class: "btn btn--tonale", hidden: true },
+    traduci("Prova tutti"),
+  );
   // "Annulla" while the password is checked abandons the opening: the
   // manager wipes the derived key and opens nothing.
   const annulla = new AbortController();
@@ -148,6 +157,8 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
               sottofondo: true,
+              confermaFondatore: confermaFondatore,
+              tuttiGliAccessi,
               segnale: annulla.signal,
               dopo: () => avvisiDopoApertura(ui),
             }),
@@ -160,6 +171,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           segnaErrore(gruppo, true);
           aiuto.textContent =
             e instanceof ErroreCassaforte ? e.message : traduci("Errore: {0}", messaggio(e));
+          pulsanteTutti.hidden = !(e instanceof ErroreAltriAccessi);
           if (daImpronta && impronta) {
             daImpronta = false;
             input.value = "";
@@ -174,6 +186,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           input.focus();
         }
       };
+      pulsanteTutti.addEventListener("click", () => {
+        tuttiGliAccessi = true;
+        pulsanteTutti.hidden = true;
+        void invia();
+      });
       input.addEventListener("keyup", (e) => {
         const attivo = e.getModifierState?.("CapsLock") === true;
         const avviso = traduci("Attenzione: il blocco maiuscole è attivo.");
@@ -217,6 +234,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
         creaNodo("h2", null, titolo),
         rigaImpronta(voce.id),
         gruppo,
+        creaNodo("p", null, pulsanteTutti),
         creaNodo("p", null, pulsanteImpronta),
         avvisoPassword(),
         barra,
@@ -592,4 +610,21 @@ export async function aggiungiReplicaEsistente(ui: Interfaccia): Promise<void> {
   } catch (e) {
     ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
   }
+}
+
+/**
+ * The first opening of a shared Bunch on this device: the user compares the
+ * founder's fingerprint, read aloud by who invited them, with this one.
+ */
+export function confermaFondatore(impronta: string): Promise<boolean> {
+  return chiediConferma(
+    traduci("Primo ingresso: controlla il fondatore"),
+    traduci(
+      "Chiedi a chi ti ha invitato di leggerti a voce l'impronta del fondatore (la vede fra gli utenti del Bunch). Deve essere IDENTICA a questa: {0}. Se è diversa non aprire: qualcuno potrebbe aver sostituito il tuo accesso.",
+      impronta,
+    ),
+    traduci("È identica: apri"),
+    false,
+    "fingerprint",
+  );
 }

@@ -170,7 +170,10 @@ export interface OpzioniApriVista {
   /** Aborted when the user cancels while the password is being checked. */
   segnale?: AbortSignal;
   dopo?: () => void;
-  confermaFondatore?: boolean;
+  /** Asked with the founder's fingerprint at an invited user's first opening here. */
+  confermaFondatore?: boolean | ((impronta: string) => boolean | Promise<boolean>);
+  /** Tries every group of access blocks, not only the likeliest ones. */
+  tuttiGliAccessi?: boolean;
 }
 
 /**

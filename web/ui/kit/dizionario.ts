@@ -122,6 +122,11 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Apri: "Open",
   "Usa l'impronta": "Use the fingerprint",
   "Verifico la password…": "Checking the password…",
+  "Prova tutti": "Try them all",
+  "Primo ingresso: controlla il fondatore": "First entry: check the founder",
+  "Chiedi a chi ti ha invitato di leggerti a voce l'impronta del fondatore (la vede fra gli utenti del Bunch). Deve essere IDENTICA a questa: {0}. Se è diversa non aprire: qualcuno potrebbe aver sostituito il tuo accesso.":
+    "Ask who invited you to read you the founder's fingerprint aloud (they see it among the Bunch's users). It must be IDENTICAL to this one: “{0}”. If it differs, do not open: someone may have replaced your access.",
+  "È identica: apri": "It is identical: open",
   "Errore: {0}": "Error: {0}",
   "La password conservata per l'impronta non apre più il Bunch (cambiata altrove?): scrivi quella attuale.":
     "The password kept for the fingerprint no longer opens the Bunch (changed elsewhere?): type the current one.",
