@@ -8,8 +8,9 @@ import { schermiBunch } from "./ui/bunch";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
+import { schermiSicurezza } from "./ui/sicurezza";
 
 void avvio({
   creaGestore: (registro, fabbrica) => new Gestore(registro, fabbrica),
-  schermi: [schermiBunch, schermiLogin, schermiScambio],
+  schermi: [schermiBunch, schermiLogin, schermiScambio, schermiSicurezza],
 });

@@ -776,4 +776,34 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Tieni questa": "Keep this one",
   "Conflitto risolto: tenuta la versione corrente.":
     "Conflict resolved: the current version was kept.",
+  "Chiave di recupero…": "Recovery key…",
+  "Chiave di recupero": "Recovery key",
+  "Chiave di recupero di «{0}»": "Recovery key of “{0}”",
+  "1. Stampa il foglio (o scrivi il codice a mano). 2. Riscrivi qui l'ULTIMO gruppo per confermare che l'hai. 3. Scrivi la password del Bunch. La chiave vale da quel momento; le chiavi vecchie smettono di funzionare.":
+    "1. Print the sheet (or write the code down by hand). 2. Type its LAST group here to confirm you have it. 3. Type the Bunch password. The key works from then on; the old keys stop working.",
+  "Stampa il foglio": "Print the sheet",
+  "Ultimo gruppo del codice (conferma)": "Last group of the code (confirmation)",
+  "Attiva questa chiave": "Activate this key",
+  "Attivo la chiave di recupero…": "Activating the recovery key…",
+  "Scrivo il blocco di recupero e tolgo quelli vecchi.":
+    "Writing the recovery block and removing the old ones.",
+  "Chiave di recupero attiva. Attenzione: {0}": "Recovery key active. Warning: {0}",
+  "Chiave di recupero n. {0} attiva. Conserva il foglio in un posto sicuro.":
+    "Recovery key no. {0} active. Keep the sheet in a safe place.",
+  "Apri il Bunch per crearne la chiave di recupero.": "Open the Bunch to create its recovery key.",
+  "Hai aperto con la chiave di recupero: la password di prima non serve.":
+    "You opened with the recovery key: the previous password is not needed.",
+  "QR della chiave di recupero": "QR code of the recovery key",
+  "morvel — chiave di recupero": "morvel — recovery key",
+  "Bunch: «{0}»": "Bunch: “{0}”",
+  "impronta {0}": "fingerprint {0}",
+  "Creata il {0} · chiave n. {1}": "Created on {0} · key no. {1}",
+  "Questo foglio APRE il Bunch al posto della password: conservalo come un documento importante (cassaforte, busta sigillata), MAI in foto, nel cloud o nella posta.":
+    "This sheet OPENS the Bunch in place of the password: keep it like an important document (a safe, a sealed envelope), NEVER in a photo, in the cloud or in email.",
+  "Se dimentichi la password: «Apri» → «Ho dimenticato la password» → scrivi il codice (il QR serve a leggerlo senza errori con un lettore di QR). Poi morvel ti fa scegliere una password nuova.":
+    "If you forget the password: “Open” → “I forgot the password” → type the code (the QR code lets a QR reader read it without mistakes). Then morvel has you choose a new password.",
+  "Vale solo l'ultima chiave creata: se ne crei una nuova, questa smette di funzionare. Cambiando la password serve una chiave nuova.":
+    "Only the last key created works: if you create a new one, this one stops working. After a change of password a new key is needed.",
+  "Le lettere I, L, O, U non ci sono: se le vedi, sono 1, 1, 0, V.":
+    "The letters I, L, O, U are not used: if you see them, they are 1, 1, 0, V.",
 });
