@@ -806,4 +806,32 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Only the last key created works: if you create a new one, this one stops working. After a change of password a new key is needed.",
   "Le lettere I, L, O, U non ci sono: se le vedi, sono 1, 1, 0, V.":
     "The letters I, L, O, U are not used: if you see them, they are 1, 1, 0, V.",
+  "Cambia la password…": "Change the password…",
+  "Cambia la password": "Change the password",
+  "Robustezza: {0} bit{1}": "Strength: {0} bits{1}",
+  " — troppo debole (almeno 12 caratteri e 60 bit)":
+    " — too weak (at least 12 characters and 60 bits)",
+  "riscritta con il Bunch nuovo": "rewritten with the new Bunch",
+  "non raggiungibile ora: diventerà lapide appena raggiungibile ({0})":
+    "not reachable now: it will become a tombstone once reachable ({0})",
+  "Cambiare la password di «{0}»?": "Change the password of “{0}”?",
+  "morvel riscrive tutto il Bunch con una chiave nuova e la password nuova, e lo mette al posto del vecchio in ogni replica raggiungibile (stesso file, stesso link di Drive; su Drive cancella anche le versioni vecchie). La storia delle versioni dei login non passa nel Bunch nuovo. Le repliche che ora non si raggiungono diventano lapidi appena tornano raggiungibili: aggiungile di nuovo al Bunch nuovo da lì. Gli altri dispositivi dovranno aggiungere una replica del Bunch nuovo («Aggiungi una replica esistente») e aprirlo con la password nuova.":
+    "morvel rewrites the whole Bunch with a new key and the new password, and puts it in place of the old one in every reachable replica (same file, same Drive link; on Drive it also deletes the old versions). The history of the logins' versions does not move to the new Bunch. The replicas that cannot be reached now become tombstones as soon as they are reachable again: add them again to the new Bunch from there. The other devices will have to add a replica of the new Bunch (“Add an existing replica”) and open it with the new password.",
+  "Password di adesso": "Current password",
+  "Password nuova": "New password",
+  "Ripeti la password nuova": "Repeat the new password",
+  "Temo che qualcuno conosca la password di adesso": "I fear someone knows the current password",
+  "Ho capito: se dimentico la password nuova nessuno potrà recuperare i dati.":
+    "I understand: if I forget the new password nobody can recover the data.",
+  "Password cambiata": "Password changed",
+  "Il Bunch nuovo non ha ancora una chiave di recupero: creala dal menu ⋮ → «Chiave di recupero…» e stampala.":
+    "The new Bunch has no recovery key yet: create it from the menu ⋮ → “Recovery key…” and print it.",
+  "{0} login nel Bunch nuovo; {1} login eliminati non portati.":
+    "{0} logins in the new Bunch; {1} deleted logins not carried over.",
+  "Se qualcuno conosce la password vecchia, può ancora aprire le COPIE vecchie del Bunch che ha già preso (esportazioni, backup, repliche non raggiungibili): cambia le password dei login più importanti nei loro siti, e dai la nuova chiave dei depositi a chi deposita.":
+    "If someone knows the old password, they can still open the old COPIES of the Bunch they already took (exports, backups, unreachable replicas): change the passwords of the most important logins on their sites, and give the new deposit key to those who deposit.",
+  "Apri il Bunch per cambiarne la password.": "Open the Bunch to change its password.",
+  "Cambio la password di «{0}»…": "Changing the password of “{0}”…",
+  "Ricifro tutti i login con la chiave nuova e riscrivo le repliche.":
+    "Re-encrypting every login with the new key and rewriting the replicas.",
 });

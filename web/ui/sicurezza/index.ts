@@ -5,3 +5,4 @@ export { schermiSicurezza } from "./menu-sicurezza";
 export { foglioRecupero, stampaFoglioRecupero } from "./foglio-recupero";
 export { qrRecupero } from "./qr-recupero";
 export { creaChiaveRecupero, puoCreareRecupero } from "./dialogo-recupero";
+export { cambiaPasswordDialogo, puoCambiarePassword } from "./dialogo-password";

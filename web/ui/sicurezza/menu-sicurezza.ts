@@ -3,6 +3,7 @@
 
 import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
 import { traduci, type VoceMenu } from "../kit";
+import { cambiaPasswordDialogo, puoCambiarePassword } from "./dialogo-password";
 import { creaChiaveRecupero, puoCreareRecupero } from "./dialogo-recupero";
 
 function vociMenuSicurezza(ui: Interfaccia): VoceMenu[] {
@@ -16,6 +17,12 @@ function vociMenuSicurezza(ui: Interfaccia): VoceMenu[] {
       icona: "key",
       testo: traduci("Chiave di recupero…"),
       fai: () => void creaChiaveRecupero(ui, voce),
+    });
+  if (puoCambiarePassword(g))
+    voci.push({
+      icona: "lock_reset",
+      testo: traduci("Cambia la password…"),
+      fai: () => void cambiaPasswordDialogo(ui, voce),
     });
   return voci;
 }
