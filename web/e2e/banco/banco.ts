@@ -3,6 +3,7 @@
 // tests set through `window.banco`.
 
 import "../../public/stile.css";
+import { ErroreCassaforte } from "../../engine/base";
 import {
   chiaviAttributi,
   formattaHlc,
@@ -24,6 +25,7 @@ import {
 import { conAvanzamento, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
 import { schermiScambio } from "../../ui/scambio";
+import { schermiSicurezza } from "../../ui/sicurezza";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -258,6 +260,37 @@ class GestoreCompletoDiProva extends GestoreDiProva {
       rifiutati: [],
     });
   }
+  /** The recovery key: `restanoRecupero` lists the replicas that keep their old blocks. */
+  restanoRecupero: string[] = [];
+  creaRecupero(
+    _password?: string,
+    opzioni: { codice?: string } = {},
+  ): Promise<{ codice: string; tolteDa: number; restano: string[] }> {
+    return Promise.resolve({
+      codice: opzioni.codice ?? "",
+      tolteDa: 1,
+      restano: this.restanoRecupero,
+    });
+  }
+  /** The change of password; refused with `cambioRifiutato` when set. */
+  cambioRifiutato: string | null = null;
+  cambiaPassword(): Promise<unknown> {
+    if (this.cambioRifiutato !== null)
+      return Promise.reject(new ErroreCassaforte(this.cambioRifiutato));
+    return Promise.resolve({
+      idNuovo: "b2",
+      login: 2,
+      eliminatiLasciati: 1,
+      repliche: [
+        { descrizione: "Disco · casa.bunch", esito: "sostituita" },
+        {
+          descrizione: "Chiavetta · casa.bunch",
+          esito: "lapide-in-attesa",
+          errore: "permesso negato",
+        },
+      ],
+    });
+  }
 }
 
 function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogin } {
@@ -286,6 +319,7 @@ const ui = new Guscio(gestore, { puoChiedere: false }, [
   schermiBunch,
   schermiLogin,
   schermiScambio,
+  schermiSicurezza,
 ]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
