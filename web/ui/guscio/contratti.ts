@@ -171,6 +171,8 @@ export interface OpzioniApriVista {
   segnale?: AbortSignal;
   dopo?: () => void;
   confermaFondatore?: boolean;
+  /** The recovery code typed from the sheet, in place of the password. */
+  recupero?: string;
 }
 
 /**

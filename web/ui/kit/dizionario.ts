@@ -834,4 +834,17 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Cambio la password di «{0}»…": "Changing the password of “{0}”…",
   "Ricifro tutti i login con la chiave nuova e riscrivo le repliche.":
     "Re-encrypting every login with the new key and rewriting the replicas.",
+  "Codice ben scritto.": "Code well written.",
+  "C'è un errore di battitura: controlla le lettere.":
+    "There is a typing mistake: check the letters.",
+  "{0} caratteri su 36": "{0} characters of 36",
+  "Codice di recupero": "Recovery code",
+  "Apri «{0}» con la chiave di recupero": "Open “{0}” with the recovery key",
+  "Scrivi il codice del foglio di recupero (i trattini e gli spazi non contano). Dopo l'apertura sceglierai una password nuova.":
+    "Type the code of the recovery sheet (dashes and spaces do not count). After opening you will choose a new password.",
+  "Apro con la chiave di recupero…": "Opening with the recovery key…",
+  "Aperto con la chiave di recupero. Questo Bunch ha più utenti: il cambio password non c'è ancora; conserva il foglio, continua a valere.":
+    "Opened with the recovery key. This Bunch has several users: the change of password is not available yet; keep the sheet, it still works.",
+  "Aperto con la chiave di recupero: scegli ora una password nuova.":
+    "Opened with the recovery key: choose a new password now.",
 });

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { nuovoCodiceRecupero, sodioPronto } from "../../engine/cripto";
 import { moduliQr } from "./qr-recupero";
 import {
+  aiutoCodice,
   attivazionePronta,
   confermaGruppo,
   numeroChiave,
@@ -75,5 +76,24 @@ describe("QR of a recovery code", () => {
     ]);
     expect(Math.min(...posti)).toBe(2);
     expect(Math.max(...posti)).toBe(30);
+  });
+});
+
+describe("help line of the typed recovery code", () => {
+  it("follows the typing", async () => {
+    await sodioPronto();
+    const buono = nuovoCodiceRecupero();
+    const n = buono.replaceAll("-", "");
+    // One wrong letter in the body: the check characters no longer match.
+    const sbagliato = (n[0] === "A" ? "B" : "A") + n.slice(1);
+    const casi: [string, string][] = [
+      ["", ""],
+      [n.slice(0, 20), "20 caratteri su 36"],
+      [n.slice(0, 8) + " - ", "8 caratteri su 36"],
+      [buono.toLowerCase(), "Codice ben scritto."],
+      [sbagliato, "C'è un errore di battitura: controlla le lettere."],
+      [n + "0", "C'è un errore di battitura: controlla le lettere."],
+    ];
+    for (const [scritto, atteso] of casi) expect(aiutoCodice(scritto), scritto).toBe(atteso);
   });
 });

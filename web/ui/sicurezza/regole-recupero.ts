@@ -2,7 +2,7 @@
 // sheet is named by, the confirmation of the sheet's last group, and the
 // notice after activation, which claims no more than the manager answered.
 
-import { normalizzaCodiceRecupero } from "../../engine/cripto";
+import { codiceRecuperoValido, normalizzaCodiceRecupero } from "../../engine/cripto";
 import { traduci } from "../kit";
 
 /** The key number: the last 4 characters (the check characters) of the normalised code. */
@@ -34,4 +34,13 @@ export function testoChiaveAttiva(numero: string, restano: readonly string[]): s
   return restano.length > 0
     ? traduci("Chiave di recupero attiva. Attenzione: {0}", restano.join("; "))
     : traduci("Chiave di recupero n. {0} attiva. Conserva il foglio in un posto sicuro.", numero);
+}
+
+/** The help line under the code as it is typed. */
+export function aiutoCodice(testo: string): string {
+  const n = normalizzaCodiceRecupero(testo);
+  if (n === "") return "";
+  if (codiceRecuperoValido(testo)) return traduci("Codice ben scritto.");
+  if (n.length >= 36) return traduci("C'è un errore di battitura: controlla le lettere.");
+  return traduci("{0} caratteri su 36", n.length);
 }
