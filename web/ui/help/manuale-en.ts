@@ -183,6 +183,8 @@ This edition of morvel has no terminal edition: everything is done in the app's 
 
 The recovery key opens the Bunch when you forget the password. "Recovery key…" (in the ⋮ menu, with the Bunch open) shows a new 36-character code in groups of 4, with its QR code, on a sheet to print with "Print the sheet": the print holds only the sheet. To activate it, type the code's last group (the key number; lower case, spaces, O for 0 and I or L for 1 are fine) and the Bunch password. Closing without activating discards the code.
 
+If you forget the password: in the open dialog press "I forgot the password: recovery key" and type the sheet's code (dashes and spaces do not count; the line below counts the characters and points out a typing mistake). Once the Bunch is open, morvel has you choose a new password at once.
+
 Only the last key created works: morvel removes the old keys from the replicas it reaches. A replica not reachable now (an unplugged drive, a folder of another device) keeps the old key, and a synchronisation with it can bring it back: so, if such replicas remain, the notice names them and promises nothing more. Only a change of password retires every old sheet.
 
 ### 4.16 Two-factor codes
