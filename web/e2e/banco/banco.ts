@@ -4,6 +4,7 @@
 
 import "../../public/stile.css";
 import { ErroreCassaforte } from "../../engine/base";
+import { nuovoCodiceRecupero, sodioPronto } from "../../engine/cripto";
 import {
   chiaviAttributi,
   formattaHlc,
@@ -25,7 +26,7 @@ import {
 import { conAvanzamento, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
 import { schermiScambio } from "../../ui/scambio";
-import { schermiSicurezza } from "../../ui/sicurezza";
+import { apriConChiaveRecupero, schermiSicurezza } from "../../ui/sicurezza";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -330,6 +331,12 @@ const banco = {
   dizionario,
   gestore,
   ui,
+  cripto: { nuovoCodiceRecupero, sodioPronto },
+  /** The opening with the recovery code for the first Bunch; answers whether it opened. */
+  apriConChiave(): Promise<boolean> {
+    const voce = gestore.registro.voci[0];
+    return voce ? apriConChiaveRecupero(ui, voce) : Promise.resolve(false);
+  },
   apri(etichetta = "Casa", titolo = "Banca") {
     gestore.registro.voci = [
       { id: "b1", etichetta, copie: [{ id: "c1", tipo: "disco", descrizione: "casa.morvel" }] },

@@ -155,6 +155,33 @@ describe("change of password", () => {
   });
 });
 
+describe("opening with the recovery key", () => {
+  test("the help line follows the typing; a good code opens and asks for a new password", async () => {
+    const { pagina, chiudi } = await apri();
+    const codice = await pagina.evaluate(async () => {
+      const { nuovoCodiceRecupero, sodioPronto } = window.banco.cripto;
+      await sodioPronto();
+      return nuovoCodiceRecupero();
+    });
+    const esito = pagina.evaluate(() => window.banco.apriConChiave());
+    const dialogo = pagina.getByRole("dialog", { name: "Chiave di recupero" });
+    const campo = dialogo.getByLabel("Codice di recupero");
+    await campo.fill(codice.slice(0, 24));
+    await dialogo.getByText("20 caratteri su 36").waitFor();
+    const apriBtn = dialogo.getByRole("button", { name: "Apri", exact: true });
+    assert.equal(await apriBtn.isDisabled(), true);
+    const sbagliato = (codice[0] === "A" ? "B" : "A") + codice.slice(1);
+    await campo.fill(sbagliato);
+    await dialogo.getByText("C'è un errore di battitura: controlla le lettere.").waitFor();
+    await campo.fill(codice.toLowerCase());
+    await dialogo.getByText("Codice ben scritto.").waitFor();
+    await apriBtn.click();
+    assert.equal(await esito, true);
+    await pagina.getByRole("dialog", { name: "Cambia la password" }).waitFor();
+    await chiudi();
+  });
+});
+
 describe("screenshots", () => {
   test("the recovery key and the change of password, both themes, phone and desktop", async () => {
     for (const tema of ["chiaro", "scuro"]) {
@@ -180,6 +207,13 @@ describe("screenshots", () => {
         await pagina.getByRole("dialog", { name: "Password cambiata" }).waitFor();
         await pagina.waitForTimeout(250);
         await foto("cambio-password-esito");
+        await pagina.keyboard.press("Escape");
+        await pagina.evaluate(() => {
+          void window.banco.apriConChiave();
+        });
+        await pagina.getByLabel("Codice di recupero").fill("7K3M-9QXR-T2VW-4");
+        await pagina.waitForTimeout(250);
+        await foto("recupero-apri");
         await chiudi();
       }
     }
