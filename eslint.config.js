@@ -22,7 +22,7 @@ export default tseslint.config(
           radice: import.meta.dirname,
           aree: {
             "web/engine": ["base", "cripto", "formato", "verifiche", "luoghi", "utenti", "cassaforte", "registro", "sincronia"],
-            "web/ui": ["kit", "help", "guscio", "login", "bunch", "scambio", "verifica"],
+            "web/ui": ["kit", "help", "guscio", "login", "bunch", "scambio", "verifica", "sicurezza"],
           },
         },
       ],

@@ -4,13 +4,17 @@
 
 import "./public/stile.css";
 import { Gestore } from "./engine/sincronia";
-import { schermiBunch } from "./ui/bunch";
+import { agganci, schermiBunch } from "./ui/bunch";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
+import { apriConChiaveRecupero, schermiSicurezza } from "./ui/sicurezza";
 import { schermiVerifica } from "./ui/verifica";
+
+// The open dialog offers the recovery key once its screen is there.
+agganci.recupero = apriConChiaveRecupero;
 
 void avvio({
   creaGestore: (registro, fabbrica) => new Gestore(registro, fabbrica),
-  schermi: [schermiBunch, schermiLogin, schermiScambio, schermiVerifica],
+  schermi: [schermiBunch, schermiLogin, schermiScambio, schermiVerifica, schermiSicurezza],
 });

@@ -3,6 +3,8 @@
 // tests set through `window.banco`.
 
 import "../../public/stile.css";
+import { ErroreCassaforte } from "../../engine/base";
+import { nuovoCodiceRecupero, sodioPronto } from "../../engine/cripto";
 import {
   chiaviAttributi,
   formattaHlc,
@@ -31,8 +33,9 @@ import {
   type BersaglioVerifica,
 } from "../../ui/verifica";
 import { bloccoConIntestazione, scriviContenitore } from "../../engine/formato";
-import { codificaUtf8, improntaHex, sodioPronto } from "../../engine/cripto";
+import { codificaUtf8, improntaHex } from "../../engine/cripto";
 import { FileMemoria } from "../../engine/luoghi";
+import { apriConChiaveRecupero, schermiSicurezza } from "../../ui/sicurezza";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -267,6 +270,37 @@ class GestoreCompletoDiProva extends GestoreDiProva {
       rifiutati: [],
     });
   }
+  /** The recovery key: `restanoRecupero` lists the replicas that keep their old blocks. */
+  restanoRecupero: string[] = [];
+  creaRecupero(
+    _password?: string,
+    opzioni: { codice?: string } = {},
+  ): Promise<{ codice: string; tolteDa: number; restano: string[] }> {
+    return Promise.resolve({
+      codice: opzioni.codice ?? "",
+      tolteDa: 1,
+      restano: this.restanoRecupero,
+    });
+  }
+  /** The change of password; refused with `cambioRifiutato` when set. */
+  cambioRifiutato: string | null = null;
+  cambiaPassword(): Promise<unknown> {
+    if (this.cambioRifiutato !== null)
+      return Promise.reject(new ErroreCassaforte(this.cambioRifiutato));
+    return Promise.resolve({
+      idNuovo: "b2",
+      login: 2,
+      eliminatiLasciati: 1,
+      repliche: [
+        { descrizione: "Disco · casa.bunch", esito: "sostituita" },
+        {
+          descrizione: "Chiavetta · casa.bunch",
+          esito: "lapide-in-attesa",
+          errore: "permesso negato",
+        },
+      ],
+    });
+  }
 }
 
 function loginDiProva(titolo: string): { testata: TestataLogin; corpo: CorpoLogin } {
@@ -296,6 +330,7 @@ const ui = new Guscio(gestore, { puoChiedere: false }, [
   schermiLogin,
   schermiScambio,
   schermiVerifica,
+  schermiSicurezza,
 ]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
@@ -365,6 +400,12 @@ const banco = {
         return dati ? [...dati].map((x) => x.toString(16).padStart(2, "0")).join("") : null;
       }),
     );
+  },
+  cripto: { nuovoCodiceRecupero, sodioPronto },
+  /** The opening with the recovery code for the first Bunch; answers whether it opened. */
+  apriConChiave(): Promise<boolean> {
+    const voce = gestore.registro.voci[0];
+    return voce ? apriConChiaveRecupero(ui, voce) : Promise.resolve(false);
   },
   apri(etichetta = "Casa", titolo = "Banca") {
     gestore.registro.voci = [

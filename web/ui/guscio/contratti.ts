@@ -174,6 +174,8 @@ export interface OpzioniApriVista {
   confermaFondatore?: boolean | ((impronta: string) => boolean | Promise<boolean>);
   /** Tries every group of access blocks, not only the likeliest ones. */
   tuttiGliAccessi?: boolean;
+  /** The recovery code typed from the sheet, in place of the password. */
+  recupero?: string;
 }
 
 /**

@@ -177,11 +177,15 @@ This edition of morvel has no terminal edition: everything is done in the app's 
 
 ### 4.14 Changing the password
 
-"Change the password…" encrypts the Bunch again with the new password; the replicas receive the change at the next synchronisation.
+"Change the password…" (in the ⋮ menu, with the Bunch open) rewrites the whole Bunch with a new key and the new password, and puts it in place of the old one in every reachable replica. It asks for the current password (not needed if you opened with the recovery key), the new one twice, strong (at least 12 characters and 60 bits), and the "I understand" tick. The history of the logins' versions does not move to the new Bunch. At the end a summary says how many logins moved and, replica by replica, whether it was rewritten or will become a tombstone once reachable: from there it must be added again to the new Bunch. The other devices add a replica of the new Bunch and open it with the new password. The new Bunch has no recovery key: create one at once. If the Bunch has several users the change is not made yet: the message says so.
 
 ### 4.15 The printable recovery key
 
-The recovery key opens the Bunch when you forget the password. It prints on a sheet that holds only the key.
+The recovery key opens the Bunch when you forget the password. "Recovery key…" (in the ⋮ menu, with the Bunch open) shows a new 36-character code in groups of 4, with its QR code, on a sheet to print with "Print the sheet": the print holds only the sheet. To activate it, type the code's last group (the key number; lower case, spaces, O for 0 and I or L for 1 are fine) and the Bunch password. Closing without activating discards the code.
+
+If you forget the password: in the open dialog press "I forgot the password: recovery key" and type the sheet's code (dashes and spaces do not count; the line below counts the characters and points out a typing mistake). Once the Bunch is open, morvel has you choose a new password at once.
+
+Only the last key created works: morvel removes the old keys from the replicas it reaches. A replica not reachable now (an unplugged drive, a folder of another device) keeps the old key, and a synchronisation with it can bring it back: so, if such replicas remain, the notice names them and promises nothing more. Only a change of password retires every old sheet.
 
 ### 4.16 Two-factor codes
 

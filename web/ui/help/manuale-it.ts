@@ -178,11 +178,15 @@ Questa edizione di morvel non ha un'edizione da terminale: tutto si fa dalla fin
 
 ### 4.14 Cambiare la password
 
-«Cambia la password…» cifra di nuovo il Bunch con la nuova password; le repliche ricevono il cambio alla prossima sincronizzazione.
+«Cambia la password…» (nel menu ⋮, con il Bunch aperto) riscrive tutto il Bunch con una chiave nuova e la password nuova, e lo mette al posto del vecchio in ogni replica raggiungibile. Chiede la password di adesso (non serve se hai aperto con la chiave di recupero), la nuova due volte, robusta (almeno 12 caratteri e 60 bit), e la spunta «Ho capito». La storia delle versioni dei login non passa nel Bunch nuovo. Alla fine un riepilogo dice quanti login sono passati e, replica per replica, se è stata riscritta o se diventerà lapide appena raggiungibile: da lì va aggiunta di nuovo al Bunch nuovo. Gli altri dispositivi aggiungono una replica del Bunch nuovo e lo aprono con la password nuova. Il Bunch nuovo non ha una chiave di recupero: creane una subito. Se il Bunch ha più utenti il cambio non si fa ancora: il messaggio lo dice.
 
 ### 4.15 La chiave di recupero stampabile
 
-La chiave di recupero apre il Bunch se dimentichi la password. Si stampa su un foglio che contiene solo la chiave.
+La chiave di recupero apre il Bunch se dimentichi la password. «Chiave di recupero…» (nel menu ⋮, con il Bunch aperto) mostra un codice nuovo di 36 caratteri in gruppi di 4, con il suo QR, su un foglio da stampare con «Stampa il foglio»: la stampa contiene solo il foglio. Per attivarla riscrivi l'ultimo gruppo del codice (il numero della chiave; maiuscole, spazi, O per 0 e I o L per 1 vanno bene) e la password del Bunch. Chiudendo senza attivare il codice sparisce.
+
+Se dimentichi la password: nel dialogo di apertura premi «Ho dimenticato la password: chiave di recupero» e scrivi il codice del foglio (i trattini e gli spazi non contano; la riga sotto conta i caratteri e segnala un errore di battitura). Aperto il Bunch, morvel ti fa scegliere subito una password nuova.
+
+Vale solo l'ultima chiave creata: morvel toglie le chiavi vecchie dalle repliche che raggiunge. Una replica che ora non si raggiunge (una chiavetta staccata, una cartella di un altro dispositivo) tiene la chiave vecchia, e una sincronizzazione con lei può riportarla: per questo, se restano repliche così, l'avviso le nomina e non promette altro. Solo un cambio della password mette fuori uso ogni foglio vecchio.
 
 ### 4.16 Codici a due fattori
 

@@ -908,4 +908,75 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "problema non riconosciuto": "unrecognised problem",
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
+  "Chiave di recupero…": "Recovery key…",
+  "Chiave di recupero": "Recovery key",
+  "Chiave di recupero di «{0}»": "Recovery key of “{0}”",
+  "1. Stampa il foglio (o scrivi il codice a mano). 2. Riscrivi qui l'ULTIMO gruppo per confermare che l'hai. 3. Scrivi la password del Bunch. La chiave vale da quel momento; le chiavi vecchie smettono di funzionare.":
+    "1. Print the sheet (or write the code down by hand). 2. Type its LAST group here to confirm you have it. 3. Type the Bunch password. The key works from then on; the old keys stop working.",
+  "Stampa il foglio": "Print the sheet",
+  "Ultimo gruppo del codice (conferma)": "Last group of the code (confirmation)",
+  "Attiva questa chiave": "Activate this key",
+  "Attivo la chiave di recupero…": "Activating the recovery key…",
+  "Scrivo il blocco di recupero e tolgo quelli vecchi.":
+    "Writing the recovery block and removing the old ones.",
+  "Chiave di recupero attiva. Attenzione: {0}": "Recovery key active. Warning: {0}",
+  "Chiave di recupero n. {0} attiva. Conserva il foglio in un posto sicuro.":
+    "Recovery key no. {0} active. Keep the sheet in a safe place.",
+  "Apri il Bunch per crearne la chiave di recupero.": "Open the Bunch to create its recovery key.",
+  "Hai aperto con la chiave di recupero: la password di prima non serve.":
+    "You opened with the recovery key: the previous password is not needed.",
+  "QR della chiave di recupero": "QR code of the recovery key",
+  "morvel — chiave di recupero": "morvel — recovery key",
+  "Bunch: «{0}»": "Bunch: “{0}”",
+  "impronta {0}": "fingerprint {0}",
+  "Creata il {0} · chiave n. {1}": "Created on {0} · key no. {1}",
+  "Questo foglio APRE il Bunch al posto della password: conservalo come un documento importante (cassaforte, busta sigillata), MAI in foto, nel cloud o nella posta.":
+    "This sheet OPENS the Bunch in place of the password: keep it like an important document (a safe, a sealed envelope), NEVER in a photo, in the cloud or in email.",
+  "Se dimentichi la password: «Apri» → «Ho dimenticato la password» → scrivi il codice (il QR serve a leggerlo senza errori con un lettore di QR). Poi morvel ti fa scegliere una password nuova.":
+    "If you forget the password: “Open” → “I forgot the password” → type the code (the QR code lets a QR reader read it without mistakes). Then morvel has you choose a new password.",
+  "Vale solo l'ultima chiave creata: se ne crei una nuova, questa smette di funzionare. Cambiando la password serve una chiave nuova.":
+    "Only the last key created works: if you create a new one, this one stops working. After a change of password a new key is needed.",
+  "Le lettere I, L, O, U non ci sono: se le vedi, sono 1, 1, 0, V.":
+    "The letters I, L, O, U are not used: if you see them, they are 1, 1, 0, V.",
+  "Cambia la password…": "Change the password…",
+  "Cambia la password": "Change the password",
+  "Robustezza: {0} bit{1}": "Strength: {0} bits{1}",
+  " — troppo debole (almeno 12 caratteri e 60 bit)":
+    " — too weak (at least 12 characters and 60 bits)",
+  "riscritta con il Bunch nuovo": "rewritten with the new Bunch",
+  "non raggiungibile ora: diventerà lapide appena raggiungibile ({0})":
+    "not reachable now: it will become a tombstone once reachable ({0})",
+  "Cambiare la password di «{0}»?": "Change the password of “{0}”?",
+  "morvel riscrive tutto il Bunch con una chiave nuova e la password nuova, e lo mette al posto del vecchio in ogni replica raggiungibile (stesso file, stesso link di Drive; su Drive cancella anche le versioni vecchie). La storia delle versioni dei login non passa nel Bunch nuovo. Le repliche che ora non si raggiungono diventano lapidi appena tornano raggiungibili: aggiungile di nuovo al Bunch nuovo da lì. Gli altri dispositivi dovranno aggiungere una replica del Bunch nuovo («Aggiungi una replica esistente») e aprirlo con la password nuova.":
+    "morvel rewrites the whole Bunch with a new key and the new password, and puts it in place of the old one in every reachable replica (same file, same Drive link; on Drive it also deletes the old versions). The history of the logins' versions does not move to the new Bunch. The replicas that cannot be reached now become tombstones as soon as they are reachable again: add them again to the new Bunch from there. The other devices will have to add a replica of the new Bunch (“Add an existing replica”) and open it with the new password.",
+  "Password di adesso": "Current password",
+  "Password nuova": "New password",
+  "Ripeti la password nuova": "Repeat the new password",
+  "Temo che qualcuno conosca la password di adesso": "I fear someone knows the current password",
+  "Ho capito: se dimentico la password nuova nessuno potrà recuperare i dati.":
+    "I understand: if I forget the new password nobody can recover the data.",
+  "Password cambiata": "Password changed",
+  "Il Bunch nuovo non ha ancora una chiave di recupero: creala dal menu ⋮ → «Chiave di recupero…» e stampala.":
+    "The new Bunch has no recovery key yet: create it from the menu ⋮ → “Recovery key…” and print it.",
+  "{0} login nel Bunch nuovo; {1} login eliminati non portati.":
+    "{0} logins in the new Bunch; {1} deleted logins not carried over.",
+  "Se qualcuno conosce la password vecchia, può ancora aprire le COPIE vecchie del Bunch che ha già preso (esportazioni, backup, repliche non raggiungibili): cambia le password dei login più importanti nei loro siti, e dai la nuova chiave dei depositi a chi deposita.":
+    "If someone knows the old password, they can still open the old COPIES of the Bunch they already took (exports, backups, unreachable replicas): change the passwords of the most important logins on their sites, and give the new deposit key to those who deposit.",
+  "Apri il Bunch per cambiarne la password.": "Open the Bunch to change its password.",
+  "Cambio la password di «{0}»…": "Changing the password of “{0}”…",
+  "Ricifro tutti i login con la chiave nuova e riscrivo le repliche.":
+    "Re-encrypting every login with the new key and rewriting the replicas.",
+  "Codice ben scritto.": "Code well written.",
+  "C'è un errore di battitura: controlla le lettere.":
+    "There is a typing mistake: check the letters.",
+  "{0} caratteri su 36": "{0} characters of 36",
+  "Codice di recupero": "Recovery code",
+  "Apri «{0}» con la chiave di recupero": "Open “{0}” with the recovery key",
+  "Scrivi il codice del foglio di recupero (i trattini e gli spazi non contano). Dopo l'apertura sceglierai una password nuova.":
+    "Type the code of the recovery sheet (dashes and spaces do not count). After opening you will choose a new password.",
+  "Apro con la chiave di recupero…": "Opening with the recovery key…",
+  "Aperto con la chiave di recupero. Questo Bunch ha più utenti: il cambio password non c'è ancora; conserva il foglio, continua a valere.":
+    "Opened with the recovery key. This Bunch has several users: the change of password is not available yet; keep the sheet, it still works.",
+  "Aperto con la chiave di recupero: scegli ora una password nuova.":
+    "Opened with the recovery key: choose a new password now.",
 });

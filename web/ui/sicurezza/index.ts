@@ -1,0 +1,9 @@
+// The screens about the safety of a whole Bunch: the recovery key and its
+// printable sheet, and the change of password.
+
+export { apriConChiaveRecupero } from "./dialogo-apri-recupero";
+export { schermiSicurezza } from "./menu-sicurezza";
+export { foglioRecupero, stampaFoglioRecupero } from "./foglio-recupero";
+export { qrRecupero } from "./qr-recupero";
+export { creaChiaveRecupero, puoCreareRecupero } from "./dialogo-recupero";
+export { cambiaPasswordDialogo, puoCambiarePassword } from "./dialogo-password";
