@@ -806,4 +806,14 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "The file “{0}” is born in this browser: when you change something press “Download the updated file” and keep it on the computer.",
   "In quel file c'è già un Bunch: per usarlo scegli «Aggiungi una replica esistente».":
     "That file already holds a Bunch: to use it choose “Add an existing replica”.",
+  "Scarica il file aggiornato": "Download the updated file",
+  "Scarica di nuovo": "Download again",
+  "«{0}» ha modifiche non ancora salvate sul computer (lo tieni in «{1}»).":
+    "“{0}” has changes not yet saved on the computer (you keep it in “{1}”).",
+  "«{0}» ha modifiche non ancora salvate sul computer.":
+    "“{0}” has changes not yet saved on the computer.",
+  "«{0}» scaricato dove il browser salva i download (di solito la cartella Download). Puoi metterlo dove vuoi. Per far chiedere ogni volta dove salvarlo: nelle impostazioni del browser, «Chiedi sempre dove salvare i file».":
+    "“{0}” downloaded where the browser saves downloads (usually the Downloads folder). You can put it wherever you like. To be asked each time where to save it: in the browser's settings, “Always ask where to save files”.",
+  "Le modifiche restano solo finché la pagina è aperta: scaricale prima di chiuderla.":
+    "The changes last only while the page is open: download them before closing it.",
 });
