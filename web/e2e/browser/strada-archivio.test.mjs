@@ -155,6 +155,68 @@ test("a Bunch in the browser's storage: create, two logins, lock, reopen, reload
   }
 });
 
+test("open-and-save: the bar downloads the updated file and asks before leaving", async () => {
+  const contesto = await nuovoContesto();
+  await contesto.addInitScript(() => {
+    delete window.showOpenFilePicker;
+    delete window.showSaveFilePicker;
+    delete window.showDirectoryPicker;
+  });
+  try {
+    const pagina = await contesto.newPage();
+    const errori = [];
+    pagina.on("pageerror", (e) => errori.push(e.message));
+    await pagina.goto(server.url);
+    await pagina.waitForSelector("#app main#contenuto");
+    await sceltaDelLuogo(pagina);
+    assert.deepEqual(
+      await pagina.locator("dialog[open] .scelta").evaluateAll((b) => b.map((x) => x.dataset.tipo)),
+      ["browser", "aprisalva"],
+    );
+    await pagina.locator('dialog[open] .scelta[data-tipo="aprisalva"]').click();
+    await pagina.waitForFunction(
+      () => location.hash === "#/login" && document.querySelector(".ed") !== null,
+      null,
+      { timeout: 60_000 },
+    );
+    await nuovoLogin(pagina, "Posta elettronica", "anna@example.org", "prima-password-1");
+    const barra = pagina.locator(".barra-file");
+    await barra
+      .getByText("«Personale.morvel» ha modifiche non ancora salvate sul computer.")
+      .waitFor();
+    await pagina.screenshot({ path: resolve(SCHERMATE, "barra-file-da-salvare.png") });
+
+    const [scaricato] = await Promise.all([
+      pagina.waitForEvent("download"),
+      barra.getByRole("button", { name: "Scarica il file aggiornato" }).click(),
+    ]);
+    assert.equal(scaricato.suggestedFilename(), "Personale.morvel");
+    const percorso = await scaricato.path();
+    const { readFile } = await import("node:fs/promises");
+    const dati = await readFile(percorso);
+    assert.equal(dati.subarray(0, 10).toString("latin1"), "MORVEL-F1\n");
+    await barra.getByText("«Personale.morvel» scaricato").waitFor();
+    await pagina.screenshot({ path: resolve(SCHERMATE, "barra-file-scaricato.png") });
+    await barra.getByRole("button", { name: "Fatto" }).click();
+    await pagina.waitForFunction(() => document.querySelector(".barra-file").hidden);
+
+    // A new change holds the page: leaving asks first.
+    await nuovoLogin(pagina, "Banca", "anna.rossi", "seconda-password-2");
+    await barra.getByText("ha modifiche non ancora salvate").waitFor();
+    let domande = 0;
+    pagina.on("dialog", (d) => {
+      domande += d.type() === "beforeunload" ? 1 : 0;
+      void d.dismiss();
+    });
+    await pagina.close({ runBeforeUnload: true });
+    await new Promise((ok) => setTimeout(ok, 500));
+    assert.equal(domande, 1);
+    assert.deepEqual(errori, []);
+  } finally {
+    await contesto.close();
+  }
+});
+
 test("screenshots of the place choice in a browser, both themes, phone and desktop", async () => {
   for (const tema of ["chiaro", "scuro"]) {
     for (const larghezza of [360, 1280]) {
