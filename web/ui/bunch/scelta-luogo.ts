@@ -9,12 +9,15 @@ import {
   chiamaComando,
   FileDisco,
   FileReplica,
+  haArchivioBrowser,
   inApp,
   inAppAndroid,
   inCartellaGoogleDrive,
   LuogoDisco,
+  puoScegliereCartella,
   scegliCartellaDisco,
   scegliFileBunch,
+  soloApriSalva,
   type Luogo,
 } from "../../engine/luoghi";
 import { driveDisponibile } from "../../integrations";
@@ -28,6 +31,14 @@ import {
   uniscePercorso,
   type Piattaforma,
 } from "./nomi-file";
+import {
+  browserCheCancella,
+  flussoApriSalva,
+  flussoBrowser,
+  flussoCartella,
+  flussoVecchiaBrowser,
+  type AiutiScelta,
+} from "./scelta-browser";
 import { collegaViaDriveOnline, flussoDrive } from "./scelta-drive";
 
 export { creaFileSuDrive } from "./scelta-drive";
@@ -41,9 +52,9 @@ export interface LuogoScelto {
 }
 
 /**
- * What this platform offers. In a browser only the kinds whose places this
- * build holds are offered: none yet, so the dialog says so plainly rather
- * than offering a place that could not be opened again.
+ * What this platform offers. Inside the native app the browser's pickers
+ * and private storage are never asked about: the app keeps its Bunches on
+ * disk, and its web view may well expose them.
  */
 export function piattaformaAttuale(): Piattaforma {
   const app = inApp();
@@ -51,9 +62,9 @@ export function piattaformaAttuale(): Piattaforma {
     app,
     telefono: inAppAndroid(),
     drive: driveDisponibile(),
-    selettoreCartelle: false,
-    archivioPrivato: false,
-    selettoreFile: true,
+    selettoreCartelle: !app && puoScegliereCartella(),
+    archivioPrivato: !app && haArchivioBrowser(),
+    selettoreFile: app || !soloApriSalva(),
   };
 }
 
@@ -97,6 +108,43 @@ function sceltaDi(tipo: string, modo: ModoLuogo): Scelta {
         riga: traduci(
           "Privata dell'app: nessun'altra app la legge e funziona senza rete. Per vederla anche dagli altri dispositivi serve una replica ponte, per esempio su Google Drive.",
         ),
+      };
+    case "cartella":
+      return {
+        tipo,
+        icona: "folder_open",
+        titolo: aggiungi ? traduci("File del computer…") : traduci("File sul computer…"),
+        riga: traduci(
+          "Scegli tu dove, ma NON nella cartella di Google Drive per il desktop (il browser non sa riconoscerla): per Google Drive usa «Google Drive (online)».",
+        ),
+      };
+    case "browser":
+      return {
+        tipo,
+        icona: "language",
+        titolo: traduci("Archivio di questo browser"),
+        riga: browserCheCancella()
+          ? traduci(
+              "Attenzione: questo browser (Safari, o qualunque browser su iPhone e iPad) cancella da solo i dati di un sito non aperto per qualche giorno. Non tenerci una replica.",
+            )
+          : traduci(
+              "Una replica dentro questo browser: funziona anche senza rete. Si perde se cancelli i dati del sito; tienine sempre un'altra altrove.",
+            ),
+      };
+    case "aprisalva":
+      return {
+        tipo,
+        icona: "upload_file",
+        titolo: aggiungi
+          ? traduci("Apri un file (apri e salva)…")
+          : traduci("File sul computer (apri e salva)"),
+        riga: aggiungi
+          ? traduci(
+              "Questo browser non sa riscrivere un file del computer: morvel lo apre, ne tiene una copia di lavoro e, quando cambi qualcosa, ti fa scaricare il file aggiornato da mettere al posto del vecchio.",
+            )
+          : traduci(
+              "Questo browser non sa scrivere sul computer: il file nasce qui e lo salvi scaricandolo («Scarica il file aggiornato»), poi lo tieni dove vuoi.",
+            ),
       };
     case "vecchia":
       return {
@@ -353,6 +401,8 @@ async function flussoVecchia(ui: Interfaccia): Promise<LuogoScelto | null> {
   return comeCartella(uniscePercorso(cartella, scelto));
 }
 
+const aiuti: AiutiScelta = { haTestata, scegliTraNomi };
+
 /** The place for `modo`, or null when cancelled or refused. */
 export async function scegliLuogo(
   ui: Interfaccia,
@@ -368,10 +418,14 @@ export async function scegliLuogo(
   }
   const tipo = await scegliTipo(tipi, modo, nome);
   if (tipo === null) return null;
+  // The hidden file input of open-and-save needs no permission scope.
+  if (tipo === "aprisalva") return flussoApriSalva(ui, modo, nome, aiuti);
   return ui.conGesto(() => {
-    if (tipo === "vecchia") return flussoVecchia(ui);
+    if (tipo === "vecchia") return inApp() ? flussoVecchia(ui) : flussoVecchiaBrowser(ui, aiuti);
     if (tipo === "disco") return flussoDisco(ui, modo, nome);
     if (tipo === "drive") return flussoDrive(ui, modo, nome);
+    if (tipo === "cartella") return flussoCartella(ui, modo, nome, aiuti);
+    if (tipo === "browser") return flussoBrowser(ui, modo, nome, aiuti);
     throw new Error(traduci("Questo tipo di luogo non è disponibile in questa versione."));
   });
 }

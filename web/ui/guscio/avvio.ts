@@ -3,6 +3,7 @@
 // application's entry hands over. A failure anywhere shows a one-line text
 // in place of the interface.
 
+import { barraFileUnico } from "./barra-file-unico";
 import { inApp } from "../../engine/luoghi";
 import { bloccaReteFile } from "../../flag-build";
 import { registraServiceWorker } from "../../pwa/registra";
@@ -58,8 +59,11 @@ export async function avvio(dati: DatiAvvio): Promise<void> {
     motore.suCambioAltrove(() => {
       void registro.ricarica().then(() => ui.ridisegnaDaFuori());
     });
-    // The single-file bar joins here once it exists; the worker only outside the app.
-    if (!inApp()) void registraServiceWorker();
+    // The single-file bar and the worker only outside the app.
+    if (!inApp()) {
+      barraFileUnico(ui);
+      void registraServiceWorker();
+    }
   } catch (e) {
     radice.replaceChildren(
       document.createTextNode(

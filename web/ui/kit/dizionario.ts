@@ -979,4 +979,44 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Opened with the recovery key. This Bunch has several users: the change of password is not available yet; keep the sheet, it still works.",
   "Aperto con la chiave di recupero: scegli ora una password nuova.":
     "Opened with the recovery key: choose a new password now.",
+  "File del computer…": "File on the computer…",
+  "File sul computer…": "File on the computer…",
+  "Scegli tu dove, ma NON nella cartella di Google Drive per il desktop (il browser non sa riconoscerla): per Google Drive usa «Google Drive (online)».":
+    "You choose where, but NOT in the Google Drive for desktop folder (the browser cannot recognise it): for Google Drive use “Google Drive (online)”.",
+  "Archivio di questo browser": "This browser's storage",
+  "Attenzione: questo browser (Safari, o qualunque browser su iPhone e iPad) cancella da solo i dati di un sito non aperto per qualche giorno. Non tenerci una replica.":
+    "Warning: this browser (Safari, or any browser on iPhone and iPad) deletes on its own the data of a site not opened for a few days. Do not keep a replica here.",
+  "Una replica dentro questo browser: funziona anche senza rete. Si perde se cancelli i dati del sito; tienine sempre un'altra altrove.":
+    "A replica inside this browser: it works without a network too. It is lost if you clear the site's data; always keep another one elsewhere.",
+  "Apri un file (apri e salva)…": "Open a file (open and save)…",
+  "File sul computer (apri e salva)": "File on the computer (open and save)",
+  "Questo browser non sa riscrivere un file del computer: morvel lo apre, ne tiene una copia di lavoro e, quando cambi qualcosa, ti fa scaricare il file aggiornato da mettere al posto del vecchio.":
+    "This browser cannot write back to a file on the computer: morvel opens it, keeps a working copy and, when you change something, lets you download the updated file to put in place of the old one.",
+  "Questo browser non sa scrivere sul computer: il file nasce qui e lo salvi scaricandolo («Scarica il file aggiornato»), poi lo tieni dove vuoi.":
+    "This browser cannot write to the computer: the file is born here and you save it by downloading it (“Download the updated file”), then keep it wherever you like.",
+  "File sul computer (apri e salva) · {0}": "File on the computer (open and save) · {0}",
+  "Archivio del browser · {0}": "Browser storage · {0}",
+  "Nell'archivio del browser non ci sono altri Bunch.":
+    "There are no other Bunches in the browser's storage.",
+  "Bunch nell'archivio del browser": "Bunches in the browser's storage",
+  "Questo browser può cancellare la replica": "This browser may delete the replica",
+  "Safari, e ogni browser su iPhone e iPad, cancella da solo i dati di un sito che non apri per circa 7 giorni. Una replica qui può sparire senza avviso: usala solo se hai altre repliche, e preferisci Chrome o l'app desktop.":
+    "Safari, and every browser on iPhone and iPad, deletes on its own the data of a site you do not open for about 7 days. A replica here may vanish without warning: use it only if you have other replicas, and prefer Chrome or the desktop app.",
+  "Crea lo stesso": "Create anyway",
+  "Il browser non ha reso persistente questo archivio: se il disco si riempie potrebbe cancellarlo. Tieni sempre un'altra replica.":
+    "The browser did not make this storage persistent: if the disk fills up it may delete it. Always keep another replica.",
+  "Il file «{0}» nasce in questo browser: quando cambi qualcosa premi «Scarica il file aggiornato» e tienilo sul computer.":
+    "The file “{0}” is born in this browser: when you change something press “Download the updated file” and keep it on the computer.",
+  "In quel file c'è già un Bunch: per usarlo scegli «Aggiungi una replica esistente».":
+    "That file already holds a Bunch: to use it choose “Add an existing replica”.",
+  "Scarica il file aggiornato": "Download the updated file",
+  "Scarica di nuovo": "Download again",
+  "«{0}» ha modifiche non ancora salvate sul computer (lo tieni in «{1}»).":
+    "“{0}” has changes not yet saved on the computer (you keep it in “{1}”).",
+  "«{0}» ha modifiche non ancora salvate sul computer.":
+    "“{0}” has changes not yet saved on the computer.",
+  "«{0}» scaricato dove il browser salva i download (di solito la cartella Download). Puoi metterlo dove vuoi. Per far chiedere ogni volta dove salvarlo: nelle impostazioni del browser, «Chiedi sempre dove salvare i file».":
+    "“{0}” downloaded where the browser saves downloads (usually the Downloads folder). You can put it wherever you like. To be asked each time where to save it: in the browser's settings, “Always ask where to save files”.",
+  "Le modifiche restano solo finché la pagina è aperta: scaricale prima di chiuderla.":
+    "The changes last only while the page is open: download them before closing it.",
 });
