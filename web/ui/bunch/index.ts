@@ -4,3 +4,4 @@
 
 export { schermiBunch } from "./pannello-bunch";
 export { nomeFileBunch } from "./nomi-file";
+export { agganciScheda } from "./scheda-bunch";

@@ -41,6 +41,17 @@ import {
   type VoceScheda,
 } from "./valori-scheda";
 
+/**
+ * The card's entries served by screens that sit above the Bunch screens:
+ * they fill these in when they load, and a card shows an entry only then.
+ */
+export const agganciScheda: {
+  verifica: {
+    puo: (ui: Interfaccia) => boolean;
+    apri: (ui: Interfaccia, v: VoceVista) => void;
+  } | null;
+} = { verifica: null };
+
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
@@ -199,7 +210,7 @@ function capacita(ui: Interfaccia): Capacita {
     depositi: false,
     attivaUtenti: false,
     utentiAttivi: false,
-    verifica: false,
+    verifica: agganciScheda.verifica?.puo(ui) === true,
     controlli: false,
     cancella: false,
   };
@@ -214,6 +225,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "sync",
         testo: traduci("Sincronizza ora"),
         fai: () => void sincronizzaOra(ui, v),
+      };
+    case "verifica":
+      return {
+        icona: "healing",
+        testo: traduci("Verifica e ripara…"),
+        fai: () => agganciScheda.verifica?.apri(ui, v),
       };
     default:
       return null;

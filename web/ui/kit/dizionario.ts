@@ -903,4 +903,5 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "problema non riconosciuto": "unrecognised problem",
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
+  "Verifica e ripara…": "Check and repair…",
 });
