@@ -904,4 +904,27 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
   "Verifica e ripara…": "Check and repair…",
+  "Crea una replica": "Create a replica",
+  "Replica creata e allineata.": "Replica created and in line.",
+  "Replica creata; alcune repliche non sono raggiungibili.":
+    "Replica created; some replicas cannot be reached.",
+  "Replica riassociata e allineata.": "Replica associated again and in line.",
+  "Dichiarare morta questa replica?": "Declare this replica dead?",
+  "Su tutti i dispositivi smetterà di essere aspettata: non trattiene più l'uscita e non risulta più «da allineare». I suoi file, se esistono ancora, non si toccano; se ricompare potrai dire che è di nuovo viva.":
+    "No device will wait for it any more: it no longer holds up quitting and is no longer shown as “to be brought in line”. Its files, if they still exist, are not touched; if it turns up again you can say it is alive again.",
+  "Dichiara morta": "Declare dead",
+  "Replica dichiarata morta.": "Replica declared dead.",
+  "Replica di nuovo attiva.": "Replica active again.",
+  "È di nuovo viva: torna replica": "It is alive again: back to a replica",
+  "Dichiara morta…": "Declare dead…",
+  "Dichiara morta… (apri prima il Bunch)": "Declare dead… (open the Bunch first)",
+  "Apri il Bunch: la decisione si scrive dentro, così vale su tutti i dispositivi.":
+    "Open the Bunch: the decision is written inside it, so that it holds on every device.",
+  "Togliere la replica dall'elenco?": "Remove the replica from the list?",
+  "È l'ultima replica nota: il Bunch sparirà da questo pannello. I file NON vengono cancellati e puoi riaggiungerlo.":
+    "It is the last known replica: the Bunch will disappear from this panel. The files are NOT deleted and you can add it again.",
+  "Questo dispositivo la dimentica. I file NON vengono cancellati.":
+    "This device forgets it. The files are NOT deleted.",
+  Togli: "Remove",
+  "Togli dall'elenco": "Remove from the list",
 });
