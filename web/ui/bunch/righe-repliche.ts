@@ -15,6 +15,7 @@ import {
 import {
   apriMenu,
   chiediConferma,
+  conAvanzamento,
   creaIcona,
   creaNodo,
   dataOra,
@@ -35,6 +36,7 @@ import {
   type ContestoScheda,
   type VoceRiga,
 } from "./valori-scheda";
+import { confermaCancellazione } from "./conferma-cancellazione";
 
 export const ICONE_TIPO: Readonly<Record<string, string>> = {
   disco: "hard_drive",
@@ -113,8 +115,64 @@ export function capacitaRiga(ui: Interfaccia, v: VoceVista): CapacitaRiga {
     decideMorte: decideMorte(ui, v),
     converti: false,
     togli: conMembro(ui, "rimuovi") !== null,
-    cancella: false,
+    cancella: conMembro(ui, "cancellaReplica") !== null,
   };
+}
+
+/** Deletes one single-file replica of the open Bunch, after the slow confirmation. */
+export async function cancellaReplicaDialogo(
+  ui: Interfaccia,
+  v: VoceVista,
+  c: CopiaVista,
+): Promise<void> {
+  const g = conMembro(ui, "cancellaReplica");
+  if (!g?.cancellaReplica) return;
+  const cancella = g.cancellaReplica.bind(g);
+  if (g.aperta?.id !== v.id) {
+    ui.avviso(
+      traduci(
+        "Apri il Bunch: prima di cancellare una replica la allineo con le altre e scrivo la decisione dentro il Bunch.",
+      ),
+    );
+    return;
+  }
+  const soli = g.dispositiviSoloSu?.(c.idGlobale) ?? [];
+  if (soli.length > 0) {
+    ui.avviso(
+      traduci(
+        "«{0}» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.",
+        soli.join("», «"),
+      ),
+      undefined,
+      10_000,
+    );
+    return;
+  }
+  const si = await confermaCancellazione({
+    titolo: traduci("Cancellare la replica «{0}»?", c.descrizione),
+    testo: traduci(
+      "Il file di questa replica viene cancellato davvero (su Google Drive senza passare dal cestino). Il Bunch resta nelle altre repliche: prima le allineo, così nulla va perso, e scrivo nel Bunch che questa replica è morta, perché nessun dispositivo la ricrei.",
+    ),
+    nome: v.etichetta,
+    password: false,
+    secondi: 3,
+    siTesto: traduci("Cancella la replica"),
+    capito: traduci("Ho capito: il file di questa replica sparisce e non si recupera."),
+    ultima: traduci("Cancellare adesso il file «{0}»?", c.descrizione),
+  });
+  if (si === null) return;
+  try {
+    await ui.conGesto(() =>
+      conAvanzamento(traduci("Cancello la replica…"), (passo) => {
+        passo(traduci("Allineo le repliche, poi cancello il file."));
+        return cancella(v.id, c.id);
+      }),
+    );
+    ui.avviso(traduci("Replica «{0}» cancellata.", c.descrizione), undefined, 8000);
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+  ui.ridisegna();
 }
 
 async function riassocia(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
@@ -291,8 +349,15 @@ function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga):
         separatore: true,
         fai: () => void togliDallElenco(ui, v, c),
       };
+    case "cancella":
+      return {
+        icona: "delete_forever",
+        testo: traduci("Cancella questa replica…"),
+        pericolo: true,
+        fai: () => void cancellaReplicaDialogo(ui, v, c),
+      };
     default:
-      // Converting and deleting come with their own screens.
+      // Converting a folder replica comes with its own screen.
       return null;
   }
 }

@@ -927,4 +927,23 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "This device forgets it. The files are NOT deleted.",
   Togli: "Remove",
   "Togli dall'elenco": "Remove from the list",
+  "Per confermare scrivi il nome: {0}": "To confirm, type the name: {0}",
+  "Esattamente come è scritto, maiuscole comprese.": "Exactly as written, capitals included.",
+  "Ultima conferma": "Last confirmation",
+  "Apri il Bunch: prima di cancellare una replica la allineo con le altre e scrivo la decisione dentro il Bunch.":
+    "Open the Bunch: before deleting a replica I bring it in line with the others and write the decision inside the Bunch.",
+  "«{0}» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.":
+    "“{0}” uses only this replica: link it to another one first, or it is left without data.",
+  "Cancellare la replica «{0}»?": "Delete the replica “{0}”?",
+  "Il file di questa replica viene cancellato davvero (su Google Drive senza passare dal cestino). Il Bunch resta nelle altre repliche: prima le allineo, così nulla va perso, e scrivo nel Bunch che questa replica è morta, perché nessun dispositivo la ricrei.":
+    "This replica's file is really deleted (on Google Drive without going through the bin). The Bunch stays in the other replicas: I bring them in line first, so nothing is lost, and I write in the Bunch that this replica is dead, so that no device creates it again.",
+  "Cancella la replica": "Delete the replica",
+  "Ho capito: il file di questa replica sparisce e non si recupera.":
+    "I understand: this replica's file disappears and cannot be recovered.",
+  "Cancellare adesso il file «{0}»?": "Delete the file “{0}” now?",
+  "Cancello la replica…": "Deleting the replica…",
+  "Allineo le repliche, poi cancello il file.":
+    "Bringing the replicas in line, then deleting the file.",
+  "Replica «{0}» cancellata.": "Replica “{0}” deleted.",
+  "Cancella questa replica…": "Delete this replica…",
 });
