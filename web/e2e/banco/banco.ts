@@ -429,6 +429,16 @@ const banco = {
       impostaOccasionale: (id: string, idCopia: string, si: boolean) =>
         suCopia("occasionale", si)(id, idCopia),
     });
+    // The manager's deletion of one replica: the record goes, nobody else depends on it.
+    Object.assign(gestore, {
+      dispositiviSoloSu: () => [],
+      cancellaReplica: (id: string, idCopia: string) => {
+        const v = r.voci.find((x) => x.id === id);
+        if (v) Object.assign(v, { copie: v.copie.filter((c) => c.id !== idCopia) });
+        gestore.avvisa();
+        return Promise.resolve({ descrizione: idCopia, esito: "cancellata" });
+      },
+    });
     banco.conLogin();
     r.voci = [
       {
