@@ -96,7 +96,11 @@ export async function confermaCancellazione(o: OpzioniConferma): Promise<string 
               if (!azione.disabled) chiudi(password ? password.value : "");
             },
           },
-          creaNodo("div", { class: "dialogo__icona stato--errore" }, creaIcona("delete_forever")),
+          creaNodo(
+            "div",
+            { class: "dialogo__icona dialogo__icona--errore" },
+            creaIcona("delete_forever"),
+          ),
           creaNodo("h2", null, o.titolo),
           creaNodo("p", { class: "dialogo__testo" }, o.testo),
           o.righe &&
