@@ -470,6 +470,24 @@ const banco = {
       impostaOccasionale: (id: string, idCopia: string, si: boolean) =>
         suCopia("occasionale", si)(id, idCopia),
     });
+    // The manager's deletion of one replica: the record goes, nobody else depends on it.
+    Object.assign(r, {
+      copieAttive: (id: string) =>
+        (r.voci.find((x) => x.id === id)?.copie ?? []).filter((c) => !c.dissociata && !c.lapide),
+    });
+    Object.assign(gestore, {
+      creaSorella: () => Promise.resolve({ completo: true }),
+      rimuovi: suCopia("rimossa", true),
+      dichiaraMorta: () => Promise.resolve(),
+      luogoDi: () => Promise.reject(new Error("non raggiungibile dal banco")),
+      dispositiviSoloSu: () => [],
+      cancellaReplica: (id: string, idCopia: string) => {
+        const v = r.voci.find((x) => x.id === id);
+        if (v) Object.assign(v, { copie: v.copie.filter((c) => c.id !== idCopia) });
+        gestore.avvisa();
+        return Promise.resolve({ descrizione: idCopia, esito: "cancellata" });
+      },
+    });
     banco.conLogin();
     r.voci = [
       {

@@ -76,6 +76,34 @@ describe("the Bunch card", () => {
     await chiudi();
   });
 
+  test("deletes a replica only once its Bunch's name is typed with its case", async () => {
+    const { pagina, errori, chiudi } = await apri();
+    const casa = pagina.locator('.card--bunch[data-bunch="b1"]');
+    await casa
+      .locator('.riga-replica[data-copia="c2"]')
+      .getByRole("button", { name: "Azioni per la replica /Volumes/Chiavetta/morvel/casa.morvel" })
+      .click();
+    await pagina.getByRole("menuitem", { name: "Cancella questa replica…" }).click();
+    const dialogo = pagina.getByRole("dialog", {
+      name: "Cancellare la replica «/Volumes/Chiavetta/morvel/casa.morvel»?",
+    });
+    await dialogo.getByLabel("Per confermare scrivi il nome: Casa").fill("casa");
+    await dialogo.getByLabel("Ho capito", { exact: false }).check();
+    const azione = dialogo.getByRole("button", { name: "Cancella la replica" });
+    // Past the countdown, the wrong case still keeps the action off.
+    await pagina.waitForTimeout(3300);
+    assert.equal(await azione.textContent(), "Cancella la replica");
+    assert.equal(await azione.isDisabled(), true);
+    await dialogo.getByLabel("Per confermare scrivi il nome: Casa").fill("Casa");
+    assert.equal(await azione.isDisabled(), false);
+    await azione.click();
+    await pagina.getByRole("button", { name: "Cancella la replica" }).click();
+    await pagina.getByText("Replica «/Volumes/Chiavetta/morvel/casa.morvel» cancellata.").waitFor();
+    assert.equal(await casa.locator('.riga-replica[data-copia="c2"]').count(), 0);
+    assert.deepEqual(errori, []);
+    await chiudi();
+  });
+
   test("keeps another device's names as text and opens the map", async () => {
     const { pagina, chiudi } = await apri();
     const lavoro = pagina.locator('.card--bunch[data-bunch="b2"]');

@@ -5,3 +5,4 @@
 export { schermiBunch } from "./pannello-bunch";
 export { nomeFileBunch } from "./nomi-file";
 export { agganci } from "./apertura";
+export { agganciScheda } from "./scheda-bunch";

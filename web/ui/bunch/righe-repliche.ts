@@ -1,12 +1,21 @@
-// The replica rows of a Bunch card and the actions on one replica that the
-// registry carries out by itself: prefer, dissociate (with an undo in the
-// snackbar), associate again, mark removable. Actions that need members the
-// manager does not have here stay out of the menu.
+// The replica rows of a Bunch card and the actions on one replica: prefer,
+// mark removable, dissociate (with an undo in the snackbar) and associate
+// again, declare dead or alive, remove from the list. Each goes through the
+// manager when it has the member, else through the registry where that is
+// enough; an action that needs a member the manager lacks stays out.
 
-import { registroRepliche, type CopiaVista, type Interfaccia, type VoceVista } from "../guscio";
+import {
+  gestoreCompleto,
+  registroRepliche,
+  type CopiaVista,
+  type GestoreCompleto,
+  type Interfaccia,
+  type VoceVista,
+} from "../guscio";
 import {
   apriMenu,
   chiediConferma,
+  conAvanzamento,
   creaIcona,
   creaNodo,
   dataOra,
@@ -27,6 +36,7 @@ import {
   type ContestoScheda,
   type VoceRiga,
 } from "./valori-scheda";
+import { confermaCancellazione } from "./conferma-cancellazione";
 
 export const ICONE_TIPO: Readonly<Record<string, string>> = {
   disco: "hard_drive",
@@ -79,22 +89,109 @@ function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
-export function capacitaRiga(ui: Interfaccia): CapacitaRiga {
+/** The manager, when it has the member `nome`. */
+function conMembro<K extends keyof GestoreCompleto>(
+  ui: Interfaccia,
+  nome: K,
+): GestoreCompleto | null {
+  const g = ui.gestore;
+  return gestoreCompleto(g) && typeof g[nome] === "function" ? g : null;
+}
+
+/** Whether this user's word on a dead replica of `v` counts (closed: the item only asks to open). */
+function decideMorte(ui: Interfaccia, v: VoceVista): boolean {
+  const g = ui.gestore;
+  if (!gestoreCompleto(g) || g.aperta?.id !== v.id) return true;
+  const b = g.aperta;
+  if (b.multiutente?.() !== true) return true;
+  return b.mieiPermessi?.().amministra === true;
+}
+
+export function capacitaRiga(ui: Interfaccia, v: VoceVista): CapacitaRiga {
   return {
     registro: registroRepliche(ui.gestore.registro),
-    morta: false,
+    dissocia: conMembro(ui, "dissocia") !== null,
+    morta: conMembro(ui, "dichiaraMorta") !== null,
+    decideMorte: decideMorte(ui, v),
     converti: false,
-    togli: false,
-    cancella: false,
+    togli: conMembro(ui, "rimuovi") !== null,
+    cancella: conMembro(ui, "cancellaReplica") !== null,
   };
 }
 
-async function riassocia(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
-  const r = ui.gestore.registro;
-  if (!registroRepliche(r)) return;
+/** Deletes one single-file replica of the open Bunch, after the slow confirmation. */
+export async function cancellaReplicaDialogo(
+  ui: Interfaccia,
+  v: VoceVista,
+  c: CopiaVista,
+): Promise<void> {
+  const g = conMembro(ui, "cancellaReplica");
+  if (!g?.cancellaReplica) return;
+  const cancella = g.cancellaReplica.bind(g);
+  if (g.aperta?.id !== v.id) {
+    ui.avviso(
+      traduci(
+        "Apri il Bunch: prima di cancellare una replica la allineo con le altre e scrivo la decisione dentro il Bunch.",
+      ),
+    );
+    return;
+  }
+  const soli = g.dispositiviSoloSu?.(c.idGlobale) ?? [];
+  if (soli.length > 0) {
+    ui.avviso(
+      traduci(
+        "«{0}» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.",
+        soli.join("», «"),
+      ),
+      undefined,
+      10_000,
+    );
+    return;
+  }
+  const si = await confermaCancellazione({
+    titolo: traduci("Cancellare la replica «{0}»?", c.descrizione),
+    testo: traduci(
+      "Il file di questa replica viene cancellato davvero (su Google Drive senza passare dal cestino). Il Bunch resta nelle altre repliche: prima le allineo, così nulla va perso, e scrivo nel Bunch che questa replica è morta, perché nessun dispositivo la ricrei.",
+    ),
+    nome: v.etichetta,
+    password: false,
+    secondi: 3,
+    siTesto: traduci("Cancella la replica"),
+    capito: traduci("Ho capito: il file di questa replica sparisce e non si recupera."),
+    ultima: traduci("Cancellare adesso il file «{0}»?", c.descrizione),
+  });
+  if (si === null) return;
   try {
-    await r.riassocia(v.id, c.id);
-    ui.avviso(traduci("Replica riassociata; la allineo appena è raggiungibile."));
+    await ui.conGesto(() =>
+      conAvanzamento(traduci("Cancello la replica…"), (passo) => {
+        passo(traduci("Allineo le repliche, poi cancello il file."));
+        return cancella(v.id, c.id);
+      }),
+    );
+    ui.avviso(traduci("Replica «{0}» cancellata.", c.descrizione), undefined, 8000);
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+  ui.ridisegna();
+}
+
+async function riassocia(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
+  const g = conMembro(ui, "riassocia");
+  try {
+    if (g?.riassocia) {
+      const fai = g.riassocia.bind(g);
+      const esito = await ui.conGesto(() => fai(v.id, c.id));
+      ui.avviso(
+        esito?.completo
+          ? traduci("Replica riassociata e allineata.")
+          : traduci("Replica riassociata; la allineo appena è raggiungibile."),
+      );
+    } else {
+      const r = ui.gestore.registro;
+      if (!registroRepliche(r)) return;
+      await r.riassocia(v.id, c.id);
+      ui.avviso(traduci("Replica riassociata; la allineo appena è raggiungibile."));
+    }
   } catch (e) {
     ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
   }
@@ -102,8 +199,9 @@ async function riassocia(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<
 }
 
 async function dissociaDialogo(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
+  const g = conMembro(ui, "dissocia");
   const r = ui.gestore.registro;
-  if (!registroRepliche(r)) return;
+  if (!g && !registroRepliche(r)) return;
   const si = await chiediConferma(
     traduci("Dissociare questa replica?"),
     traduci(
@@ -115,11 +213,65 @@ async function dissociaDialogo(ui: Interfaccia, v: VoceVista, c: CopiaVista): Pr
   );
   if (!si) return;
   try {
-    await r.dissocia(v.id, c.id);
+    if (g?.dissocia) await g.dissocia(v.id, c.id);
+    else if (registroRepliche(r)) await r.dissocia(v.id, c.id);
     ui.avviso(traduci("Replica dissociata."), {
       testo: traduci("Annulla"),
       fai: () => void riassocia(ui, v, c),
     });
+  } catch (e) {
+    // The manager's refusal is its own sentence, shown as it is.
+    ui.avviso(messaggio(e));
+  }
+  ui.ridisegna();
+}
+
+/** Declares a replica identity dead (asking first) or alive again (asking nothing). */
+export async function dichiaraMortaDialogo(
+  ui: Interfaccia,
+  idGlobale: string,
+  morta: boolean,
+): Promise<void> {
+  const g = conMembro(ui, "dichiaraMorta");
+  if (!g?.dichiaraMorta) return;
+  if (morta) {
+    const si = await chiediConferma(
+      traduci("Dichiarare morta questa replica?"),
+      traduci(
+        "Su tutti i dispositivi smetterà di essere aspettata: non trattiene più l'uscita e non risulta più «da allineare». I suoi file, se esistono ancora, non si toccano; se ricompare potrai dire che è di nuovo viva.",
+      ),
+      traduci("Dichiara morta"),
+      true,
+      "heart_broken",
+    );
+    if (!si) return;
+  }
+  try {
+    await g.dichiaraMorta(idGlobale, morta);
+    ui.avviso(morta ? traduci("Replica dichiarata morta.") : traduci("Replica di nuovo attiva."));
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+  ui.ridisegna();
+}
+
+async function togliDallElenco(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
+  const g = conMembro(ui, "rimuovi");
+  if (!g?.rimuovi) return;
+  const si = await chiediConferma(
+    traduci("Togliere la replica dall'elenco?"),
+    v.copie.length === 1
+      ? traduci(
+          "È l'ultima replica nota: il Bunch sparirà da questo pannello. I file NON vengono cancellati e puoi riaggiungerlo.",
+        )
+      : traduci("Questo dispositivo la dimentica. I file NON vengono cancellati."),
+    traduci("Togli"),
+    true,
+    "delete",
+  );
+  if (!si) return;
+  try {
+    await g.rimuovi(v.id, c.id);
   } catch (e) {
     ui.avviso(messaggio(e));
   }
@@ -128,9 +280,15 @@ async function dissociaDialogo(ui: Interfaccia, v: VoceVista, c: CopiaVista): Pr
 
 function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga): VoceMenu | null {
   const r = ui.gestore.registro;
-  if (!registroRepliche(r)) return null;
   switch (voce) {
+    case "viva":
+      return {
+        icona: "link",
+        testo: traduci("È di nuovo viva: torna replica"),
+        fai: () => void dichiaraMortaDialogo(ui, c.idGlobale ?? "", false),
+      };
     case "rimovibile":
+      if (!registroRepliche(r)) return null;
       return {
         icona: "usb",
         testo: c.occasionale
@@ -142,7 +300,26 @@ function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga):
             .catch((e: unknown) => ui.avviso(messaggio(e)))
             .finally(() => ui.ridisegna()),
       };
+    case "morta": {
+      const aperto = ui.gestore.aperta?.id === v.id;
+      return {
+        icona: "heart_broken",
+        testo: aperto
+          ? traduci("Dichiara morta…")
+          : traduci("Dichiara morta… (apri prima il Bunch)"),
+        fai: () => {
+          if (aperto) void dichiaraMortaDialogo(ui, c.idGlobale ?? "", true);
+          else
+            ui.avviso(
+              traduci(
+                "Apri il Bunch: la decisione si scrive dentro, così vale su tutti i dispositivi.",
+              ),
+            );
+        },
+      };
+    }
     case "preferisci":
+      if (!registroRepliche(r)) return null;
       return {
         icona: "star",
         testo: traduci("Apri da questa per prima"),
@@ -164,8 +341,23 @@ function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga):
         testo: traduci("Dissocia (smetti di sincronizzare)"),
         fai: () => void dissociaDialogo(ui, v, c),
       };
+    case "togli":
+      return {
+        icona: "delete",
+        testo: traduci("Togli dall'elenco"),
+        pericolo: true,
+        separatore: true,
+        fai: () => void togliDallElenco(ui, v, c),
+      };
+    case "cancella":
+      return {
+        icona: "delete_forever",
+        testo: traduci("Cancella questa replica…"),
+        pericolo: true,
+        fai: () => void cancellaReplicaDialogo(ui, v, c),
+      };
     default:
-      // The manager's own actions come with its members.
+      // Converting a folder replica comes with its own screen.
       return null;
   }
 }
@@ -174,7 +366,7 @@ function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga):
 export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLElement {
   const r = valoriRiga(v, c, contestoScheda(ui, v));
   const esito = esitoRiga(c);
-  const voci = vociRiga(c, r, capacitaRiga(ui))
+  const voci = vociRiga(c, r, capacitaRiga(ui, v))
     .map((x) => vocaMenu(ui, v, c, x))
     .filter((x): x is VoceMenu => x !== null);
   const percorso = c.tipo === "disco" || c.tipo === "cartella";

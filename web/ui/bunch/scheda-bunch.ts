@@ -20,7 +20,7 @@ import {
   traduci,
   type VoceMenu,
 } from "../kit";
-import { apriBunchDialogo, rigaImpronta } from "./apertura";
+import { agganci, apriBunchDialogo, rigaImpronta } from "./apertura";
 import { disegnaMappa, figuraMappa } from "./disegno-mappa";
 import { modelloMappa, giorniDa, type DatiMappa } from "./modello-mappa";
 import {
@@ -31,6 +31,7 @@ import {
   rigaReplica,
   testoSorelle,
 } from "./righe-repliche";
+import { scegliLuogoSicuro } from "./scelta-luogo";
 import {
   chipScheda,
   comandiScheda,
@@ -40,6 +41,17 @@ import {
   type Capacita,
   type VoceScheda,
 } from "./valori-scheda";
+
+/**
+ * The card's entries served by screens that sit above the Bunch screens:
+ * they fill these in when they load, and a card shows an entry only then.
+ */
+export const agganciScheda: {
+  verifica: {
+    puo: (ui: Interfaccia) => boolean;
+    apri: (ui: Interfaccia, v: VoceVista) => void;
+  } | null;
+} = { verifica: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -186,20 +198,42 @@ export async function sincronizzaOra(ui: Interfaccia, v: VoceVista): Promise<voi
   ui.ridisegna();
 }
 
+/** A new replica of the Bunch in a place the user chooses, synchronised at once. */
+export async function nuovaReplica(ui: Interfaccia, v: VoceVista): Promise<void> {
+  const g = ui.gestore;
+  if (!gestoreCompleto(g) || !g.creaSorella) return;
+  const creaSorella = g.creaSorella.bind(g);
+  const scelto = await scegliLuogoSicuro(ui, "sorella", v.etichetta, v.id);
+  if (scelto === null) return;
+  try {
+    const esito = await ui.conGesto(() => creaSorella(v.id, scelto.luogo, scelto.info));
+    ui.avviso(
+      esito?.completo
+        ? traduci("Replica creata e allineata.")
+        : traduci("Replica creata; alcune repliche non sono raggiungibili."),
+    );
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+  }
+  ui.ridisegna();
+}
+
+agganci.nuovaReplica = (ui, v) => void nuovaReplica(ui, v);
+
 function capacita(ui: Interfaccia): Capacita {
   const g = ui.gestore;
   return {
     rinomina: registroRepliche(g.registro),
     sincronizza: gestoreCompleto(g) && typeof g.riallinea === "function",
     // The flows below come with the manager members they call.
-    creaReplica: false,
+    creaReplica: gestoreCompleto(g) && typeof g.creaSorella === "function",
     deposita: false,
     esporta: false,
     sistema: false,
     depositi: false,
     attivaUtenti: false,
     utentiAttivi: false,
-    verifica: false,
+    verifica: agganciScheda.verifica?.puo(ui) === true,
     controlli: false,
     cancella: false,
   };
@@ -214,6 +248,18 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "sync",
         testo: traduci("Sincronizza ora"),
         fai: () => void sincronizzaOra(ui, v),
+      };
+    case "crea-replica":
+      return {
+        icona: "add_link",
+        testo: traduci("Crea una replica"),
+        fai: () => void nuovaReplica(ui, v),
+      };
+    case "verifica":
+      return {
+        icona: "healing",
+        testo: traduci("Verifica e ripara…"),
+        fai: () => agganciScheda.verifica?.apri(ui, v),
       };
     default:
       return null;
@@ -285,6 +331,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
     if (scheda) evidenziaReplica(scheda, id);
   };
   const unica = cmd.unica ? x.attive[0] : undefined;
+  const puoCreare = capacita(ui).creaReplica;
   scheda = creaNodo(
     "article",
     { class: "card card--bunch", dataset: { bunch: v.id } },
@@ -382,8 +429,10 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         { class: "banner banner--attenzione" },
         creaIcona("warning"),
         creaNodo("span", null, traduci(testoReplicaUnica(unica, discoDiPercorso))),
+        puoCreare &&
+          pulsante(traduci("Crea una replica"), "add_link", () => void nuovaReplica(ui, v)),
       ),
-    (cmd.vaiBlocca || cmd.nuovaReplica) &&
+    (cmd.vaiBlocca || (cmd.nuovaReplica && puoCreare)) &&
       creaNodo(
         "div",
         { class: "card__azioni" },
@@ -393,6 +442,9 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
             ui.gestore.chiudi();
             ui.ridisegna();
           }),
+        cmd.nuovaReplica &&
+          puoCreare &&
+          pulsante(traduci("Nuova replica"), "add_link", () => void nuovaReplica(ui, v)),
       ),
   );
   return scheda;

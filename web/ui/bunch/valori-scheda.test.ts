@@ -216,15 +216,23 @@ describe("a replica row", () => {
     ]);
   });
 
-  const cap = { registro: true, morta: true, converti: true, togli: true, cancella: true };
+  const cap = {
+    registro: true,
+    dissocia: true,
+    morta: true,
+    decideMorte: true,
+    converti: true,
+    togli: true,
+    cancella: true,
+  };
   it.each([
     ["the only one", c("a"), [], ctx(), ["rimovibile", "preferisci", "togli"]],
     [
-      "the one in use",
+      "the one in use: the manager judges dissociating it",
       c("a"),
       [c("z")],
       ctx({ aperta: "B", copiaAttuale: "a" }),
-      ["rimovibile", "preferisci", "togli"],
+      ["rimovibile", "preferisci", "dissocia", "togli"],
     ],
     [
       "another one",
@@ -258,11 +266,31 @@ describe("a replica row", () => {
     expect(vociRiga(copia, riga(copia, altre, contesto).r, cap)).toEqual(attese);
   });
 
+  it.each([
+    ["a live replica", c("a"), ["rimovibile", "preferisci", "dissocia", "togli", "cancella"]],
+    [
+      "a dead replica",
+      c("a", { morta: true, dissociata: true }),
+      ["riassocia", "togli", "cancella"],
+    ],
+  ])("a shared Bunch hides the dead or alive decision from plain users: %s", (_, copia, attese) => {
+    const utente = { ...cap, decideMorte: false };
+    expect(vociRiga(copia, riga(copia, [c("z")]).r, utente)).toEqual(attese);
+  });
+
+  it("keeps the replica in use out of the registry-only dissociation", () => {
+    const copia = c("a");
+    const r = riga(copia, [c("z")], ctx({ aperta: "B", copiaAttuale: "a" })).r;
+    expect(vociRiga(copia, r, { ...cap, dissocia: false })).not.toContain("dissocia");
+  });
+
   it("offers only the registry's own actions on today's engine", () => {
     const copia = c("a");
     const soloRegistro = {
       registro: true,
+      dissocia: false,
       morta: false,
+      decideMorte: true,
       converti: false,
       togli: false,
       cancella: false,

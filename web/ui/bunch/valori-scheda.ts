@@ -243,7 +243,14 @@ export type VoceRiga =
 export interface CapacitaRiga {
   /** The registry's own changes (prefer, dissociate, removable). */
   registro: boolean;
+  /** The manager dissociates, and judges the replica in use itself. */
+  dissocia: boolean;
   morta: boolean;
+  /**
+   * Whether this user's word on a dead replica counts: in a shared Bunch
+   * only the founder and administrators decide for everyone.
+   */
+  decideMorte: boolean;
   converti: boolean;
   togli: boolean;
   cancella: boolean;
@@ -252,16 +259,17 @@ export interface CapacitaRiga {
 /** The row menu's items, in order, with their conditions. */
 export function vociRiga(c: CopiaVista, r: ValoriRiga, k: CapacitaRiga): VoceRiga[] {
   const morta = Boolean(c.morta);
+  const decide = k.morta && k.decideMorte;
   const voci: (VoceRiga | false)[] = [
-    morta && k.morta && "viva",
+    morta && decide && "viva",
     !morta && k.registro && "rimovibile",
-    !morta && k.morta && c.idGlobale !== undefined && !r.inUso && !r.unica && "morta",
+    !morta && decide && c.idGlobale !== undefined && !r.inUso && !r.unica && "morta",
     c.formato !== "file" && !c.dissociata && !morta && k.converti && "converti",
     !c.dissociata && !r.preferita && k.registro && "preferisci",
     Boolean(c.dissociata) && k.registro && "riassocia",
-    // Dissociating the replica in use is the manager's to judge: the
-    // registry alone would leave the open Bunch writing to it.
-    !c.dissociata && !r.unica && !r.inUso && k.registro && "dissocia",
+    // The registry alone would leave the open Bunch writing to the replica
+    // in use; the manager says itself when that cannot be.
+    !c.dissociata && !r.unica && (k.dissocia || (k.registro && !r.inUso)) && "dissocia",
     k.togli && "togli",
     c.formato === "file" && !r.unica && !r.inUso && !c.lapide && k.cancella && "cancella",
   ];

@@ -136,6 +136,10 @@ export interface CassaforteVista {
   mappa?(nome: string): ReadonlyMap<string, unknown> | Readonly<Record<string, unknown>>;
   /** The values an attribute has had, newest first. */
   storiaAttributo?(rec: string, chiave: ChiaveAttributo): VoceStoriaVista[];
+  /** Whether the Bunch is shared among users. */
+  multiutente?(): boolean;
+  /** What this user may do in it. */
+  mieiPermessi?(): { readonly amministra: boolean };
 }
 
 /** One value of an attribute's history. */
@@ -221,6 +225,20 @@ export interface GestoreCompleto extends GestoreVista {
   riallinea?(
     id: string,
   ): Promise<{ completo?: boolean; copie?: readonly { ricevuti?: number }[] } | null>;
+  /** A new replica of a known Bunch in a chosen place, synchronised at once. */
+  creaSorella?(id: string, luogo: Luogo, info: InfoLuogo): Promise<{ completo?: boolean } | null>;
+  /** The manager's own dissociation: it refuses, with its sentence, what would strand the open Bunch. */
+  dissocia?(id: string, idCopia: string): Promise<void>;
+  /** Associates again and synchronises; null when the synchronisation failed. */
+  riassocia?(id: string, idCopia: string): Promise<{ completo?: boolean } | null>;
+  /** Forgets a replica record here; its files stay. */
+  rimuovi?(id: string, idCopia: string): Promise<void>;
+  /** Declares a replica dead, or alive again, for every device (the open Bunch only). */
+  dichiaraMorta?(idGlobale: string, si: boolean): Promise<void>;
+  /** Deletes one single-file replica of the open Bunch. */
+  cancellaReplica?(id: string, idCopia: string): Promise<unknown>;
+  /** The devices that reach the Bunch only through this replica identity. */
+  dispositiviSoloSu?(idGlobale: string | undefined): string[];
 }
 
 /** Whether the manager serves the Bunch and login screens. */

@@ -1019,4 +1019,47 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "“{0}” downloaded where the browser saves downloads (usually the Downloads folder). You can put it wherever you like. To be asked each time where to save it: in the browser's settings, “Always ask where to save files”.",
   "Le modifiche restano solo finché la pagina è aperta: scaricale prima di chiuderla.":
     "The changes last only while the page is open: download them before closing it.",
+  "Verifica e ripara…": "Check and repair…",
+  "Crea una replica": "Create a replica",
+  "Replica creata e allineata.": "Replica created and in line.",
+  "Replica creata; alcune repliche non sono raggiungibili.":
+    "Replica created; some replicas cannot be reached.",
+  "Replica riassociata e allineata.": "Replica associated again and in line.",
+  "Dichiarare morta questa replica?": "Declare this replica dead?",
+  "Su tutti i dispositivi smetterà di essere aspettata: non trattiene più l'uscita e non risulta più «da allineare». I suoi file, se esistono ancora, non si toccano; se ricompare potrai dire che è di nuovo viva.":
+    "No device will wait for it any more: it no longer holds up quitting and is no longer shown as “to be brought in line”. Its files, if they still exist, are not touched; if it turns up again you can say it is alive again.",
+  "Dichiara morta": "Declare dead",
+  "Replica dichiarata morta.": "Replica declared dead.",
+  "Replica di nuovo attiva.": "Replica active again.",
+  "È di nuovo viva: torna replica": "It is alive again: back to a replica",
+  "Dichiara morta…": "Declare dead…",
+  "Dichiara morta… (apri prima il Bunch)": "Declare dead… (open the Bunch first)",
+  "Apri il Bunch: la decisione si scrive dentro, così vale su tutti i dispositivi.":
+    "Open the Bunch: the decision is written inside it, so that it holds on every device.",
+  "Togliere la replica dall'elenco?": "Remove the replica from the list?",
+  "È l'ultima replica nota: il Bunch sparirà da questo pannello. I file NON vengono cancellati e puoi riaggiungerlo.":
+    "It is the last known replica: the Bunch will disappear from this panel. The files are NOT deleted and you can add it again.",
+  "Questo dispositivo la dimentica. I file NON vengono cancellati.":
+    "This device forgets it. The files are NOT deleted.",
+  Togli: "Remove",
+  "Togli dall'elenco": "Remove from the list",
+  "Per confermare scrivi il nome: {0}": "To confirm, type the name: {0}",
+  "Esattamente come è scritto, maiuscole comprese.": "Exactly as written, capitals included.",
+  "Ultima conferma": "Last confirmation",
+  "Apri il Bunch: prima di cancellare una replica la allineo con le altre e scrivo la decisione dentro il Bunch.":
+    "Open the Bunch: before deleting a replica I bring it in line with the others and write the decision inside the Bunch.",
+  "«{0}» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.":
+    "“{0}” uses only this replica: link it to another one first, or it is left without data.",
+  "Cancellare la replica «{0}»?": "Delete the replica “{0}”?",
+  "Il file di questa replica viene cancellato davvero (su Google Drive senza passare dal cestino). Il Bunch resta nelle altre repliche: prima le allineo, così nulla va perso, e scrivo nel Bunch che questa replica è morta, perché nessun dispositivo la ricrei.":
+    "This replica's file is really deleted (on Google Drive without going through the bin). The Bunch stays in the other replicas: I bring them in line first, so nothing is lost, and I write in the Bunch that this replica is dead, so that no device creates it again.",
+  "Cancella la replica": "Delete the replica",
+  "Ho capito: il file di questa replica sparisce e non si recupera.":
+    "I understand: this replica's file disappears and cannot be recovered.",
+  "Cancellare adesso il file «{0}»?": "Delete the file “{0}” now?",
+  "Cancello la replica…": "Deleting the replica…",
+  "Allineo le repliche, poi cancello il file.":
+    "Bringing the replicas in line, then deleting the file.",
+  "Replica «{0}» cancellata.": "Replica “{0}” deleted.",
+  "Cancella questa replica…": "Delete this replica…",
 });
