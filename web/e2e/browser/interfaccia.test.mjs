@@ -179,13 +179,14 @@ describe("keyboard", () => {
       pagina.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");
     await menuAperto();
     assert.equal(await attivo(), "Nuovo Bunch");
-    await pagina.keyboard.press("ArrowDown");
-    assert.equal(await attivo(), "Aggiungi una replica esistente");
-    await pagina.keyboard.press("ArrowDown");
-    assert.equal(await attivo(), "Scarica il foglio per importare…");
-    await pagina.keyboard.press("ArrowDown");
-    await pagina.keyboard.press("ArrowDown");
-    assert.equal(await attivo(), "Impostazioni");
+    // Screens add their own items: the arrows go through whatever is there, in order.
+    const testi = await voci.allTextContents();
+    assert.equal(testi.at(-1), "Impostazioni");
+    assert.ok(testi.includes("Aggiungi una replica esistente"));
+    for (const testo of testi.slice(1)) {
+      await pagina.keyboard.press("ArrowDown");
+      assert.equal(await attivo(), testo);
+    }
     await pagina.keyboard.press("ArrowDown");
     assert.equal(await attivo(), "Nuovo Bunch");
     await pagina.keyboard.press("ArrowUp");
