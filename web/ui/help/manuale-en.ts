@@ -161,11 +161,11 @@ A deposit adds logins to a Bunch without opening it: they are applied at the nex
 
 ### 4.10 Exporting and deleting replicas and Bunches
 
-Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. Deleting a Bunch always takes several confirmations: the Bunch's full name typed, a tick and a wait.
+Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. Deleting a replica always takes several confirmations: the Bunch's full name typed, a tick and a wait; it is in the replica's menu on the Bunch's card. This version does not yet delete a whole Bunch from the screen.
 
 ### 4.11 Users
 
-A Bunch can be shared with other people: each has their own user and sees the logins shared with them.
+A Bunch can be shared with other people: each has their own user and sees the logins shared with them. This version has no screens yet to turn users on, invite people or change what they may do; a person already invited opens the Bunch with her own password after checking the founder's fingerprint.
 
 ### 4.12 Check and repair
 
@@ -193,7 +193,7 @@ A login can keep the seed of its two-factor codes: morvel shows the current code
 
 ### 4.17 The login check
 
-The login check points out weak or repeated passwords and, if you allowed it, passwords found in lists of stolen passwords.
+The login check points out weak or repeated passwords and, if you allowed it, passwords found in lists of stolen passwords. This version does not have its screen yet.
 
 ### 4.18 Unlocking with the system's verification
 
@@ -223,7 +223,7 @@ A replica on Google Drive bridges the devices.
 
 ### 5.4 Sharing with the family
 
-Turn users on and invite people: each uses their own password.
+Turn users on and invite people: each uses their own password. The screens for it are not in this version yet.
 
 ### 5.5 A transfer file
 

@@ -162,11 +162,11 @@ Un deposito permette di aggiungere login a un Bunch senza aprirlo: vengono appli
 
 ### 4.10 Esportare e cancellare repliche e Bunch
 
-L'esportazione crea un file con i login: dal menu ⋮ in alto, «Esporta i login», poi JSON (per reimportarli) o XML (per altri programmi), in un ZIP con password (AES-256, almeno 10 caratteri), compresso con gzip o in chiaro. Il file in chiaro contiene le password leggibili da chiunque lo apra. Cancellare un Bunch chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa.
+L'esportazione crea un file con i login: dal menu ⋮ in alto, «Esporta i login», poi JSON (per reimportarli) o XML (per altri programmi), in un ZIP con password (AES-256, almeno 10 caratteri), compresso con gzip o in chiaro. Il file in chiaro contiene le password leggibili da chiunque lo apra. Cancellare una replica chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa; è nel menu della replica, sulla scheda del Bunch. Questa versione non cancella ancora un Bunch intero dallo schermo.
 
 ### 4.11 Utenti
 
-Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede i login condivisi con lei.
+Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede i login condivisi con lei. Questa versione non ha ancora le schermate per attivare gli utenti, invitare le persone o cambiare quello che possono fare; una persona già invitata apre il Bunch con la sua password dopo aver controllato l'impronta del fondatore.
 
 ### 4.12 Verifica e ripara
 
@@ -194,7 +194,7 @@ Un login può conservare il seme dei codici a due fattori: morvel mostra il codi
 
 ### 4.17 Il controllo dei login
 
-Il controllo dei login segnala password deboli o ripetute e, se l'hai permesso, password presenti negli elenchi di password rubate.
+Il controllo dei login segnala password deboli o ripetute e, se l'hai permesso, password presenti negli elenchi di password rubate. Questa versione non ha ancora la sua schermata.
 
 ### 4.18 Sblocco con verifica del sistema
 
@@ -224,7 +224,7 @@ Una replica su Google Drive fa da ponte fra i dispositivi.
 
 ### 5.4 Condividere con la famiglia
 
-Attiva gli utenti e invita le persone: ognuna usa la propria password.
+Attiva gli utenti e invita le persone: ognuna usa la propria password. Le schermate per farlo non sono ancora in questa versione.
 
 ### 5.5 Un file di trasferimento
 
