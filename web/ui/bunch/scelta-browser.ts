@@ -27,7 +27,7 @@ import {
 import type { Interfaccia } from "../guscio";
 import { chiediConferma, scegliFileLocale, traduci } from "../kit";
 import { nomeFileBunch, nomeFileLibero } from "./nomi-file";
-import type { LuogoScelto, ModoLuogo } from "./scelta-luogo";
+import type { LuogoScelto, ModoLuogo } from "./luogo-scelto";
 
 /** What the place choice needs of the shell and of its own helpers. */
 export interface AiutiScelta {

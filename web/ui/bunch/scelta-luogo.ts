@@ -21,7 +21,7 @@ import {
   type Luogo,
 } from "../../engine/luoghi";
 import { driveDisponibile } from "../../integrations";
-import type { InfoLuogo, Interfaccia } from "../guscio";
+import type { Interfaccia } from "../guscio";
 import { apriDialogo, chiediConferma, creaIcona, creaNodo, traduci } from "../kit";
 import {
   nomeFileBunch,
@@ -39,17 +39,13 @@ import {
   flussoVecchiaBrowser,
   type AiutiScelta,
 } from "./scelta-browser";
+import type { LuogoScelto, ModoLuogo } from "./luogo-scelto";
 import { collegaViaDriveOnline, flussoDrive } from "./scelta-drive";
 
 export { creaFileSuDrive } from "./scelta-drive";
 export { driveDisponibile };
 
-export type ModoLuogo = "crea" | "sorella" | "aggiungi";
-
-export interface LuogoScelto {
-  luogo: Luogo;
-  info: InfoLuogo;
-}
+export type { LuogoScelto, ModoLuogo } from "./luogo-scelto";
 
 /**
  * What this platform offers. Inside the native app the browser's pickers
