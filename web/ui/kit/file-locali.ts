@@ -6,10 +6,12 @@
 const revocaUrl = 60_000;
 
 /** Downloads the bytes under `nome`; the object URL lives 60 s, long enough for the download to start. */
-export function scaricaFile(nome: string, dati: Uint8Array): void {
-  const url = URL.createObjectURL(
-    new Blob([dati as BlobPart], { type: "application/octet-stream" }),
-  );
+export function scaricaFile(
+  nome: string,
+  dati: Uint8Array,
+  tipo = "application/octet-stream",
+): void {
+  const url = URL.createObjectURL(new Blob([dati as BlobPart], { type: tipo }));
   const a = document.createElement("a");
   a.href = url;
   a.download = nome;

@@ -9,7 +9,6 @@ export * from "./riparazione";
 export * from "./copie-prima";
 export * from "./bersagli";
 export * from "./registro-apertura";
-export * from "./scarica";
 export * from "./dialogo-esame";
 export * from "./rapporto-verifica";
 export * from "./cerca-bunch";

@@ -4,7 +4,7 @@
 
 import { FileDisco, inApp, scegliCartellaDisco } from "../../engine/luoghi";
 import type { Interfaccia, VoceVista } from "../guscio";
-import { apriDialogo, conAvanzamento, creaIcona, creaNodo, traduci } from "../kit";
+import { apriDialogo, conAvanzamento, creaIcona, creaNodo, scaricaFile, traduci } from "../kit";
 import {
   bersagliVerifica,
   gestoreVerifica,
@@ -26,7 +26,6 @@ import {
 import { registroApertura } from "./registro-apertura";
 import { marcaTempo, RegistroVerifica } from "./registro-verifica";
 import { riparaVerifica, type CopiaPrima, type OpzioniRiparazione } from "./riparazione";
-import { scaricaDati } from "./scarica";
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -147,7 +146,7 @@ export async function rapportoVerifica(
           { class: "dialogo__azioni" },
           pulsante(traduci("Copia il registro"), () => void ui.copia(testoRegistro(), false)),
           pulsante(traduci("Salva il registro"), () =>
-            scaricaDati(
+            scaricaFile(
               "morvel-verifica_" + marcaTempo() + ".txt",
               new TextEncoder().encode(testoRegistro() + "\n"),
               "text/plain",
@@ -180,7 +179,7 @@ async function modoCopie(
   if (!inApp()) {
     return {
       salvaCopie: async (copie: readonly CopiaPrima[]) => {
-        copie.forEach((c, i) => scaricaDati(nomeCopiaPrima(voce.etichetta, marca, i + 1), c.dati));
+        copie.forEach((c, i) => scaricaFile(nomeCopiaPrima(voce.etichetta, marca, i + 1), c.dati));
       },
     };
   }
