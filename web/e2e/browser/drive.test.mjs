@@ -97,7 +97,8 @@ test("a Bunch created on Drive from the browser is read back after a reload", as
     await sceltaDelLuogo(pagina);
     assert.deepEqual(
       await pagina.locator("dialog[open] .scelta").evaluateAll((b) => b.map((x) => x.dataset.tipo)),
-      ["drive"],
+      // Drive first; then what Chromium itself offers: a picked file and its own storage.
+      ["drive", "cartella", "browser"],
     );
     await pagina.locator('dialog[open] .scelta[data-tipo="drive"]').click();
     await pagina.waitForFunction(() => location.hash === "#/login", null, { timeout: 60_000 });
