@@ -113,10 +113,12 @@ test("two folder replicas stay equal through an unreachable folder and a restart
         KDF,
       );
 
-      // An edit reaches both replicas.
+      // An edit reaches both replicas. The opening may already have written
+      // segments of its own (this device's sightings): count from there.
+      const prima = segmenti(await blocchi(fileA));
       await nelMotore(app, SALVA + STATO, "posta");
       let a = await blocchi(fileA);
-      assert.equal(segmenti(a), 1);
+      assert.equal(segmenti(a), prima + 1);
       assert.ok(a.has("morvel.json"));
       assert.deepEqual(await blocchi(fileB), a);
       assert.equal((await nelMotore(app, STATO)).inAttesa, 0);
@@ -133,8 +135,8 @@ test("two folder replicas stay equal through an unreachable folder and a restart
         ],
       );
       a = await blocchi(fileA);
-      assert.equal(segmenti(a), 2);
-      assert.equal(segmenti(await blocchi(join(altrove, "Casa.morvel"))), 1);
+      assert.equal(segmenti(a), prima + 2);
+      assert.equal(segmenti(await blocchi(join(altrove, "Casa.morvel"))), prima + 1);
 
       // The folder comes back; the retry timer (2 s, then 5 s, 15 s) catches up.
       await rename(altrove, cartellaB);
