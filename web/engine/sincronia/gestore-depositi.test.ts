@@ -1,18 +1,28 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { scriviDeposito, type DepositoDaConfermare, type Esito } from "../cassaforte";
+import {
+  scriviDeposito,
+  type Cassaforte,
+  type DepositoDaConfermare,
+  type Esito,
+} from "../cassaforte";
 import { sodioPronto } from "../cripto";
 import { elementoInUso } from "../formato";
+import { creaRichiesta } from "../utenti";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
 import {
+  KDF_PROVA,
   Mondo,
   PASSWORD_PROVA,
   blocchiDi,
   bunchCondiviso,
   loginDiProva,
   nuovoDispositivo,
+  type Dispositivo,
 } from "./mondo-di-prova";
 
 beforeAll(() => sodioPronto());
+
+const PW_ANNA = "Anna-ha-una-password-sua-77";
 
 const voce = (codice: string, valore: string) => ({
   codice,
@@ -23,17 +33,29 @@ const voce = (codice: string, valore: string) => ({
 const segmenti = async (mondo: Mondo, rif: string) =>
   [...(await blocchiDi(mondo, rif)).keys()].filter((k) => k.startsWith("seg/"));
 
+/** A closed Bunch on a file and a folder replica, holding login "1" with password "vecchia". */
+async function bunchConLogin1() {
+  const mondo = new Mondo();
+  mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+  mondo.cartelle.set("r1", new LuogoMemoria("r1"));
+  const d = await nuovoDispositivo(mondo, "pc");
+  const id = await bunchCondiviso(mondo, [d], ["r0", "r1"]);
+  await d.gestore.apri(id, PASSWORD_PROVA);
+  const [t, c] = loginDiProva("1", "vecchia");
+  const rec = await d.gestore.salva(null, t, c);
+  d.gestore.chiudi();
+  return { mondo, d, id, rec };
+}
+
+const passwordInUso = (g: Dispositivo["gestore"], rec: string) =>
+  g
+    .aperta!.corpo(rec)!
+    .elementi.filter(elementoInUso)
+    .map((e) => e.valore);
+
 describe("the manager and deposits", () => {
   it("applies deposits after an opening, keeps the waiting ones, and spreads every decision", async () => {
-    const mondo = new Mondo();
-    mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
-    mondo.cartelle.set("r1", new LuogoMemoria("r1"));
-    const d = await nuovoDispositivo(mondo, "pc");
-    const id = await bunchCondiviso(mondo, [d], ["r0", "r1"]);
-    await d.gestore.apri(id, PASSWORD_PROVA);
-    const [t, c] = loginDiProva("1", "vecchia");
-    const rec = await d.gestore.salva(null, t, c);
-    d.gestore.chiudi();
+    const { mondo, d, id, rec } = await bunchConLogin1();
 
     // Dropped into the folder replica; the opening's synchronisation brings it over.
     const cartella = mondo.cartelle.get("r1")!;
@@ -50,11 +72,7 @@ describe("the manager and deposits", () => {
 
     await g.confermaDeposito(cambia);
     expect(g.depositiDaConfermare).toEqual([]);
-    const inUso = g
-      .aperta!.corpo(rec)!
-      .elementi.filter(elementoInUso)
-      .map((e) => e.valore);
-    expect(inUso).toEqual(["nuova"]);
+    expect(passwordInUso(g, rec)).toEqual(["nuova"]);
     expect(await segmenti(mondo, "r0")).toEqual(await segmenti(mondo, "r1"));
 
     g.chiudi();
@@ -62,5 +80,57 @@ describe("the manager and deposits", () => {
     await g.apri(id, PASSWORD_PROVA);
     expect(g.ultimiDepositi).toEqual([]);
     expect(g.depositiDaConfermare).toEqual([]);
+  });
+
+  it("records a refusal on every replica and leaves login 1 as it was, for good", async () => {
+    const { mondo, d, id, rec } = await bunchConLogin1();
+    const nome = await scriviDeposito(mondo.cartelle.get("r1")!, [voce("1", "nuova")], "ufficio");
+    const g = d.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    expect(g.depositiDaConfermare as DepositoDaConfermare[]).toMatchObject([{ nome }]);
+
+    expect(await g.rifiutaDeposito(nome)).toMatchObject({
+      nome,
+      errore: "Rifiutato da chi lo ha ricevuto.",
+    });
+    expect(g.depositiDaConfermare).toEqual([]);
+    expect(passwordInUso(g, rec)).toEqual(["vecchia"]);
+    expect(await segmenti(mondo, "r0")).toEqual(await segmenti(mondo, "r1"));
+
+    g.chiudi();
+    await g.apri(id, PASSWORD_PROVA);
+    expect(g.depositiDaConfermare).toEqual([]);
+    expect(passwordInUso(g, rec)).toEqual(["vecchia"]);
+  });
+
+  it("takes nothing in at the opening of an invited user who does not administer", async () => {
+    const mondo = new Mondo();
+    mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+    mondo.cartelle.set("r1", new LuogoMemoria("r1"));
+    const pc = await nuovoDispositivo(mondo, "pc");
+    const telefono = await nuovoDispositivo(mondo, "telefono");
+    const id = await bunchCondiviso(mondo, [pc, telefono], ["r0", "r1"]);
+    await pc.gestore.apri(id, PASSWORD_PROVA);
+    await pc.gestore.attivaUtenti("Marco");
+    const richiesta = await creaRichiesta("Anna", PW_ANNA, KDF_PROVA);
+    await pc.gestore.approva(richiesta.codice, richiesta.impronta, {
+      invita: false,
+      amministra: false,
+    });
+    await pc.gestore.attendiDiffusioni();
+    pc.gestore.chiudi();
+    await scriviDeposito(mondo.cartelle.get("r1")!, [voce("a", "x")], "ufficio");
+
+    const g = telefono.gestore;
+    const anna = (await g.apri(id, PW_ANNA, null, { confermaFondatore: true })) as Cassaforte;
+    expect(anna.io.nome).toBe("Anna");
+    expect(g.ultimiDepositi).toEqual([]);
+    expect(g.depositiDaConfermare).toEqual([]);
+    expect(anna.trovaCodice("a")).toBeNull();
+    expect(await anna.depositiInAttesa()).toHaveLength(1);
+    await expect(g.applicaDepositi()).resolves.toEqual([]);
+
+    await pc.gestore.apri(id, PASSWORD_PROVA);
+    expect(pc.gestore.ultimiDepositi as Esito[]).toMatchObject([{ creati: ["a"] }]);
   });
 });

@@ -44,6 +44,8 @@ export interface CassaforteGestita {
     daConfermare: unknown[];
   } | null>;
   depositiDaConfermare?(): Promise<unknown[]>;
+  /** Whether this opener may apply, confirm and refuse deposits. */
+  puoAccogliereDepositi?(): boolean;
   confermaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
   rifiutaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
 }

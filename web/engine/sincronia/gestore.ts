@@ -92,6 +92,12 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends UtentiGes
   override async applicaDepositi(): Promise<unknown[]> {
     const c = this.cassaforte;
     if (c === null || typeof c.applicaDepositi !== "function") return [];
+    // Someone who does not administer a shared Bunch takes nothing in: her
+    // opening writes nothing and is asked to confirm nothing.
+    if (c.puoAccogliereDepositi?.() === false) {
+      this.depositiDaConfermare = [];
+      return [];
+    }
     this.inizia(c.id);
     try {
       const r = await this.conCopiaInUso((x) => x.applicaDepositi!());
