@@ -269,6 +269,21 @@ describe("applying deposits", () => {
     });
   });
 
+  it("refuses an entry for a login the applier may only read, without asking and applying the rest", async () => {
+    const { c, luogo, rec } = await conLogin1();
+    // Stands for a login shared with the applier for reading only.
+    c.puoModificare = (r) => r !== rec;
+    await scriviDeposito(luogo, [voce("1", "nuova"), voce("b", "y")], "io");
+    const r = (await c.applicaDepositi())!;
+    expect(r.daConfermare).toEqual([]);
+    expect(r.esiti[0]).toMatchObject({
+      creati: ["b"],
+      aggiornati: [],
+      rifiutati: [{ codice: "1", motivo: "login in sola lettura per te" }],
+    });
+    expect(passwordInUso(c, rec)).toEqual(["vecchia"]);
+  });
+
   it("neither writes nor counts a merge that adds nothing", async () => {
     const { c, luogo, rec } = await conLogin1();
     await scriviDeposito(luogo, [voce("1", "vecchia", { attr: { descrizione: "Banca" } })], "io");
