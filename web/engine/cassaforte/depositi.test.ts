@@ -359,6 +359,20 @@ describe("deposit caps", () => {
 });
 
 describe("who takes deposits in", () => {
+  it("lets only whoever administers a multi-user Bunch make its first deposit key", async () => {
+    const { c, luogo } = await nuovo();
+    for (const k of chiaviDep(luogo)) luogo.file.delete(k);
+    c.multiutente = () => true;
+    c.idUtente = "u" + "0".repeat(20);
+    await c.preparaDepositi();
+    expect(chiaviDep(luogo)).toEqual([]);
+    expect(c.coppie).toEqual([]);
+    c.idUtente = "fondatore";
+    await c.preparaDepositi();
+    expect(chiaviDep(luogo)).toHaveLength(1);
+    expect(c.coppie).toHaveLength(1);
+  });
+
   it("refuses, writing nothing, to someone who does not administer a multi-user Bunch", async () => {
     const { c, luogo } = await nuovo();
     const nome = await scriviDeposito(luogo, [voce("a", "1")], "io");

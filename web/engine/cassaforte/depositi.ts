@@ -85,7 +85,8 @@ export async function chiaviDeposito(
  * Loads the deposit key pairs that the Bunch key opens. A key file is
  * written only when `dep/` holds none of this Bunch at all: a file someone
  * planted, or one this key does not open, must not be joined by a second,
- * or writers could no longer tell which key is the Bunch's.
+ * or writers could no longer tell which key is the Bunch's. In a shared
+ * Bunch only the founder and administrators write it.
  */
 export async function preparaDepositi(c: StatoCassaforte): Promise<void> {
   c.controllaAperta();
@@ -114,7 +115,9 @@ export async function preparaDepositi(c: StatoCassaforte): Promise<void> {
       // a key file this Bunch key does not open is someone else's
     }
   }
-  if (coppie.length === 0 && diQuesto === 0) {
+  // Only whoever may take deposits in makes the pair: another user's
+  // opening writes nothing, and fewer writers means fewer rival key files.
+  if (coppie.length === 0 && diQuesto === 0 && puoAccogliereDepositi(c)) {
     const nuova = nuovaCoppiaBox();
     const file: FileChiaviDeposito = {
       formato: formatoChiaviDeposito,
