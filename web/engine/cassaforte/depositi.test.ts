@@ -388,4 +388,17 @@ describe("who takes deposits in", () => {
     }
     expect([...luogo.file.keys()]).toEqual(prima);
   });
+
+  it("refuses an administrator who was taken out of the Bunch or left it", async () => {
+    const { c, luogo } = await nuovo();
+    await scriviDeposito(luogo, [voce("a", "1")], "io");
+    c.multiutente = () => true;
+    c.idUtente = "u" + "0".repeat(20);
+    c.autoreAmministra = () => true;
+    Object.defineProperty(c, "fuori", { get: () => true });
+    await expect(c.applicaDepositi()).rejects.toThrow(
+      "Solo chi amministra il Bunch accoglie i depositi.",
+    );
+    expect(await c.depositiInAttesa()).toHaveLength(1);
+  });
 });

@@ -39,6 +39,7 @@ import {
 } from "./deposito-formato";
 import { opsDelPiano, pianifica, type CambiEsistenti, type Cambio, type Piano } from "./piano";
 import type { OpSegmento, StatoCassaforte } from "./stato-cassaforte";
+import { StatoCassaforteUtenti } from "./stato-utenti";
 
 export const formatoChiaviDeposito = formati.chiaviDeposito;
 
@@ -296,7 +297,11 @@ export function depositiApplicati(c: StatoCassaforte): Esito[] {
 }
 
 export function puoAccogliereDepositi(c: StatoCassaforte): boolean {
-  return !c.multiutente() || c.autoreAmministra(c.idUtente);
+  if (!c.multiutente()) return true;
+  // Permissions on record outlive a revocation or a departure; taking
+  // deposits in does not.
+  if (c instanceof StatoCassaforteUtenti && c.fuori) return false;
+  return c.autoreAmministra(c.idUtente);
 }
 
 function controllaPermesso(c: StatoCassaforte): void {
