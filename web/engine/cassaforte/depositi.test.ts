@@ -374,11 +374,12 @@ describe("who takes deposits in", () => {
   });
 
   it("refuses, writing nothing, to someone who does not administer a multi-user Bunch", async () => {
-    const { c, luogo } = await nuovo();
-    const nome = await scriviDeposito(luogo, [voce("a", "1")], "io");
+    const { c, luogo } = await conLogin1();
+    const nome = await scriviDeposito(luogo, [voce("1", "nuova")], "io");
     c.multiutente = () => true;
     c.idUtente = "u" + "0".repeat(20);
     const prima = [...luogo.file.keys()];
+    expect(await c.depositiDaConfermare()).toEqual([]);
     for (const passo of [
       () => c.applicaDepositi(),
       () => c.confermaDeposito(nome),

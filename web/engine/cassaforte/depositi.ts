@@ -458,6 +458,8 @@ function soloVisibile(p: ReturnType<typeof proveDa>): DepositoDaConfermare {
 /** The pending deposits that would change logins that exist, with what they would change. */
 export async function depositiDaConfermare(c: StatoCassaforte): Promise<DepositoDaConfermare[]> {
   c.controllaAperta();
+  // Nothing waits for the word of someone who may not give it.
+  if (!puoAccogliereDepositi(c)) return [];
   const t = new Date(c.orologio.adesso()).toISOString();
   const uscita: DepositoDaConfermare[] = [];
   for (const nome of await depositiInAttesa(c)) {
