@@ -321,11 +321,14 @@ describe("applying deposits", () => {
 });
 
 describe("deposit caps", () => {
-  it("records a file over 16 MiB or with over 10,000 entries as too big", async () => {
+  it("records a file over 16 MiB, whole or not, or with over 10,000 entries as too big", async () => {
     const { c, luogo } = await nuovo();
     const enorme = byteCasuali(16 * 1024 * 1024 + 1);
     const nomeEnorme = nomeDeposito(5, improntaHex(enorme));
     luogo.file.set("in/" + nomeEnorme, enorme);
+    // Still growing, or altered: too big all the same, and never read again.
+    const nomeCrescente = nomeDeposito(6, "0".repeat(32));
+    luogo.file.set("in/" + nomeCrescente, enorme);
     const troppe = Array.from({ length: 10_001 }, (_, i) => ({ codice: "c" + i }));
     const nomeTroppe = await deponiGrezzo(c, luogo, {
       formato: "morvel-deposito/1",
@@ -336,6 +339,7 @@ describe("deposit caps", () => {
     const errori = Object.fromEntries(esiti.map((e) => [e.nome, e.errore]));
     expect(errori).toEqual({
       [nomeEnorme]: "Deposito troppo grande: non aperto.",
+      [nomeCrescente]: "Deposito troppo grande: non aperto.",
       [nomeTroppe]: "Deposito troppo grande: non aperto.",
     });
   });

@@ -322,10 +322,13 @@ async function leggiDeposito(c: StatoCassaforte, nome: string, t: string): Promi
   } catch {
     return { tipo: "in-attesa" };
   }
+  if (dati === null) return { tipo: "in-attesa" };
+  // Too big already is too big once whole: recorded at once, so that no
+  // opening hashes it again.
+  if (dati.length > MASSIMO_BYTE_DEPOSITO) return { tipo: "fallito", errore: TESTO_TROPPO_GRANDE };
   // A file still being copied, or changed, is looked at again next time:
   // recording it would lose the deposit once it arrives whole.
-  if (dati === null || improntaHex(dati) !== improntaDelNome(nome)) return { tipo: "in-attesa" };
-  if (dati.length > MASSIMO_BYTE_DEPOSITO) return { tipo: "fallito", errore: TESTO_TROPPO_GRANDE };
+  if (improntaHex(dati) !== improntaDelNome(nome)) return { tipo: "in-attesa" };
   try {
     return { tipo: "aperto", deposito: apriDeposito(c.coppie, dati, c.id, t) };
   } catch (e) {
