@@ -103,6 +103,18 @@ describe("the manager and deposits", () => {
     expect(passwordInUso(g, rec)).toEqual(["vecchia"]);
   });
 
+  it("stops offering a deposit that another device decided on first", async () => {
+    const { mondo, d, id } = await bunchConLogin1();
+    const nome = await scriviDeposito(mondo.cartelle.get("r1")!, [voce("1", "nuova")], "ufficio");
+    const g = d.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    expect(g.depositiDaConfermare).toHaveLength(1);
+    // Stands for the other device's confirmation, arrived by synchronisation.
+    await (g.aperta as Cassaforte).confermaDeposito(nome);
+    await expect(g.rifiutaDeposito(nome)).rejects.toThrow("Deposito non in attesa");
+    expect(g.depositiDaConfermare).toEqual([]);
+  });
+
   it("takes nothing in at the opening of an invited user who does not administer", async () => {
     const mondo = new Mondo();
     mondo.file.set("r0", new FileMemoria({ nome: "r0" }));

@@ -159,12 +159,18 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends UtentiGes
       const r = await this.conCopiaInUso(fn);
       this.avvisa();
       await this.diffondiSegmento(r.segmento);
-      if (this.cassaforte === c && typeof c.depositiDaConfermare === "function") {
-        this.depositiDaConfermare = await c.depositiDaConfermare();
-        this.avvisa();
-      }
       return r.esito;
     } finally {
+      // Also after a refusal: another device may have decided first, and
+      // the screens must stop offering what is no longer waiting.
+      if (this.cassaforte === c && typeof c.depositiDaConfermare === "function") {
+        try {
+          this.depositiDaConfermare = await c.depositiDaConfermare();
+          this.avvisa();
+        } catch {
+          // The list is refreshed at the next opening.
+        }
+      }
       this.finisci();
     }
   }
