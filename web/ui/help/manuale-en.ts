@@ -140,6 +140,8 @@ If you close the app while a replica has not received the latest changes yet, mo
 
 A deposit adds logins to a Bunch without opening it: they are applied at the next opening.
 
+A deposit that would change logins already there is not applied by itself, not even in part: it waits for confirmation, and after the opening a notice says how many deposits are waiting. Once refused, it is not offered again. In a shared Bunch only those who administer it take deposits in: other people's openings leave them alone.
+
 ### 4.8 Keyboard shortcuts
 
 | Key | Action |

@@ -141,6 +141,8 @@ Se chiudi l'app mentre una replica non ha ancora ricevuto le ultime modifiche, m
 
 Un deposito permette di aggiungere login a un Bunch senza aprirlo: vengono applicati alla prossima apertura.
 
+Un deposito che cambierebbe login che ci sono già non si applica da solo, nemmeno in parte: aspetta la conferma, e dopo l'apertura un avviso dice quanti depositi aspettano. Rifiutato, non viene più proposto. In un Bunch condiviso i depositi li accoglie solo chi lo amministra: le aperture degli altri non li toccano.
+
 ### 4.8 Scorciatoie da tastiera
 
 | Tasto | Azione |
