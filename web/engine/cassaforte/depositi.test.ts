@@ -344,6 +344,17 @@ describe("deposit caps", () => {
     });
   });
 
+  it.each([
+    ["over 10,000 entries", Array.from({ length: 10_001 }, (_, i) => voce("c" + i, "x"))],
+    ["over 16 MiB sealed", [voce("a", "x".repeat(16 * 1024 * 1024))]],
+  ])("refuses to write a deposit of %s, which would arrive too big", async (_caso, voci) => {
+    const { luogo } = await nuovo();
+    await expect(scriviDeposito(luogo, voci, "io")).rejects.toThrow(
+      "Deposito troppo grande (al massimo 10.000 login e 16 MiB): dividilo in più depositi.",
+    );
+    expect(inArrivo(luogo)).toEqual([]);
+  });
+
   it("applies at most 100 deposits per run, and takes the run's time for an invalid `creato`", async () => {
     const { c, luogo } = await nuovo();
     const strano = await deponiGrezzo(c, luogo, {

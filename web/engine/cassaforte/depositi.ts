@@ -28,7 +28,9 @@ import { mappa } from "./cassaforte-lettura";
 import {
   MASSIMO_BYTE_DEPOSITO,
   MASSIMO_DEPOSITI_PER_APERTURA,
+  MASSIMO_VOCI_DEPOSITO,
   TESTO_TROPPO_GRANDE,
+  TESTO_TROPPO_GRANDE_DA_SCRIVERE,
   eNomeDeposito,
   improntaDelNome,
   leggiCodiceBuca,
@@ -190,6 +192,10 @@ export async function scriviDeposito(
     if (pubblica.length !== misure.chiavePubblica)
       throw new ErroreCassaforte("Deposito non apribile con le chiavi di questo Bunch.");
   }
+  // What the receiving side would record as too big is refused here, where
+  // the writer still holds the entries.
+  if (voci.length > MASSIMO_VOCI_DEPOSITO)
+    throw new ErroreCassaforte(TESTO_TROPPO_GRANDE_DA_SCRIVERE);
   const ms = (opzioni.adesso ?? Date.now)();
   const adesso = new Date(ms).toISOString();
   const deposito = normalizzaDeposito(
@@ -199,6 +205,8 @@ export async function scriviDeposito(
   );
   if (deposito.login.length === 0) throw new ErroreCassaforte("Niente da depositare.");
   const sigillato = sigilla(pubblica, codificaUtf8(jsonCompatto(deposito)));
+  if (sigillato.length > MASSIMO_BYTE_DEPOSITO)
+    throw new ErroreCassaforte(TESTO_TROPPO_GRANDE_DA_SCRIVERE);
   const nome = nomeDeposito(ms, improntaHex(sigillato));
   await luogo.scriviSeNonEsiste("in/" + nome, sigillato);
   return nome;

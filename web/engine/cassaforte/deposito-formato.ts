@@ -14,6 +14,8 @@ export const MASSIMO_VOCI_DEPOSITO = 10_000;
 export const MASSIMO_DEPOSITI_PER_APERTURA = 100;
 
 export const TESTO_TROPPO_GRANDE = "Deposito troppo grande: non aperto.";
+export const TESTO_TROPPO_GRANDE_DA_SCRIVERE =
+  "Deposito troppo grande (al massimo 10.000 login e 16 MiB): dividilo in più depositi.";
 
 export type Se = "crea" | "aggiungi" | "crea-o-aggiungi";
 
