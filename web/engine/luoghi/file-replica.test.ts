@@ -514,6 +514,40 @@ describe("reading on from the last read", () => {
     expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
   });
 
+  it("two reads at once, with an append between them, both read right", async () => {
+    const file = new FileMemoria({ dati: intero });
+    const replica = new FileReplica(file, senzaAttesa);
+    const altro = new FileReplica(file.vistaSenzaBlocco(), senzaAttesa);
+    await replica.stato(true);
+    await altro.scriviMolti([grande("n1")]);
+    // The first read gets its bytes and then waits until the second has begun and the file grew.
+    const leggiDa = file.leggiDa.bind(file);
+    let rilascia = () => {};
+    const ferma = new Promise<void>((r) => (rilascia = r));
+    let prima = true;
+    file.leggiDa = async (posizione) => {
+      const r = await leggiDa(posizione);
+      if (prima) {
+        prima = false;
+        await ferma;
+      }
+      return r;
+    };
+    const a = replica.stato(true);
+    await new Promise((r) => setTimeout(r, 0));
+    await altro.scriviMolti([grande("n2")]);
+    const b = replica.stato(true);
+    await new Promise((r) => setTimeout(r, 0));
+    rilascia();
+    const [statoA, statoB] = [vista(await a), vista(await b)];
+    const atteso = await daCapo(file);
+    expect(statoB).toEqual(atteso);
+    expect(statoA.cornici).toEqual(atteso.cornici!.slice(0, statoA.cornici!.length));
+    expect(vista(await replica.stato(true))).toEqual(atteso);
+    expect(await replica.scriviMolti([grande("n3")])).toBe(1);
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+  });
+
   it("continues over its own appends and writes nothing twice", async () => {
     const file = new FileMemoria({ dati: intero });
     const replica = new FileReplica(file, senzaAttesa);

@@ -71,6 +71,12 @@ export class FileReplica implements Luogo {
   private base: Base | null = null;
   /** Bumped whenever the cache is dropped, so a read begun before a write never caches stale bytes. */
   private generazione = 0;
+  /**
+   * The read under way. A read grows the parse of the last read in place, so
+   * two reads that both continued one base would each add the same appended
+   * frames; a read asked meanwhile starts once this one has ended.
+   */
+  private letturaInCorso: Promise<unknown> = Promise.resolve();
   private readonly adesso: () => number;
   private readonly attendi: (ms: number) => Promise<void>;
 
@@ -98,7 +104,12 @@ export class FileReplica implements Luogo {
       return this.cache;
     }
     const generazione = this.generazione;
-    const stato = await this.leggiStato();
+    const lettura = this.letturaInCorso.then(
+      () => this.leggiStato(),
+      () => this.leggiStato(),
+    );
+    this.letturaInCorso = lettura.catch(() => undefined);
+    const stato = await lettura;
     if (generazione === this.generazione) this.cache = stato;
     return stato;
   }
