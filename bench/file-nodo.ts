@@ -44,7 +44,8 @@ export class FileNodo implements FileDiReplica {
         letti += bytesRead;
       }
       return {
-        lunghezza: posizione + letti,
+        // A file shorter than the position answers its own length, as the host does.
+        lunghezza: letti > 0 ? posizione + letti : st.size,
         dati: dati.subarray(0, letti),
         identita: `${st.dev}:${st.ino}`,
       };

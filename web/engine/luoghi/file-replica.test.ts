@@ -514,6 +514,118 @@ describe("reading on from the last read", () => {
     expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
   });
 
+  it("two reads at once, with an append between them, both read right", async () => {
+    const file = new FileMemoria({ dati: intero });
+    const replica = new FileReplica(file, senzaAttesa);
+    const altro = new FileReplica(file.vistaSenzaBlocco(), senzaAttesa);
+    await replica.stato(true);
+    await altro.scriviMolti([grande("n1")]);
+    // The first read gets its bytes and then waits until the second has begun and the file grew.
+    const leggiDa = file.leggiDa.bind(file);
+    let rilascia = () => {};
+    const ferma = new Promise<void>((r) => (rilascia = r));
+    let prima = true;
+    file.leggiDa = async (posizione) => {
+      const r = await leggiDa(posizione);
+      if (prima) {
+        prima = false;
+        await ferma;
+      }
+      return r;
+    };
+    const a = replica.stato(true);
+    await new Promise((r) => setTimeout(r, 0));
+    await altro.scriviMolti([grande("n2")]);
+    const b = replica.stato(true);
+    await new Promise((r) => setTimeout(r, 0));
+    rilascia();
+    const [statoA, statoB] = [vista(await a), vista(await b)];
+    const atteso = await daCapo(file);
+    expect(statoB).toEqual(atteso);
+    expect(statoA.cornici).toEqual(atteso.cornici!.slice(0, statoA.cornici!.length));
+    expect(vista(await replica.stato(true))).toEqual(atteso);
+    expect(await replica.scriviMolti([grande("n3")])).toBe(1);
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+  });
+
+  describe("reads asked while one is under way", () => {
+    /** A replica whose next read holds its bytes until released; counts the reads. */
+    async function trattenuta() {
+      const file = new FileMemoria({ dati: intero });
+      const replica = new FileReplica(file, senzaAttesa);
+      await replica.stato(true);
+      const leggiDa = file.leggiDa.bind(file);
+      const conta = { letture: 0 };
+      let rilascia = () => {};
+      const ferma = new Promise<void>((r) => (rilascia = r));
+      let prima = true;
+      file.leggiDa = async (posizione) => {
+        conta.letture++;
+        const r = await leggiDa(posizione);
+        if (prima) {
+          prima = false;
+          await ferma;
+        }
+        return r;
+      };
+      const altro = new FileReplica(file.vistaSenzaBlocco(), senzaAttesa);
+      return { file, replica, conta, rilascia, altro };
+    }
+    const pausa = () => new Promise((r) => setTimeout(r, 0));
+
+    it("forced reads share one read begun after them, and see what was appended before they asked", async () => {
+      const { file, replica, conta, rilascia, altro } = await trattenuta();
+      const a = replica.stato(true);
+      await pausa();
+      await altro.scriviMolti([grande("n1")]);
+      const b = replica.stato(true);
+      const c = replica.stato(true);
+      // An unforced read that finds the cache too old takes the one under way.
+      const d = replica.stato(false, 0);
+      rilascia();
+      const atteso = await daCapo(file);
+      expect(vista(await b)).toEqual(atteso);
+      expect(await c).toBe(await b);
+      expect(await d).toBe(await a);
+      expect(conta.letture).toBe(2);
+    });
+
+    it("an unforced read after the cache was dropped does not take the read under way", async () => {
+      const { file, replica, rilascia, altro } = await trattenuta();
+      const a = replica.stato(true);
+      await pausa();
+      await altro.scriviMolti([grande("n1")]);
+      replica.rinfresca();
+      const d = replica.stato(false, 0);
+      rilascia();
+      await a;
+      expect(vista(await d)).toEqual(await daCapo(file));
+      expect(await replica.leggi("seg/n1.kz")).not.toBeNull();
+    });
+
+    it("a failed read passes its failure on and the next read still happens", async () => {
+      const file = new FileMemoria({ dati: intero });
+      const replica = new FileReplica(file, senzaAttesa);
+      const leggiDa = file.leggiDa.bind(file);
+      let rilascia = () => {};
+      const ferma = new Promise<void>((r) => (rilascia = r));
+      let prima = true;
+      file.leggiDa = async (posizione) => {
+        if (prima) {
+          prima = false;
+          await ferma;
+          throw new Error("disco staccato");
+        }
+        return leggiDa(posizione);
+      };
+      const a = replica.stato(true);
+      const b = replica.stato(true);
+      rilascia();
+      await expect(a).rejects.toThrow("disco staccato");
+      expect(vista(await b)).toEqual(await daCapo(file));
+    });
+  });
+
   it("continues over its own appends and writes nothing twice", async () => {
     const file = new FileMemoria({ dati: intero });
     const replica = new FileReplica(file, senzaAttesa);

@@ -71,6 +71,14 @@ export class FileReplica implements Luogo {
   private base: Base | null = null;
   /** Bumped whenever the cache is dropped, so a read begun before a write never caches stale bytes. */
   private generazione = 0;
+  /**
+   * The read under way, with the generation it began in. A read grows the
+   * parse of the last read in place, so two reads that both continued one
+   * base would each add the same appended frames: reads never overlap.
+   */
+  private inCorso: { lettura: Promise<StatoFile>; generazione: number } | null = null;
+  /** The read that starts when the one under way ends, shared by all who asked for one meanwhile. */
+  private seguente: Promise<StatoFile> | null = null;
   private readonly adesso: () => number;
   private readonly attendi: (ms: number) => Promise<void>;
 
@@ -97,10 +105,40 @@ export class FileReplica implements Luogo {
     if (!forza && this.cache !== null && this.adesso() - this.cache.quando < etaMassima) {
       return this.cache;
     }
+    // A read begun since the cache was last dropped is as fresh as the cache would be.
+    const inCorso = this.inCorso;
+    if (!forza && inCorso !== null && inCorso.generazione === this.generazione) {
+      return inCorso.lettura;
+    }
+    return this.leggiDopo();
+  }
+
+  /** A read that begins no earlier than now: at once, or as the one queued after the read under way. */
+  private leggiDopo(): Promise<StatoFile> {
+    if (this.seguente !== null) return this.seguente;
+    const inCorso = this.inCorso;
+    if (inCorso === null) return this.avviaLettura();
+    const dopo = () => {
+      this.seguente = null;
+      return this.avviaLettura();
+    };
+    this.seguente = inCorso.lettura.then(dopo, dopo);
+    return this.seguente;
+  }
+
+  private avviaLettura(): Promise<StatoFile> {
     const generazione = this.generazione;
-    const stato = await this.leggiStato();
-    if (generazione === this.generazione) this.cache = stato;
-    return stato;
+    const lettura = this.leggiStato().then((stato) => {
+      if (generazione === this.generazione) this.cache = stato;
+      return stato;
+    });
+    const voce = { lettura, generazione };
+    this.inCorso = voce;
+    const libera = () => {
+      if (this.inCorso === voce) this.inCorso = null;
+    };
+    lettura.then(libera, libera);
+    return lettura;
   }
 
   /**
