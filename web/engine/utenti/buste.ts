@@ -210,6 +210,11 @@ export function filtraPrivate<V extends VersionePrivata>(
         provaBuste(v, acl, buste);
     }
     if (!conta) continue;
+    if (autore === proprietario) {
+      // The owner wrote after what went wrong: that device drew a new key then.
+      esito.trapelata = false;
+      esito.nonMiApre = false;
+    }
     esito.valide.push(v);
     if (!contate.has(v.id)) contate.set(v.id, acl);
   }
