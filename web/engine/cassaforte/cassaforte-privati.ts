@@ -384,7 +384,12 @@ export class CassafortePrivati extends CassaforteUtenti {
       if (!acl || acl.proprietario !== this.idUtente) continue;
       if (![...acl.accesso.keys()].some((id) => esclusi.has(id))) continue;
       const resta = Object.fromEntries([...acl.accesso].filter(([id]) => !esclusi.has(id)));
-      ops.push(this.opCondividi(v.rec, resta, true));
+      try {
+        ops.push(this.opCondividi(v.rec, resta, true));
+      } catch (e) {
+        // One login that cannot be rewritten holds back neither the others nor a revocation.
+        if (!(e instanceof ErroreCassaforte)) throw e;
+      }
     }
     return ops;
   }

@@ -158,6 +158,27 @@ describe("sharing a private login", () => {
   });
 });
 
+describe("who sees a login", () => {
+  it("a shared login belongs to the founder; a deleted private one leaves every reader's list", async () => {
+    const { f, anna, bruno, ricarica } = await scena();
+    const posta = f.elenco()[0]!.rec;
+    expect(anna.chiLoVede(posta)).toEqual({
+      privato: false,
+      proprietario: { id: "fondatore", nome: "Marco" },
+      accesso: [],
+      mio: false,
+      posso: "lettura",
+    });
+    expect(f.chiLoVede(posta)).toMatchObject({ mio: true, posso: "tutti" });
+    const p = await salvaNuovo(anna, "Palestra", "palestra");
+    await anna.condividi(p, { [bruno.io.id]: "lettura" });
+    await anna.elimina(p);
+    await ricarica();
+    expect(bruno.elenco().map((v) => v.rec)).toEqual([posta]);
+    expect(bruno.elenco(true).find((v) => v.rec === p)?.eliminato).toBe(true);
+  });
+});
+
 describe("envelopes", () => {
   async function condiviso() {
     const s = await scena();
