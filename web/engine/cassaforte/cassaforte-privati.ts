@@ -247,6 +247,24 @@ export class CassafortePrivati extends CassaforteUtenti {
     );
   }
 
+  /**
+   * The versions that count for the others but not for the owner, whose own
+   * envelope in them is wrong: her next version takes them in, so that every
+   * device is back on one version without a conflict.
+   */
+  override daUnire(rec: string): string[] {
+    if (!ePrivato(rec) || !this.nonMiAprono.has(rec)) return [];
+    const perGliAltri = filtraPrivate([...(this.opsPerRec.get(rec) ?? [])].sort(confronta), {
+      rec,
+      autore: (op) => this.autore(op),
+      partiti: this.partiti(),
+      io: "",
+      apreLaMia: () => true,
+    }).valide;
+    const linea = stato(this, rec)?.linea ?? new Set<string>();
+    return [...new Set(perGliAltri.filter((o) => !linea.has(o.id)).map((o) => o.id))];
+  }
+
   /** The envelopes of a new version: the owner and every listed user still in the Bunch. */
   busteDi(rec: string, chiaveLogin: Uint8Array, acl: Acl): Record<string, string> {
     const utenti = this.statoUtenti().utenti;

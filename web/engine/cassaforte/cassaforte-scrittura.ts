@@ -136,6 +136,7 @@ export function preparaOp(
   const nuovaChiave = corrente === null || opzioni.nuovaChiave === true || c.daRichiavare(id);
   const chiaveLogin = nuovaChiave ? byteCasuali(misure.chiave) : chiaveDi(c, corrente);
   const opId = nuovoIdOperazione();
+  const uniti = [...new Set([...(unisce ?? []), ...c.daUnire(id)])];
   const cifrati = {
     testata: aBase64url(
       cifra(chiaveLogin, codificaUtf8(jsonCompatto(testata)), datiAssociati.testataLogin(id, opId)),
@@ -153,7 +154,7 @@ export function preparaOp(
     rec: id,
     hlc: c.orologio.avanza(),
     base: corrente?.id ?? null,
-    ...(unisce && unisce.length > 0 ? { unisce: [...unisce] } : {}),
+    ...(uniti.length > 0 ? { unisce: uniti } : {}),
     tipo: "scrivi" as const,
   };
   if (ePrivato(id)) {

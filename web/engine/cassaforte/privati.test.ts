@@ -272,6 +272,7 @@ describe("envelopes", () => {
     await ricarica();
     expect(anna.chiLoVede(p).avviso).toBeUndefined();
     expect(bruno.stato(p)!.corrente.id).toBe(anna.stato(p)!.corrente.id);
+    expect(bruno.elenco().find((v) => v.rec === p)?.conflitti).toBe(0);
   });
 
   it("a version without the caller's envelope opens with a key she received in another version", async () => {

@@ -192,6 +192,10 @@ export class StatoCassaforte {
   daRichiavare(_rec: string): boolean {
     return false;
   }
+  /** Versions the others read but this caller cannot, which her next version takes in. */
+  daUnire(_rec: string): string[] {
+    return [];
+  }
   async caricaAccessi(): Promise<void> {}
   aggiornaChiavi(): boolean {
     return false;
