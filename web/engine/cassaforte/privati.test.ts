@@ -205,6 +205,29 @@ describe("envelopes", () => {
     expect(bruno.improntaChiaveLogin(p)).toBe(anna.improntaChiaveLogin(p));
   });
 
+  it.each([
+    [
+      "buste",
+      (op: OpSegmento) =>
+        (op.buste = JSON.parse(`{"__proto__":"${op.buste![Object.keys(op.buste!)[0]!]}"}`)),
+    ],
+    [
+      "accesso",
+      (op: OpSegmento) =>
+        (op.acl = JSON.parse(
+          `{"proprietario":"${op.acl!.proprietario}","accesso":{"__proto__":"modifica"}}`,
+        )),
+    ],
+  ])("a __proto__ key in %s counts for nothing and pollutes nothing", async (_n, cambia) => {
+    const { anna, bruno, p, ricarica } = await condiviso();
+    const prima = anna.stato(p)!.corrente.id;
+    await scriviAMano(anna, p, cambia);
+    await ricarica();
+    for (const c of [anna, bruno]) expect(c.stato(p)!.corrente.id).toBe(prima);
+    expect(({} as Record<string, unknown>).modifica).toBeUndefined();
+    expect(bruno.chiLoVede(p).accesso.map((a) => a.id)).toEqual([bruno.io.id]);
+  });
+
   it("a missing envelope counts only for a user who is gone", async () => {
     const { f, anna, bruno, p, ricarica } = await condiviso();
     const prima = anna.stato(p)!.corrente.id;
