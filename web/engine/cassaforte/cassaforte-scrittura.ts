@@ -7,12 +7,11 @@
 // was already refused for what it is, or already written.
 
 import { ErroreCassaforte, ErroreLogin, misure } from "../base";
-import { aBase64url, byteCasuali, cifra, codificaUtf8, jsonCompatto } from "../cripto";
+import { aBase64url, azzera, byteCasuali, cifra, codificaUtf8, jsonCompatto } from "../cripto";
 import {
   datiAssociati,
   fileSegmento,
   nuovoIdOperazione,
-  nuovoIdRecord,
   testoSegmento,
   timbraLogin,
   validaLogin,
@@ -72,7 +71,6 @@ export async function salvaMolti(
     const precTestata = voce.rec === null ? null : testataLogin(c, voce.rec);
     const precCorpo = voce.rec === null ? null : corpo(c, voce.rec);
     if (voce.rec === null && !c.puoModificare("")) {
-      // Private logins are not available yet: a new login would be shared, which only administrators write.
       throw new ErroreCassaforte(
         "«" + nomeVisibile(testata) + "»: solo chi amministra aggiunge login a tutto il Bunch.",
       );
@@ -133,30 +131,13 @@ export function preparaOp(
   opzioni: OpzioniOp = {},
 ): OpSegmento {
   c.controllaAperta();
-  const privato = rec === null ? (opzioni.privato ?? false) : ePrivato(rec);
-  if (privato) {
-    throw new ErroreCassaforte(
-      "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.",
-    );
-  }
-  const id = rec ?? nuovoIdRecord();
+  const id = rec ?? c.idNuovo(opzioni.privato);
   const corrente = stato(c, id)?.corrente ?? null;
-  const nuovaChiave = corrente === null || opzioni.nuovaChiave === true;
+  const nuovaChiave = corrente === null || opzioni.nuovaChiave === true || c.daRichiavare(id);
   const chiaveLogin = nuovaChiave ? byteCasuali(misure.chiave) : chiaveDi(c, corrente);
   const opId = nuovoIdOperazione();
-  const avvolta = aBase64url(
-    cifra(c.chiaveScrittura(), chiaveLogin, datiAssociati.chiaveLogin(c.id, id)),
-  );
-  // A fresh key is kept under its wrapped text, so reading this version back costs no decryption; closing wipes it.
-  if (nuovaChiave) c.chiaviLogin.set(avvolta, chiaveLogin);
-  return {
-    id: opId,
-    rec: id,
-    hlc: c.orologio.avanza(),
-    base: corrente?.id ?? null,
-    ...(unisce && unisce.length > 0 ? { unisce: [...unisce] } : {}),
-    tipo: "scrivi",
-    chiave: avvolta,
+  const uniti = [...new Set([...(unisce ?? []), ...c.daUnire(id)])];
+  const cifrati = {
     testata: aBase64url(
       cifra(chiaveLogin, codificaUtf8(jsonCompatto(testata)), datiAssociati.testataLogin(id, opId)),
     ),
@@ -168,6 +149,31 @@ export function preparaOp(
       ),
     ),
   };
+  const testa = {
+    id: opId,
+    rec: id,
+    hlc: c.orologio.avanza(),
+    base: corrente?.id ?? null,
+    ...(uniti.length > 0 ? { unisce: uniti } : {}),
+    tipo: "scrivi" as const,
+  };
+  if (ePrivato(id)) {
+    let materiale: ReturnType<typeof c.materialePrivato>;
+    try {
+      materiale = c.materialePrivato(id, chiaveLogin, opzioni.acl ?? corrente?.acl);
+    } catch (e) {
+      if (nuovaChiave) azzera(chiaveLogin);
+      throw e;
+    }
+    const { buste, acl } = materiale;
+    return { ...testa, chiave: "", buste, acl, ...cifrati };
+  }
+  const avvolta = aBase64url(
+    cifra(c.chiaveScrittura(), chiaveLogin, datiAssociati.chiaveLogin(c.id, id)),
+  );
+  // A fresh key is kept under its wrapped text, so reading this version back costs no decryption; closing wipes it.
+  if (nuovaChiave) c.chiaviLogin.set(avvolta, chiaveLogin);
+  return { ...testa, chiave: avvolta, ...cifrati };
 }
 
 /** Writes the operations as one segment through the place in use and takes it in at once. */
@@ -189,6 +195,20 @@ export async function scriviOperazioni(c: StatoCassaforte, ops: OpSegmento[]): P
 export function opElimina(c: StatoCassaforte, rec: string): OpSegmento {
   const s = stato(c, rec);
   if (!s) throw new ErroreCassaforte("Login inesistente.");
+  if (ePrivato(rec)) {
+    // The deletion keeps the audience: it is sealed like any version of the record.
+    const { buste, acl } = c.materialePrivato(rec, chiaveDi(c, s.corrente), s.corrente.acl);
+    return {
+      id: nuovoIdOperazione(),
+      rec,
+      hlc: c.orologio.avanza(),
+      base: s.corrente.id,
+      tipo: "elimina",
+      chiave: "",
+      buste,
+      acl,
+    };
+  }
   return {
     id: nuovoIdOperazione(),
     rec,
@@ -205,10 +225,6 @@ export async function elimina(c: StatoCassaforte, rec: string): Promise<Segmento
   if (!stato(c, rec)) throw new ErroreCassaforte("Login inesistente.");
   if (!c.puoModificare(rec))
     throw new ErroreCassaforte("Puoi solo leggere questo login: non puoi eliminarlo.");
-  if (ePrivato(rec))
-    throw new ErroreCassaforte(
-      "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.",
-    );
   return scriviOperazioni(c, [opElimina(c, rec)]);
 }
 

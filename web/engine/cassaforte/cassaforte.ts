@@ -59,7 +59,7 @@ import * as depositi from "./depositi";
 import { preparaDepositi } from "./depositi";
 import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
-import { CassaforteUtenti } from "./cassaforte-utenti";
+import { CassafortePrivati } from "./cassaforte-privati";
 import * as invitati from "./apertura-invitati";
 
 export interface OpzioniApertura extends invitati.OpzioniAccessi {
@@ -93,7 +93,7 @@ function testoAltriRecuperi(restano: number): string {
   );
 }
 
-export class Cassaforte extends CassaforteUtenti {
+export class Cassaforte extends CassafortePrivati {
   // ---- Life: reading the header, creating, opening, closing.
 
   /** The checked header of a place, or null when it has none. */
@@ -556,6 +556,8 @@ export class Cassaforte extends CassaforteUtenti {
     return this.segmentiLetti.size;
   }
   get loginNascosti(): number {
+    // the count comes with the list, which is kept until the Bunch changes
+    if (!this.chiusa) lettura.elenco(this);
     return this.nascosti;
   }
   /**

@@ -8,12 +8,15 @@ import { ErroreCassaforte, ErroreCifratura } from "../base";
 import type { CoppiaChiavi, Identita } from "../cripto";
 import {
   Orologio,
+  nuovoIdRecord,
   type Firmatario,
   type Operazione,
   type TestataBunch,
   type TestataLogin,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+
+const testoSenzaUtenti = "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.";
 
 /** An operation as accepted from a segment. */
 export type OpSegmento = Operazione;
@@ -168,6 +171,30 @@ export class StatoCassaforte {
   /** A private record's login key comes from this user's envelope, which needs the users' keys. */
   chiavePrivata(_op: OpSegmento): Uint8Array {
     throw new ErroreCifratura();
+  }
+  /** The id of a new login; a private one needs the users' keys. */
+  idNuovo(privato: boolean | undefined): string {
+    if (privato === true) throw new ErroreCassaforte(testoSenzaUtenti);
+    return nuovoIdRecord();
+  }
+  /** The envelopes and access list of a private version. */
+  materialePrivato(
+    _rec: string,
+    _chiaveLogin: Uint8Array,
+    _acl: unknown,
+  ): {
+    buste: Record<string, string>;
+    acl: { proprietario: string; accesso: Record<string, string> };
+  } {
+    throw new ErroreCassaforte(testoSenzaUtenti);
+  }
+  /** Whether the next version of a record must draw a new login key (its key was handed on). */
+  daRichiavare(_rec: string): boolean {
+    return false;
+  }
+  /** Versions the others read but this caller cannot, which her next version takes in. */
+  daUnire(_rec: string): string[] {
+    return [];
   }
   async caricaAccessi(): Promise<void> {}
   aggiornaChiavi(): boolean {

@@ -170,6 +170,20 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return !this.multiutente() || this.mieiPermessi().amministra;
   }
 
+  /** Revoked and departed users. */
+  partiti(): Set<string> {
+    return new Set(
+      this.statoUtenti()
+        .utenti.filter((u) => u.revocato || u.uscito)
+        .map((u) => u.id),
+    );
+  }
+
+  /** New versions of the caller's private logins without the given users; none without sharing. */
+  opsRotazionePrivati(_esclusi: ReadonlySet<string>): OpSegmento[] {
+    return [];
+  }
+
   mieiPermessi(): Permessi {
     return permessiDi(this.statoUtenti(), this.idUtente);
   }

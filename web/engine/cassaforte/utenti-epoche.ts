@@ -186,6 +186,8 @@ export async function nuovaEpoca(
     if (!testata || !corpoLogin) continue;
     ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
   }
+  // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
+  ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
   const scritti: FileScritto[] = [await scriviOperazioni(c, ops)];
   blocchi.sort((a, b) => Number(b.mio) - Number(a.mio));
   for (const b of blocchi) {

@@ -192,7 +192,9 @@ describe("revoking and changing permissions", () => {
         .elenco()
         .map((v) => v.testata.attr.descrizione.v)
         .sort(),
-    ).toEqual(["Banca", "Posta"]);
+    ).toEqual(["Posta"]);
+    // the founder's new login is hers alone
+    expect(b.loginNascosti).toBe(1);
     expect(b.utenti().find((u) => u.id === annaId)?.revocato).toBe(true);
   });
 

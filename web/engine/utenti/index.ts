@@ -15,3 +15,4 @@ export * from "./permessi";
 export * from "./approvazione";
 export * from "./accesso";
 export * from "./epoche";
+export * from "./buste";
