@@ -3,7 +3,7 @@
 // the entries looked at, no descent into links, hidden folders or
 // application packages, and at most 10 bytes read from each file. Any thread;
 // a big folder's files are opened by up to three helper threads besides the
-// caller, so it holds no more descriptors than the depth limit plus five.
+// caller, so it holds no more descriptors than the depth limit plus four.
 
 #include <cstdint>
 #include <optional>
