@@ -11,10 +11,13 @@
 #include "percorsi.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace morvel {
 
@@ -46,6 +49,40 @@ bool ha_la_firma(int cartella, const std::string &nome) {
   std::uint8_t inizio[sizeof firma];
   return leggi_fino_a(d.fd(), inizio, sizeof inizio) == static_cast<long>(sizeof inizio) &&
          std::memcmp(inizio, firma, sizeof firma) == 0;
+}
+
+// Below this many files to open, a folder is looked at by the calling thread
+// alone: starting a helper would cost more than it saves.
+constexpr std::size_t file_per_aiutante = 64;
+constexpr unsigned aiutanti_massimi = 3;
+
+// Whether each of `nomi` in the open folder begins with the signature. Each
+// check is an open, a read and a close that mostly wait on the file system,
+// so a big folder's files are looked at by a few threads at once; every
+// answer lands in its own slot, so the hits keep the listing's order.
+std::vector<char> firme_in(int cartella, const std::vector<std::string> &nomi) {
+  std::vector<char> esiti(nomi.size(), 0);
+  std::atomic<std::size_t> prossimo{0};
+  auto lavora = [&]() noexcept {
+    for (std::size_t i = prossimo.fetch_add(1); i < nomi.size(); i = prossimo.fetch_add(1)) {
+      esiti[i] = ha_la_firma(cartella, nomi[i]) ? 1 : 0;
+    }
+  };
+  std::vector<std::thread> aiutanti;
+  std::size_t voluti = std::min<std::size_t>(aiutanti_massimi, nomi.size() / file_per_aiutante);
+  for (std::size_t k = 0; k < voluti; ++k) {
+    // A thread the system refuses only means fewer hands: the rest of the
+    // work is done by those that started and by this one.
+    try {
+      aiutanti.emplace_back(lavora);
+    } catch (const std::system_error &) {
+      break;
+    }
+  }
+  lavora();
+  for (auto &a : aiutanti)
+    a.join();
+  return esiti;
 }
 
 // A folder still to be listed, reached from its parent's open descriptor:
@@ -91,8 +128,18 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
     Descrittore da_elencare(apri_in(aperta->fd(), ".", O_RDONLY | O_DIRECTORY));
     ElencoCartella elenco(std::move(da_elencare));
     if (elenco.errore() != 0) continue;
+    // The folder's candidates in listing order: a Bunch file name is a hit
+    // by its name alone; any other regular file is opened, after the
+    // listing and together with the others, to look for the signature.
+    std::vector<std::string> candidati;
+    std::vector<bool> per_nome;
+    std::vector<std::string> da_aprire;
+    bool tetto = false;
     while (auto voce = elenco.prossima()) {
-      if (++viste > cerca_bunch_voci_massime) return trovati;
+      if (++viste > cerca_bunch_voci_massime) {
+        tetto = true;
+        break;
+      }
       if (voce->tipo == TipoVoce::collegamento) continue;
       if (!voce->nome.empty() && voce->nome.front() == '.') continue;
       if (voce->tipo == TipoVoce::cartella) {
@@ -102,13 +149,19 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
         pila.push_back({aperta, voce->nome, unisci(qui.cartella, voce->nome), qui.livello + 1});
         continue;
       }
-      // The name alone decides for a Bunch file name; only other files are
-      // opened, to look for the signature.
-      if (nome_di_bunch(voce->nome) ||
-          (voce->tipo == TipoVoce::file && ha_la_firma(elenco.fd(), voce->nome))) {
-        colpito(qui.cartella, voce->nome);
-      }
+      bool dal_nome = nome_di_bunch(voce->nome);
+      if (!dal_nome && voce->tipo != TipoVoce::file) continue;
+      if (!dal_nome) da_aprire.push_back(voce->nome);
+      candidati.push_back(std::move(voce->nome));
+      per_nome.push_back(dal_nome);
     }
+    auto firme = firme_in(elenco.fd(), da_aprire);
+    std::size_t aperto = 0;
+    for (std::size_t i = 0; i < candidati.size(); ++i) {
+      bool colpisce = per_nome[i] || firme[aperto++] != 0;
+      if (colpisce) colpito(qui.cartella, candidati[i]);
+    }
+    if (tetto) return trovati;
   }
   ordina_per_byte(trovati);
   return trovati;

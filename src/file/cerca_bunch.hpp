@@ -2,7 +2,8 @@
 // Searching a folder tree for Bunch files, bounded: a depth limit, a cap on
 // the entries looked at, no descent into links, hidden folders or
 // application packages, and at most 10 bytes read from each file. Any thread;
-// it holds no more descriptors than the depth limit plus one.
+// a big folder's files are opened by up to three helper threads besides the
+// caller, so it holds no more descriptors than the depth limit plus four.
 
 #include <cstdint>
 #include <optional>

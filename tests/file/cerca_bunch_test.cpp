@@ -127,5 +127,47 @@ TEST(CercaBunch, TettoDiCinquantamilaVoci) {
   EXPECT_NE(std::find(parziali.begin(), parziali.end(), t / "h.morvel"), parziali.end());
 }
 
+// A big folder's files are opened by several threads at once: the answer is
+// still the one file-by-file reading gives, and a FIFO among them is skipped.
+TEST(CercaBunch, UnaCartellaGrandeDaIGliStessiColpi) {
+  CartellaProva t;
+  fs::create_directory(t / "grande");
+  std::vector<std::string> attesi;
+  for (int i = 0; i < 1000; ++i) {
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "/%04d.%s", i, i % 11 == 0 ? "morvel" : "dat");
+    std::string percorso = t / "grande" + nome;
+    if (i % 13 == 0) {
+      ASSERT_EQ(::mkfifo(percorso.c_str(), 0600), 0);
+    } else {
+      scrivi(percorso, i % 7 == 0 ? firma : i % 5 == 0 ? firma.substr(0, 9) : "altro testo");
+    }
+    if (i % 11 == 0 || (i % 7 == 0 && i % 13 != 0)) attesi.push_back(percorso);
+  }
+  EXPECT_EQ(cerca(t.radice()), attesi);
+}
+
+// Cut short by the cap inside a big folder, the search answers the hits in
+// the order the folder lists them, up to the last entry it looked at.
+TEST(CercaBunch, IlTettoInUnaCartellaGrandeTieneLOrdineDellElenco) {
+  CartellaProva t;
+  fs::create_directory(t / "molti");
+  for (int i = 0; i < 50'005; ++i) {
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "/%06d.dat", i);
+    int fd = ::open((t / "molti" + nome).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, firma.data(), firma.size()), static_cast<ssize_t>(firma.size()));
+    ::close(fd);
+  }
+  // Entries seen: "molti", then its files in the order they are listed.
+  std::vector<std::string> attesi;
+  for (const auto &e : fs::directory_iterator(t / "molti")) {
+    if (attesi.size() == 49'999) break;
+    attesi.push_back(e.path().string());
+  }
+  EXPECT_EQ(cerca(t.radice()), attesi);
+}
+
 } // namespace
 } // namespace morvel

@@ -333,6 +333,95 @@ describe("many blocks into a disk place", () => {
     expect(await luogo.scriviMolti([])).toBe(0);
   });
 
+  /**
+   * A host folder that writes each block only if its name is free: a name
+   * already taken (by the same block or by a foreign file) answers false and
+   * keeps what is there; a name in `guasti` fails with the host's text after
+   * the blocks before it are written, as the host does.
+   */
+  function cartellaFinta(iniziale: Record<string, string>, guasti: readonly string[]) {
+    const file = new Map(Object.entries(iniziale).map(([k, v]) => [k, v]));
+    const scrivi = (percorso: string, dati: Uint8Array): boolean => {
+      if (guasti.includes(percorso)) throw `Scrittura non riuscita (${percorso}): disco pieno`;
+      if (file.has(percorso)) return false;
+      // Each test block is filled with one value: its length and that value tell them apart.
+      file.set(percorso, `${dati.length}:${dati[0] ?? ""}`);
+      return true;
+    };
+    canale.invoca.mockImplementation(async (nome, argomenti, byte) => {
+      if (nome === "luogo_scrivi_se_non_esiste")
+        return scrivi(argomenti!.percorso as string, byte as Uint8Array);
+      if (nome === "luogo_scrivi_molti") {
+        const parti = byte as readonly Uint8Array[];
+        return (argomenti!.percorsi as string[]).filter((p, i) => scrivi(p, parti[i]!)).length;
+      }
+      return false;
+    });
+    return file;
+  }
+
+  const molti = (n: number, dimensione = 1) =>
+    Array.from({ length: n }, (_, i) => ({
+      nome: `seg/${i}.kz`,
+      dati: new Uint8Array(dimensione).fill(i % 251),
+    }));
+  interface CasoMolti {
+    caso: string;
+    blocchi: { nome: string; dati: Uint8Array }[];
+    presenti?: Record<string, string>;
+    guasti?: string[];
+  }
+  it.each<CasoMolti>([
+    { caso: "none", blocchi: [] },
+    { caso: "all new", blocchi: [blocco("seg/a.kz", 2), blocco("b.kz", 0), blocco("c.kz", 3)] },
+    {
+      caso: "one already present",
+      presenti: { "seg/a.kz": "7" },
+      blocchi: [blocco("seg/a.kz", 1), blocco("seg/b.kz", 1)],
+    },
+    {
+      caso: "a foreign file under a block's name",
+      presenti: { "seg/b.kz": "un file di un altro" },
+      blocchi: [blocco("seg/a.kz", 1), blocco("seg/b.kz", 1), blocco("seg/c.kz", 1)],
+    },
+    { caso: "the same block twice", blocchi: [blocco("seg/a.kz", 1), blocco("seg/a.kz", 1)] },
+    {
+      caso: "more blocks than one call carries, some present",
+      presenti: { "seg/0.kz": "x", [`seg/${BLOCCHI_PER_CHIAMATA}.kz`]: "y" },
+      blocchi: molti(BLOCCHI_PER_CHIAMATA + 2),
+    },
+    {
+      caso: "more bytes than one call carries",
+      blocchi: molti(3, BYTE_PER_CHIAMATA / 2),
+    },
+    {
+      caso: "a failure in a later call",
+      guasti: [`seg/${BLOCCHI_PER_CHIAMATA + 1}.kz`],
+      blocchi: molti(BLOCCHI_PER_CHIAMATA + 3),
+    },
+  ])("answers as one block at a time would: $caso", async ({ blocchi, presenti, guasti }) => {
+    const esito = (p: Promise<number>) =>
+      p.then(
+        (n) => ({ n }),
+        (e: unknown) => ({ errore: (e as Error).message }),
+      );
+    const luogo = new LuogoDisco("/home/a/Bunch");
+
+    const uno = cartellaFinta(presenti ?? {}, guasti ?? []);
+    const unoAllaVolta = await esito(
+      (async () => {
+        let n = 0;
+        for (const b of blocchi) if (await luogo.scriviSeNonEsiste(b.nome, b.dati)) n++;
+        return n;
+      })(),
+    );
+    const tutti = cartellaFinta(presenti ?? {}, guasti ?? []);
+    const insieme = await esito(luogo.scriviMolti(blocchi));
+
+    expect(insieme).toEqual(unoAllaVolta);
+    expect(tutti).toEqual(uno);
+  });
+
   it("stops at a failed call, with the host's text", async () => {
     canale.invoca.mockImplementation(async (nome) => {
       if (nome === "luogo_scrivi_molti")
