@@ -9,6 +9,7 @@ import { avviaBanco } from "../comune/banco.mjs";
 import { avviaChromium } from "../comune/chromium.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
+const FORTE = "vento-Lampo-92-cornice!";
 let server;
 let browser;
 
@@ -141,6 +142,37 @@ describe("the invitation", () => {
     assert.deepEqual(await pagina.evaluate(() => window.banco.chiamateUtenti), [
       ["approva", codice, impronta, { invita: true, amministra: false }],
     ]);
+    await chiudi();
+  });
+});
+
+describe("the join request", () => {
+  test("the gate, then the code and the fingerprint to read aloud", async () => {
+    const { pagina, chiudi } = await apri("singolo");
+    await pagina.getByRole("button", { name: "Chiedi di entrare in un Bunch" }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Chiedi di entrare in un Bunch" });
+    const prepara = dialogo.getByRole("button", { name: "Prepara il codice" });
+    await dialogo.getByLabel("Il tuo nome nel Bunch").fill("Zoe");
+    await dialogo.getByLabel("La tua password per quel Bunch").fill("corta");
+    await dialogo.getByText("Ancora debole", { exact: false }).waitFor();
+    await dialogo.getByLabel("La tua password per quel Bunch").fill(FORTE);
+    await dialogo.getByLabel("Ripeti la password").fill(FORTE + "x");
+    await dialogo.getByText("Le due password non coincidono.").waitFor();
+    await dialogo.getByLabel("Ripeti la password").fill(FORTE);
+    assert.equal(await prepara.isDisabled(), true);
+    await dialogo.getByText("Ho capito: se dimentico questa password").click();
+    assert.equal(await prepara.isDisabled(), false);
+    await prepara.click();
+    const esito = pagina.getByRole("dialog", { name: "La tua richiesta" });
+    await esito.waitFor({ timeout: 60_000 });
+    assert.match(
+      await esito.getByLabel("Codice di richiesta").inputValue(),
+      /^morvel-richiesta\/1:/,
+    );
+    assert.match(
+      await esito.locator(".impronta-grande").textContent(),
+      /^([0-9A-Z]{4}-){3}[0-9A-Z]{4}$/,
+    );
     await chiudi();
   });
 });

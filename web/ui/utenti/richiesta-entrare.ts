@@ -149,8 +149,9 @@ function mostraRichiesta(ui: Interfaccia, codice: string, impronta: string): Pro
     readOnly: true,
     class: "mono",
     spellcheck: false,
-    value: codice,
   });
+  // A text area's content is its property, not an attribute.
+  area.value = codice;
   return apriDialogo(
     (chiudi) =>
       creaNodo(
