@@ -107,6 +107,21 @@ describe("the users dialog", () => {
     await chiudi();
   });
 
+  test("an administrator gives a user the invitation", async () => {
+    const { pagina, chiudi } = await apri("amministratore");
+    await dalMenuScheda(pagina, "Utenti…");
+    await pagina.getByRole("button", { name: "Permessi…" }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Permessi" });
+    await dialogo.getByRole("heading", { name: "Permessi di «Bruno»" }).waitFor();
+    await dialogo.getByLabel("Invita: può far entrare altri").check();
+    await dialogo.getByRole("button", { name: "Salva" }).click();
+    await pagina.getByText("Permessi aggiornati.").waitFor();
+    assert.deepEqual(await pagina.evaluate(() => window.banco.chiamateUtenti), [
+      ["cambiaPermessi", "b", { invita: true, amministra: false }],
+    ]);
+    await chiudi();
+  });
+
   test("a user without permissions sees rows without actions and no invitation", async () => {
     const { pagina, chiudi } = await apri("nessuno");
     await dalMenuScheda(pagina, "Utenti…");
