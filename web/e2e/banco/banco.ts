@@ -482,6 +482,7 @@ async function utentiDiProva(tipo: TipoUtente): Promise<void> {
     revoca: registra("revoca"),
     rendiPrivati: registra("rendiPrivati", 4),
     condividi: registra("condividi"),
+    esciDalBunch: registra("esciDalBunch", { portati: 1, voce: { id: "b2", etichetta: "Miei" } }),
   });
   gestore.avvisa();
 }

@@ -58,8 +58,8 @@ describe("the card", () => {
     for (const [tipo, attese] of [
       ["singolo", ["Invita…"]],
       ["fondatore", ["Utenti…", "Invita…", "Rendi privati i login di tutti…"]],
-      ["amministratore", ["Utenti…", "Invita…"]],
-      ["nessuno", ["Utenti…"]],
+      ["amministratore", ["Utenti…", "Invita…", "Esci dal Bunch…"]],
+      ["nessuno", ["Utenti…", "Esci dal Bunch…"]],
     ]) {
       const { pagina, chiudi } = await apri(tipo);
       assert.deepEqual(await vociDelMenu(pagina), attese, tipo);
@@ -157,6 +157,30 @@ describe("the invitation", () => {
     assert.deepEqual(await pagina.evaluate(() => window.banco.chiamateUtenti), [
       ["approva", codice, impronta, { invita: true, amministra: false }],
     ]);
+    await chiudi();
+  });
+});
+
+describe("leaving", () => {
+  test("the form refuses a weak password and takes a strong one, the same as the Bunch's", async () => {
+    const { pagina, chiudi } = await apri("nessuno");
+    await dalMenuScheda(pagina, "Esci dal Bunch…");
+    const dialogo = pagina.getByRole("dialog", { name: "Esci dal Bunch" });
+    await dialogo.getByRole("heading", { name: "Uscire da «Casa»?" }).waitFor();
+    await dialogo
+      .getByText("Il login di cui sei il proprietario va in un Bunch nuovo", { exact: false })
+      .waitFor();
+    assert.equal(await dialogo.getByLabel("Nome del Bunch nuovo").inputValue(), "I miei login");
+    const esci = dialogo.getByRole("button", { name: "Esci e porta via i login" });
+    const password = dialogo.getByLabel("Password del Bunch nuovo");
+    await dialogo.getByText("Può essere la stessa password che usi in questo Bunch.").waitFor();
+    await password.fill("password1234");
+    assert.equal(await esci.isDisabled(), true);
+    await password.fill(FORTE);
+    await dialogo.getByText("Robusta (", { exact: false }).waitFor();
+    assert.equal(await esci.isDisabled(), false);
+    await dialogo.getByRole("button", { name: "Annulla" }).click();
+    assert.deepEqual(await pagina.evaluate(() => window.banco.chiamateUtenti), []);
     await chiudi();
   });
 });
