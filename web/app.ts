@@ -9,6 +9,7 @@ import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
 import { apriConChiaveRecupero, schermiSicurezza } from "./ui/sicurezza";
+import { schermiUtenti } from "./ui/utenti";
 import { schermiVerifica } from "./ui/verifica";
 
 // The open dialog offers the recovery key once its screen is there.
@@ -16,5 +17,12 @@ agganci.recupero = apriConChiaveRecupero;
 
 void avvio({
   creaGestore: (registro, fabbrica) => new Gestore(registro, fabbrica),
-  schermi: [schermiBunch, schermiLogin, schermiScambio, schermiVerifica, schermiSicurezza],
+  schermi: [
+    schermiBunch,
+    schermiLogin,
+    schermiScambio,
+    schermiVerifica,
+    schermiSicurezza,
+    schermiUtenti,
+  ],
 });

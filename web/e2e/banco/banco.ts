@@ -36,6 +36,9 @@ import { bloccoConIntestazione, scriviContenitore } from "../../engine/formato";
 import { codificaUtf8, improntaHex } from "../../engine/cripto";
 import { FileMemoria } from "../../engine/luoghi";
 import { apriConChiaveRecupero, schermiSicurezza } from "../../ui/sicurezza";
+import { schermiUtenti } from "../../ui/utenti";
+import { aBase64url, identitaDa } from "../../engine/cripto";
+import { firmaRichiesta } from "../../engine/utenti";
 
 class RegistroDiProva implements RegistroVista {
   readonly dispositivo = "prova123";
@@ -331,6 +334,7 @@ const ui = new Guscio(gestore, { puoChiedere: false }, [
   schermiScambio,
   schermiVerifica,
   schermiSicurezza,
+  schermiUtenti,
 ]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
@@ -387,8 +391,115 @@ async function verificaDiProva(): Promise<void> {
   void rapportoVerifica(ui, voce, esito, bersagli);
 }
 
+type TipoUtente = "singolo" | "fondatore" | "amministratore" | "nessuno" | "lettore";
+
+/** A user of the users double, with a signing key made from one repeated byte. */
+function utenteDiProva(
+  id: string,
+  nome: string,
+  byte: number,
+  m: Partial<{
+    fondatore: boolean;
+    invita: boolean;
+    amministra: boolean;
+    revocato: boolean;
+    uscito: boolean;
+  }> = {},
+) {
+  return {
+    id,
+    nome,
+    fondatore: m.fondatore ?? false,
+    chiave: aBase64url(identitaDa(new Uint8Array(32).fill(byte)).firma.pubblica),
+    permessi: { invita: m.invita ?? false, amministra: m.amministra ?? false },
+    revocato: m.revocato ?? false,
+    uscito: m.uscito ?? false,
+  };
+}
+
+/** Every users call the double received, in order, with its arguments. */
+const chiamateUtenti: unknown[][] = [];
+
+/**
+ * Gives the open Bunch (see `apri`) the users' state of one kind of current
+ * user, and the manager the users calls, each recorded in `chiamateUtenti`.
+ * "singolo": a Bunch without users; "lettore": a user without permissions
+ * who reads a login shared with him.
+ */
+async function utentiDiProva(tipo: TipoUtente): Promise<void> {
+  await sodioPronto();
+  const utenti = [
+    utenteDiProva("f", "Proprietario", 1, { fondatore: true, invita: true, amministra: true }),
+    utenteDiProva("a", "Anna", 2, { amministra: true }),
+    utenteDiProva("b", "Bruno", 3),
+    utenteDiProva("c", "Carla", 4, { revocato: true }),
+    utenteDiProva("d", "Dario", 5, { uscito: true }),
+  ];
+  const mio = { singolo: "f", fondatore: "f", amministratore: "a", nessuno: "b", lettore: "b" }[
+    tipo
+  ];
+  const io = utenti.find((u) => u.id === mio)!;
+  const attivi = tipo !== "singolo";
+  const aperta = gestore.aperta as unknown as Record<string, unknown>;
+  Object.assign(aperta, {
+    utentiAttivi: () => attivi,
+    multiutente: () => attivi,
+    io: { ...io, impronta: "ABCD-EF01-2345" },
+    mieiPermessi: () => io.permessi,
+    epoca: 3,
+    inSospeso: new Map(attivi ? [["s1", "x"]] : []),
+    loginNascosti: attivi ? 2 : 0,
+    improntaFondatore: "F0F0-F0F0-F0F0",
+    utenti: () => (attivi ? utenti : []),
+    loginMiei: () => ["r1"],
+    chiLoVede: () =>
+      tipo === "lettore"
+        ? {
+            privato: true,
+            proprietario: { id: "a", nome: "Anna" },
+            accesso: [{ id: "b", nome: "Bruno", accesso: "lettura" }],
+            mio: false,
+            posso: "lettura",
+          }
+        : {
+            privato: true,
+            proprietario: { id: io.id, nome: io.nome },
+            accesso: [],
+            mio: true,
+            posso: "modifica",
+          },
+  });
+  const registra =
+    (nome: string, esito: unknown = undefined) =>
+    (...argomenti: unknown[]) => {
+      chiamateUtenti.push([nome, ...argomenti]);
+      gestore.avvisa();
+      return Promise.resolve(esito);
+    };
+  Object.assign(gestore, {
+    approva: registra("approva"),
+    cambiaPermessi: registra("cambiaPermessi"),
+    revoca: registra("revoca"),
+    rendiPrivati: registra("rendiPrivati", 4),
+    condividi: registra("condividi"),
+    esciDalBunch: registra("esciDalBunch", { portati: 1, voce: { id: "b2", etichetta: "Miei" } }),
+  });
+  gestore.avvisa();
+}
+
+/** A valid request code from "Zoe" and the fingerprint it carries. */
+async function richiestaDiProva(): Promise<{ codice: string; impronta: string }> {
+  await sodioPronto();
+  const persona = identitaDa(new Uint8Array(32).fill(9));
+  const r = firmaRichiesta("Zoe", new Uint8Array(16).fill(1), { ops: 1, mem: 8192 }, persona);
+  return { codice: r.codice, impronta: r.impronta };
+}
+
 const banco = {
   dizionario,
+  utenti: utentiDiProva,
+  chiamateUtenti,
+  richiesta: richiestaDiProva,
   gestore,
   ui,
   verifica: verificaDiProva,

@@ -5,7 +5,7 @@
 import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
 import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci, type VoceMenu } from "../kit";
 import { aggiungiReplicaEsistente, nuovoBunch } from "./apertura";
-import { schedaBunch } from "./scheda-bunch";
+import { agganciScheda, schedaBunch } from "./scheda-bunch";
 
 function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
   return creaNodo(
@@ -27,6 +27,13 @@ function azioniPannello(ui: Interfaccia, vuoto: boolean): HTMLElement {
       () => void aggiungiReplicaEsistente(ui),
       vuoto ? "btn btn--tonale" : "btn btn--contorno",
     ),
+    agganciScheda.utenti &&
+      pulsante(
+        traduci("Chiedi di entrare in un Bunch"),
+        "key",
+        () => agganciScheda.utenti?.richiesta(ui),
+        vuoto ? "btn btn--tonale" : "btn btn--contorno",
+      ),
   );
 }
 

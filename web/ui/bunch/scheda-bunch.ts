@@ -51,7 +51,13 @@ export const agganciScheda: {
     puo: (ui: Interfaccia) => boolean;
     apri: (ui: Interfaccia, v: VoceVista) => void;
   } | null;
-} = { verifica: null };
+  /** The users line and menu items of the open Bunch, and the panel's join request. */
+  utenti: {
+    riga: (ui: Interfaccia, v: VoceVista) => HTMLElement | null;
+    voci: (ui: Interfaccia, v: VoceVista) => VoceMenu[];
+    richiesta: (ui: Interfaccia) => void;
+  } | null;
+} = { verifica: null, utenti: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -322,7 +328,8 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
   const chip = chipScheda(x);
   const voci = vociScheda(x, capacita(ui))
     .map((voce) => voceMenu(ui, v, voce))
-    .filter((m): m is VoceMenu => m !== null);
+    .filter((m): m is VoceMenu => m !== null)
+    .concat(agganciScheda.utenti?.voci(ui, v) ?? []);
   // Sisters elsewhere: those no record here carries the identity of, dead ones included.
   const identita = new Set(v.copie.map((c) => c.idGlobale).filter(Boolean));
   const altrove = x.aperto ? sorelleDi(ui, v).filter((s) => !identita.has(s.id)) : [];
@@ -374,6 +381,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
           traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
         ),
     ),
+    agganciScheda.utenti?.riga(ui, v),
     cmd.apri &&
       creaNodo(
         "div",

@@ -167,7 +167,7 @@ Exporting makes a file with the logins: from the ⋮ menu at the top, “Export 
 
 ### 4.11 Users
 
-A Bunch can be shared with other people: each has their own user and sees the logins shared with them. This version has no screens yet to turn users on, invite people or change what they may do; a person already invited opens the Bunch with her own password after checking the founder's fingerprint.
+A Bunch can be shared with other people: each has their own user and sees the logins shared with them. Whoever wants to join chooses “Ask to join a Bunch” in the list of Bunches: a name, a password of THEIR OWN, and morvel prepares a request code (with no secrets) to send and a fingerprint to read aloud. The inviter opens the Bunch, chooses “Invite…” in the ⋮ menu of its card, pastes the code, compares the fingerprint aloud and approves; in a Bunch with one user the first approval turns users on. Then they share the Bunch's file: the person adds it with “Add an existing replica” and opens it with their own password after checking the founder's fingerprint aloud. “Users…” shows who is in, with permissions and fingerprints; an administrator changes permissions and removes a user (“Revoke…”): the Bunch gets a new key, but what the person already saw may have been copied, so change the passwords of the logins they knew.
 
 ### 4.12 Check and repair
 
@@ -225,7 +225,7 @@ A replica on Google Drive bridges the devices.
 
 ### 5.4 Sharing with the family
 
-Turn users on and invite people: each uses their own password. The screens for it are not in this version yet.
+Invite people from the ⋮ menu of the open Bunch's card (“Invite…”, section 4.11): each uses their own password, and the fingerprint is compared aloud.
 
 ### 5.5 A transfer file
 

@@ -168,7 +168,7 @@ L'esportazione crea un file con i login: dal menu ⋮ in alto, «Esporta i login
 
 ### 4.11 Utenti
 
-Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede i login condivisi con lei. Questa versione non ha ancora le schermate per attivare gli utenti, invitare le persone o cambiare quello che possono fare; una persona già invitata apre il Bunch con la sua password dopo aver controllato l'impronta del fondatore.
+Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede i login condivisi con lei. Chi vuole entrare sceglie «Chiedi di entrare in un Bunch» nell'elenco dei Bunch: un nome, una password SUA, e morvel prepara un codice di richiesta (senza segreti) da mandare e un'impronta da leggere a voce. Chi invita apre il Bunch, sceglie «Invita…» nel menu ⋮ della sua scheda, incolla il codice, confronta a voce l'impronta e approva; in un Bunch con un solo utente la prima approvazione attiva gli utenti. Poi condivide il file del Bunch: la persona lo aggiunge con «Aggiungi una replica esistente» e lo apre con la sua password dopo aver controllato a voce l'impronta del fondatore. «Utenti…» mostra chi c'è, con permessi e impronte; chi amministra cambia i permessi e toglie un utente («Revoca…»): il Bunch riceve una chiave nuova, ma quello che la persona ha già visto può averlo copiato, quindi cambia le password dei login che conosceva.
 
 ### 4.12 Verifica e ripara
 
@@ -226,7 +226,7 @@ Una replica su Google Drive fa da ponte fra i dispositivi.
 
 ### 5.4 Condividere con la famiglia
 
-Attiva gli utenti e invita le persone: ognuna usa la propria password. Le schermate per farlo non sono ancora in questa versione.
+Invita le persone dal menu ⋮ della scheda del Bunch aperto («Invita…», sezione 4.11): ognuna usa la propria password, e l'impronta si confronta a voce.
 
 ### 5.5 Un file di trasferimento
 

@@ -1062,4 +1062,132 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Bringing the replicas in line, then deleting the file.",
   "Replica «{0}» cancellata.": "Replica “{0}” deleted.",
   "Cancella questa replica…": "Delete this replica…",
+  "Chiedi di entrare in un Bunch": "Ask to join a Bunch",
+  "Permessi sul Bunch": "Permissions in the Bunch",
+  "Invita: può far entrare altri, con permessi non superiori ai suoi":
+    "Invite: can let others in, with permissions no higher than their own",
+  "Amministra: può togliere utenti, cambiare permessi, cancellare il Bunch":
+    "Administer: can remove users, change permissions, delete the Bunch",
+  "Senza permessi può comunque creare i suoi login privati e usare quelli condivisi con lui.":
+    "Without permissions they can still create their own private logins and use those shared with them.",
+  "Chi lo vede": "Who sees it",
+  "Condividi…": "Share…",
+  "(senza nome)": "(no name)",
+  "Accesso di {0}": "Access of {0}",
+  "non lo vede": "does not see it",
+  lettura: "read",
+  modifica: "edit",
+  "«Lettura»: lo vede e lo copia. «Modifica»: può anche cambiarlo (non chi lo vede). Se togli qualcuno, il login riceve una chiave nuova: le versioni future non le vedrà più.":
+    "“Read”: sees and copies it. “Edit”: can also change it (not who sees it). If you take someone away, the login gets a new key: they will not see its future versions.",
+  "Nel Bunch non c'è ancora nessun altro: invita qualcuno dal menu del Bunch.":
+    "Nobody else is in the Bunch yet: invite someone from the Bunch's menu.",
+  "Fatto: chi lo vede è aggiornato.": "Done: who sees it is updated.",
+  "Può essere la stessa password che usi in questo Bunch.":
+    "It may be the same password you use in this Bunch.",
+  "I miei login": "My logins",
+  "Password del Bunch nuovo": "Password of the new Bunch",
+  "Esci e porta via i login": "Leave and take the logins",
+  "Uscire da «{0}»?": "Leave “{0}”?",
+  "Nome del Bunch nuovo": "Name of the new Bunch",
+  "Esci dal Bunch": "Leave the Bunch",
+  "Esco da «{0}»…": "Leaving “{0}”…",
+  "Creo il Bunch nuovo con i tuoi login e lo verifico; solo dopo esco dal vecchio.":
+    "Creating the new Bunch with your logins and checking it; only then leaving the old one.",
+  "Fatto: login portati nel Bunch nuovo «{1}», ora aperto: {0}. Il vecchio resta nell'elenco: puoi toglierlo.":
+    "Done: logins taken into the new Bunch “{1}”, now open: {0}. The old one stays in the list: you can remove it.",
+  "Il login di cui sei il proprietario va in un Bunch nuovo, tutto tuo; poi esci da questo, dove viene cancellato. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.":
+    "The login you own goes into a new Bunch, all yours; then you leave this one, where it is deleted. The logins others shared with you stay theirs. Leaving cannot be undone: coming back needs a new invitation.",
+  "I {0} login di cui sei il proprietario vanno in un Bunch nuovo, tutto tuo; poi esci da questo, dove vengono cancellati. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.":
+    "The {0} logins you own go into a new Bunch, all yours; then you leave this one, where they are deleted. The logins others shared with you stay theirs. Leaving cannot be undone: coming back needs a new invitation.",
+  "Incolla il codice che ti ha mandato la persona (per posta o in chat: non contiene segreti).":
+    "Paste the code the person sent you (by mail or chat: it holds no secrets).",
+  "Codice di richiesta": "Request code",
+  Approva: "Approve",
+  "Richiesta di «{0}». Chiedile ora, a voce o al telefono, di leggerti l'impronta che vede sul suo schermo: deve essere identica a questa.":
+    "Request from “{0}”. Ask them now, in person or on the phone, to read you the fingerprint on their screen: it must be identical to this one.",
+  "Invita in «{0}»": "Invite into “{0}”",
+  "L'impronta che mi ha detto è IDENTICA a questa":
+    "The fingerprint they told me is IDENTICAL to this one",
+  Invita: "Invite",
+  "Approvo la richiesta…": "Approving the request…",
+  "Scrivo il blocco d'accesso e la voce firmata, poi li porto alle repliche.":
+    "Writing the access block and the signed entry, then taking them to the replicas.",
+  "Fatto. Ora condividi con lei il file del Bunch (per esempio su Google Drive): lo aggiunge con «Aggiungi una replica esistente» e lo apre con la SUA password. Al primo ingresso le sarà chiesta l'impronta del fondatore: leggigliela a voce, {0}.":
+    "Done. Now share the Bunch's file with them (for example on Google Drive): they add it with “Add an existing replica” and open it with THEIR password. On the first opening they will be asked for the founder's fingerprint: read it to them aloud, {0}.",
+  "Permessi di «{0}»": "Permissions of “{0}”",
+  Permessi: "Permissions",
+  "Permessi aggiornati.": "Permissions updated.",
+  "Rendere privati i login di tutto il Bunch?": "Make the logins of the whole Bunch private?",
+  "I login creati prima degli utenti li vedono tutti quelli del Bunch. Diventano privati tuoi (poi puoi condividerli uno per uno). Le loro versioni passate restano leggibili da chi le ha già.":
+    "Everyone in the Bunch sees the logins created before the users. They become private to you (you can then share them one by one). Their past versions stay readable by whoever already has them.",
+  "Rendi privati": "Make private",
+  "Fatto: {0} login reso privato.": "Done: {0} login made private.",
+  "Fatto: {0} login resi privati.": "Done: {0} logins made private.",
+  "Chiudere la porta a «{0}»?": "Close the door on “{0}”?",
+  "Togliere «{0}» dal Bunch?": "Remove “{0}” from the Bunch?",
+  "Da ora non potrà più leggere né scrivere le modifiche nuove: il Bunch riceve una chiave nuova (solo chi resta ce l'ha) e i login che vedeva ricevono una chiave nuova. Quello che ha già visto, però, può averlo copiato: cambia le password dei login che conosceva.":
+    "From now on they can neither read nor write new changes: the Bunch gets a new key (only those who stay have it) and the logins they saw get a new key. What they already saw, though, they may have copied: change the passwords of the logins they knew.",
+  Revoca: "Revoke",
+  "Tolgo «{0}» dal Bunch…": "Removing “{0}” from the Bunch…",
+  "Nuova chiave del Bunch per chi resta, rotazione delle chiavi dei login.":
+    "New Bunch key for those who stay, rotation of the logins' keys.",
+  "«{0}» non fa più parte del Bunch. Consiglio: cambia le password dei login che vedeva.":
+    "“{0}” is no longer part of the Bunch. Advice: change the passwords of the logins they saw.",
+  "tolto dal Bunch": "removed from the Bunch",
+  "uscito dal Bunch": "left the Bunch",
+  tu: "you",
+  "Impronta della chiave di firma: confrontala a voce con la persona.":
+    "Fingerprint of the signing key: compare it aloud with the person.",
+  "Permessi…": "Permissions…",
+  "Revoca…": "Revoke…",
+  "Utenti di «{0}»": "Users of “{0}”",
+  "Ognuno entra con la SUA password e firma le sue modifiche. I login nuovi sono privati di chi li crea; il proprietario decide con chi condividerli. Epoca della chiave del Bunch: {0}.":
+    "Everyone enters with THEIR OWN password and signs their changes. New logins are private to whoever creates them; the owner decides whom to share them with. Epoch of the Bunch key: {0}.",
+  "Esci dal Bunch…": "Leave the Bunch…",
+  "Invita…": "Invite…",
+  Utenti: "Users",
+  "{0} modifica firmata da una chiave non (ancora) riconosciuta: in sospeso, non applicata e non persa.":
+    "{0} change signed by a key not (yet) recognised: held, not applied and not lost.",
+  "{0} modifiche firmate da chiavi non (ancora) riconosciute: in sospeso, non applicate e non perse.":
+    "{0} changes signed by keys not (yet) recognised: held, not applied and not lost.",
+  "{0} login privato di altri utenti (non lo puoi leggere).":
+    "{0} private login of other users (you cannot read it).",
+  "{0} login privati di altri utenti (non li puoi leggere).":
+    "{0} private logins of other users (you cannot read them).",
+  "Utenti del Bunch. L'impronta della chiave di firma si confronta a voce quando inviti qualcuno.":
+    "Users of the Bunch. The signing key's fingerprint is compared aloud when you invite someone.",
+  "Utenti…": "Users…",
+  "Rendi privati i login di tutti…": "Make everyone's logins private…",
+  "{0} utente": "{0} user",
+  "{0} utenti": "{0} users",
+  "fondatore: tutti i permessi": "founder: every permission",
+  invita: "invites",
+  amministra: "administers",
+  "nessun permesso sul Bunch": "no permission in the Bunch",
+  "Codice troppo lungo: non è un codice di richiesta.": "Code too long: not a request code.",
+  "Di tutto il Bunch: lo vedono tutti gli utenti (login di prima degli utenti).":
+    "The whole Bunch's: every user sees it (a login from before the users).",
+  "Di {0}, condiviso con: {1}.": "Owned by {0}, shared with: {1}.",
+  te: "you",
+  "Privato: lo vedi solo tu.": "Private: only you see it.",
+  "Privato di {0}.": "Private to {0}.",
+  "Tu puoi solo leggerlo.": "You can only read it.",
+  "La tua password per quel Bunch": "Your password for that Bunch",
+  "Prepara il codice": "Prepare the code",
+  "Qualcuno ti vuole nel suo Bunch? Scegli il nome con cui ti vedrà e una password TUA (non la sua). Ti preparo un codice da mandargli e un'impronta da leggergli a voce.":
+    "Someone wants you in their Bunch? Choose the name they will see you by and a password of YOUR OWN (not theirs). I prepare a code to send them and a fingerprint to read to them aloud.",
+  "Il tuo nome nel Bunch": "Your name in the Bunch",
+  "La tua richiesta": "Your request",
+  "1. Manda questo codice a chi ti invita (posta, chat): non contiene segreti.":
+    "1. Send this code to whoever invites you (mail, chat): it holds no secrets.",
+  "Copia il codice": "Copy the code",
+  "2. Quando te lo chiede, leggigli a voce questa impronta: deve vedere la stessa.":
+    "2. When they ask, read this fingerprint to them aloud: they must see the same one.",
+  "3. Quando ha approvato, aggiungi il file del Bunch che ti condivide («Aggiungi una replica esistente») e aprilo con la password che hai appena scelto.":
+    "3. Once they have approved, add the Bunch file they share with you (“Add an existing replica”) and open it with the password you just chose.",
+  "4. Alla prima apertura ti mostro l'impronta del fondatore del Bunch: fattela leggere a voce da chi ti ha invitato e apri solo se è identica.":
+    "4. At the first opening I show you the fingerprint of the Bunch's founder: have whoever invited you read it to you aloud, and open only if it is identical.",
+  "Preparo la richiesta…": "Preparing the request…",
+  "Ricavo le tue chiavi dalla password (qualche secondo).":
+    "Deriving your keys from the password (a few seconds).",
 });

@@ -106,6 +106,15 @@ function rigaElemento(ui: Interfaccia, e: Elemento, menu?: () => readonly VoceMe
   );
 }
 
+/**
+ * The detail's sections served by screens that sit above the login screens:
+ * they fill these in when they load, and the detail shows one only then.
+ */
+export const agganciDettaglio: {
+  /** Who sees the login, in a Bunch shared among users. */
+  chiLoVede: ((ui: Interfaccia, rec: string) => HTMLElement | null) | null;
+} = { chiLoVede: null };
+
 export function dettaglioLogin(
   ui: Interfaccia,
   c: CassaforteVista,
@@ -249,6 +258,7 @@ export function dettaglioLogin(
         ),
     ),
     bannerDi(ui, c, voce, op),
+    op === undefined && agganciDettaglio.chiLoVede?.(ui, rec),
     op === undefined &&
       voce.codiceDoppio &&
       creaNodo(
