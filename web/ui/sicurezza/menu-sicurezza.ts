@@ -3,6 +3,7 @@
 
 import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
 import { traduci, type VoceMenu } from "../kit";
+import { controlloLogin, puoControllare } from "./controllo-login";
 import { cambiaPasswordDialogo, puoCambiarePassword } from "./dialogo-password";
 import { creaChiaveRecupero, puoCreareRecupero } from "./dialogo-recupero";
 
@@ -12,6 +13,12 @@ function vociMenuSicurezza(ui: Interfaccia): VoceMenu[] {
   const voce = aperta !== null && gestoreCompleto(g) ? g.registro.voce(aperta.id) : undefined;
   if (!voce) return [];
   const voci: VoceMenu[] = [];
+  if (puoControllare(g))
+    voci.push({
+      icona: "health_and_safety",
+      testo: traduci("Controllo dei login…"),
+      fai: () => void controlloLogin(ui),
+    });
   if (puoCreareRecupero(g))
     voci.push({
       icona: "key",
@@ -27,5 +34,5 @@ function vociMenuSicurezza(ui: Interfaccia): VoceMenu[] {
   return voci;
 }
 
-/** What the safety screens give the shell: the menu's recovery key and change of password. */
+/** What the safety screens give the shell: the menu's login check, recovery key and change of password. */
 export const schermiSicurezza: Schermi = { rotte: {}, vociMenu: vociMenuSicurezza };
