@@ -908,6 +908,9 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "problema non riconosciuto": "unrecognised problem",
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
+  "Importa un file": "Import a file",
+  "Importa un foglio": "Import a sheet",
+  "Scarica il foglio vuoto": "Download the empty sheet",
   "Controllo dei login…": "Login check…",
   "Controllo dei login": "Login check",
   "Controllo i login…": "Checking the logins…",

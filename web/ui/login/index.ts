@@ -6,3 +6,4 @@ export { schermiLogin } from "./rotte-login";
 export { elencoLogin, tabellaLogin, vistaLogin } from "./vista-login";
 export * from "./generatore";
 export { sembraSegreta } from "./regole-editor";
+export { agganciLogin } from "./agganci-login";
