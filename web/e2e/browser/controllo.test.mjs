@@ -101,10 +101,10 @@ describe("login check", () => {
       "Banca · password · vista 9.659.365 volte",
     );
     assert.equal(await sezione(dialogo, "violate").locator(".controllo__n").textContent(), "2");
-    assert.deepEqual(
-      await sezione(dialogo, "ripetute").locator("li li").allTextContents(),
-      ["Banca · password", "Posta · password"],
-    );
+    assert.deepEqual(await sezione(dialogo, "ripetute").locator("li li").allTextContents(), [
+      "Banca · password",
+      "Posta · password",
+    ]);
     assert.equal(await sezione(dialogo, "deboli").locator("li").count(), 2);
     // Sections that are less urgent start closed.
     assert.equal(await sezione(dialogo, "senza2fa").getAttribute("open"), null);
