@@ -526,6 +526,36 @@ const banco = {
     else gestore.aperta = { id: "b1" };
     gestore.avvisa();
   },
+  /**
+   * Opens "Casa" with one login per entry, each holding the given password
+   * (the login check reads them); needs "?completo".
+   */
+  apriConPassword(voci: { titolo: string; password: string }[]) {
+    banco.apri("Casa", voci[0]?.titolo ?? "Banca");
+    if (!(gestore instanceof GestoreCompletoDiProva) || gestore.aperta === null) return;
+    const login = voci.map((v, i) => {
+      const l = loginDiProva(v.titolo);
+      l.testata.codice = String(i + 1);
+      const password = l.corpo.elementi.find((e) => e.etichetta === "password");
+      if (password) password.valore = v.password;
+      return { rec: `r${i + 1}`, ...l };
+    });
+    gestore.aperta = {
+      ...gestore.aperta,
+      elenco: () =>
+        login.map((l) => ({
+          rec: l.rec,
+          testata: l.testata,
+          versione: "v1",
+          hlc: "1",
+          eliminato: false,
+          conflitti: 0,
+          codiceDoppio: false,
+        })),
+      corpo: (rec) => login.find((l) => l.rec === rec)?.corpo ?? null,
+    };
+    gestore.avvisa();
+  },
   /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */
   apriConLogin(n: number, codici: number[]) {
     const voci = loginNumerati(n, codici);

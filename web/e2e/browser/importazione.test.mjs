@@ -1,6 +1,6 @@
 // Importing through the shell's menu over the manager double: a CSV sheet
 // from pick to the warning to destroy it, an exported JSON file, a failing
-// import, and screenshots of the dialogs in both themes.
+// import, the empty list's buttons, and screenshots of the dialogs in both themes.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { resolve } from "node:path";
@@ -96,6 +96,26 @@ describe("importing", () => {
       .getByText("Nella riga 1 del foglio «data» manca la colonna «descrizione».")
       .waitFor();
     assert.deepEqual(await pagina.evaluate(() => window.banco.gestore.importazioni), []);
+    await chiudi();
+  });
+
+  test("an empty Bunch's list offers the imports and the empty sheet", async () => {
+    const { pagina, chiudi } = await apri();
+    await pagina.evaluate(() => window.banco.apriConPassword([]));
+    await pagina.evaluate(() => (location.hash = "#/login"));
+    const vuoto = pagina.locator(".elenco__vuoto");
+    await vuoto.getByText("Il Bunch è vuoto: crea il primo login o importa un file.").waitFor();
+    const azioni = await vuoto.locator("a, button").allTextContents();
+    assert.deepEqual(
+      azioni.map((t) => t.trim()),
+      ["Nuovo login", "Importa un file", "Importa un foglio", "Scarica il foglio vuoto"],
+    );
+    const scelta = pagina.waitForEvent("filechooser");
+    await vuoto.getByRole("button", { name: "Importa un foglio" }).click();
+    await (
+      await scelta
+    ).setFiles({ name: "logins.csv", mimeType: "text/plain", buffer: Buffer.from(CSV) });
+    await pagina.getByRole("alertdialog").getByText("Importare 2 login?").waitFor();
     await chiudi();
   });
 

@@ -57,7 +57,15 @@ export const agganciScheda: {
     voci: (ui: Interfaccia, v: VoceVista) => VoceMenu[];
     richiesta: (ui: Interfaccia) => void;
   } | null;
-} = { verifica: null, utenti: null };
+  /** The open Bunch's safety items; null for one the manager cannot serve. */
+  sicurezza:
+    | ((
+        ui: Interfaccia,
+        v: VoceVista,
+        voce: "controllo-login" | "chiave-recupero" | "cambia-password",
+      ) => VoceMenu | null)
+    | null;
+} = { verifica: null, utenti: null, sicurezza: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -240,7 +248,7 @@ function capacita(ui: Interfaccia): Capacita {
     attivaUtenti: false,
     utentiAttivi: false,
     verifica: agganciScheda.verifica?.puo(ui) === true,
-    controlli: false,
+    controlli: agganciScheda.sicurezza !== null,
     cancella: false,
   };
 }
@@ -267,6 +275,10 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         testo: traduci("Verifica e ripara…"),
         fai: () => agganciScheda.verifica?.apri(ui, v),
       };
+    case "controllo-login":
+    case "chiave-recupero":
+    case "cambia-password":
+      return agganciScheda.sicurezza?.(ui, v, voce) ?? null;
     default:
       return null;
   }

@@ -195,7 +195,7 @@ A login can keep the seed of its two-factor codes: morvel shows the current code
 
 ### 4.17 The login check
 
-The login check points out weak or repeated passwords and, if you allowed it, passwords found in lists of stolen passwords. This version does not have its screen yet.
+The login check (the ⋮ menu of the open Bunch's card, or the ⋮ menu at the top: “Login check…”) points out passwords found in lists of stolen passwords (only if you allowed it in Settings, “Known breaches”), passwords repeated in several logins, weak ones, ones entered more than a year ago, and logins with a sign-in address but no two-step verification. Each entry leads to its login; no password is ever shown. For the breaches only the start (5 characters) of each password's hash leaves the device; if that check fails, the rest still shows, with the reason.
 
 ### 4.18 Unlocking with the system's verification
 

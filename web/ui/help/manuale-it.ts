@@ -196,7 +196,7 @@ Un login può conservare il seme dei codici a due fattori: morvel mostra il codi
 
 ### 4.17 Il controllo dei login
 
-Il controllo dei login segnala password deboli o ripetute e, se l'hai permesso, password presenti negli elenchi di password rubate. Questa versione non ha ancora la sua schermata.
+Il controllo dei login (menu ⋮ della scheda del Bunch aperto, o menu ⋮ in alto: «Controllo dei login…») segnala le password presenti negli elenchi di password rubate (solo se l'hai permesso in Impostazioni, «Violazioni note»), quelle ripetute in più login, quelle deboli, quelle inserite più di un anno fa e i login con un indirizzo d'accesso ma senza verifica in due passaggi. Ogni voce porta al suo login; nessuna password viene mostrata. Per le violazioni esce solo l'inizio (5 caratteri) dell'impronta di ogni password; se quel controllo non riesce, il resto si vede lo stesso, con il motivo.
 
 ### 4.18 Sblocco con verifica del sistema
 

@@ -908,6 +908,45 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "problema non riconosciuto": "unrecognised problem",
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
+  "Importa un file": "Import a file",
+  "Importa un foglio": "Import a sheet",
+  "Scarica il foglio vuoto": "Download the empty sheet",
+  "Controllo dei login…": "Login check…",
+  "Controllo dei login": "Login check",
+  "Controllo i login…": "Checking the logins…",
+  "Leggo i login.": "Reading the logins.",
+  "Chiedo a Have I Been Pwned (solo l'inizio delle impronte)…":
+    "Asking Have I Been Pwned (only the start of the hashes)…",
+  "Have I Been Pwned: {0} di {1}": "Have I Been Pwned: {0} of {1}",
+  "Nessun problema trovato": "No problems found",
+  "{0} cosa da sistemare": "{0} thing to fix",
+  "{0} cose da sistemare": "{0} things to fix",
+  "Esaminati {0} login in uso e {1} password.": "Examined {0} logins in use and {1} passwords.",
+  "Controllo delle violazioni note non riuscito: {0}": "The check of known breaches failed: {0}",
+  "Il controllo delle violazioni note (Have I Been Pwned) è spento: si accende in Impostazioni.":
+    "The check of known breaches (Have I Been Pwned) is off: turn it on in Settings.",
+  "Comparse in violazioni note": "Seen in known breaches",
+  "Queste password sono negli elenchi di password rubate: chi attacca le prova per prime. Cambiale subito, anche se il sito non è stato violato.":
+    "These passwords are in lists of stolen passwords: attackers try them first. Change them now, even if the site was not breached.",
+  Ripetute: "Repeated",
+  "La stessa password in più login: se un sito la perde, gli altri sono esposti. Ogni gruppo è una password.":
+    "The same password in several logins: if one site leaks it, the others are exposed. Each group is one password.",
+  Deboli: "Weak",
+  "Corte o prevedibili: si indovinano in fretta. Usa il dado per generarne una robusta quando la cambi.":
+    "Short or predictable: they are guessed quickly. Use the die to generate a strong one when you change it.",
+  Vecchie: "Old",
+  "Inserite più di un anno fa: se il sito lo permette, cambiale ogni tanto, partendo dagli account importanti.":
+    "Entered more than a year ago: if the site allows it, change them now and then, starting with the important accounts.",
+  "Senza verifica in due passaggi": "Without two-step verification",
+  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme (§4.16).":
+    "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here (§4.16).",
+  "vista 1 volta": "seen once",
+  "vista {0} volte": "seen {0} times",
+  debolissima: "very weak",
+  debole: "weak",
+  discreta: "fair",
+  "{0} anno": "{0} year",
+  "{0} anni": "{0} years",
   "Chiave di recupero…": "Recovery key…",
   "Chiave di recupero": "Recovery key",
   "Chiave di recupero di «{0}»": "Recovery key of “{0}”",

@@ -7,3 +7,4 @@ export { elencoLogin, tabellaLogin, vistaLogin } from "./vista-login";
 export * from "./generatore";
 export { sembraSegreta } from "./regole-editor";
 export { agganciDettaglio } from "./dettaglio-login";
+export { agganciLogin } from "./agganci-login";

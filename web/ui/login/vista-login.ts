@@ -25,6 +25,7 @@ import {
   sostituisciFigli,
   traduci,
 } from "../kit";
+import { agganciLogin } from "./agganci-login";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
@@ -398,17 +399,30 @@ export function rigaLogin(
   );
 }
 
-function vuotoOppure(f: EsitoFiltro, voci: readonly VoceLogin[]): HTMLElement {
+function vuotoOppure(ui: Interfaccia, f: EsitoFiltro, voci: readonly VoceLogin[]): HTMLElement {
   if (f.base === 0) {
+    const altre = agganciLogin.azioniBunchVuoto?.(ui) ?? [];
     return creaNodo(
       "div",
       { class: "elenco__vuoto" },
       creaNodo("p", null, traduci("Il Bunch è vuoto: crea il primo login o importa un file.")),
       creaNodo(
-        "a",
-        { class: "btn btn--tonale", href: "#/login/nuovo" },
-        creaIcona("add", "piccola"),
-        traduci("Nuovo login"),
+        "div",
+        { class: "elenco__vuoto-azioni" },
+        creaNodo(
+          "a",
+          { class: "btn btn--tonale", href: "#/login/nuovo" },
+          creaIcona("add", "piccola"),
+          traduci("Nuovo login"),
+        ),
+        altre.map((a) =>
+          creaNodo(
+            "button",
+            { type: "button", class: "btn btn--testo", onclick: () => a.fai() },
+            creaIcona(a.icona, "piccola"),
+            a.testo,
+          ),
+        ),
       ),
     );
   }
@@ -547,7 +561,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     voci = f.voci.slice(0, RIGHE_ELENCO);
     if (voci.length === 0) {
       cime = [];
-      sostituisciFigli(lista, vuotoOppure(f, c.elenco(true)));
+      sostituisciFigli(lista, vuotoOppure(ui, f, c.elenco(true)));
       return;
     }
     if (voci.length <= SOGLIA_FINESTRA) {

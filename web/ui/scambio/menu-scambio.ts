@@ -3,6 +3,7 @@
 
 import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
 import { traduci, type VoceMenu } from "../kit";
+import { agganciLogin } from "../login";
 import { dialogoEsporta } from "./dialogo-esporta";
 import { importaFoglio, scaricaFoglio } from "./dialogo-foglio";
 import { importaFile, puoImportare } from "./dialogo-importa";
@@ -39,6 +40,32 @@ function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
     });
   return voci;
 }
+
+// An empty Bunch's list offers the same imports and the empty sheet.
+agganciLogin.azioniBunchVuoto = (ui) => {
+  const g = ui.gestore;
+  const voci: VoceMenu[] = [];
+  if (gestoreCompleto(g) && g.aperta !== null && puoImportare(g)) {
+    voci.push(
+      {
+        icona: "upload_file",
+        testo: traduci("Importa un file"),
+        fai: () => void importaFile(ui, importaFoglio),
+      },
+      {
+        icona: "table_view",
+        testo: traduci("Importa un foglio"),
+        fai: () => void importaFoglio(ui),
+      },
+    );
+  }
+  voci.push({
+    icona: "download",
+    testo: traduci("Scarica il foglio vuoto"),
+    fai: () => void scaricaFoglio(ui),
+  });
+  return voci;
+};
 
 /** What the exchange screens give the shell: the menu's import, sheet and export items. */
 export const schermiScambio: Schermi = { rotte: {}, vociMenu: vociMenuScambio };

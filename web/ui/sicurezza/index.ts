@@ -1,5 +1,5 @@
 // The screens about the safety of a whole Bunch: the recovery key and its
-// printable sheet, and the change of password.
+// printable sheet, the login check, and the change of password.
 
 export { apriConChiaveRecupero } from "./dialogo-apri-recupero";
 export { schermiSicurezza } from "./menu-sicurezza";
@@ -7,3 +7,5 @@ export { foglioRecupero, stampaFoglioRecupero } from "./foglio-recupero";
 export { qrRecupero } from "./qr-recupero";
 export { creaChiaveRecupero, puoCreareRecupero } from "./dialogo-recupero";
 export { cambiaPasswordDialogo, puoCambiarePassword } from "./dialogo-password";
+export { controlloLogin, puoControllare } from "./controllo-login";
+export { loginLeggibili } from "./regole-controllo";
