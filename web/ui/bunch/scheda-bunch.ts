@@ -4,7 +4,7 @@
 // on each redraw, so a card never waits on a replica.
 
 import { discoDiPercorso, inApp, inAppAndroid } from "../../engine/luoghi";
-import { MAPPA_SORELLE, sorelleDaMappa, type Sorella } from "../../engine/registro";
+import type { Sorella } from "../../engine/registro";
 import { gestoreCompleto, registroRepliche, type Interfaccia, type VoceVista } from "../guscio";
 import {
   apriDialogo,
@@ -32,6 +32,10 @@ import {
   testoSorelle,
 } from "./righe-repliche";
 import { scegliLuogoSicuro } from "./scelta-luogo";
+import { sorelleDi } from "./sorelle-aperte";
+import { cancellaBunchDialogo } from "./cancella-bunch";
+
+export { sorelleDi };
 import {
   chipScheda,
   comandiScheda,
@@ -55,17 +59,6 @@ export const agganciScheda: {
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
-}
-
-/** The sisters of the open Bunch, when this is it; none otherwise. */
-export function sorelleDi(ui: Interfaccia, v: VoceVista): Sorella[] {
-  const g = ui.gestore;
-  if (!gestoreCompleto(g) || g.aperta?.id !== v.id || !g.aperta.mappa) return [];
-  try {
-    return sorelleDaMappa(g.aperta.mappa(MAPPA_SORELLE));
-  } catch {
-    return [];
-  }
 }
 
 /** The map's input for one Bunch. */
@@ -235,7 +228,7 @@ function capacita(ui: Interfaccia): Capacita {
     utentiAttivi: false,
     verifica: agganciScheda.verifica?.puo(ui) === true,
     controlli: false,
-    cancella: false,
+    cancella: gestoreCompleto(g) && typeof g.cancellaBunch === "function",
   };
 }
 
@@ -260,6 +253,14 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "healing",
         testo: traduci("Verifica e ripara…"),
         fai: () => agganciScheda.verifica?.apri(ui, v),
+      };
+    case "cancella":
+      return {
+        icona: "delete_forever",
+        testo: traduci("Cancella il Bunch…"),
+        pericolo: true,
+        separatore: true,
+        fai: () => void cancellaBunchDialogo(ui, v),
       };
     default:
       return null;

@@ -1062,4 +1062,29 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Bringing the replicas in line, then deleting the file.",
   "Replica «{0}» cancellata.": "Replica “{0}” deleted.",
   "Cancella questa replica…": "Delete this replica…",
+  "Cancellare il Bunch «{0}»?": "Delete the Bunch “{0}”?",
+  "Tutti i login di questo Bunch spariscono. Questo dispositivo può cancellare SOLO le repliche che raggiunge; per le altre lascia una lapide nelle repliche condivise (Google Drive, cartelle sincronizzate), e ogni altro dispositivo cancellerà le sue quando la vede e confermi lì con la password. Non si torna indietro: se ti serve una copia, annulla e usa prima «Esporta…».":
+    "Every login of this Bunch disappears. This device can delete ONLY the replicas it reaches; for the others it leaves a tombstone in the shared replicas (Google Drive, synced folders), and every other device deletes its own when it sees it and you confirm there with the password. There is no going back: if you need a copy, cancel and use “Export…” first.",
+  "Cancella per sempre": "Delete forever",
+  "Ho capito: i login spariranno da tutti i dispositivi e nessuno potrà recuperarli.":
+    "I understand: the logins will disappear from every device and nobody will be able to recover them.",
+  "Cancellare adesso «{0}» e tutte le sue repliche raggiungibili? È l'ultima domanda.":
+    "Delete “{0}” and all its reachable replicas now? This is the last question.",
+  "Cancello «{0}»…": "Deleting “{0}”…",
+  "Verifico la password e preparo la lapide.": "Checking the password and preparing the tombstone.",
+  "«{0}» cancellato": "“{0}” deleted",
+  "Cancella il Bunch…": "Delete the Bunch…",
+  "«{0}»: diventa una lapide, così gli altri dispositivi cancellano le loro repliche quando la vedono.":
+    "“{0}”: becomes a tombstone, so the other devices delete their replicas when they see it.",
+  "«{0}»: cancellata subito.": "“{0}”: deleted at once.",
+  "Il Bunch non è aperto: le repliche note solo agli altri dispositivi non sono elencate.":
+    "The Bunch is not open: the replicas known only to other devices are not listed.",
+  "«{0}» (vista da {1}): da qui non si raggiunge; quel dispositivo la cancella quando vede una lapide.":
+    "“{0}” (seen by {1}): not reachable from here; that device deletes it when it sees a tombstone.",
+  cancellata: "deleted",
+  "sostituita da una lapide (gli altri dispositivi la vedranno)":
+    "replaced by a tombstone (the other devices will see it)",
+  "replica-cartella del formato vecchio: cancellala tu":
+    "folder replica of the old format: delete it yourself",
+  "non raggiungibile ora: ci riprovo da solo": "not reachable now: I will try again by myself",
 });
