@@ -1087,4 +1087,17 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "replica-cartella del formato vecchio: cancellala tu":
     "folder replica of the old format: delete it yourself",
   "non raggiungibile ora: ci riprovo da solo": "not reachable now: I will try again by myself",
+  "Convertire in un file?": "Convert into a file?",
+  "Scegli dove mettere il file nuovo: l'app ci copia tutto il Bunch, cifrato, e controlla che sia allineato. Solo allora smette di usare la cartella su questo dispositivo. La cartella NON viene cancellata: gli altri dispositivi possono continuare a usarla finché non la convertono, poi la cancelli tu.":
+    "Choose where to put the new file: the app copies the whole Bunch into it, encrypted, and checks that it is in sync. Only then does it stop using the folder on this device. The folder is NOT deleted: the other devices can keep using it until they convert it, then you delete it yourself.",
+  "Scegli il luogo": "Choose the place",
+  "Convertita: il Bunch ora è anche in un file; la cartella è dissociata (non cancellata).":
+    "Converted: the Bunch is now also in a file; the folder is dissociated (not deleted).",
+  "Il file è stato creato ma non è ancora allineato: la cartella resta in uso. Riprova più tardi.":
+    "The file was created but is not in sync yet: the folder stays in use. Try again later.",
+  "Collegala da questo dispositivo…": "Link it from this device…",
+  "Raggiungibile da qui (togli la scelta)": "Reachable from here (undo the choice)",
+  "Non raggiungibile da qui": "Not reachable from here",
+  "È di nuovo viva": "It is alive again",
+  "Converti in file…": "Convert into a file…",
 });
