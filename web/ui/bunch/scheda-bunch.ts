@@ -28,6 +28,7 @@ import {
   rigaReplica,
   testoSorelle,
 } from "./righe-repliche";
+import { bannerLapide } from "./banner-lapide";
 import { rigaSorella } from "./riga-sorella";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
@@ -374,6 +375,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
           disegnaMappa(modelloMappa(datiMappa(ui, v)), evidenzia),
         ),
     ),
+    bannerLapide(ui, v),
     unica &&
       creaNodo(
         "div",

@@ -1100,4 +1100,47 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Non raggiungibile da qui": "Not reachable from here",
   "È di nuovo viva": "It is alive again",
   "Converti in file…": "Convert into a file…",
+  "Togli dall'elenco…": "Remove from the list…",
+  "Verifica e cancella qui…": "Verify and delete here…",
+  "Al posto della replica «{0}» c'è una lapide: il Bunch risulta cancellato da «{1}» il {2}. Su questo dispositivo non resta nessun'altra replica, quindi nessun dato da cancellare.":
+    "In place of the replica “{0}” there is a tombstone: the Bunch was deleted by “{1}” on {2}. No other replica is left on this device, so there is no data to delete.",
+  "Al posto della replica «{0}» c'è una lapide: il Bunch risulta cancellato da «{1}» il {2}. Quella replica non si usa più; le altre continuano. Se l'hai cancellato davvero tu, conferma con la password e cancello anche le repliche di questo dispositivo.":
+    "In place of the replica “{0}” there is a tombstone: the Bunch was deleted by “{1}” on {2}. That replica is no longer used; the others go on. If you really deleted it, confirm with the password and I will delete this device's replicas too.",
+  "Togliere «{0}» dall'elenco?": "Remove “{0}” from the list?",
+  "Su questo dispositivo restano solo lapidi: qui non c'è nessun dato da cancellare. Il Bunch esce dall'elenco e il dispositivo ricorda che è stato cancellato.":
+    "Only tombstones are left on this device: there is no data to delete here. The Bunch leaves the list and the device remembers that it was deleted.",
+  "Verifica la lapide": "Verify the tombstone",
+  "Con la password controllo che la lapide sia stata scritta davvero da chi conosce la password di «{0}», e non da qualcun altro.":
+    "With the password I check that the tombstone was really written by someone who knows the password of “{0}”, and not by anyone else.",
+  Verifica: "Verify",
+  "Verifico la lapide…": "Verifying the tombstone…",
+  "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.":
+    "The tombstone is NOT genuine (it was not written with this Bunch's key): I ignore it. That replica stays excluded; the others go on as usual.",
+  "Lapide autentica": "Genuine tombstone",
+  "«{0}» l'ha cancellato il {1}. Cancello anche {2} di questo dispositivo? Se qui hai fatto modifiche dopo quella data e ti servono, annulla e usa prima «Esporta…».":
+    "“{0}” deleted it on {1}. Shall I also delete {2} of this device? If you made changes here after that date and need them, cancel and use “Export…” first.",
+  "Cancella anche qui": "Delete here too",
+  "«{0}» cancellato anche qui": "“{0}” deleted here too",
+  "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.":
+    "“{0}” is deleted, but {1} cannot be reached from here yet: I will try again by myself.",
+  "«{0}»: cancellazione ripresa": "“{0}”: deletion resumed",
+  "Togliere le lapidi di «{0}»?": "Remove the tombstones of “{0}”?",
+  "Fallo solo quando TUTTI i dispositivi che usavano questo Bunch hanno confermato la cancellazione. Un dispositivo che non ha ancora visto la lapide tiene le sue repliche e non saprà più che il Bunch è stato cancellato.":
+    "Do it only when ALL the devices that used this Bunch have confirmed the deletion. A device that has not yet seen the tombstone keeps its replicas and will never learn that the Bunch was deleted.",
+  "Togli le lapidi": "Remove the tombstones",
+  "Lapidi di «{0}»": "Tombstones of “{0}”",
+  "Questo dispositivo dimentica che quei Bunch sono stati cancellati: spariscono da qui. I dati erano già cancellati; le lapidi scritte nelle repliche restano e continuano ad avvisare gli altri dispositivi. Se trovassi ancora una replica o un file di trasferimento, potresti riaggiungerlo.":
+    "This device forgets that those Bunches were deleted: they disappear from here. The data was already deleted; the tombstones written in the replicas stay and keep warning the other devices. Should you still find a replica or a transfer file, you could add it again.",
+  "Togliere {0} Bunch cancellati dall'elenco?": "Remove {0} deleted Bunches from the list?",
+  "Attenzione: {0} hanno ancora lapidi da togliere; togliendoli dall'elenco non potrai più farlo da qui.":
+    "Warning: {0} still have tombstones to remove; once removed from the list you can no longer do it from here.",
+  "cancellato il {0}": "deleted on {0}",
+  "Togli le lapidi…": "Remove the tombstones…",
+  "Togli tutti dall'elenco…": "Remove all from the list…",
+  "{0} Bunch tolto dall'elenco.": "{0} Bunch removed from the list.",
+  "{0} Bunch tolti dall'elenco.": "{0} Bunches removed from the list.",
+  "{0} Bunch cancellato da qui": "{0} Bunch deleted from here",
+  "{0} Bunch cancellati da qui": "{0} Bunches deleted from here",
+  "{0} lapide da togliere": "{0} tombstone to remove",
+  "{0} lapidi da togliere": "{0} tombstones to remove",
 });
