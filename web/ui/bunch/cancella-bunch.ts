@@ -74,8 +74,11 @@ export async function esitoCancellazione(
 }
 
 /** Deletes the Bunch from this device, after the slow confirmation with its password. */
-export async function cancellaBunchDialogo(ui: Interfaccia, v: VoceVista): Promise<void> {
+export async function cancellaBunchDialogo(ui: Interfaccia, disegnata: VoceVista): Promise<void> {
   const g = ui.gestore;
+  // The entry as it is now: the card may have been drawn before the
+  // replicas got their identities.
+  const v = g.registro.voce(disegnata.id) ?? disegnata;
   if (!gestoreCompleto(g) || !g.cancellaBunch) return;
   const cancella = g.cancellaBunch.bind(g);
   const sorte = g.sorteReplica?.bind(g) ?? (() => "lapide" as const);
