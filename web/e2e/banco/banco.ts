@@ -469,6 +469,13 @@ const banco = {
       riassocia: suCopia("dissociata", false),
       impostaOccasionale: (id: string, idCopia: string, si: boolean) =>
         suCopia("occasionale", si)(id, idCopia),
+      impostaNonQui: (id: string, idGlobale: string, si: boolean) => {
+        const v = r.voci.find((x) => x.id === id);
+        const lista = (v?.nonQui ?? []).filter((x) => x !== idGlobale);
+        if (v) Object.assign(v, { nonQui: si ? [...lista, idGlobale] : lista });
+        gestore.avvisa();
+        return Promise.resolve();
+      },
     });
     // The manager's deletion of one replica: the record goes, nobody else depends on it.
     Object.assign(r, {

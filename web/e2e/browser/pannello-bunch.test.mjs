@@ -104,6 +104,37 @@ describe("the Bunch card", () => {
     await chiudi();
   });
 
+  test("a sister's menu marks it not reachable from here, and takes the mark back", async () => {
+    const { pagina, errori, chiudi } = await apri();
+    const casa = pagina.locator('.card--bunch[data-bunch="b1"]');
+    // A redraw closes the disclosure again.
+    const menu = async () => {
+      const sorelle = casa.locator("details.sorelle");
+      if ((await sorelle.getAttribute("open")) === null) await sorelle.locator("summary").click();
+      await sorelle
+        .getByRole("button", { name: "Azioni per la replica /Users/anna/Dropbox/casa.morvel" })
+        .click();
+    };
+    await menu();
+    const voci = pagina.getByRole("menuitem");
+    assert.deepEqual(await voci.allTextContents(), [
+      "Collegala da questo dispositivo…",
+      "Non raggiungibile da qui",
+      "Dichiara morta…",
+    ]);
+    await pagina.getByRole("menuitem", { name: "Non raggiungibile da qui" }).click();
+    await pagina.waitForFunction(
+      () => window.banco.gestore.registro.voce("b1").nonQui?.includes("g4") === true,
+    );
+    await menu();
+    await pagina.getByRole("menuitem", { name: "Raggiungibile da qui (togli la scelta)" }).click();
+    await pagina.waitForFunction(
+      () => window.banco.gestore.registro.voce("b1").nonQui?.includes("g4") === false,
+    );
+    assert.deepEqual(errori, []);
+    await chiudi();
+  });
+
   test("keeps another device's names as text and opens the map", async () => {
     const { pagina, chiudi } = await apri();
     const lavoro = pagina.locator('.card--bunch[data-bunch="b2"]');
