@@ -179,7 +179,7 @@ export async function verificaLapideDialogo(ui: Interfaccia, v: VoceVista): Prom
       "«{0}» l'ha cancellato il {1}. Cancello anche {2} di questo dispositivo? Se qui hai fatto modifiche dopo quella data e ti servono, annulla e usa prima «Esporta…».",
       trovata.nomeDispositivo,
       dataOra(trovata.quando, linguaAttuale()),
-      plurale(copieDaCancellare(v), "{0} replica", "{0} repliche"),
+      plurale(copieDaCancellare(g.registro.voce(v.id) ?? v), "{0} replica", "{0} repliche"),
     ),
     traduci("Cancella anche qui"),
     true,
