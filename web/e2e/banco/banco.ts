@@ -610,6 +610,13 @@ const banco = {
       riassocia: suCopia("dissociata", false),
       impostaOccasionale: (id: string, idCopia: string, si: boolean) =>
         suCopia("occasionale", si)(id, idCopia),
+      impostaNonQui: (id: string, idGlobale: string, si: boolean) => {
+        const v = r.voci.find((x) => x.id === id);
+        const lista = (v?.nonQui ?? []).filter((x) => x !== idGlobale);
+        if (v) Object.assign(v, { nonQui: si ? [...lista, idGlobale] : lista });
+        gestore.avvisa();
+        return Promise.resolve();
+      },
     });
     // The manager's deletion of one replica: the record goes, nobody else depends on it.
     Object.assign(r, {
@@ -723,6 +730,67 @@ const banco = {
       },
     });
     Object.assign(gestore, { copiaAttuale: r.voci[0]!.copie[0] });
+    gestore.avvisa();
+  },
+  /**
+   * The replica panel after deletions: a tombstone found in place of one of
+   * "Lavoro"'s replicas (written elsewhere, not authentic with any password
+   * here), and two Bunches deleted from this device, one still waiting for
+   * an unreachable replica and one with a tombstone to remove.
+   */
+  lapidi() {
+    banco.pannelloRepliche();
+    const r = gestore.registro as RegistroDiProva & Record<string, unknown>;
+    const lavoro = r.voci[1]!;
+    Object.assign(lavoro, {
+      copie: [
+        ...lavoro.copie,
+        {
+          id: "d2",
+          tipo: "disco",
+          descrizione: "/home/anna/Dropbox/lavoro.morvel",
+          rif: "/home/anna/Dropbox/lavoro.morvel",
+          formato: "file",
+          idGlobale: "h2",
+          lapide: {
+            quando: "2026-03-01T10:00:00.000Z",
+            nomeDispositivo: "Portatile <i>di Anna</i>",
+            etichetta: "Lavoro",
+          },
+        },
+      ],
+    });
+    let cancellati = [
+      {
+        id: "x1",
+        etichetta: "Vecchio",
+        quando: "2026-02-01T09:00:00.000Z",
+        restano: [{ id: "r1" }],
+        lapidi: [],
+      },
+      {
+        id: "x2",
+        etichetta: "Famiglia",
+        quando: "2026-02-02T09:00:00.000Z",
+        restano: [],
+        lapidi: [{ id: "l1" }],
+      },
+    ];
+    Object.assign(r, {
+      cancellatiConLavoro: () => cancellati.filter((c) => c.restano.length > 0),
+      cancellatiTutti: () => cancellati,
+      dimenticaCancellato: (id: string) => {
+        cancellati = cancellati.filter((c) => c.id !== id);
+        return Promise.resolve();
+      },
+    });
+    Object.assign(gestore, {
+      verificaLapideCon: () => Promise.resolve(null),
+      cancellaDaLapide: () => Promise.reject(new Error("mai chiamata dal banco")),
+      togliSoloLapidi: () => Promise.resolve(),
+      proseguiCancellazione: () => Promise.resolve([]),
+      togliLapidi: () => Promise.resolve([]),
+    });
     gestore.avvisa();
   },
   /** Sets the manager's sync record (times relative to now when `fa` is given) and tells the shell. */

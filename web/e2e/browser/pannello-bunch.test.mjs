@@ -104,6 +104,37 @@ describe("the Bunch card", () => {
     await chiudi();
   });
 
+  test("a sister's menu marks it not reachable from here, and takes the mark back", async () => {
+    const { pagina, errori, chiudi } = await apri();
+    const casa = pagina.locator('.card--bunch[data-bunch="b1"]');
+    // A redraw closes the disclosure again.
+    const menu = async () => {
+      const sorelle = casa.locator("details.sorelle");
+      if ((await sorelle.getAttribute("open")) === null) await sorelle.locator("summary").click();
+      await sorelle
+        .getByRole("button", { name: "Azioni per la replica /Users/anna/Dropbox/casa.morvel" })
+        .click();
+    };
+    await menu();
+    const voci = pagina.getByRole("menuitem");
+    assert.deepEqual(await voci.allTextContents(), [
+      "Collegala da questo dispositivo…",
+      "Non raggiungibile da qui",
+      "Dichiara morta…",
+    ]);
+    await pagina.getByRole("menuitem", { name: "Non raggiungibile da qui" }).click();
+    await pagina.waitForFunction(
+      () => window.banco.gestore.registro.voce("b1").nonQui?.includes("g4") === true,
+    );
+    await menu();
+    await pagina.getByRole("menuitem", { name: "Raggiungibile da qui (togli la scelta)" }).click();
+    await pagina.waitForFunction(
+      () => window.banco.gestore.registro.voce("b1").nonQui?.includes("g4") === false,
+    );
+    assert.deepEqual(errori, []);
+    await chiudi();
+  });
+
   test("keeps another device's names as text and opens the map", async () => {
     const { pagina, chiudi } = await apri();
     const lavoro = pagina.locator('.card--bunch[data-bunch="b2"]');
@@ -122,6 +153,50 @@ describe("the Bunch card", () => {
     assert.equal(await isolata.count(), 1);
     assert.match(await isolata.locator("title").textContent(), /Isolata: nessun ponte da qui/);
     await pagina.locator("dialog").getByRole("button", { name: "Chiudi" }).click();
+    await chiudi();
+  });
+});
+
+describe("the deletions in the panel", () => {
+  test("a tombstone found here is verified before anything is deleted, and deleted Bunches are forgotten", async () => {
+    const { pagina, errori, chiudi } = await apri();
+    await pagina.evaluate(() => window.banco.lapidi());
+    const lavoro = pagina.locator('.card--bunch[data-bunch="b2"]');
+    const banner = lavoro.locator(".banner--lapide");
+    await banner.waitFor();
+    // Another device's name stays text.
+    assert.match(
+      await banner.textContent(),
+      /^Al posto della replica «\/home\/anna\/Dropbox\/lavoro\.morvel» c'è una lapide: il Bunch risulta cancellato da «Portatile <i>di Anna<\/i>» il .+ Quella replica non si usa più/,
+    );
+    assert.equal(await banner.locator("i").count(), 0);
+    await banner.getByRole("button", { name: "Verifica e cancella qui…" }).click();
+    const verifica = pagina.getByRole("dialog", { name: "Verifica la lapide" });
+    await verifica.getByLabel("Password del Bunch").fill("una-password");
+    await verifica.getByRole("button", { name: "Verifica" }).click();
+    await pagina.getByText("La lapide NON è autentica", { exact: false }).waitFor();
+    await banner.waitFor();
+
+    await pagina
+      .getByText("«Vecchio» è cancellato, ma 1 replica da qui non si raggiungono ancora", {
+        exact: false,
+      })
+      .waitFor();
+    const elenco = pagina.locator(".cancellati-qui");
+    await elenco.locator("summary").click();
+    assert.equal(await elenco.locator("summary").textContent(), "2 Bunch cancellati da qui");
+    await elenco.getByText("1 lapide da togliere").waitFor();
+    await elenco.getByRole("button", { name: "Togli tutti dall'elenco…" }).click();
+    const domanda = pagina.getByRole("dialog", {
+      name: "Togliere 2 Bunch cancellati dall'elenco?",
+    });
+    await domanda
+      .getByText("Attenzione: 1 hanno ancora lapidi da togliere", { exact: false })
+      .waitFor();
+    await domanda.getByRole("button", { name: "Togli dall'elenco" }).click();
+    await pagina.getByText("2 Bunch tolti dall'elenco.").waitFor();
+    assert.equal(await pagina.locator(".cancellati-qui").count(), 0);
+    assert.deepEqual(errori, []);
     await chiudi();
   });
 });

@@ -5,6 +5,8 @@
 import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
 import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci, type VoceMenu } from "../kit";
 import { aggiungiReplicaEsistente, nuovoBunch } from "./apertura";
+import { bannerCancellazioniInCorso } from "./banner-lapide";
+import { cancellatiQui } from "./cancellati-qui";
 import { agganciScheda, schedaBunch } from "./scheda-bunch";
 
 function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
@@ -46,6 +48,7 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
       "section",
       { class: "sezione-bunch" },
       titolo,
+      bannerCancellazioniInCorso(ui),
       creaNodo(
         "div",
         { class: "vuoto" },
@@ -69,12 +72,14 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
         ),
         gestoreCompleto(ui.gestore) && azioniPannello(ui, true),
       ),
+      cancellatiQui(ui),
     );
   }
   return creaNodo(
     "section",
     { class: "sezione-bunch" },
     titolo,
+    bannerCancellazioniInCorso(ui),
     creaNodo(
       "p",
       { class: "sottotitolo" },
@@ -88,6 +93,7 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
       voci.map((v) => schedaBunch(ui, v)),
     ),
     gestoreCompleto(ui.gestore) && azioniPannello(ui, false),
+    cancellatiQui(ui),
   );
 }
 

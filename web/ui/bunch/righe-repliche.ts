@@ -37,6 +37,7 @@ import {
   type VoceRiga,
 } from "./valori-scheda";
 import { confermaCancellazione } from "./conferma-cancellazione";
+import { convertiInFileDialogo } from "./converti-file";
 
 export const ICONE_TIPO: Readonly<Record<string, string>> = {
   disco: "hard_drive",
@@ -99,7 +100,7 @@ function conMembro<K extends keyof GestoreCompleto>(
 }
 
 /** Whether this user's word on a dead replica of `v` counts (closed: the item only asks to open). */
-function decideMorte(ui: Interfaccia, v: VoceVista): boolean {
+export function decideMorte(ui: Interfaccia, v: VoceVista): boolean {
   const g = ui.gestore;
   if (!gestoreCompleto(g) || g.aperta?.id !== v.id) return true;
   const b = g.aperta;
@@ -113,7 +114,7 @@ export function capacitaRiga(ui: Interfaccia, v: VoceVista): CapacitaRiga {
     dissocia: conMembro(ui, "dissocia") !== null,
     morta: conMembro(ui, "dichiaraMorta") !== null,
     decideMorte: decideMorte(ui, v),
-    converti: false,
+    converti: conMembro(ui, "convertiInFile") !== null,
     togli: conMembro(ui, "rimuovi") !== null,
     cancella: conMembro(ui, "cancellaReplica") !== null,
   };
@@ -356,8 +357,13 @@ function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga):
         pericolo: true,
         fai: () => void cancellaReplicaDialogo(ui, v, c),
       };
+    case "converti":
+      return {
+        icona: "description",
+        testo: traduci("Converti in file…"),
+        fai: () => void convertiInFileDialogo(ui, v, c),
+      };
     default:
-      // Converting a folder replica comes with its own screen.
       return null;
   }
 }

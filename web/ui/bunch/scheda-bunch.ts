@@ -4,7 +4,6 @@
 // on each redraw, so a card never waits on a replica.
 
 import { discoDiPercorso, inApp, inAppAndroid } from "../../engine/luoghi";
-import { MAPPA_SORELLE, sorelleDaMappa, type Sorella } from "../../engine/registro";
 import { gestoreCompleto, registroRepliche, type Interfaccia, type VoceVista } from "../guscio";
 import {
   apriDialogo,
@@ -12,7 +11,6 @@ import {
   campo,
   creaIcona,
   creaNodo,
-  dataOra,
   dataRelativa,
   linguaAttuale,
   plurale,
@@ -22,16 +20,21 @@ import {
 } from "../kit";
 import { agganci, apriBunchDialogo, rigaImpronta } from "./apertura";
 import { disegnaMappa, figuraMappa } from "./disegno-mappa";
-import { modelloMappa, giorniDa, type DatiMappa } from "./modello-mappa";
+import { modelloMappa, type DatiMappa } from "./modello-mappa";
 import {
-  ICONE_TIPO,
   contestoScheda,
   disegnaChip,
   evidenziaReplica,
   rigaReplica,
   testoSorelle,
 } from "./righe-repliche";
+import { bannerLapide } from "./banner-lapide";
+import { rigaSorella } from "./riga-sorella";
 import { scegliLuogoSicuro } from "./scelta-luogo";
+import { sorelleDi } from "./sorelle-aperte";
+import { cancellaBunchDialogo } from "./cancella-bunch";
+
+export { sorelleDi };
 import {
   chipScheda,
   comandiScheda,
@@ -69,17 +72,6 @@ export const agganciScheda: {
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
-}
-
-/** The sisters of the open Bunch, when this is it; none otherwise. */
-export function sorelleDi(ui: Interfaccia, v: VoceVista): Sorella[] {
-  const g = ui.gestore;
-  if (!gestoreCompleto(g) || g.aperta?.id !== v.id || !g.aperta.mappa) return [];
-  try {
-    return sorelleDaMappa(g.aperta.mappa(MAPPA_SORELLE));
-  } catch {
-    return [];
-  }
 }
 
 /** The map's input for one Bunch. */
@@ -249,7 +241,7 @@ function capacita(ui: Interfaccia): Capacita {
     utentiAttivi: false,
     verifica: agganciScheda.verifica?.puo(ui) === true,
     controlli: agganciScheda.sicurezza !== null,
-    cancella: false,
+    cancella: gestoreCompleto(g) && typeof g.cancellaBunch === "function",
   };
 }
 
@@ -279,57 +271,17 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
     case "chiave-recupero":
     case "cambia-password":
       return agganciScheda.sicurezza?.(ui, v, voce) ?? null;
+    case "cancella":
+      return {
+        icona: "delete_forever",
+        testo: traduci("Cancella il Bunch…"),
+        pericolo: true,
+        separatore: true,
+        fai: () => void cancellaBunchDialogo(ui, v),
+      };
     default:
       return null;
   }
-}
-
-function rigaSorella(s: Sorella, ora: number): HTMLElement {
-  const lingua = linguaAttuale();
-  const vista = s.viste[0];
-  const giorni = giorniDa(s.ultimaVista, ora);
-  const eta = s.morta
-    ? creaNodo(
-        "span",
-        { class: "chip chip--piccolo stato--errore" },
-        creaIcona("heart_broken", "piccola"),
-        traduci("morta dal {0}", dataOra(s.morta, lingua)),
-      )
-    : creaNodo(
-        "span",
-        { class: `chip chip--piccolo${giorni !== null && giorni >= 7 ? " stato--attesa" : ""}` },
-        giorni === null
-          ? traduci("mai vista")
-          : plurale(giorni, "vista {0} giorno fa", "vista {0} giorni fa"),
-      );
-  return creaNodo(
-    "li",
-    { class: `riga-replica${s.morta ? " riga-replica--dissociata" : ""}` },
-    creaIcona(ICONE_TIPO[s.tipo] ?? "folder", "riga-replica__icona"),
-    creaNodo(
-      "div",
-      { class: "riga-replica__corpo" },
-      creaNodo("div", { class: "riga-replica__nome mono", title: s.descrizione }, s.descrizione),
-      creaNodo(
-        "div",
-        { class: "chips riga-replica__chip" },
-        eta,
-        vista &&
-          creaNodo(
-            "span",
-            { class: "chip chip--piccolo" },
-            traduci("da {0}, {1}", vista.nomeDispositivo, dataOra(vista.quando, lingua)),
-          ),
-        s.occasionale &&
-          creaNodo(
-            "span",
-            { class: "chip chip--piccolo" },
-            creaIcona("usb", "piccola"),
-            traduci("Rimovibile"),
-          ),
-      ),
-    ),
-  );
 }
 
 /** The card of one Bunch. */
@@ -432,7 +384,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
             creaNodo(
               "ul",
               { class: "elenco-repliche" },
-              altrove.map((s) => rigaSorella(s, ctx.ora)),
+              altrove.map((s) => rigaSorella(ui, v, s, ctx.ora)),
             ),
           ),
       ),
@@ -443,6 +395,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
           disegnaMappa(modelloMappa(datiMappa(ui, v)), evidenzia),
         ),
     ),
+    bannerLapide(ui, v),
     unica &&
       creaNodo(
         "div",

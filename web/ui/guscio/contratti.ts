@@ -239,6 +239,66 @@ export interface GestoreCompleto extends GestoreVista {
   cancellaReplica?(id: string, idCopia: string): Promise<unknown>;
   /** The devices that reach the Bunch only through this replica identity. */
   dispositiviSoloSu?(idGlobale: string | undefined): string[];
+  /** Copies a folder replica into a single file; the folder is dissociated only once the file is in line. */
+  convertiInFile?(
+    id: string,
+    idCopia: string,
+    luogo: Luogo,
+    info: InfoLuogo,
+  ): Promise<{ dissociata: boolean }>;
+  /** What deleting the Bunch here would do to one replica record. */
+  sorteReplica?(copia: CopiaVista): "lapide" | "distruggi";
+  /** Deletes a Bunch from this device, each replica by its fate. */
+  cancellaBunch?(id: string, password: string): Promise<readonly EsitoCancellazioneVista[]>;
+  /** Tries again the replicas a deletion could not reach. */
+  proseguiCancellazione?(id: string): Promise<readonly EsitoCancellazioneVista[]>;
+  /** The tombstone found in place of a replica, when this password signed it; else null. */
+  verificaLapideCon?(id: string, password: string): Promise<LapideVista | null>;
+  /** Deletes here a Bunch whose tombstone was verified. */
+  cancellaDaLapide?(id: string, lapide: LapideVista): Promise<readonly EsitoCancellazioneVista[]>;
+  /** Forgets a Bunch of which only tombstones are left here. */
+  togliSoloLapidi?(id: string): Promise<void>;
+  /** Removes the tombstones a deletion from this device left. */
+  togliLapidi?(id: string): Promise<readonly EsitoCancellazioneVista[]>;
+}
+
+/** What a deletion step did to one replica. */
+export interface EsitoCancellazioneVista {
+  readonly descrizione: string;
+  readonly esito: "lapide" | "cancellata" | "a-mano" | "in-attesa";
+  readonly errore?: string;
+}
+
+/** A verified tombstone: who deleted the Bunch, and when. */
+export interface LapideVista {
+  readonly nomeDispositivo: string;
+  readonly quando: string;
+}
+
+/** A Bunch deleted from this device, with what is left to do. */
+export interface CancellatoVista {
+  readonly id: string;
+  readonly etichetta: string;
+  readonly quando: string;
+  readonly restano?: readonly unknown[];
+  readonly lapidi?: readonly unknown[];
+}
+
+/** The registry's records of Bunches deleted from this device. */
+export interface RegistroCancellati extends RegistroVista {
+  cancellatiConLavoro(): readonly CancellatoVista[];
+  cancellatiTutti(): readonly CancellatoVista[];
+  dimenticaCancellato(id: string): Promise<unknown>;
+}
+
+/** Whether the registry keeps the deleted-Bunch records. */
+export function registroCancellati(r: RegistroVista): r is RegistroCancellati {
+  const x = r as Partial<RegistroCancellati>;
+  return (
+    typeof x.cancellatiConLavoro === "function" &&
+    typeof x.cancellatiTutti === "function" &&
+    typeof x.dimenticaCancellato === "function"
+  );
 }
 
 /** Whether the manager serves the Bunch and login screens. */

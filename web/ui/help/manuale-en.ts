@@ -163,7 +163,7 @@ A deposit that would change logins already there is not applied by itself, not e
 
 ### 4.10 Exporting and deleting replicas and Bunches
 
-Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. Deleting a replica always takes several confirmations: the Bunch's full name typed, a tick and a wait; it is in the replica's menu on the Bunch's card. This version does not yet delete a whole Bunch from the screen.
+Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. Deleting a replica always takes several confirmations: the Bunch's full name typed, a tick and a wait; it is in the replica's menu on the Bunch's card. “Delete the Bunch…”, at the bottom of the card's ⋮ menu, deletes the whole Bunch from this device: besides the same confirmations it asks for the password and first lists what happens to each replica. Those other devices may use (Google Drive, synced folders) become a signed tombstone: when another device finds it, its card says so and, once the tombstone is verified with the password, deletes its own replicas too. Replicas that cannot be reached are deleted as soon as they are back. The Bunches deleted from here stay listed at the bottom of the panel, where their tombstones are removed once every device has seen them.
 
 ### 4.11 Users
 

@@ -1229,4 +1229,85 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Preparo la richiesta…": "Preparing the request…",
   "Ricavo le tue chiavi dalla password (qualche secondo).":
     "Deriving your keys from the password (a few seconds).",
+  "Cancellare il Bunch «{0}»?": "Delete the Bunch “{0}”?",
+  "Tutti i login di questo Bunch spariscono. Questo dispositivo può cancellare SOLO le repliche che raggiunge; per le altre lascia una lapide nelle repliche condivise (Google Drive, cartelle sincronizzate), e ogni altro dispositivo cancellerà le sue quando la vede e confermi lì con la password. Non si torna indietro: se ti serve una copia, annulla e usa prima «Esporta…».":
+    "Every login of this Bunch disappears. This device can delete ONLY the replicas it reaches; for the others it leaves a tombstone in the shared replicas (Google Drive, synced folders), and every other device deletes its own when it sees it and you confirm there with the password. There is no going back: if you need a copy, cancel and use “Export…” first.",
+  "Cancella per sempre": "Delete forever",
+  "Ho capito: i login spariranno da tutti i dispositivi e nessuno potrà recuperarli.":
+    "I understand: the logins will disappear from every device and nobody will be able to recover them.",
+  "Cancellare adesso «{0}» e tutte le sue repliche raggiungibili? È l'ultima domanda.":
+    "Delete “{0}” and all its reachable replicas now? This is the last question.",
+  "Cancello «{0}»…": "Deleting “{0}”…",
+  "Verifico la password e preparo la lapide.": "Checking the password and preparing the tombstone.",
+  "«{0}» cancellato": "“{0}” deleted",
+  "Cancella il Bunch…": "Delete the Bunch…",
+  "«{0}»: diventa una lapide, così gli altri dispositivi cancellano le loro repliche quando la vedono.":
+    "“{0}”: becomes a tombstone, so the other devices delete their replicas when they see it.",
+  "«{0}»: cancellata subito.": "“{0}”: deleted at once.",
+  "Il Bunch non è aperto: le repliche note solo agli altri dispositivi non sono elencate.":
+    "The Bunch is not open: the replicas known only to other devices are not listed.",
+  "«{0}» (vista da {1}): da qui non si raggiunge; quel dispositivo la cancella quando vede una lapide.":
+    "“{0}” (seen by {1}): not reachable from here; that device deletes it when it sees a tombstone.",
+  cancellata: "deleted",
+  "sostituita da una lapide (gli altri dispositivi la vedranno)":
+    "replaced by a tombstone (the other devices will see it)",
+  "replica-cartella del formato vecchio: cancellala tu":
+    "folder replica of the old format: delete it yourself",
+  "non raggiungibile ora: ci riprovo da solo": "not reachable now: I will try again by myself",
+  "Convertire in un file?": "Convert into a file?",
+  "Scegli dove mettere il file nuovo: l'app ci copia tutto il Bunch, cifrato, e controlla che sia allineato. Solo allora smette di usare la cartella su questo dispositivo. La cartella NON viene cancellata: gli altri dispositivi possono continuare a usarla finché non la convertono, poi la cancelli tu.":
+    "Choose where to put the new file: the app copies the whole Bunch into it, encrypted, and checks that it is in sync. Only then does it stop using the folder on this device. The folder is NOT deleted: the other devices can keep using it until they convert it, then you delete it yourself.",
+  "Scegli il luogo": "Choose the place",
+  "Convertita: il Bunch ora è anche in un file; la cartella è dissociata (non cancellata).":
+    "Converted: the Bunch is now also in a file; the folder is dissociated (not deleted).",
+  "Il file è stato creato ma non è ancora allineato: la cartella resta in uso. Riprova più tardi.":
+    "The file was created but is not in sync yet: the folder stays in use. Try again later.",
+  "Collegala da questo dispositivo…": "Link it from this device…",
+  "Raggiungibile da qui (togli la scelta)": "Reachable from here (undo the choice)",
+  "Non raggiungibile da qui": "Not reachable from here",
+  "È di nuovo viva": "It is alive again",
+  "Converti in file…": "Convert into a file…",
+  "Togli dall'elenco…": "Remove from the list…",
+  "Verifica e cancella qui…": "Verify and delete here…",
+  "Al posto della replica «{0}» c'è una lapide: il Bunch risulta cancellato da «{1}» il {2}. Su questo dispositivo non resta nessun'altra replica, quindi nessun dato da cancellare.":
+    "In place of the replica “{0}” there is a tombstone: the Bunch was deleted by “{1}” on {2}. No other replica is left on this device, so there is no data to delete.",
+  "Al posto della replica «{0}» c'è una lapide: il Bunch risulta cancellato da «{1}» il {2}. Quella replica non si usa più; le altre continuano. Se l'hai cancellato davvero tu, conferma con la password e cancello anche le repliche di questo dispositivo.":
+    "In place of the replica “{0}” there is a tombstone: the Bunch was deleted by “{1}” on {2}. That replica is no longer used; the others go on. If you really deleted it, confirm with the password and I will delete this device's replicas too.",
+  "Togliere «{0}» dall'elenco?": "Remove “{0}” from the list?",
+  "Su questo dispositivo restano solo lapidi: qui non c'è nessun dato da cancellare. Il Bunch esce dall'elenco e il dispositivo ricorda che è stato cancellato.":
+    "Only tombstones are left on this device: there is no data to delete here. The Bunch leaves the list and the device remembers that it was deleted.",
+  "Verifica la lapide": "Verify the tombstone",
+  "Con la password controllo che la lapide sia stata scritta davvero da chi conosce la password di «{0}», e non da qualcun altro.":
+    "With the password I check that the tombstone was really written by someone who knows the password of “{0}”, and not by anyone else.",
+  Verifica: "Verify",
+  "Verifico la lapide…": "Verifying the tombstone…",
+  "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.":
+    "The tombstone is NOT genuine (it was not written with this Bunch's key): I ignore it. That replica stays excluded; the others go on as usual.",
+  "Lapide autentica": "Genuine tombstone",
+  "«{0}» l'ha cancellato il {1}. Cancello anche {2} di questo dispositivo? Se qui hai fatto modifiche dopo quella data e ti servono, annulla e usa prima «Esporta…».":
+    "“{0}” deleted it on {1}. Shall I also delete {2} of this device? If you made changes here after that date and need them, cancel and use “Export…” first.",
+  "Cancella anche qui": "Delete here too",
+  "«{0}» cancellato anche qui": "“{0}” deleted here too",
+  "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.":
+    "“{0}” is deleted, but {1} cannot be reached from here yet: I will try again by myself.",
+  "«{0}»: cancellazione ripresa": "“{0}”: deletion resumed",
+  "Togliere le lapidi di «{0}»?": "Remove the tombstones of “{0}”?",
+  "Fallo solo quando TUTTI i dispositivi che usavano questo Bunch hanno confermato la cancellazione. Un dispositivo che non ha ancora visto la lapide tiene le sue repliche e non saprà più che il Bunch è stato cancellato.":
+    "Do it only when ALL the devices that used this Bunch have confirmed the deletion. A device that has not yet seen the tombstone keeps its replicas and will never learn that the Bunch was deleted.",
+  "Togli le lapidi": "Remove the tombstones",
+  "Lapidi di «{0}»": "Tombstones of “{0}”",
+  "Questo dispositivo dimentica che quei Bunch sono stati cancellati: spariscono da qui. I dati erano già cancellati; le lapidi scritte nelle repliche restano e continuano ad avvisare gli altri dispositivi. Se trovassi ancora una replica o un file di trasferimento, potresti riaggiungerlo.":
+    "This device forgets that those Bunches were deleted: they disappear from here. The data was already deleted; the tombstones written in the replicas stay and keep warning the other devices. Should you still find a replica or a transfer file, you could add it again.",
+  "Togliere {0} Bunch cancellati dall'elenco?": "Remove {0} deleted Bunches from the list?",
+  "Attenzione: {0} hanno ancora lapidi da togliere; togliendoli dall'elenco non potrai più farlo da qui.":
+    "Warning: {0} still have tombstones to remove; once removed from the list you can no longer do it from here.",
+  "cancellato il {0}": "deleted on {0}",
+  "Togli le lapidi…": "Remove the tombstones…",
+  "Togli tutti dall'elenco…": "Remove all from the list…",
+  "{0} Bunch tolto dall'elenco.": "{0} Bunch removed from the list.",
+  "{0} Bunch tolti dall'elenco.": "{0} Bunches removed from the list.",
+  "{0} Bunch cancellato da qui": "{0} Bunch deleted from here",
+  "{0} Bunch cancellati da qui": "{0} Bunches deleted from here",
+  "{0} lapide da togliere": "{0} tombstone to remove",
+  "{0} lapidi da togliere": "{0} tombstones to remove",
 });

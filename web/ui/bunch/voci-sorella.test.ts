@@ -1,0 +1,23 @@
+import { describe, expect, it } from "vitest";
+import { vociSorella, type CapacitaSorella } from "./voci-sorella";
+
+const tutto: CapacitaSorella = { collega: true, nonQui: true, morta: true, decideMorte: true };
+
+describe("the sister row's menu", () => {
+  it.each<[string, boolean, Partial<CapacitaSorella>, string[]]>([
+    ["a live sister", false, {}, ["collega", "non-qui", "morta"]],
+    ["a dead sister: only linking and alive again", true, {}, ["collega", "viva"]],
+    [
+      "a shared Bunch, neither founder nor administrator",
+      false,
+      { decideMorte: false },
+      ["collega", "non-qui"],
+    ],
+    ["a dead sister, the user's word not counting", true, { decideMorte: false }, ["collega"]],
+    ["a manager without the dead marks", false, { morta: false }, ["collega", "non-qui"]],
+    ["a registry without the unreachable marks", false, { nonQui: false }, ["collega", "morta"]],
+    ["nothing this page can do", false, { collega: false, nonQui: false, morta: false }, []],
+  ])("%s", (_, morta, cambi, atteso) => {
+    expect(vociSorella(morta, { ...tutto, ...cambi })).toEqual(atteso);
+  });
+});
