@@ -76,9 +76,15 @@ test("over https the boot installs the service worker, and offline a new page op
     await pagina.waitForFunction(
       () => location.hash.startsWith("#/login/") && !location.hash.endsWith("/nuovo"),
     );
-    // A load under the worker's control puts the page's own files in the cache.
-    await pagina.reload();
-    await pagina.locator(".card--bunch").waitFor();
+    // One visit is enough: the files loaded before the worker took control
+    // reach the cache too, with no second load.
+    await pagina.waitForFunction(async () => {
+      const cache = await caches.open("morvel-v1");
+      const percorsi = (await cache.keys()).map((r) => new URL(r.url).pathname);
+      return ["/", "/assets/index-"].every((p) =>
+        percorsi.some((x) => (p === "/" ? x === "/" : x.startsWith(p))),
+      );
+    });
     await pagina.close();
 
     // No network, and no server behind it either.
