@@ -56,10 +56,14 @@ function pickerFinti() {
   window.showDirectoryPicker = async () => cartella();
 }
 
-async function sceltaDelLuogo(pagina) {
-  await pagina.getByRole("button", { name: "Crea un Bunch" }).first().click();
+async function sceltaDelLuogo(pagina, nome = "Personale") {
+  // The empty panel has its own button; once it lists a Bunch, "Nuovo Bunch".
+  await pagina
+    .getByRole("button", { name: nome === "Personale" ? "Crea un Bunch" : "Nuovo Bunch" })
+    .first()
+    .click();
   const d = pagina.locator("dialog[open]");
-  await d.locator('[name="nome"]').fill("Personale");
+  await d.locator('[name="nome"]').fill(nome);
   await d.locator('[name="password"]').fill(PASSWORD);
   await d.locator('[name="ripeti"]').fill(PASSWORD);
   await d.locator('[name="capito"]').check();
@@ -67,10 +71,14 @@ async function sceltaDelLuogo(pagina) {
   await pagina.waitForSelector("dialog[open] .scelta");
 }
 
-async function creaIn(pagina, tipo) {
-  await pagina.goto(server.url);
-  await pagina.waitForSelector("#app main#contenuto");
-  await sceltaDelLuogo(pagina);
+async function creaIn(pagina, tipo, nome = "Personale") {
+  if (nome === "Personale") {
+    await pagina.goto(server.url);
+    await pagina.waitForSelector("#app main#contenuto");
+  } else {
+    await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+  }
+  await sceltaDelLuogo(pagina, nome);
   await pagina.locator(`dialog[open] .scelta[data-tipo="${tipo}"]`).click();
   await pagina.waitForFunction(
     () => location.hash === "#/login" && document.querySelector(".ed") !== null,
@@ -285,6 +293,60 @@ test("«L'ho spostato…»: the moved file is taken back with its folder; anothe
         })
         .waitFor();
       await pagina.screenshot({ path: resolve(SCHERMATE, `barra-file-spostato-${tema}.png`) });
+      assert.deepEqual(errori, []);
+    } finally {
+      await contesto.close();
+    }
+  }
+});
+
+test("open-and-save with its store hanging: the memory-only line, and the bar's three kinds of rows", async () => {
+  for (const tema of ["chiaro", "scuro"]) {
+    const contesto = await nuovoContesto({ tema });
+    await contesto.addInitScript(() => {
+      delete window.showOpenFilePicker;
+      delete window.showSaveFilePicker;
+      delete window.showDirectoryPicker;
+      // The open-and-save database never answers; the others work.
+      const apri = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (nome, ...resto) {
+        if (nome === "morvel-apri-salva") return {};
+        return apri.call(this, nome, ...resto);
+      };
+    });
+    try {
+      const pagina = await contesto.newPage();
+      const errori = [];
+      pagina.on("pageerror", (e) => errori.push(e.message));
+      await creaIn(pagina, "aprisalva");
+      await nuovoLogin(pagina, "Posta elettronica", "anna@example.org", "prima-password-1");
+      const barra = pagina.locator(".barra-file");
+      await barra
+        .getByText(
+          "Le modifiche restano solo finché la pagina è aperta: scaricale prima di chiuderla.",
+        )
+        .waitFor({ timeout: 20_000 });
+      await Promise.all([
+        pagina.waitForEvent("download"),
+        barra.getByRole("button", { name: "Scarica il file aggiornato" }).click(),
+      ]);
+      await barra.getByText("«Personale.morvel» scaricato").waitFor();
+
+      await creaIn(pagina, "aprisalva", "Lavoro");
+      await nuovoLogin(pagina, "Banca", "anna.rossi", "seconda-password-2");
+      await barra.getByText("«Lavoro.morvel» ha modifiche non ancora salvate").waitFor();
+      // Unsaved files first, then downloaded ones, then the memory-only line.
+      const righe = await barra
+        .locator(".barra-file__testo")
+        .evaluateAll((v) => v.map((x) => x.textContent));
+      assert.equal(righe.length, 3);
+      assert.match(righe[0], /^«Lavoro\.morvel» ha modifiche/);
+      assert.match(righe[1], /^«Personale\.morvel» scaricato/);
+      assert.match(righe[2], /^Le modifiche restano solo/);
+      await pagina.waitForFunction(() =>
+        document.getAnimations().every((a) => a.playState !== "running"),
+      );
+      await pagina.screenshot({ path: resolve(SCHERMATE, `barra-file-tre-righe-${tema}.png`) });
       assert.deepEqual(errori, []);
     } finally {
       await contesto.close();
