@@ -116,7 +116,7 @@ const voci = (pagina) =>
     .evaluateAll((v) => v.map((x) => x.textContent).sort());
 
 async function apriConPassword(pagina) {
-  await pagina.locator(".card--bunch").getByRole("button", { name: "Apri" }).click();
+  await pagina.locator(".card--bunch").getByRole("button", { name: "Apri", exact: true }).click();
   const d = pagina.locator("dialog[open]");
   await d.locator('input[type="password"]').fill(PASSWORD);
   await d.locator("form").evaluate((f) => f.requestSubmit());
@@ -152,7 +152,10 @@ test("a Bunch in a file on the computer: create, two logins, reload, reopen", as
     assert.equal(testa(await fileScelto(pagina)), "MORVEL-F1\n");
 
     await pagina.reload();
-    await pagina.locator(".card--bunch").getByRole("button", { name: "Apri" }).waitFor();
+    await pagina
+      .locator(".card--bunch")
+      .getByRole("button", { name: "Apri", exact: true })
+      .waitFor();
     await apriConPassword(pagina);
     await apertoConVoci(pagina, 2);
     assert.deepEqual(await voci(pagina), ["Banca", "Posta elettronica"]);
@@ -177,7 +180,10 @@ test("a withdrawn permission on the picked file: its text, and nothing written",
       FileSystemHandle.prototype.requestPermission = async () => "denied";
     });
     await pagina.reload();
-    await pagina.locator(".card--bunch").getByRole("button", { name: "Apri" }).waitFor();
+    await pagina
+      .locator(".card--bunch")
+      .getByRole("button", { name: "Apri", exact: true })
+      .waitFor();
     await apriConPassword(pagina);
     await pagina
       .getByText("Permesso sul file non concesso: premi «Apri» per concederlo.")
@@ -196,7 +202,10 @@ test("two pages append to one Bunch in the browser's storage at once", async () 
     await creaIn(prima, "browser");
     const seconda = await contesto.newPage();
     await seconda.goto(server.url);
-    await seconda.locator(".card--bunch").getByRole("button", { name: "Apri" }).waitFor();
+    await seconda
+      .locator(".card--bunch")
+      .getByRole("button", { name: "Apri", exact: true })
+      .waitFor();
     await apriConPassword(seconda);
     await seconda.waitForFunction(() => document.querySelector(".ed") !== null, null, {
       timeout: 60_000,
@@ -209,7 +218,10 @@ test("two pages append to one Bunch in the browser's storage at once", async () 
 
     await seconda.close();
     await prima.reload();
-    await prima.locator(".card--bunch").getByRole("button", { name: "Apri" }).waitFor();
+    await prima
+      .locator(".card--bunch")
+      .getByRole("button", { name: "Apri", exact: true })
+      .waitFor();
     await apriConPassword(prima);
     await apertoConVoci(prima, 2);
     assert.deepEqual(await voci(prima), ["Banca", "Posta elettronica"]);
@@ -351,5 +363,94 @@ test("open-and-save with its store hanging: the memory-only line, and the bar's 
     } finally {
       await contesto.close();
     }
+  }
+});
+
+/** The block names of a container: each frame is a 4-byte length, a JSON header {"n",…}, the data. */
+function nomiDeiBlocchi(dati) {
+  const nomi = [];
+  let p = 10;
+  while (p + 4 <= dati.length) {
+    const h = dati.readUInt32BE(p);
+    const testata = JSON.parse(dati.subarray(p + 4, p + 4 + h).toString("utf8"));
+    nomi.push(testata.n);
+    p += 4 + h + testata.l;
+  }
+  return nomi;
+}
+
+test("open-and-save round trip: a picked file, a change, the download holds its blocks and a new one", async () => {
+  const senzaPicker = () => {
+    delete window.showOpenFilePicker;
+    delete window.showSaveFilePicker;
+    delete window.showDirectoryPicker;
+  };
+  const primo = await nuovoContesto();
+  await primo.addInitScript(senzaPicker);
+  let percorso;
+  try {
+    const pagina = await primo.newPage();
+    await creaIn(pagina, "aprisalva");
+    await nuovoLogin(pagina, "Posta elettronica", "anna@example.org", "prima-password-1");
+    const [scaricato] = await Promise.all([
+      pagina.waitForEvent("download"),
+      pagina
+        .locator(".barra-file")
+        .getByRole("button", { name: "Scarica il file aggiornato" })
+        .click(),
+    ]);
+    percorso = resolve(tmpdir(), "morvel-apri-salva-fixture.morvel");
+    await scaricato.saveAs(percorso);
+  } finally {
+    await primo.close();
+  }
+  const fixture = await readFile(percorso);
+
+  const secondo = await nuovoContesto();
+  await secondo.addInitScript(senzaPicker);
+  try {
+    const pagina = await secondo.newPage();
+    const errori = [];
+    pagina.on("pageerror", (e) => errori.push(e.message));
+    await pagina.goto(server.url);
+    await pagina.waitForSelector("#app main#contenuto");
+    const scegliFixture = async () => {
+      await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+      await pagina.getByRole("button", { name: "Aggiungi una replica esistente" }).click();
+      const [scelta] = await Promise.all([
+        pagina.waitForEvent("filechooser"),
+        pagina.locator('dialog[open] .scelta[data-tipo="aprisalva"]').click(),
+      ]);
+      await scelta.setFiles({
+        name: "Personale.morvel",
+        mimeType: "application/octet-stream",
+        buffer: fixture,
+      });
+    };
+    await scegliFixture();
+    await pagina
+      .locator(".card--bunch")
+      .getByRole("button", { name: "Apri", exact: true })
+      .waitFor();
+    await apriConPassword(pagina);
+    await apertoConVoci(pagina, 1);
+    await nuovoLogin(pagina, "Banca", "anna.rossi", "seconda-password-2");
+    const barra = pagina.locator(".barra-file");
+    const [scaricato] = await Promise.all([
+      pagina.waitForEvent("download"),
+      barra.getByRole("button", { name: "Scarica il file aggiornato" }).click(),
+    ]);
+    const aggiornato = await readFile(await scaricato.path());
+    const prima = nomiDeiBlocchi(fixture);
+    const dopo = nomiDeiBlocchi(aggiornato);
+    assert.deepEqual(dopo.slice(0, prima.length), prima);
+    assert.ok(dopo.slice(prima.length).some((n) => n.startsWith("seg/")));
+
+    // The old copy picked again lacks the new block: the file is to be saved again.
+    await scegliFixture();
+    await barra.getByText("«Personale.morvel» ha modifiche non ancora salvate").waitFor();
+    assert.deepEqual(errori, []);
+  } finally {
+    await secondo.close();
   }
 });
