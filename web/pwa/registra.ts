@@ -1,6 +1,7 @@
 // Registration of the service worker, called by the boot outside the app.
 
 import { inApp } from "../engine/luoghi";
+import { conservaPrimaVisita } from "./prima-visita";
 
 export interface AmbienteRegistrazione {
   inApp: boolean;
@@ -34,5 +35,8 @@ export async function registraServiceWorker(): Promise<void> {
     await navigator.serviceWorker.register("./sw.js");
   } catch {
     // Ignored on purpose: see above.
+    return;
   }
+  // The files this page loaded before the worker existed, for an offline start.
+  void conservaPrimaVisita();
 }

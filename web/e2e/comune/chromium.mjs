@@ -34,7 +34,7 @@ function controlla(vietate) {
   throw new Error(`the page tried to reach hosts other than 127.0.0.1: ${elenco}`);
 }
 
-export async function avviaChromium() {
+export async function avviaChromium({ argomenti = [] } = {}) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
@@ -47,6 +47,7 @@ export async function avviaChromium() {
       "--disable-component-update",
       "--disable-sync",
       "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+      ...argomenti,
     ],
   });
   const vietate = [];

@@ -1,5 +1,7 @@
-// Serves the built dist/ on 127.0.0.1 for the browser tests.
+// Serves the built dist/ on 127.0.0.1 for the browser tests; over https
+// when given a key and certificate.
 import { createServer } from "node:http";
+import { createServer as creaServerTls } from "node:https";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize, resolve } from "node:path";
 
@@ -16,8 +18,11 @@ const TIPI = {
   ".wasm": "application/wasm",
 };
 
-export async function avviaServer(radice = resolve(import.meta.dirname, "../../../dist")) {
-  const server = createServer(async (req, res) => {
+export async function avviaServer(
+  radice = resolve(import.meta.dirname, "../../../dist"),
+  { tls = null } = {},
+) {
+  const rispondi = async (req, res) => {
     try {
       const url = new URL(req.url ?? "/", "http://127.0.0.1");
       let percorso = decodeURIComponent(url.pathname);
@@ -31,8 +36,13 @@ export async function avviaServer(radice = resolve(import.meta.dirname, "../../.
       res.writeHead(404, { "Content-Type": "text/plain" });
       res.end("non trovato");
     }
-  });
+  };
+  const server = tls ? creaServerTls(tls, rispondi) : createServer(rispondi);
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, chiudi: () => new Promise((ok) => server.close(ok)) };
+  const schema = tls ? "https" : "http";
+  return {
+    url: `${schema}://127.0.0.1:${port}/`,
+    chiudi: () => new Promise((ok) => server.close(ok)),
+  };
 }

@@ -64,8 +64,21 @@ describe("the single-file bar's rows", () => {
       [
         ["«Lavoro.morvel» ha modifiche non ancora salvate sul computer.", ["scarica"]],
         [
-          expect.stringContaining("«Casa.morvel» scaricato") as unknown as string,
-          ["scaricaDiNuovo", "fatto"],
+          expect.stringContaining("«Casa.morvel» scaricato dove il browser") as unknown as string,
+          ["spostato", "scaricaDiNuovo", "fatto"],
+        ],
+      ],
+    ],
+    [
+      "a downloaded file with its remembered folder",
+      {
+        scaricati: [{ chiave: "a", nome: "Casa.morvel" }],
+        cartelle: new Map([["a", "Documenti"]]),
+      },
+      [
+        [
+          "«Casa.morvel» scaricato fra i download: spostalo in «Documenti» al posto del vecchio (o dove vuoi, e poi dimmelo con «L'ho spostato…»).",
+          ["spostato", "scaricaDiNuovo", "fatto"],
         ],
       ],
     ],

@@ -11,6 +11,7 @@ import {
   chiaveApriSalva,
   eventiApriSalva,
   apriSalvaPersistente,
+  archivioApriSalva,
   scaricaApriSalva,
   scaricatiDiRecente,
   type Scaricato,
@@ -18,9 +19,10 @@ import {
 } from "../../engine/luoghi";
 import { creaIcona, creaNodo, traduci } from "../kit";
 import type { Interfaccia } from "./interfaccia";
+import { spostatoDialogo } from "./spostato-dialogo";
 
 /** What a row's button does. */
-export type AzioneRiga = "scarica" | "scaricaDiNuovo" | "fatto";
+export type AzioneRiga = "scarica" | "spostato" | "scaricaDiNuovo" | "fatto";
 
 export interface RigaFileUnico {
   chiave: string | null;
@@ -35,6 +37,8 @@ export interface StatoFileUnico {
   daSalvare: readonly VoceApriSalva[];
   scaricati: readonly Scaricato[];
   persistente: boolean;
+  /** The folder the user said each file is kept in, by key. */
+  cartelle?: ReadonlyMap<string, string>;
 }
 
 /** The keys in play: active replica records whose reference is an open-and-save one. */
@@ -69,14 +73,21 @@ export function righeFileUnico(s: StatoFileUnico): RigaFileUnico[] {
   const conModifiche = new Set(modificati.map((v) => v.chiave));
   for (const d of s.scaricati) {
     if (!s.inGioco.has(d.chiave) || conModifiche.has(d.chiave)) continue;
+    const dove = s.cartelle?.get(d.chiave);
     righe.push({
       chiave: d.chiave,
       icona: "check_circle",
-      testo: traduci(
-        "«{0}» scaricato dove il browser salva i download (di solito la cartella Download). Puoi metterlo dove vuoi. Per far chiedere ogni volta dove salvarlo: nelle impostazioni del browser, «Chiedi sempre dove salvare i file».",
-        d.nome,
-      ),
-      azioni: ["scaricaDiNuovo", "fatto"],
+      testo: dove
+        ? traduci(
+            "«{0}» scaricato fra i download: spostalo in «{1}» al posto del vecchio (o dove vuoi, e poi dimmelo con «L'ho spostato…»).",
+            d.nome,
+            dove,
+          )
+        : traduci(
+            "«{0}» scaricato dove il browser salva i download (di solito la cartella Download). Puoi metterlo dove vuoi: poi premi «L'ho spostato…» e indicalo, così morvel lo ritrova e te lo ricorda. Per far chiedere ogni volta dove salvarlo: nelle impostazioni del browser, «Chiedi sempre dove salvare i file».",
+            d.nome,
+          ),
+      azioni: ["spostato", "scaricaDiNuovo", "fatto"],
     });
   }
   if (!s.persistente && modificati.length > 0) {
@@ -108,9 +119,17 @@ export function chiediPrimaDiUscire(
 
 const testiAzione: Record<AzioneRiga, [string, string | null]> = {
   scarica: ["Scarica il file aggiornato", "upload_file"],
+  spostato: ["L'ho spostato…", null],
   scaricaDiNuovo: ["Scarica di nuovo", null],
   fatto: ["Fatto", null],
 };
+
+/** The remembered folders of the records held in memory, by key. */
+function cartelleApriSalva(): Map<string, string> {
+  const cartelle = new Map<string, string>();
+  for (const v of archivioApriSalva().memoria.values()) if (v.dove) cartelle.set(v.chiave, v.dove);
+  return cartelle;
+}
 
 /** Starts the bar once, with the shell; outside the native app only. */
 export function barraFileUnico(ui: Interfaccia): void {
@@ -128,12 +147,16 @@ export function barraFileUnico(ui: Interfaccia): void {
     daSalvare: daSalvareApriSalva(),
     scaricati: scaricatiDiRecente(),
     persistente: apriSalvaPersistente(),
+    cartelle: cartelleApriSalva(),
   });
 
   const esegui = async (azione: AzioneRiga, chiave: string) => {
     try {
       if (azione === "fatto") dimenticaScaricato(chiave);
-      else await scaricaApriSalva(chiave);
+      else if (azione === "spostato") {
+        const nome = scaricatiDiRecente().find((d) => d.chiave === chiave)?.nome ?? "";
+        await spostatoDialogo(ui, chiave, nome);
+      } else await scaricaApriSalva(chiave);
     } catch (e) {
       ui.avviso(traduci("Non riuscito: {0}", e instanceof Error ? e.message : String(e)));
     }

@@ -1054,8 +1054,23 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "“{0}” has changes not yet saved on the computer (you keep it in “{1}”).",
   "«{0}» ha modifiche non ancora salvate sul computer.":
     "“{0}” has changes not yet saved on the computer.",
-  "«{0}» scaricato dove il browser salva i download (di solito la cartella Download). Puoi metterlo dove vuoi. Per far chiedere ogni volta dove salvarlo: nelle impostazioni del browser, «Chiedi sempre dove salvare i file».":
-    "“{0}” downloaded where the browser saves downloads (usually the Downloads folder). You can put it wherever you like. To be asked each time where to save it: in the browser's settings, “Always ask where to save files”.",
+  "«{0}» scaricato dove il browser salva i download (di solito la cartella Download). Puoi metterlo dove vuoi: poi premi «L'ho spostato…» e indicalo, così morvel lo ritrova e te lo ricorda. Per far chiedere ogni volta dove salvarlo: nelle impostazioni del browser, «Chiedi sempre dove salvare i file».":
+    "“{0}” downloaded where the browser saves downloads (usually the Downloads folder). You can put it wherever you like: then press “I've moved it…” and point to it, so morvel finds it and reminds you. To be asked each time where to save it: in the browser's settings, “Always ask where to save files”.",
+  "«{0}» scaricato fra i download: spostalo in «{1}» al posto del vecchio (o dove vuoi, e poi dimmelo con «L'ho spostato…»).":
+    "“{0}” downloaded among your downloads: move it to “{1}” in place of the old one (or wherever you like, and then tell me with “I've moved it…”).",
+  "L'ho spostato…": "I've moved it…",
+  "Dove l'hai messo?": "Where did you put it?",
+  "Il browser non dice a morvel in che cartella sta «{0}»: scrivila tu (facoltativo), così te la ricordo quando scarichi la versione aggiornata.":
+    "The browser does not tell morvel which folder “{0}” is in: type it yourself (optional), so I can remind you when you download the updated version.",
+  Cartella: "Folder",
+  "es. Documenti/morvel": "e.g. Documents/morvel",
+  Salta: "Skip",
+  Ricorda: "Remember",
+  "Fatto: «{0}» sta in «{1}». I dati sono stati uniti; te lo ricorderò ai prossimi salvataggi.":
+    "Done: “{0}” is in “{1}”. The data were merged; I will remind you at the next saves.",
+  "Fatto: «{0}» ritrovato e dati uniti.": "Done: “{0}” found and data merged.",
+  "«{0}» non è lo stesso Bunch di «{1}»: non l'ho collegato.":
+    "“{0}” is not the same Bunch as “{1}”: I did not link it.",
   "Le modifiche restano solo finché la pagina è aperta: scaricale prima di chiuderla.":
     "The changes last only while the page is open: download them before closing it.",
   "Verifica e ripara…": "Check and repair…",
