@@ -3,11 +3,19 @@
 
 #include "argomenti.hpp"
 
+#include "segreti_in_memoria.hpp"
 #include "testo_utf8.hpp"
 
+#include <cstring>
 #include <limits>
 
 namespace morvel {
+
+Argomenti::~Argomenti() {
+  azzera_json(carico_.valore);
+  if (carico_.allegato && !carico_.allegato->empty())
+    explicit_bzero(carico_.allegato->data(), carico_.allegato->size());
+}
 
 namespace {
 

@@ -46,6 +46,11 @@ class Argomenti {
 public:
   Argomenti(std::string comando, Carico carico)
       : comando_(std::move(comando)), carico_(std::move(carico)) {}
+  Argomenti(const Argomenti &) = default;
+  Argomenti &operator=(const Argomenti &) = default;
+  // The arguments may carry passwords (a stored login, the bridge's answers):
+  // no copy of them outlives the call.
+  ~Argomenti();
 
   const std::string &comando() const { return comando_; }
 

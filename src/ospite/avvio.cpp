@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 
+#include "comando/segreti_in_memoria.hpp"
 #include "piattaforma/applicazione.hpp"
 #include "ponte_browser/server_ponte.hpp"
 #include "uscita.hpp"
@@ -19,11 +20,16 @@ void prepara_app(Applicazione &app) {
   // application runs the same; a failure of it never reaches start-up.
   (void)avvia_server_ponte([&app](const nlohmann::json &dati) {
     // The event goes out on the main thread; the connection waits to know
-    // whether it was sent.
+    // whether it was sent. One copy of the request goes there, wiped once
+    // sent: it may carry a typed password.
     auto inviato = std::make_shared<std::promise<bool>>();
     auto esito = inviato->get_future();
-    app.sul_filo_principale(
-        [&app, dati, inviato] { inviato->set_value(app.emetti("browser-richiesta", dati)); });
+    auto copia = std::make_shared<nlohmann::json>(dati);
+    app.sul_filo_principale([&app, copia, inviato] {
+      bool emesso = app.emetti("browser-richiesta", *copia);
+      azzera_json(*copia);
+      inviato->set_value(emesso);
+    });
     try {
       return esito.wait_for(std::chrono::seconds(30)) == std::future_status::ready && esito.get();
     } catch (const std::future_error &) {

@@ -4,21 +4,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
+#include "comando/segreti_in_memoria.hpp"
 #include "comando/testo_utf8.hpp"
 #include "cornice_nativa.hpp"
 
 namespace morvel {
 
 namespace {
-
-void azzera(std::string &s) {
-  volatile char *p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i)
-    p[i] = 0;
-}
 
 // Reads exactly `n` bytes; false at end of input or on a failure.
 bool leggi_esatti(int fd, char *destinazione, std::size_t n) {
@@ -60,7 +56,7 @@ public:
     for (int tentativo = 0; tentativo < 2; ++tentativo) {
       if (!connessione_) {
         connessione_ = apri_();
-        buffer_.clear();
+        azzera_testo(buffer_);
         if (!connessione_) return Esito::fallito;
       }
       if (connessione_->scrivi(richiesta)) {
@@ -80,7 +76,7 @@ private:
       auto lf = buffer_.find('\n');
       std::size_t presi = lf == std::string::npos ? buffer_.size() : lf;
       if (!troppo && riga.size() + presi <= riga_massima)
-        riga.append(buffer_, 0, presi);
+        aggiungi_senza_tracce(riga, buffer_.data(), presi);
       else
         troppo = true;
       letto_qualcosa = letto_qualcosa || !buffer_.empty();
@@ -88,7 +84,7 @@ private:
         buffer_.erase(0, lf + 1);
         break;
       }
-      buffer_.clear();
+      azzera_testo(buffer_);
       char blocco[8192];
       long letti = connessione_->leggi(blocco, sizeof blocco);
       if (letti < 0) return Esito::fallito;
@@ -99,6 +95,7 @@ private:
         break;
       }
       buffer_.assign(blocco, static_cast<std::size_t>(letti));
+      explicit_bzero(blocco, sizeof blocco);
     }
     if (troppo) return Esito::troppo_grande;
     if (!riga.empty() && riga.back() == '\r') riga.pop_back();
@@ -121,9 +118,12 @@ std::string rispondi(std::string_view messaggio, Tramite &tramite) {
     if (trovato != richiesta->end()) n = *trovato;
   }
   std::string riga;
-  std::string linea = json_compatto(*richiesta) + "\n";
+  std::string linea = json_compatto(*richiesta);
+  azzera_json(*richiesta);
+  aggiungi_senza_tracce(linea, "\n", 1);
   Esito esito = tramite.scambia(linea, riga);
-  azzera(linea);
+  azzera_testo(linea);
+  if (esito != Esito::riga) azzera_testo(riga);
   switch (esito) {
   case Esito::fallito:
     return testo_per_browser(errore_ponte("chiusa"), n);
@@ -133,9 +133,11 @@ std::string rispondi(std::string_view messaggio, Tramite &tramite) {
     break;
   }
   auto risposta = analizza_json_ponte(riga);
-  azzera(riga);
+  azzera_testo(riga);
   if (!risposta) return testo_per_browser(errore_ponte("risposta non valida"), n);
-  return testo_per_browser(std::move(*risposta), n);
+  std::string testo = testo_per_browser(*risposta, n);
+  azzera_json(*risposta);
+  return testo;
 }
 
 } // namespace
@@ -150,14 +152,18 @@ int esegui_ospite_ponte(int ingresso, int uscita, const ApriTubo &apri) {
     if (lunghezza > massimo_messaggio_ponte) break;
     messaggio.resize(lunghezza);
     if (!leggi_esatti(ingresso, messaggio.data(), lunghezza)) break;
-    std::string cornice = cornice_nativa(rispondi(messaggio, tramite));
+    std::string risposta = rispondi(messaggio, tramite);
+    std::string cornice = cornice_nativa(risposta);
+    azzera_testo(risposta);
     bool scritta = scrivi_tutto(uscita, cornice);
     // Messages and answers carry page addresses and passwords: no copy of
     // ours outlives its use.
-    azzera(messaggio);
-    azzera(cornice);
+    azzera_testo(messaggio);
+    azzera_testo(cornice);
     if (!scritta) break;
   }
+  // A message cut short by the end of input is still a copy.
+  azzera_testo(messaggio);
   return 0;
 }
 

@@ -3,22 +3,18 @@
 #include "server_ponte.hpp"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "comando/segreti_in_memoria.hpp"
 #include "comando/testo_utf8.hpp"
 #include "cornice_nativa.hpp"
 
 namespace morvel {
 
 namespace {
-
-void azzera(std::string &s) {
-  volatile char *p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i)
-    p[i] = 0;
-}
 
 enum class Lettura { riga, fine };
 
@@ -32,13 +28,14 @@ Lettura leggi_riga(ConnessioneTubo &c, std::string &buffer, std::string &riga) {
     auto lf = buffer.find('\n');
     std::size_t presi = lf == std::string::npos ? buffer.size() : lf;
     if (riga.size() + presi > massimo_messaggio_ponte + 1) return Lettura::fine;
-    riga.append(buffer, 0, presi);
+    aggiungi_senza_tracce(riga, buffer.data(), presi);
     letto = letto || !buffer.empty();
     if (lf != std::string::npos) {
+      // Moved down in place: the buffer never grows past one read.
       buffer.erase(0, lf + 1);
       break;
     }
-    azzera(buffer);
+    azzera_testo(buffer);
     buffer.clear();
     char blocco[8192];
     long n = c.leggi(blocco, sizeof blocco);
@@ -48,6 +45,7 @@ Lettura leggi_riga(ConnessioneTubo &c, std::string &buffer, std::string &riga) {
       break;
     }
     buffer.assign(blocco, static_cast<std::size_t>(n));
+    explicit_bzero(blocco, sizeof blocco);
   }
   if (!riga.empty() && riga.back() == '\r') riga.pop_back();
   if (riga.size() > massimo_messaggio_ponte || !utf8_valido(riga)) return Lettura::fine;
@@ -59,7 +57,10 @@ nlohmann::json rispondi(const std::string &riga, RichiestePonte &richieste,
   auto messaggio = analizza_json_ponte(riga);
   if (!messaggio) return errore_ponte("messaggio non valido");
   auto voce = richieste.registra();
-  if (!emetti(nlohmann::json{{"id", voce.id}, {"msg", std::move(*messaggio)}})) {
+  nlohmann::json evento{{"id", voce.id}, {"msg", std::move(*messaggio)}};
+  bool emesso = emetti(evento);
+  azzera_json(evento);
+  if (!emesso) {
     richieste.rimuovi(voce.id);
     return errore_ponte("interfaccia non pronta");
   }
@@ -74,14 +75,17 @@ void servi_connessione_ponte(ConnessioneTubo &connessione, RichiestePonte &richi
                              const EmettiRichiesta &emetti, std::chrono::milliseconds attesa) {
   std::string buffer, riga;
   while (leggi_riga(connessione, buffer, riga) == Lettura::riga) {
-    std::string testo = json_compatto(rispondi(riga, richieste, emetti, attesa)) + "\n";
-    azzera(riga);
+    auto risposta = rispondi(riga, richieste, emetti, attesa);
+    azzera_testo(riga);
+    std::string testo = json_compatto(risposta);
+    azzera_json(risposta);
+    aggiungi_senza_tracce(testo, "\n", 1);
     bool scritta = connessione.scrivi(testo);
-    azzera(testo);
+    azzera_testo(testo);
     if (!scritta) break;
   }
-  azzera(buffer);
-  azzera(riga);
+  azzera_testo(buffer);
+  azzera_testo(riga);
 }
 
 void servi_ponte(AscoltoTubo &ascolto, RichiestePonte &richieste, EmettiRichiesta emetti,

@@ -4,6 +4,7 @@
 // JSON (a value), raw bytes (file contents) or plain text with status 400 (a
 // rejection). Every request gets exactly one answer, on every path.
 
+#include "comando/segreti_in_memoria.hpp"
 #include "ospite/canale.hpp"
 #include "ospite/comandi.hpp"
 #include "ospite/nomi_ospite.hpp"
@@ -11,6 +12,7 @@
 #include "prova.hpp"
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <libsoup/soup.h>
 #include <memory>
@@ -95,8 +97,9 @@ std::string leggi_corpo(WebKitURISchemeRequest *richiesta) {
   for (;;) {
     gssize letti = g_input_stream_read(flusso.get(), blocco, sizeof blocco, nullptr, nullptr);
     if (letti <= 0) break;
-    corpo.append(blocco, static_cast<size_t>(letti));
+    aggiungi_senza_tracce(corpo, blocco, static_cast<size_t>(letti));
   }
+  explicit_bzero(blocco, sizeof blocco);
   return corpo;
 }
 
@@ -147,7 +150,11 @@ void su_richiesta_canale(WebKitURISchemeRequest *richiesta, gpointer dati) {
   }
 
   const char *tipo = h != nullptr ? soup_message_headers_get_content_type(h, nullptr) : nullptr;
-  auto carico = leggi_carico(tipo != nullptr ? tipo : "", leggi_corpo(richiesta));
+  // The body may carry passwords (a login to store, the bridge's answers):
+  // wiped as soon as it is read into the arguments.
+  std::string corpo = leggi_corpo(richiesta);
+  auto carico = leggi_carico(tipo != nullptr ? tipo : "", corpo);
+  azzera_testo(corpo);
   if (auto *rifiuto = std::get_if<Rifiuto>(&carico)) {
     finisci(richiesta, std::make_shared<const RispostaCodificata>(codifica_risposta(*rifiuto)));
     return;

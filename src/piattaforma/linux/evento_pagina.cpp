@@ -2,6 +2,8 @@
 
 #include "ospite_gtk.hpp"
 
+#include "comando/segreti_in_memoria.hpp"
+
 namespace morvel {
 
 namespace {
@@ -89,10 +91,11 @@ void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohma
   GVariantDict argomenti;
   g_variant_dict_init(&argomenti, nullptr);
   g_variant_dict_insert_value(&argomenti, "nome", g_variant_new_string(nome.c_str()));
-  g_variant_dict_insert_value(
-      &argomenti, "dati",
-      g_variant_new_string(
-          dati.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str()));
+  // The data may carry a password (a bridge request): our text is wiped once
+  // GLib holds its own copy.
+  std::string testo = dati.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  g_variant_dict_insert_value(&argomenti, "dati", g_variant_new_string(testo.c_str()));
+  azzera_testo(testo);
   // A failure to deliver (no page yet, page navigating) is ignored by every
   // caller, so nobody waits for the result.
   webkit_web_view_call_async_javascript_function(

@@ -3,9 +3,20 @@
 // credentials into the open Bunch.
 
 import { salvaCredenziali, type GuscioPonte, type OrigineCredenziali } from "../../integrations";
+import { inApp, invoca } from "../../engine/luoghi";
 import type { Confronto } from "../../engine/verifiche";
 import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
 import { gestoreCompleto, type GestoreVista } from "./contratti";
+
+/**
+ * Brings the window in front of the browser: the request comes from the
+ * browser, so the window is usually behind it when the code must be checked.
+ * A window that cannot come forward still shows the dialog.
+ */
+async function portaAvanti(): Promise<void> {
+  if (!inApp()) return;
+  await invoca("plugin:window|focus").catch(() => undefined);
+}
 
 /** The confirmation of a pairing: true only for "Collega". */
 export async function dialogoAbbinamento(browser: string, codice: string): Promise<boolean> {
@@ -118,7 +129,10 @@ export function guscioPonte(shell: ShellPonte): GuscioPonte {
           })),
       };
     },
-    confermaAbbinamento: dialogoAbbinamento,
+    confermaAbbinamento: (browser, codice) => {
+      void portaAvanti();
+      return dialogoAbbinamento(browser, codice);
+    },
     avviso: (testo, valore) => shell.avviso(traduci(testo, valore)),
     salvaCredenziali: (url, utente, password, confronto, origine) =>
       salvaNelBunchAperto(shell, confronto, url, utente, password, origine),

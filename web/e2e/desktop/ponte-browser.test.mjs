@@ -1,0 +1,226 @@
+// The browser bridge through the real host: a small "browser" written here
+// starts the bridge host as a browser would (`morvel chrome-extension://…/`),
+// writes length-prefixed frames on its stdin and reads the answers from its
+// stdout, while the application runs under Xvfb. With no Bunch open it asks
+// the status; it pairs (the dialog shows the four digits and the test clicks
+// "Collega"); then, with a Bunch open, it saves typed credentials, which land
+// in the Bunch file, finds them for the page and reads their values.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdir, readdir, stat } from "node:fs/promises";
+import { join } from "node:path";
+import {
+  BINARIO_PROVA,
+  ambiente,
+  avviaApp,
+  avviaXvfb,
+  cartelleTemporanee,
+} from "../comune/desktop.mjs";
+import { finché, prepara } from "../comune/pagina-app.mjs";
+
+const ESTENSIONE = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
+const PASSWORD_BUNCH = "Tramonto-viola-sul-lago-42!";
+const PAGINA = "https://posta.example.org/accesso";
+
+let schermo;
+before(async () => {
+  schermo = await avviaXvfb();
+});
+after(async () => {
+  await schermo?.chiudi();
+});
+
+/**
+ * The browser's side of native messaging: one bridge host process, frames of
+ * a 4-byte little-endian length and the JSON text, one answer per message.
+ */
+function browserFinto(env) {
+  const host = spawn(BINARIO_PROVA, [ESTENSIONE], { env, stdio: ["pipe", "pipe", "pipe"] });
+  let ricevuto = Buffer.alloc(0);
+  let attesa = null;
+  const consegna = () => {
+    if (attesa === null || ricevuto.length < 4) return;
+    const n = ricevuto.readUInt32LE(0);
+    if (ricevuto.length < 4 + n) return;
+    const testo = ricevuto.subarray(4, 4 + n).toString("utf8");
+    ricevuto = ricevuto.subarray(4 + n);
+    const { ok } = attesa;
+    attesa = null;
+    ok(JSON.parse(testo));
+  };
+  host.stdout.on("data", (d) => {
+    ricevuto = Buffer.concat([ricevuto, d]);
+    consegna();
+  });
+  let errori = "";
+  host.stderr.on("data", (d) => (errori += d));
+  const uscita = new Promise((ok) => host.on("exit", (codice) => ok(codice)));
+  host.on("exit", () => attesa?.ko(new Error(`l'host del ponte è uscito: ${errori}`)));
+  let numero = 0;
+  return {
+    /** Sends `messaggio` (with its own `n`) and waits for its answer. */
+    chiedi(messaggio, ms = 30_000) {
+      const corpo = Buffer.from(JSON.stringify({ ...messaggio, n: ++numero }), "utf8");
+      const intestazione = Buffer.alloc(4);
+      intestazione.writeUInt32LE(corpo.length, 0);
+      const risposta = new Promise((ok, ko) => {
+        attesa = { ok, ko };
+        setTimeout(() => ko(new Error(`nessuna risposta a ${messaggio.tipo}`)), ms).unref();
+      });
+      host.stdin.write(Buffer.concat([intestazione, corpo]));
+      consegna();
+      return risposta.then((r) => {
+        assert.equal(r.n, numero, "la risposta porta il numero della richiesta");
+        delete r.n;
+        return r;
+      });
+    },
+    /** Closes stdin as the browser does and answers the host's exit code. */
+    async chiudi() {
+      host.stdin.end();
+      const timer = setTimeout(() => host.kill("SIGKILL"), 5000);
+      const codice = await uscita;
+      clearTimeout(timer);
+      return codice;
+    },
+  };
+}
+
+// Creates "Personale" in the folder the test build's dialog answers with;
+// the new Bunch is open when this returns.
+async function creaBunch(app) {
+  await finché(() => app.esegui(`return __prova.clicca("Crea un Bunch");`), 20_000, "Crea");
+  await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]') != null;`),
+    10_000,
+    "modulo",
+  );
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
+     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
+     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
+     d.querySelector("form").requestSubmit();
+     return true;`,
+    PASSWORD_BUNCH,
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+      ),
+    10_000,
+    "scelta del luogo",
+  );
+  await finché(
+    () =>
+      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
+    60_000,
+    "Bunch creato",
+  );
+}
+
+/** The total size of the files under `cartella`. */
+async function dimensione(cartella) {
+  let totale = 0;
+  for (const voce of await readdir(cartella, { recursive: true, withFileTypes: true })) {
+    if (voce.isFile()) totale += (await stat(join(voce.parentPath ?? voce.path, voce.name))).size;
+  }
+  return totale;
+}
+
+test("a scripted browser pairs, then saves, finds and fills a login through the bridge", async () => {
+  const cartelle = await cartelleTemporanee();
+  const dove = join(cartelle.radice, "bunch");
+  await mkdir(dove, { recursive: true });
+  const env = { MORVEL_PROVA_DIALOGHI: dove };
+  let app;
+  let browser;
+  try {
+    app = await avviaApp({ schermo, cartelle, env });
+    await prepara(app);
+    browser = browserFinto(ambiente(schermo, cartelle, env));
+
+    assert.deepEqual(await browser.chiedi({ tipo: "stato" }), {
+      abbinato: false,
+      aperto: false,
+      bunch: "",
+    });
+    assert.deepEqual(await browser.chiedi({ tipo: "cerca", url: PAGINA }), {
+      errore: "non-abbinato",
+    });
+
+    // Pairing: the dialog shows the extension's four digits; "Collega" gives a token.
+    const abbinamento = browser.chiedi({ tipo: "abbina", codice: "4821", browser: "Chromium" });
+    const cifre = await finché(
+      () =>
+        app.esegui(`return __prova.dialogo()?.querySelector(".codice-abbinamento")?.textContent;`),
+      20_000,
+      "dialogo di abbinamento",
+    );
+    assert.equal(cifre, "4821");
+    assert.equal(await app.esegui(`return __prova.clicca("Collega", __prova.dialogo());`), true);
+    const { gettone } = await abbinamento;
+    assert.equal(typeof gettone, "string");
+    assert.ok(gettone.length >= 20);
+    const salvati = await app.esegui(`return localStorage.getItem("morvel.browser.abbinati");`);
+    assert.ok(!salvati.includes(gettone), "la pagina tiene solo l'impronta del gettone");
+
+    assert.deepEqual(await browser.chiedi({ tipo: "stato", gettone }), {
+      abbinato: true,
+      aperto: false,
+      bunch: "",
+    });
+    assert.deepEqual(await browser.chiedi({ tipo: "cerca", gettone, url: PAGINA }), {
+      errore: "bloccato",
+    });
+
+    await creaBunch(app);
+    const stato = await browser.chiedi({ tipo: "stato", gettone });
+    assert.deepEqual(stato, { abbinato: true, aperto: true, bunch: "Personale" });
+
+    // The save lands in the Bunch file.
+    const prima = await dimensione(dove);
+    assert.deepEqual(
+      await browser.chiedi({
+        tipo: "salva",
+        gettone,
+        url: PAGINA,
+        utente: "anna@example.org",
+        password: "Zx9!segreta-del-browser",
+      }),
+      { esito: "creato", nome: "posta.example.org" },
+    );
+    assert.ok((await dimensione(dove)) > prima, "il file del Bunch è cresciuto");
+    assert.deepEqual(
+      await browser.chiedi({
+        tipo: "salva",
+        gettone,
+        url: PAGINA,
+        utente: "anna@example.org",
+        password: "Zx9!segreta-del-browser",
+      }),
+      { esito: "uguale", nome: "posta.example.org" },
+    );
+
+    const { voci } = await browser.chiedi({ tipo: "cerca", gettone, url: PAGINA });
+    assert.equal(voci.length, 1);
+    assert.equal(voci[0].nome, "posta.example.org");
+    const valori = await browser.chiedi({ tipo: "valori", gettone, url: PAGINA, rec: voci[0].rec });
+    assert.deepEqual(valori, { utente: "anna@example.org", password: "Zx9!segreta-del-browser" });
+    assert.deepEqual(
+      await browser.chiedi({ tipo: "cerca", gettone, url: "https://altro.example.net/" }),
+      { voci: [] },
+    );
+
+    assert.equal(await browser.chiedi({ tipo: "stato" }).then((r) => r.abbinato), false);
+    assert.equal(await browser.chiudi(), 0, "l'host del ponte esce con 0 quando il browser chiude");
+    browser = undefined;
+  } finally {
+    await browser?.chiudi();
+    await app?.chiudi();
+    await cartelle.pulisci();
+  }
+});
