@@ -1,0 +1,81 @@
+import { describe, expect, it } from "vitest";
+import { attesaMostrata, esitiMostrati, rigaRifiutati } from "./regole-depositi";
+
+describe("applied deposits as shown", () => {
+  it.each([
+    [
+      "applied, with refusals",
+      {
+        da: "Anna",
+        creato: "2026-01-02T10:00:00Z",
+        creati: ["a", "b"],
+        aggiornati: ["c"],
+        rifiutati: [
+          { codice: "x", motivo: "manca il nome" },
+          { codice: "y", motivo: "doppio" },
+        ],
+      },
+      { icona: "move_to_inbox", da: "Anna", errore: null, creati: 2, aggiornati: 1 },
+      "x: manca il nome · y: doppio",
+    ],
+    [
+      "failed, sender unknown",
+      {
+        da: "",
+        creato: "",
+        creati: [],
+        aggiornati: [],
+        rifiutati: [],
+        errore: "Deposito troppo grande: non aperto.",
+      },
+      { icona: "error", da: "?", errore: "Deposito troppo grande: non aperto.", creati: 0 },
+      "",
+    ],
+    [
+      "hostile fields count for nothing",
+      { da: 7, creato: {}, creati: "ab", aggiornati: null, rifiutati: [null, 3], errore: 1 },
+      { icona: "move_to_inbox", da: "?", creato: "", errore: null, creati: 0, aggiornati: 0 },
+      "",
+    ],
+  ])("%s", (_, esito, atteso, rifiutati) => {
+    const [e] = esitiMostrati([esito]);
+    expect(e).toMatchObject(atteso);
+    expect(rigaRifiutati(e!)).toBe(rifiutati);
+  });
+
+  it("keeps the engine's order and leaves out what is not a record", () => {
+    const e = esitiMostrati([{ da: "B" }, null, "x", [], { da: "A" }]);
+    expect(e.map((x) => x.da)).toEqual(["B", "A"]);
+  });
+});
+
+describe("waiting deposits as shown", () => {
+  it("names what each would change, never a value", () => {
+    const [a] = attesaMostrata([
+      {
+        nome: "abc_01.kzd",
+        da: "importazione: vecchi.json",
+        creato: "2026-01-02T10:00:00Z",
+        cambi: [
+          { codice: "1", attributi: ["password", "utente"], elementi: ["nota"], valore: "segreta" },
+          { codice: "2", attributi: [], elementi: [] },
+        ],
+        creati: ["3", 4],
+      },
+    ]);
+    expect(a).toEqual({
+      nome: "abc_01.kzd",
+      da: "importazione: vecchi.json",
+      creato: "2026-01-02T10:00:00Z",
+      cambi: ["1: password, utente, nota", "2"],
+      creati: ["3"],
+    });
+    expect(JSON.stringify(a)).not.toContain("segreta");
+  });
+
+  it("drops entries without a name to decide them by", () => {
+    expect(
+      attesaMostrata([{ da: "x" }, { nome: "" }, null, { nome: "n" }]).map((a) => a.nome),
+    ).toEqual(["n"]);
+  });
+});
