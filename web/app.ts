@@ -5,6 +5,7 @@
 import "./public/stile.css";
 import { Gestore } from "./engine/sincronia";
 import { agganci, schermiBunch } from "./ui/bunch";
+import { schermiDepositi } from "./ui/depositi";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
@@ -16,5 +17,12 @@ agganci.recupero = apriConChiaveRecupero;
 
 void avvio({
   creaGestore: (registro, fabbrica) => new Gestore(registro, fabbrica),
-  schermi: [schermiBunch, schermiLogin, schermiScambio, schermiVerifica, schermiSicurezza],
+  schermi: [
+    schermiBunch,
+    schermiLogin,
+    schermiScambio,
+    schermiVerifica,
+    schermiSicurezza,
+    schermiDepositi,
+  ],
 });

@@ -14,6 +14,7 @@ import {
   type TestataLogin,
 } from "../../engine/formato";
 import { schermiBunch } from "../../ui/bunch";
+import { schermiDepositi } from "../../ui/depositi";
 import {
   Guscio,
   type CassaforteVista,
@@ -331,6 +332,7 @@ const ui = new Guscio(gestore, { puoChiedere: false }, [
   schermiScambio,
   schermiVerifica,
   schermiSicurezza,
+  schermiDepositi,
 ]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);

@@ -51,7 +51,8 @@ export const agganciScheda: {
     puo: (ui: Interfaccia) => boolean;
     apri: (ui: Interfaccia, v: VoceVista) => void;
   } | null;
-} = { verifica: null };
+  depositi: ((ui: Interfaccia) => void) | null;
+} = { verifica: null, depositi: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -230,7 +231,7 @@ function capacita(ui: Interfaccia): Capacita {
     deposita: false,
     esporta: false,
     sistema: false,
-    depositi: false,
+    depositi: agganciScheda.depositi !== null,
     attivaUtenti: false,
     utentiAttivi: false,
     verifica: agganciScheda.verifica?.puo(ui) === true,
@@ -260,6 +261,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "healing",
         testo: traduci("Verifica e ripara…"),
         fai: () => agganciScheda.verifica?.apri(ui, v),
+      };
+    case "depositi":
+      return {
+        icona: "move_to_inbox",
+        testo: traduci("Depositi ricevuti"),
+        fai: () => agganciScheda.depositi?.(ui),
       };
     default:
       return null;

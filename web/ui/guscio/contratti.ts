@@ -140,6 +140,8 @@ export interface CassaforteVista {
   multiutente?(): boolean;
   /** What this user may do in it. */
   mieiPermessi?(): { readonly amministra: boolean };
+  /** The recorded deposits (applied, failed, refused), newest first. */
+  depositiApplicati?(): readonly unknown[];
 }
 
 /** One value of an attribute's history. */
@@ -192,6 +194,10 @@ export interface GestoreCompleto extends GestoreVista {
   readonly ultimiDepositi: readonly unknown[];
   /** Deposits that would change logins already there, waiting for the owner's word. */
   readonly depositiDaConfermare?: readonly unknown[];
+  /** Applies one waiting deposit, changes to existing logins included; answers its outcome. */
+  confermaDeposito?(nome: string): Promise<unknown>;
+  /** Records one waiting deposit as refused, so it is never offered again. */
+  rifiutaDeposito?(nome: string): Promise<unknown>;
   readonly ultimoAllineamento: { readonly completo?: boolean } | null;
   apri(
     id: string,

@@ -1062,4 +1062,23 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Bringing the replicas in line, then deleting the file.",
   "Replica «{0}» cancellata.": "Replica “{0}” deleted.",
   "Cancella questa replica…": "Delete this replica…",
+  Dettagli: "Details",
+  "Depositi ricevuti": "Received deposits",
+  "Nessun deposito finora.": "No deposits so far.",
+  "{0} creati, {1} aggiornati, {2} rifiutati": "{0} created, {1} updated, {2} refused",
+  "Cambierebbe: {0}": "Would change: {0}",
+  "Creerebbe: {0}": "Would create: {0}",
+  Scarta: "Discard",
+  Conferma: "Confirm",
+  "Deposito applicato.": "Deposit applied.",
+  "Deposito non applicato: {0}": "Deposit not applied: {0}",
+  "Deposito applicato: {0} creati, {1} aggiornati.": "Deposit applied: {0} created, {1} updated.",
+  "Scartare questo deposito?": "Discard this deposit?",
+  "Non sarà più proposto: i login che porta non entrano nel Bunch.":
+    "It will not be offered again: the logins it carries do not enter the Bunch.",
+  "Deposito scartato: non sarà più proposto.": "Deposit discarded: it will not be offered again.",
+  "Da confermare": "To confirm",
+  Ricevuti: "Received",
+  "Questi depositi cambierebbero login che ci sono già: confermali per applicarli, o scartali. Qui si vedono solo i codici e i nomi dei campi, non i valori.":
+    "These deposits would change logins that are already there: confirm them to apply them, or discard them. Only the codes and the field names are shown here, not the values.",
 });
