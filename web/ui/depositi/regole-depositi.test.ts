@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { attesaMostrata, esitiMostrati, rigaRifiutati } from "./regole-depositi";
+import {
+  attesaMostrata,
+  copieDaProvare,
+  esitiMostrati,
+  provaLaProssima,
+  rigaRifiutati,
+} from "./regole-depositi";
 
 describe("applied deposits as shown", () => {
   it.each([
@@ -77,5 +83,40 @@ describe("waiting deposits as shown", () => {
     expect(
       attesaMostrata([{ da: "x" }, { nome: "" }, null, { nome: "n" }]).map((a) => a.nome),
     ).toEqual(["n"]);
+  });
+});
+
+describe("where a deposit is written", () => {
+  it("tries the active replicas, the preferred first", () => {
+    const v = {
+      copiaPreferita: "c",
+      copie: [
+        { id: "a" },
+        { id: "b", dissociata: true },
+        { id: "c" },
+        { id: "d", lapide: { t: "x" } },
+        { id: "e" },
+      ],
+    };
+    expect(copieDaProvare(v).map((c) => c.id)).toEqual(["c", "a", "e"]);
+    expect(copieDaProvare({ ...v, copiaPreferita: "b" }).map((c) => c.id)).toEqual(["a", "c", "e"]);
+  });
+
+  it.each([
+    [new Error("Replica non raggiungibile."), true],
+    [new Error("Permesso negato"), true],
+    [new Error("File NOT FOUND"), true],
+    [new Error("Cartella non trovata"), true],
+    [
+      new Error(
+        "Il Bunch ha 2 chiavi di deposito: una potrebbe essere stata aggiunta da un estraneo.",
+      ),
+      false,
+    ],
+    [new Error("Deposito troppo grande"), false],
+    ["non raggiungibile", false],
+    [null, false],
+  ])("%s → next replica: %s", (e, atteso) => {
+    expect(provaLaProssima(e)).toBe(atteso);
   });
 });

@@ -100,3 +100,22 @@ export function attesaMostrata(attesa: readonly unknown[]): AttesaMostrata[] {
     ];
   });
 }
+
+/** The replicas a deposit is written to, in order: the active ones, the preferred first. */
+export function copieDaProvare<
+  T extends { id: string; dissociata?: boolean; lapide?: unknown },
+>(v: { copie: readonly T[]; copiaPreferita?: string }): T[] {
+  const attive = v.copie.filter((c) => c.dissociata !== true && c.lapide === undefined);
+  const i = attive.findIndex((c) => c.id === v.copiaPreferita);
+  if (i > 0) attive.unshift(...attive.splice(i, 1));
+  return attive;
+}
+
+/**
+ * Whether a failed write is a reason to try the next replica: one that
+ * cannot be reached, refuses permission or is missing. Anything else (a
+ * Bunch that takes no deposits, a file too big) would fail everywhere.
+ */
+export function provaLaProssima(e: unknown): boolean {
+  return e instanceof Error && /raggiung|permess|not found|non trovat/i.test(e.message);
+}
