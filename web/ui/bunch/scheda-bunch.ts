@@ -52,7 +52,11 @@ export const agganciScheda: {
     apri: (ui: Interfaccia, v: VoceVista) => void;
   } | null;
   depositi: ((ui: Interfaccia) => void) | null;
-} = { verifica: null, depositi: null };
+  deposita: {
+    puo: (ui: Interfaccia) => boolean;
+    apri: (ui: Interfaccia, v: VoceVista) => void;
+  } | null;
+} = { verifica: null, depositi: null, deposita: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -228,7 +232,7 @@ function capacita(ui: Interfaccia): Capacita {
     sincronizza: gestoreCompleto(g) && typeof g.riallinea === "function",
     // The flows below come with the manager members they call.
     creaReplica: gestoreCompleto(g) && typeof g.creaSorella === "function",
-    deposita: false,
+    deposita: agganciScheda.deposita?.puo(ui) === true,
     esporta: false,
     sistema: false,
     depositi: agganciScheda.depositi !== null,
@@ -261,6 +265,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "healing",
         testo: traduci("Verifica e ripara…"),
         fai: () => agganciScheda.verifica?.apri(ui, v),
+      };
+    case "deposita":
+      return {
+        icona: "outbox",
+        testo: traduci("Deposita un file senza aprire…"),
+        fai: () => agganciScheda.deposita?.apri(ui, v),
       };
     case "depositi":
       return {

@@ -3,4 +3,5 @@
 
 export * from "./regole-depositi";
 export { depositiRicevuti } from "./dialogo-depositi";
+export { depositaSenzaAprire } from "./deposita-senza-aprire";
 export { schermiDepositi } from "./schermi-depositi";

@@ -198,6 +198,10 @@ export interface GestoreCompleto extends GestoreVista {
   confermaDeposito?(nome: string): Promise<unknown>;
   /** Records one waiting deposit as refused, so it is never offered again. */
   rifiutaDeposito?(nome: string): Promise<unknown>;
+  /** The place of one replica record, opened once and kept. */
+  luogoDi?(copia: CopiaVista): Promise<Luogo>;
+  /** Forgets a replica's kept place, so the next use opens it again. */
+  dimenticaLuogo?(idCopia: string): void;
   readonly ultimoAllineamento: { readonly completo?: boolean } | null;
   apri(
     id: string,

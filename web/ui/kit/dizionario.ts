@@ -1081,4 +1081,13 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Ricevuti: "Received",
   "Questi depositi cambierebbero login che ci sono già: confermali per applicarli, o scartali. Qui si vedono solo i codici e i nomi dei campi, non i valori.":
     "These deposits would change logins that are already there: confirm them to apply them, or discard them. Only the codes and the field names are shown here, not the values.",
+  "Deposita un file senza aprire…": "Deposit a file without opening…",
+  "Depositare {0} login?": "Deposit {0} logins?",
+  "Il deposito si cifra con la chiave pubblica del Bunch: da qui non si potrà più leggerlo. Verrà applicato alla prossima apertura, su qualunque dispositivo.":
+    "The deposit is encrypted with the Bunch's public key: it can no longer be read from here. It will be applied at the next opening, on any device.",
+  Deposita: "Deposit",
+  "Deposito non riuscito: {0}": "Deposit failed: {0}",
+  "Deposito scritto in «{0}»: lo porto anche alle altre repliche.":
+    "Deposit written to “{0}”: I am taking it to the other replicas too.",
+  "Nessuna replica raggiungibile per depositare.": "No replica reachable to deposit into.",
 });
