@@ -12,7 +12,7 @@ import {
   scegliFileImportazione,
   sintesiImportazione,
 } from "../scambio";
-import { copieDaProvare, provaLaProssima } from "./regole-depositi";
+import { copieDaProvare, provaLaProssima, troppoPerDeposito } from "./regole-depositi";
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -45,9 +45,19 @@ async function leggiVoci(
   try {
     const letto = await conAvanzamento(traduci("Leggo il file…"), async () => {
       const testo = await leggiFileImportazione(file.byte, nome);
-      return testo === null ? null : leggiImportazione(testo.testo);
+      if (testo === null) return null;
+      const byte = new TextEncoder().encode(testo.testo).length;
+      return { ...leggiImportazione(testo.testo), byte };
     });
     if (letto === null) return null;
+    if (troppoPerDeposito(letto.voci.length, letto.byte)) {
+      ui.avviso(
+        traduci("Il file è troppo grande per un deposito: importalo aprendo il Bunch."),
+        undefined,
+        10_000,
+      );
+      return null;
+    }
     return { nome, voci: letto.voci, sintesi: sintesiImportazione(nome, letto) };
   } catch (e) {
     ui.avviso(messaggio(e), undefined, 10_000);

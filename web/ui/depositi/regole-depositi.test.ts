@@ -5,6 +5,7 @@ import {
   esitiMostrati,
   provaLaProssima,
   rigaRifiutati,
+  troppoPerDeposito,
 } from "./regole-depositi";
 
 describe("applied deposits as shown", () => {
@@ -118,5 +119,15 @@ describe("where a deposit is written", () => {
     [null, false],
   ])("%s → next replica: %s", (e, atteso) => {
     expect(provaLaProssima(e)).toBe(atteso);
+  });
+});
+
+describe("what is too big to deposit", () => {
+  it.each([
+    [10_000, 16 * 1024 * 1024, false],
+    [10_001, 100, true],
+    [1, 16 * 1024 * 1024 + 1, true],
+  ])("%i entries, %i bytes → %s", (voci, byte, atteso) => {
+    expect(troppoPerDeposito(voci, byte)).toBe(atteso);
   });
 });

@@ -119,3 +119,16 @@ export function copieDaProvare<
 export function provaLaProssima(e: unknown): boolean {
   return e instanceof Error && /raggiung|permess|not found|non trovat/i.test(e.message);
 }
+
+// What the applying side takes in one deposit (the receiving engine's caps).
+const MASSIMO_VOCI_DEPOSITO = 10_000;
+const MASSIMO_BYTE_DEPOSITO = 16 * 1024 * 1024;
+
+/**
+ * Whether a file's entries are over those caps: refused here, before
+ * anything is written, since a deposit the receiver records as failed is
+ * lost to it.
+ */
+export function troppoPerDeposito(voci: number, byteTesto: number): boolean {
+  return voci > MASSIMO_VOCI_DEPOSITO || byteTesto > MASSIMO_BYTE_DEPOSITO;
+}

@@ -1090,4 +1090,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Deposito scritto in «{0}»: lo porto anche alle altre repliche.":
     "Deposit written to “{0}”: I am taking it to the other replicas too.",
   "Nessuna replica raggiungibile per depositare.": "No replica reachable to deposit into.",
+  "Il file è troppo grande per un deposito: importalo aprendo il Bunch.":
+    "The file is too big for a deposit: import it by opening the Bunch.",
 });
