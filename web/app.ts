@@ -5,6 +5,7 @@
 import "./public/stile.css";
 import { Gestore } from "./engine/sincronia";
 import { agganci, schermiBunch } from "./ui/bunch";
+import { schermiDepositi } from "./ui/depositi";
 import { avvio } from "./ui/guscio";
 import { schermiLogin } from "./ui/login";
 import { schermiScambio } from "./ui/scambio";
@@ -24,5 +25,6 @@ void avvio({
     schermiVerifica,
     schermiSicurezza,
     schermiUtenti,
+    schermiDepositi,
   ],
 });

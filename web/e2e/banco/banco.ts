@@ -14,6 +14,7 @@ import {
   type TestataLogin,
 } from "../../engine/formato";
 import { schermiBunch } from "../../ui/bunch";
+import { depositiRicevuti, schermiDepositi } from "../../ui/depositi";
 import {
   Guscio,
   type CassaforteVista,
@@ -335,6 +336,7 @@ const ui = new Guscio(gestore, { puoChiedere: false }, [
   schermiVerifica,
   schermiSicurezza,
   schermiUtenti,
+  schermiDepositi,
 ]);
 const radice = document.getElementById("app");
 if (radice) ui.avvia(radice);
@@ -555,6 +557,71 @@ const banco = {
       corpo: (rec) => login.find((l) => l.rec === rec)?.corpo ?? null,
     };
     gestore.avvisa();
+  },
+  /**
+   * The received-deposits dialog over an open Bunch with two recorded
+   * deposits (one failed) and two waiting ones; confirming records the
+   * deposit as applied, refusing as refused, as the engine does.
+   */
+  depositi() {
+    Object.assign(gestore, serviziLogin);
+    const applicati: Record<string, unknown>[] = [
+      {
+        nome: "a.kzd",
+        da: "Anna",
+        creato: "2026-01-02T10:00:00Z",
+        creati: ["3", "4"],
+        aggiornati: [],
+        rifiutati: [{ codice: "5", motivo: "manca il nome" }],
+      },
+      {
+        nome: "b.kzd",
+        da: "",
+        creato: "2026-01-01T10:00:00Z",
+        creati: [],
+        aggiornati: [],
+        rifiutati: [],
+        errore: "Deposito troppo grande: non aperto.",
+      },
+    ];
+    let attesa = [
+      {
+        nome: "w1.kzd",
+        da: "importazione: vecchi.json",
+        creato: "2026-01-03T10:00:00Z",
+        cambi: [{ codice: "1", attributi: ["password", "utente"], elementi: ["nota"] }],
+        creati: ["6"],
+      },
+      {
+        nome: "w2.kzd",
+        da: "Bruno",
+        creato: "2026-01-03T11:00:00Z",
+        cambi: [{ codice: "2", attributi: ["url"], elementi: [] }],
+        creati: [],
+      },
+    ];
+    const decidi = (nome: string, esito: Record<string, unknown>) => {
+      const w = attesa.find((x) => x.nome === nome)!;
+      attesa = attesa.filter((x) => x !== w);
+      const e = { nome, da: w.da, creato: w.creato, rifiutati: [], ...esito };
+      applicati.unshift(e);
+      Object.assign(gestore, { depositiDaConfermare: attesa });
+      return Promise.resolve(e);
+    };
+    Object.assign(gestore, {
+      depositiDaConfermare: attesa,
+      confermaDeposito: (nome: string) => decidi(nome, { creati: ["6"], aggiornati: ["1"] }),
+      rifiutaDeposito: (nome: string) =>
+        decidi(nome, { creati: [], aggiornati: [], errore: "Rifiutato da chi lo ha ricevuto." }),
+    });
+    gestore.aperta = {
+      id: "b1",
+      testata: { etichetta: "Casa" },
+      elenco: () => [],
+      corpo: () => null,
+      depositiApplicati: () => applicati.slice(),
+    } as { id: string };
+    void depositiRicevuti(applicati.slice(), ui);
   },
   /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */
   apriConLogin(n: number, codici: number[]) {

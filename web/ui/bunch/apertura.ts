@@ -62,7 +62,9 @@ export const agganci: {
   recupero: ((ui: Interfaccia, voce: VoceVista) => Promise<boolean>) | null;
   /** The new-replica flow, offered by the snackbar after a creation. */
   nuovaReplica: ((ui: Interfaccia, voce: VoceVista) => void) | null;
-} = { impronta: gancioBiometria, recupero: null, nuovaReplica: null };
+  /** The received-deposits dialog, offered by the notice after an opening. */
+  depositiRicevuti: ((ui: Interfaccia, esiti: readonly unknown[]) => void) | null;
+} = { impronta: gancioBiometria, recupero: null, nuovaReplica: null, depositiRicevuti: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -331,6 +333,8 @@ export function avvisiDopoApertura(ui: Interfaccia): void {
           attesa.length,
         )
       : "";
+  const mostra = agganci.depositiRicevuti;
+  const dettagli = mostra && { testo: traduci("Dettagli"), fai: () => mostra(ui, depositi) };
   if (depositi.length > 0) {
     const creati = depositi.reduce((s, d) => s + (d.creati?.length ?? 0), 0);
     const aggiornati = depositi.reduce((s, d) => s + (d.aggiornati?.length ?? 0), 0);
@@ -340,9 +344,13 @@ export function avvisiDopoApertura(ui: Interfaccia): void {
       creati,
       aggiornati,
     );
-    ui.avviso(testoAttesa === "" ? applicati : applicati + " " + testoAttesa, undefined, 10_000);
+    ui.avviso(
+      testoAttesa === "" ? applicati : applicati + " " + testoAttesa,
+      dettagli ?? undefined,
+      10_000,
+    );
   } else if (testoAttesa !== "") {
-    ui.avviso(testoAttesa, undefined, 10_000);
+    ui.avviso(testoAttesa, dettagli ?? undefined, 10_000);
   } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {
     ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
   }

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Interfaccia } from "../guscio";
 import { impostaLingua } from "../kit";
-import { avvisiDopoApertura } from "./apertura";
+import { agganci, avvisiDopoApertura } from "./apertura";
 
 function interfaccia(ultimiDepositi: unknown[], depositiDaConfermare: unknown[]) {
   const avviso = vi.fn();
@@ -17,7 +17,10 @@ function interfaccia(ultimiDepositi: unknown[], depositiDaConfermare: unknown[])
 }
 
 describe("the notice after an opening", () => {
-  afterEach(() => impostaLingua("it"));
+  afterEach(() => {
+    impostaLingua("it");
+    agganci.depositiRicevuti = null;
+  });
 
   const applicato = { creati: ["a", "b"], aggiornati: [] };
   it.each([
@@ -52,5 +55,19 @@ describe("the notice after an opening", () => {
     expect(avviso.mock.calls[0]![0]).toBe(
       "1 deposits wait for your confirmation: they would change logins that are already there.",
     );
+  });
+
+  it.each([
+    ["applied deposits", [applicato], []],
+    ["waiting deposits", [], [{ nome: "x" }]],
+  ])("offers «Dettagli» on %s when the deposits dialog is there", (_caso, applicati, attesa) => {
+    const mostra = vi.fn();
+    agganci.depositiRicevuti = mostra;
+    const { ui, avviso } = interfaccia(applicati, attesa);
+    avvisiDopoApertura(ui);
+    const azione = avviso.mock.calls[0]![1] as { testo: string; fai: () => void };
+    expect(azione.testo).toBe("Dettagli");
+    azione.fai();
+    expect(mostra).toHaveBeenCalledWith(ui, applicati);
   });
 });

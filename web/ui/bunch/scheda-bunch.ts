@@ -68,7 +68,12 @@ export const agganciScheda: {
         voce: "controllo-login" | "chiave-recupero" | "cambia-password",
       ) => VoceMenu | null)
     | null;
-} = { verifica: null, utenti: null, sicurezza: null };
+  depositi: ((ui: Interfaccia) => void) | null;
+  deposita: {
+    puo: (ui: Interfaccia) => boolean;
+    apri: (ui: Interfaccia, v: VoceVista) => void;
+  } | null;
+} = { verifica: null, utenti: null, sicurezza: null, depositi: null, deposita: null };
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -233,10 +238,10 @@ function capacita(ui: Interfaccia): Capacita {
     sincronizza: gestoreCompleto(g) && typeof g.riallinea === "function",
     // The flows below come with the manager members they call.
     creaReplica: gestoreCompleto(g) && typeof g.creaSorella === "function",
-    deposita: false,
+    deposita: agganciScheda.deposita?.puo(ui) === true,
     esporta: false,
     sistema: false,
-    depositi: false,
+    depositi: agganciScheda.depositi !== null,
     attivaUtenti: false,
     utentiAttivi: false,
     verifica: agganciScheda.verifica?.puo(ui) === true,
@@ -278,6 +283,18 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         pericolo: true,
         separatore: true,
         fai: () => void cancellaBunchDialogo(ui, v),
+      };
+    case "deposita":
+      return {
+        icona: "outbox",
+        testo: traduci("Deposita un file senza aprire…"),
+        fai: () => agganciScheda.deposita?.apri(ui, v),
+      };
+    case "depositi":
+      return {
+        icona: "move_to_inbox",
+        testo: traduci("Depositi ricevuti"),
+        fai: () => agganciScheda.depositi?.(ui),
       };
     default:
       return null;

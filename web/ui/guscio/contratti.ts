@@ -140,6 +140,8 @@ export interface CassaforteVista {
   multiutente?(): boolean;
   /** What this user may do in it. */
   mieiPermessi?(): { readonly amministra: boolean };
+  /** The recorded deposits (applied, failed, refused), newest first. */
+  depositiApplicati?(): readonly unknown[];
 }
 
 /** One value of an attribute's history. */
@@ -192,6 +194,14 @@ export interface GestoreCompleto extends GestoreVista {
   readonly ultimiDepositi: readonly unknown[];
   /** Deposits that would change logins already there, waiting for the owner's word. */
   readonly depositiDaConfermare?: readonly unknown[];
+  /** Applies one waiting deposit, changes to existing logins included; answers its outcome. */
+  confermaDeposito?(nome: string): Promise<unknown>;
+  /** Records one waiting deposit as refused, so it is never offered again. */
+  rifiutaDeposito?(nome: string): Promise<unknown>;
+  /** The place of one replica record, opened once and kept. */
+  luogoDi?(copia: CopiaVista): Promise<Luogo>;
+  /** Forgets a replica's kept place, so the next use opens it again. */
+  dimenticaLuogo?(idCopia: string): void;
   readonly ultimoAllineamento: { readonly completo?: boolean } | null;
   apri(
     id: string,

@@ -1325,4 +1325,34 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "{0} Bunch cancellati da qui": "{0} Bunches deleted from here",
   "{0} lapide da togliere": "{0} tombstone to remove",
   "{0} lapidi da togliere": "{0} tombstones to remove",
+  Dettagli: "Details",
+  "Depositi ricevuti": "Received deposits",
+  "Nessun deposito finora.": "No deposits so far.",
+  "{0} creati, {1} aggiornati, {2} rifiutati": "{0} created, {1} updated, {2} refused",
+  "Cambierebbe: {0}": "Would change: {0}",
+  "Creerebbe: {0}": "Would create: {0}",
+  Scarta: "Discard",
+  Conferma: "Confirm",
+  "Deposito applicato.": "Deposit applied.",
+  "Deposito non applicato: {0}": "Deposit not applied: {0}",
+  "Deposito applicato: {0} creati, {1} aggiornati.": "Deposit applied: {0} created, {1} updated.",
+  "Scartare questo deposito?": "Discard this deposit?",
+  "Non sarà più proposto: i login che porta non entrano nel Bunch.":
+    "It will not be offered again: the logins it carries do not enter the Bunch.",
+  "Deposito scartato: non sarà più proposto.": "Deposit discarded: it will not be offered again.",
+  "Da confermare": "To confirm",
+  Ricevuti: "Received",
+  "Questi depositi cambierebbero login che ci sono già: confermali per applicarli, o scartali. Qui si vedono solo i codici e i nomi dei campi, non i valori.":
+    "These deposits would change logins that are already there: confirm them to apply them, or discard them. Only the codes and the field names are shown here, not the values.",
+  "Deposita un file senza aprire…": "Deposit a file without opening…",
+  "Depositare {0} login?": "Deposit {0} logins?",
+  "Il deposito si cifra con la chiave pubblica del Bunch: da qui non si potrà più leggerlo. Verrà applicato alla prossima apertura, su qualunque dispositivo.":
+    "The deposit is encrypted with the Bunch's public key: it can no longer be read from here. It will be applied at the next opening, on any device.",
+  Deposita: "Deposit",
+  "Deposito non riuscito: {0}": "Deposit failed: {0}",
+  "Deposito scritto in «{0}»: lo porto anche alle altre repliche.":
+    "Deposit written to “{0}”: I am taking it to the other replicas too.",
+  "Nessuna replica raggiungibile per depositare.": "No replica reachable to deposit into.",
+  "Il file è troppo grande per un deposito: importalo aprendo il Bunch.":
+    "The file is too big for a deposit: import it by opening the Bunch.",
 });
