@@ -135,7 +135,7 @@ export function elabora(c: StatoCassaforte): void {
       for (const nome of nomi) {
         if (c.segmentiLetti.has(nome)) continue;
         c.segmentiInSospeso.delete(nome);
-        const esito = accogliSegmento(c, nome, c.grezzi.get(nome)!);
+        const esito = accogliSegmento(c, nome, c.grezzi.get(nome)!, true);
         if (esito === null) {
           cambiato = true;
           c.segmentiScartati.delete(nome);
@@ -210,11 +210,21 @@ function trattieni(
   return inSospeso;
 }
 
-/** Takes in one segment: null when accepted, "in sospeso" when held, else the reason it was discarded. */
-export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Array): string | null {
+/**
+ * Takes in one segment: null when accepted, "in sospeso" when held, else the
+ * reason it was discarded. The raw segments kept in `grezzi` were checked
+ * against their names when kept (or named after their own hash when
+ * written here), so the passes over them do not hash every block again.
+ */
+export function accogliSegmento(
+  c: StatoCassaforte,
+  nome: string,
+  dati: Uint8Array,
+  improntaControllata = false,
+): string | null {
   const forma = leggiNomeSegmento(nome);
   if (!forma) return motivi.nome;
-  if (improntaHex(dati) !== forma.impronta) return motivi.impronta;
+  if (!improntaControllata && improntaHex(dati) !== forma.impronta) return motivi.impronta;
 
   let testo = "";
   let contenuto: unknown;
