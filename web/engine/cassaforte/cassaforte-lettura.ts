@@ -23,6 +23,7 @@ import {
 } from "../formato";
 import type {
   ElencoCalcolato,
+  IndiceCodici,
   OpSegmento,
   PoliticaSegmenti,
   StatoCassaforte,
@@ -134,7 +135,7 @@ export function elabora(c: StatoCassaforte): void {
       for (const nome of nomi) {
         if (c.segmentiLetti.has(nome)) continue;
         c.segmentiInSospeso.delete(nome);
-        const esito = accogliSegmento(c, nome, c.grezzi.get(nome)!);
+        const esito = accogliSegmento(c, nome, c.grezzi.get(nome)!, true);
         if (esito === null) {
           cambiato = true;
           c.segmentiScartati.delete(nome);
@@ -209,11 +210,21 @@ function trattieni(
   return inSospeso;
 }
 
-/** Takes in one segment: null when accepted, "in sospeso" when held, else the reason it was discarded. */
-export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Array): string | null {
+/**
+ * Takes in one segment: null when accepted, "in sospeso" when held, else the
+ * reason it was discarded. The raw segments kept in `grezzi` were checked
+ * against their names when kept (or named after their own hash when
+ * written here), so the passes over them do not hash every block again.
+ */
+export function accogliSegmento(
+  c: StatoCassaforte,
+  nome: string,
+  dati: Uint8Array,
+  improntaControllata = false,
+): string | null {
   const forma = leggiNomeSegmento(nome);
   if (!forma) return motivi.nome;
-  if (improntaHex(dati) !== forma.impronta) return motivi.impronta;
+  if (!improntaControllata && improntaHex(dati) !== forma.impronta) return motivi.impronta;
 
   let testo = "";
   let contenuto: unknown;
@@ -289,9 +300,23 @@ export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Arr
   }
   c.orologio.osserva(forma.hlc);
   c.segmentiLetti.add(nome);
-  c.invalidaElenco();
+  segnaCambiati(c, operazioni);
   c.metaSeg.set(nome, { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata });
   return null;
+}
+
+/**
+ * After an accepted segment the list is built again. A plain login's entry
+ * depends only on its own operations (the users, keys and policy that also
+ * count change through records and paths that drop everything), so the code
+ * index re-reads just the logins the segment touched.
+ */
+function segnaCambiati(c: StatoCassaforte, operazioni: readonly OpSegmento[]): void {
+  const indice = c.indiceCodici;
+  c.invalidaElenco();
+  if (indice === null || operazioni.some((op) => eMappa(op.rec) || ePrivato(op.rec))) return;
+  for (const op of operazioni) indice.daRileggere.add(op.rec);
+  c.indiceCodici = indice;
 }
 
 function confronta(a: OpSegmento, b: OpSegmento): number {
@@ -414,42 +439,53 @@ export function elenco(c: StatoCassaforte, includiEliminati = false): VoceElenco
   return calcolato.voci.slice();
 }
 
+/**
+ * One login's entry as the list shows it, or null when the list leaves it
+ * out ("hidden" for a private login this user cannot open).
+ */
+function voceDi(
+  c: StatoCassaforte,
+  rec: string,
+  includiEliminati: boolean,
+): VoceElenco | "nascosto" | null {
+  if (eMappa(rec)) return null;
+  const s = stato(c, rec);
+  if (!s) return null;
+  const eliminato = s.corrente.tipo === "elimina";
+  if (eliminato && !includiEliminati) return null;
+  const op = eliminato ? ultimaScrivi(s.ops) : s.corrente;
+  if (!op) return null;
+  let testata: TestataLogin;
+  try {
+    testata = testataDi(c, op);
+    c.illeggibili.delete(rec);
+  } catch (e) {
+    if (ePrivato(rec)) return "nascosto";
+    if (e instanceof ErroreCifratura) {
+      c.illeggibili.add(rec);
+      return null;
+    }
+    throw e;
+  }
+  const conflitti = s.ops.filter((o) => !s.linea.has(o.id)).length;
+  return {
+    rec,
+    testata,
+    versione: s.corrente.id,
+    hlc: s.corrente.hlc,
+    eliminato,
+    conflitti,
+    codiceDoppio: false,
+  };
+}
+
 function costruisciElenco(c: StatoCassaforte, includiEliminati: boolean): ElencoCalcolato {
   const voci: VoceElenco[] = [];
   let nascosti = 0;
   for (const rec of c.opsPerRec.keys()) {
-    if (eMappa(rec)) continue;
-    const s = stato(c, rec);
-    if (!s) continue;
-    const eliminato = s.corrente.tipo === "elimina";
-    if (eliminato && !includiEliminati) continue;
-    const op = eliminato ? ultimaScrivi(s.ops) : s.corrente;
-    if (!op) continue;
-    let testata: TestataLogin;
-    try {
-      testata = testataDi(c, op);
-      c.illeggibili.delete(rec);
-    } catch (e) {
-      if (ePrivato(rec)) {
-        nascosti++;
-        continue;
-      }
-      if (e instanceof ErroreCifratura) {
-        c.illeggibili.add(rec);
-        continue;
-      }
-      throw e;
-    }
-    const conflitti = s.ops.filter((o) => !s.linea.has(o.id)).length;
-    voci.push({
-      rec,
-      testata,
-      versione: s.corrente.id,
-      hlc: s.corrente.hlc,
-      eliminato,
-      conflitti,
-      codiceDoppio: false,
-    });
+    const voce = voceDi(c, rec, includiEliminati);
+    if (voce === "nascosto") nascosti++;
+    else if (voce !== null) voci.push(voce);
   }
   const conteggi = new Map<string, number>();
   for (const v of voci)
@@ -556,6 +592,41 @@ export function attributiCambiati(c: StatoCassaforte, rec: string): Map<string, 
     prima = testata;
   }
   return cambi;
+}
+
+/**
+ * The codes in use by the logins the list shows, each with the logins
+ * holding it (more than one only when replicas wrote the same code apart).
+ */
+export function codiciInUso(c: StatoCassaforte): ReadonlyMap<string, ReadonlySet<string>> {
+  c.controllaAperta();
+  let indice = c.indiceCodici;
+  if (indice === null) {
+    indice = { perCodice: new Map(), codiceDi: new Map(), daRileggere: new Set() };
+    for (const v of elenco(c)) aggiungiCodice(indice, v.rec, v.testata.codice);
+    c.indiceCodici = indice;
+    return indice.perCodice;
+  }
+  for (const rec of indice.daRileggere) {
+    const prima = indice.codiceDi.get(rec);
+    if (prima !== undefined) {
+      const titolari = indice.perCodice.get(prima)!;
+      titolari.delete(rec);
+      if (titolari.size === 0) indice.perCodice.delete(prima);
+      indice.codiceDi.delete(rec);
+    }
+    const voce = voceDi(c, rec, false);
+    if (voce !== null && voce !== "nascosto") aggiungiCodice(indice, rec, voce.testata.codice);
+  }
+  indice.daRileggere.clear();
+  return indice.perCodice;
+}
+
+function aggiungiCodice(indice: IndiceCodici, rec: string, codice: string): void {
+  let titolari = indice.perCodice.get(codice);
+  if (!titolari) indice.perCodice.set(codice, (titolari = new Set()));
+  titolari.add(rec);
+  indice.codiceDi.set(rec, codice);
 }
 
 export function codici(c: StatoCassaforte): Set<string> {

@@ -21,6 +21,7 @@ import {
 import {
   accogliSegmento,
   chiaveDi,
+  codiciInUso,
   controllaStabile,
   corpo,
   elenco,
@@ -61,8 +62,20 @@ export async function salvaMolti(
 ): Promise<{ rec: string; segmento: Segmento }[]> {
   c.controllaAperta();
   controllaStabile(c);
+  const inUso = codiciInUso(c);
+  // The codes this call has already given out, over those in use.
   const presi = new Map<string, string>();
-  for (const v of elenco(c)) presi.set(v.testata.codice, v.rec);
+  let dallElenco: Map<string, string> | null = null;
+  const titolareDi = (codice: string): string | undefined => {
+    const preso = presi.get(codice);
+    if (preso !== undefined) return preso;
+    const titolari = inUso.get(codice);
+    if (titolari === undefined) return undefined;
+    if (titolari.size === 1) return titolari.values().next().value;
+    // Logins written apart already share this code: the one the list puts last holds it.
+    dallElenco ??= new Map(elenco(c).map((v) => [v.testata.codice, v.rec]));
+    return dallElenco.get(codice);
+  };
 
   const pronte: VoceDaSalvare[] = [];
   voci.forEach((voce, i) => {
@@ -96,7 +109,7 @@ export async function salvaMolti(
         throw new ErroreCassaforte("«" + nomeVisibile(testata) + "»: " + e.message);
       throw e;
     }
-    const proprietario = presi.get(testata.codice);
+    const proprietario = titolareDi(testata.codice);
     const chi = voce.rec ?? `nuovo:${i}`;
     if (proprietario !== undefined && proprietario !== chi) {
       throw new ErroreCassaforte("Il codice «" + testata.codice + "» esiste già in questo Bunch.");

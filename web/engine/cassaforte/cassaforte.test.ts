@@ -24,6 +24,7 @@ import {
 } from "../formato";
 import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
 import { Cassaforte } from "./cassaforte";
+import { codiciInUso } from "./cassaforte-lettura";
 
 beforeAll(async () => {
   await sodioPronto();
@@ -621,6 +622,27 @@ describe("the kept login list", () => {
         await c.ricarica();
       },
     ],
+    [
+      "a sync bringing another device's change of a code",
+      async (c, luogo, rec) => {
+        const altro = await altroDispositivo(luogo);
+        const t = altro.testataLogin(rec)!;
+        t.codice = "7";
+        await altro.salva(rec, t, altro.corpo(rec)!);
+        await c.ricarica();
+      },
+    ],
+    [
+      "a change of a code here, then taking the freed one",
+      async (c, _l, rec) => {
+        const t = c.testataLogin(rec)!;
+        t.codice = "8";
+        await c.salva(rec, t, c.corpo(rec)!);
+        codiciInUso(c);
+        await c.salva(null, login("Nuovo", "1").testata, login("Nuovo", "1").corpo);
+      },
+    ],
+    ["a reload with nothing new", (c) => c.ricarica()],
   ];
 
   it.each(cambi)("is never stale after %s", async (_nome, cambio) => {
@@ -628,8 +650,12 @@ describe("the kept login list", () => {
     const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
     c.elenco();
     c.elenco(true);
+    codiciInUso(c);
     await cambio(c, luogo, rec);
     const fresca = await Cassaforte.apri(luogo, password, "dispcccc");
+    const codiciDi = (c: Cassaforte) =>
+      [...codiciInUso(c)].map(([codice, recs]) => [codice, [...recs].sort()]).sort();
+    expect(codiciDi(c)).toEqual(codiciDi(fresca));
     const riassunto = (c: Cassaforte, conEliminati: boolean) =>
       c.elenco(conEliminati).map((v) => ({
         rec: v.rec,

@@ -38,6 +38,17 @@ export interface ElencoCalcolato {
   nascosti: number;
 }
 
+/**
+ * The codes in use by the logins the list shows (not deleted, readable),
+ * and the records a later segment touched, to read again before the next
+ * answer.
+ */
+export interface IndiceCodici {
+  perCodice: Map<string, Set<string>>;
+  codiceDi: Map<string, string>;
+  daRileggere: Set<string>;
+}
+
 /** Which segments count once the Bunch has users. */
 export interface PoliticaSegmenti {
   prima: Set<string> | null;
@@ -109,6 +120,13 @@ export class StatoCassaforte {
    * reset of the reading, a new key, closing) drops it.
    */
   cacheElenco = new Map<boolean, ElencoCalcolato>();
+  /**
+   * Kept beside the list for saves, which check every code against those in
+   * use: after a segment that touched only plain logins it re-reads just
+   * those, where the list is built again whole. Dropped with the list by
+   * anything else.
+   */
+  indiceCodici: IndiceCodici | null = null;
 
   constructor(
     testata: TestataBunch,
@@ -214,6 +232,7 @@ export class StatoCassaforte {
   /** Drops the kept login list; the next reading builds it again. */
   invalidaElenco(): void {
     this.cacheElenco.clear();
+    this.indiceCodici = null;
   }
 
   controllaAperta(): void {

@@ -53,6 +53,8 @@ export function aBase64url(byte: Uint8Array): string {
 
 const ERRORE_64 = "Testo base64url non valido.";
 
+const valore64 = (c: number): number => (c < 128 ? VALORI_64[c]! : -1);
+
 /**
  * Reads base64url with or without "=" padding, and the "+" and "/" of the
  * standard alphabet too. Anything else fails: white space, stray "=", a
@@ -66,10 +68,25 @@ export function daBase64url(testo: string): Uint8Array {
   if (riempimento > 2 || (riempimento > 0 && testo.length % 4 !== 0)) throw new Error(ERRORE_64);
   if (fine % 4 === 1) throw new Error(ERRORE_64);
   const uscita = new Uint8Array(Math.floor((fine * 3) / 4));
+  // Whole groups of four characters make three bytes each; the short tail
+  // goes through the bit accumulator below.
+  const pieni = fine - (fine % 4);
+  let j = 0;
+  let i = 0;
+  for (; i < pieni; i += 4) {
+    const a = valore64(testo.charCodeAt(i));
+    const b = valore64(testo.charCodeAt(i + 1));
+    const c = valore64(testo.charCodeAt(i + 2));
+    const d = valore64(testo.charCodeAt(i + 3));
+    if ((a | b | c | d) < 0) throw new Error(ERRORE_64);
+    const n = (a << 18) | (b << 12) | (c << 6) | d;
+    uscita[j++] = n >> 16;
+    uscita[j++] = (n >> 8) & 0xff;
+    uscita[j++] = n & 0xff;
+  }
   let accumulo = 0;
   let bit = 0;
-  let j = 0;
-  for (let i = 0; i < fine; i++) {
+  for (; i < fine; i++) {
     const c = testo.charCodeAt(i);
     const v = c < 128 ? VALORI_64[c]! : -1;
     if (v < 0) throw new Error(ERRORE_64);
