@@ -95,6 +95,30 @@ describe("FileReplica writes", () => {
     expect(conBlocco).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["appends", false],
+    ["rewrites", true],
+  ])(
+    "refuses the whole batch when one block's bytes do not match its name (%s)",
+    async (_, soloRiscrittura) => {
+      // Read back, such a frame would be discarded: the block would be lost unseen.
+      const hashed = (hlc: string, dati: Uint8Array) => ({
+        nome: `seg/${hlc}.0000.provaaaa_${improntaHex(dati)}.kz`,
+        dati,
+      });
+      const sano = hashed("000000001", testo("sano"));
+      const guasto = { ...hashed("000000002", testo("vero")), dati: testo("falso") };
+      const file = new FileMemoria({ dati: scriviContenitore([testata]), soloRiscrittura });
+      const prima = file.dati!.slice();
+      await expect(new FileReplica(file).scriviMolti([sano, guasto])).rejects.toThrow(
+        `Il contenuto del blocco ${guasto.nome} non corrisponde al suo nome (guasto): non lo scrivo.`,
+      );
+      expect(file.dati).toEqual(prima);
+      expect(await new FileReplica(file).scriviMolti([sano])).toBe(1);
+      expect(nomi(file.dati)).toEqual(["morvel.json", sano.nome]);
+    },
+  );
+
   it("takes the rewrite path for a file that cannot append", async () => {
     const file = new FileMemoria({ dati: scriviContenitore([testata]), soloRiscrittura: true });
     expect(file.accoda).toBeUndefined();

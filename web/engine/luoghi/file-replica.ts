@@ -11,7 +11,7 @@ import { ErroreLapide, ErroreLuogo, firmaContenitore, testoReplicaDanneggiata } 
 import {
   concatena,
   controllaPercorso,
-  cornici,
+  corniciUnite,
   leggiContenitore,
   leggiLapide,
   percorsoValido,
@@ -340,8 +340,8 @@ export class FileReplica implements Luogo {
         }
 
         if (this.file.accoda) {
-          const parti = stato.fine === 0 ? [firmaContenitore, ...cornici(nuovi)] : cornici(nuovi);
-          const scritto = await this.file.accoda(stato.fine, concatena(parti), stato.lunghezza);
+          const dati = corniciUnite(nuovi, stato.fine === 0 ? firmaContenitore : undefined, true);
+          const scritto = await this.file.accoda(stato.fine, dati, stato.lunghezza);
           this.rinfresca();
           if (scritto) return nuovi.length;
           continue;
@@ -560,7 +560,7 @@ function riscrittura(
   togli: ReadonlySet<string>,
   aggiungi: readonly Blocco[],
 ): Uint8Array {
-  if (stato.lettura === null) return scriviContenitore(aggiungi);
+  if (stato.lettura === null) return corniciUnite(aggiungi, firmaContenitore, true);
   return ricomponi(stato.lettura, togli, aggiungi);
 }
 
