@@ -538,6 +538,26 @@ describe("reading on from the last read", () => {
     expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
   });
 
+  // Its own append grows the last read without reading the frames back; a
+  // change after it must still be seen as from a read of the whole file.
+  it.each(casi)("reads right after its own append when $caso", async ({ caso, cambia }) => {
+    const file = new FileMemoria({ dati: intero });
+    const replica = new FileReplica(file, senzaAttesa);
+    await replica.stato(true);
+    expect(await replica.scriviMolti([grande("mio1"), testata, grande("mio2")])).toBe(2);
+    const leggiDa = file.leggiDa.bind(file);
+    let byte = 0;
+    file.leggiDa = async (posizione) => {
+      const r = await leggiDa(posizione);
+      byte += r?.dati.length ?? 0;
+      return r;
+    };
+    await cambia(file);
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+    if (caso === "nothing changed") expect(byte).toBe(4096);
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+  });
+
   it("two reads at once, with an append between them, both read right", async () => {
     const file = new FileMemoria({ dati: intero });
     const replica = new FileReplica(file, senzaAttesa);

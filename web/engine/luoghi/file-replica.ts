@@ -240,6 +240,58 @@ export class FileReplica implements Luogo {
     return nuovo;
   }
 
+  /**
+   * After an append of our own frames onto the base, the base grows by them
+   * without reading and hashing them back: they are the frames of blocks
+   * just checked, so a parse would accept each of them. Only while no read
+   * is under way and none replaced the base meanwhile (a read may already
+   * have grown it by the same frames). The next read still checks the file's
+   * identity and the last bytes, ours now, before going on.
+   */
+  private continuaSuiPropri(base: Base, nuovi: readonly Blocco[], scritti: Uint8Array): void {
+    if (this.base !== base || this.inCorso !== null) return;
+    const { stato, coda, identita } = base;
+    const lettura = stato.lettura as LetturaContenitore;
+    const blocchi = stato.blocchi;
+    const vista = new DataView(scritti.buffer, scritti.byteOffset, scritti.byteLength);
+    const aggiunti: { blocco: Blocco; byte: Uint8Array }[] = [];
+    let p = 0;
+    for (const b of nuovi) {
+      const inizioDati = p + 4 + vista.getUint32(p, false);
+      const fine = inizioDati + b.dati.length;
+      aggiunti.push({
+        blocco: { nome: b.nome, dati: scritti.subarray(inizioDati, fine) },
+        byte: scritti.subarray(p, fine),
+      });
+      p = fine;
+    }
+    if (p !== scritti.length) {
+      // Not the frames we meant to write: only a whole read judges the file now.
+      this.base = null;
+      return;
+    }
+    for (const { blocco, byte } of aggiunti) {
+      lettura.blocchi.push(blocco);
+      lettura.cornici.push({ nome: blocco.nome, accettata: true, byte });
+      if (!blocchi.has(blocco.nome)) blocchi.set(blocco.nome, blocco.dati);
+    }
+    lettura.fine = stato.fine + scritti.length;
+    const nuovo: StatoFile = {
+      ...stato,
+      blocchi,
+      fine: lettura.fine,
+      lunghezza: lettura.fine,
+      lapide: this.valida(leggiLapide(blocchi)),
+      quando: this.adesso(),
+      lettura,
+    };
+    this.base = {
+      stato: nuovo,
+      identita,
+      coda: ultimiByte(concatena([coda, scritti]), coda.length + scritti.length),
+    };
+  }
+
   /** The file's length now, reading no more of it than needed. */
   private async lunghezzaOra(): Promise<number> {
     if (this.file.leggiDa)
@@ -341,9 +393,23 @@ export class FileReplica implements Luogo {
 
         if (this.file.accoda) {
           const dati = corniciUnite(nuovi, stato.fine === 0 ? firmaContenitore : undefined, true);
+          // Our own bytes, kept to continue the last read over them: the
+          // channel to the host may take the buffer it is given.
+          const base = this.base;
+          const continua =
+            base !== null &&
+            stato.lettura !== null &&
+            base.stato.lettura === stato.lettura &&
+            base.stato.lunghezza === stato.lunghezza &&
+            stato.lettura.fine === stato.lunghezza &&
+            stato.fine === stato.lunghezza;
+          const tenuti = continua ? dati.slice() : null;
           const scritto = await this.file.accoda(stato.fine, dati, stato.lunghezza);
           this.rinfresca();
-          if (scritto) return nuovi.length;
+          if (scritto) {
+            if (tenuti !== null) this.continuaSuiPropri(base as Base, nuovi, tenuti);
+            return nuovi.length;
+          }
           continue;
         }
         if (this.file.riscrivi) {
