@@ -61,6 +61,8 @@ const dormi = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
 export class FileReplica implements Luogo {
   readonly tipo: FileDiReplica["tipo"];
+  /** Only frames whose bytes match their name are ever taken as blocks, and only such are appended. */
+  readonly leggeIntegri = true;
   cache: StatoFile | null = null;
   /** Proofs of tombstones that failed verification: such a frame is no tombstone. */
   private readonly lapidiIgnorate = new Set<string>();
