@@ -237,7 +237,7 @@ export class FileReplica implements Luogo {
     this.base = {
       stato: nuovo,
       identita,
-      coda: ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length),
+      coda: codaDopo(coda, nuovi),
     };
     return nuovo;
   }
@@ -290,7 +290,7 @@ export class FileReplica implements Luogo {
     this.base = {
       stato: nuovo,
       identita,
-      coda: ultimiByte(concatena([coda, scritti]), coda.length + scritti.length),
+      coda: codaDopo(coda, scritti),
     };
   }
 
@@ -600,6 +600,12 @@ function baseSana(lettura: LetturaContenitore, lunghezza: number): boolean {
 
 function ultimiByte(dati: Uint8Array, fine: number): Uint8Array {
   return dati.slice(Math.max(0, fine - sovrapposizione), fine);
+}
+
+/** The last bytes seen once `nuovi` followed `coda`, without joining a large append to it. */
+function codaDopo(coda: Uint8Array, nuovi: Uint8Array): Uint8Array {
+  if (nuovi.length >= sovrapposizione) return nuovi.slice(nuovi.length - sovrapposizione);
+  return ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length);
 }
 
 function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
