@@ -354,9 +354,60 @@ export function cornici(blocchi: readonly Blocco[]): Uint8Array[] {
   return parti;
 }
 
+/**
+ * The bytes `prima`, then the frames of the blocks in the order given (the
+ * first of each name only), built in one buffer: the same bytes as
+ * `concatena([prima, ...cornici(blocchi)])` without a buffer per frame,
+ * which is where the time of a large append went. With `soloIntegri` a
+ * block whose name carries a hash other than its bytes' is refused: read
+ * back, its frame would be discarded, so writing it would lose it silently.
+ * Each block is hashed once, for its header and the check alike.
+ */
+export function corniciUnite(
+  blocchi: readonly Blocco[],
+  prima: Uint8Array = new Uint8Array(0),
+  soloIntegri = false,
+): Uint8Array {
+  const visti = new Set<string>();
+  const scelti: Blocco[] = [];
+  const intestazioni: Uint8Array[] = [];
+  let totale = prima.length;
+  for (const b of blocchi) {
+    if (visti.has(b.nome)) continue;
+    visti.add(b.nome);
+    const h = improntaHex(b.dati);
+    if (soloIntegri) {
+      const delNome = improntaDiBlocco(b.nome);
+      if (delNome !== undefined && delNome !== h) {
+        throw new ErroreLuogo(
+          `Il contenuto del blocco ${b.nome} non corrisponde al suo nome (guasto): non lo scrivo.`,
+        );
+      }
+    }
+    const intestazione = codificaUtf8(JSON.stringify({ n: b.nome, l: b.dati.length, h }));
+    scelti.push(b);
+    intestazioni.push(intestazione);
+    totale += 4 + intestazione.length + b.dati.length;
+  }
+  const tutto = new Uint8Array(totale);
+  const vista = new DataView(tutto.buffer);
+  tutto.set(prima, 0);
+  let p = prima.length;
+  for (let i = 0; i < scelti.length; i++) {
+    const intestazione = intestazioni[i]!;
+    const dati = scelti[i]!.dati;
+    vista.setUint32(p, intestazione.length, false);
+    tutto.set(intestazione, p + 4);
+    p += 4 + intestazione.length;
+    tutto.set(dati, p);
+    p += dati.length;
+  }
+  return tutto;
+}
+
 /** A whole container: the signature, then the first block of each name. */
 export function scriviContenitore(blocchi: readonly Blocco[]): Uint8Array {
-  return concatena([firmaContenitore, ...cornici(blocchi)]);
+  return corniciUnite(blocchi, firmaContenitore);
 }
 
 /** Every block of `a`, then the blocks of `b` whose names `a` lacks. */
@@ -388,6 +439,14 @@ export function ricomponi(
     }
     parti.push(c.byte);
   }
-  parti.push(...cornici(aggiungi.filter((b) => !presenti.has(b.nome))));
+  // Added blocks come from writes, which never store a block under a name
+  // its bytes do not match.
+  parti.push(
+    corniciUnite(
+      aggiungi.filter((b) => !presenti.has(b.nome)),
+      undefined,
+      true,
+    ),
+  );
   return concatena(parti);
 }

@@ -95,6 +95,30 @@ describe("FileReplica writes", () => {
     expect(conBlocco).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["appends", false],
+    ["rewrites", true],
+  ])(
+    "refuses the whole batch when one block's bytes do not match its name (%s)",
+    async (_, soloRiscrittura) => {
+      // Read back, such a frame would be discarded: the block would be lost unseen.
+      const hashed = (hlc: string, dati: Uint8Array) => ({
+        nome: `seg/${hlc}.0000.provaaaa_${improntaHex(dati)}.kz`,
+        dati,
+      });
+      const sano = hashed("000000001", testo("sano"));
+      const guasto = { ...hashed("000000002", testo("vero")), dati: testo("falso") };
+      const file = new FileMemoria({ dati: scriviContenitore([testata]), soloRiscrittura });
+      const prima = file.dati!.slice();
+      await expect(new FileReplica(file).scriviMolti([sano, guasto])).rejects.toThrow(
+        `Il contenuto del blocco ${guasto.nome} non corrisponde al suo nome (guasto): non lo scrivo.`,
+      );
+      expect(file.dati).toEqual(prima);
+      expect(await new FileReplica(file).scriviMolti([sano])).toBe(1);
+      expect(nomi(file.dati)).toEqual(["morvel.json", sano.nome]);
+    },
+  );
+
   it("takes the rewrite path for a file that cannot append", async () => {
     const file = new FileMemoria({ dati: scriviContenitore([testata]), soloRiscrittura: true });
     expect(file.accoda).toBeUndefined();
@@ -511,6 +535,26 @@ describe("reading on from the last read", () => {
     if (letti === "tutto") expect(byte).toBeGreaterThanOrEqual(file.dati!.length);
     else expect(byte).toBe(letti);
     // A third read after the change still agrees with a fresh one.
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+  });
+
+  // Its own append grows the last read without reading the frames back; a
+  // change after it must still be seen as from a read of the whole file.
+  it.each(casi)("reads right after its own append when $caso", async ({ caso, cambia }) => {
+    const file = new FileMemoria({ dati: intero });
+    const replica = new FileReplica(file, senzaAttesa);
+    await replica.stato(true);
+    expect(await replica.scriviMolti([grande("mio1"), testata, grande("mio2")])).toBe(2);
+    const leggiDa = file.leggiDa.bind(file);
+    let byte = 0;
+    file.leggiDa = async (posizione) => {
+      const r = await leggiDa(posizione);
+      byte += r?.dati.length ?? 0;
+      return r;
+    };
+    await cambia(file);
+    expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
+    if (caso === "nothing changed") expect(byte).toBe(4096);
     expect(vista(await replica.stato(true))).toEqual(await daCapo(file));
   });
 

@@ -11,7 +11,7 @@ import { ErroreLapide, ErroreLuogo, firmaContenitore, testoReplicaDanneggiata } 
 import {
   concatena,
   controllaPercorso,
-  cornici,
+  corniciUnite,
   leggiContenitore,
   leggiLapide,
   percorsoValido,
@@ -61,6 +61,8 @@ const dormi = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
 export class FileReplica implements Luogo {
   readonly tipo: FileDiReplica["tipo"];
+  /** Only frames whose bytes match their name are ever taken as blocks, and only such are appended. */
+  readonly leggeIntegri = true;
   cache: StatoFile | null = null;
   /** Proofs of tombstones that failed verification: such a frame is no tombstone. */
   private readonly lapidiIgnorate = new Set<string>();
@@ -235,9 +237,61 @@ export class FileReplica implements Luogo {
     this.base = {
       stato: nuovo,
       identita,
-      coda: ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length),
+      coda: codaDopo(coda, nuovi),
     };
     return nuovo;
+  }
+
+  /**
+   * After an append of our own frames onto the base, the base grows by them
+   * without reading and hashing them back: they are the frames of blocks
+   * just checked, so a parse would accept each of them. Only while no read
+   * is under way and none replaced the base meanwhile (a read may already
+   * have grown it by the same frames). The next read still checks the file's
+   * identity and the last bytes, ours now, before going on.
+   */
+  private continuaSuiPropri(base: Base, nuovi: readonly Blocco[], scritti: Uint8Array): void {
+    if (this.base !== base || this.inCorso !== null) return;
+    const { stato, coda, identita } = base;
+    const lettura = stato.lettura as LetturaContenitore;
+    const blocchi = stato.blocchi;
+    const vista = new DataView(scritti.buffer, scritti.byteOffset, scritti.byteLength);
+    const aggiunti: { blocco: Blocco; byte: Uint8Array }[] = [];
+    let p = 0;
+    for (const b of nuovi) {
+      const inizioDati = p + 4 + vista.getUint32(p, false);
+      const fine = inizioDati + b.dati.length;
+      aggiunti.push({
+        blocco: { nome: b.nome, dati: scritti.subarray(inizioDati, fine) },
+        byte: scritti.subarray(p, fine),
+      });
+      p = fine;
+    }
+    if (p !== scritti.length) {
+      // Not the frames we meant to write: only a whole read judges the file now.
+      this.base = null;
+      return;
+    }
+    for (const { blocco, byte } of aggiunti) {
+      lettura.blocchi.push(blocco);
+      lettura.cornici.push({ nome: blocco.nome, accettata: true, byte });
+      if (!blocchi.has(blocco.nome)) blocchi.set(blocco.nome, blocco.dati);
+    }
+    lettura.fine = stato.fine + scritti.length;
+    const nuovo: StatoFile = {
+      ...stato,
+      blocchi,
+      fine: lettura.fine,
+      lunghezza: lettura.fine,
+      lapide: this.valida(leggiLapide(blocchi)),
+      quando: this.adesso(),
+      lettura,
+    };
+    this.base = {
+      stato: nuovo,
+      identita,
+      coda: codaDopo(coda, scritti),
+    };
   }
 
   /** The file's length now, reading no more of it than needed. */
@@ -340,10 +394,24 @@ export class FileReplica implements Luogo {
         }
 
         if (this.file.accoda) {
-          const parti = stato.fine === 0 ? [firmaContenitore, ...cornici(nuovi)] : cornici(nuovi);
-          const scritto = await this.file.accoda(stato.fine, concatena(parti), stato.lunghezza);
+          const dati = corniciUnite(nuovi, stato.fine === 0 ? firmaContenitore : undefined, true);
+          // Our own bytes, kept to continue the last read over them: the
+          // channel to the host may take the buffer it is given.
+          const base = this.base;
+          const continua =
+            base !== null &&
+            stato.lettura !== null &&
+            base.stato.lettura === stato.lettura &&
+            base.stato.lunghezza === stato.lunghezza &&
+            stato.lettura.fine === stato.lunghezza &&
+            stato.fine === stato.lunghezza;
+          const tenuti = continua ? dati.slice() : null;
+          const scritto = await this.file.accoda(stato.fine, dati, stato.lunghezza);
           this.rinfresca();
-          if (scritto) return nuovi.length;
+          if (scritto) {
+            if (tenuti !== null) this.continuaSuiPropri(base as Base, nuovi, tenuti);
+            return nuovi.length;
+          }
           continue;
         }
         if (this.file.riscrivi) {
@@ -534,6 +602,12 @@ function ultimiByte(dati: Uint8Array, fine: number): Uint8Array {
   return dati.slice(Math.max(0, fine - sovrapposizione), fine);
 }
 
+/** The last bytes seen once `nuovi` followed `coda`, without joining a large append to it. */
+function codaDopo(coda: Uint8Array, nuovi: Uint8Array): Uint8Array {
+  if (nuovi.length >= sovrapposizione) return nuovi.slice(nuovi.length - sovrapposizione);
+  return ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length);
+}
+
 function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
@@ -560,7 +634,7 @@ function riscrittura(
   togli: ReadonlySet<string>,
   aggiungi: readonly Blocco[],
 ): Uint8Array {
-  if (stato.lettura === null) return scriviContenitore(aggiungi);
+  if (stato.lettura === null) return corniciUnite(aggiungi, firmaContenitore, true);
   return ricomponi(stato.lettura, togli, aggiungi);
 }
 

@@ -21,6 +21,12 @@ export interface Luogo {
   elenca(sotto: string): Promise<string[]>;
   /** The whole file at `percorso`, or null when it does not exist. */
   leggi(percorso: string): Promise<Uint8Array | null>;
+  /**
+   * Every block `leggi` answers under a name that carries a hash was checked
+   * against that hash when the place itself was read (a replica file checks
+   * each frame as it parses it), so a reader need not hash it again.
+   */
+  readonly leggeIntegri?: boolean;
   /** Creates the file unless the name is taken; never overwrites. True when it wrote. */
   scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean>;
   /** Writes the blocks whose names are not there yet, in one write where it can. */

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { Cassaforte } from "../cassaforte";
 import { byteCasuali, improntaHex, sodioPronto } from "../cripto";
-import type { Blocco, TestataBunch } from "../formato";
+import { bloccoConIntestazione, type Blocco, type TestataBunch } from "../formato";
 import { ErroreLuogo } from "../base";
 import { FileMemoria, FileReplica, LuogoMemoria, type Luogo } from "../luoghi";
 import {
@@ -128,7 +128,11 @@ describe("blocks brought back from conflict copies", () => {
     const vero = bloccoAcc('{"vero":1}');
     const piantato = { nome: bloccoAcc('{"x":1}').nome, dati: new TextEncoder().encode('{"x":2}') };
     const altrui = bloccoAcc('{"altra":1}');
-    await new FileReplica(mondo.file.get(copia)!.vistaSenzaBlocco()).scriviMolti([vero, piantato]);
+    await new FileReplica(mondo.file.get(copia)!.vistaSenzaBlocco()).scriviMolti([vero]);
+    // A frame planted under a real block's name over other bytes: no write of ours makes one.
+    const conflitto = mondo.file.get(copia)!;
+    const n = conflitto.dati!.length;
+    expect(await conflitto.accoda!(n, bloccoConIntestazione(piantato), n)).toBe(true);
     await new FileReplica(mondo.file.get("/d/P (2).morvel")!.vistaSenzaBlocco()).scriviMolti([
       altrui,
     ]);

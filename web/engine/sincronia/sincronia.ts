@@ -210,8 +210,12 @@ export async function allineaRepliche(
         for (const { indice, nomi } of elencati) {
           if (!nomi.has(percorso)) continue;
           try {
-            const dati = await pronte[indice]!.luogo.leggi(percorso);
-            if (dati !== null && sonoIntegri(percorso, dati)) return dati;
+            const luogo = pronte[indice]!.luogo;
+            const dati = await luogo.leggi(percorso);
+            // A replica file checked each block as it read the file: hashing
+            // 10,000 copied blocks again was a third of a large copy.
+            if (dati !== null && (luogo.leggeIntegri === true || sonoIntegri(percorso, dati)))
+              return dati;
             if (dati !== null) notaGuasto(indice, percorso);
           } catch {
             // An unreadable holder: the next one may have it.
