@@ -140,6 +140,38 @@ export interface CassaforteVista {
   multiutente?(): boolean;
   /** What this user may do in it. */
   mieiPermessi?(): { readonly amministra: boolean };
+  /** Whether this user may write a new version of the login. */
+  puoModificare?(rec: string): boolean;
+  /** Private logins: whether users are on, who they are, who sees one login. */
+  utentiAttivi?(): boolean;
+  utenti?(): readonly UtenteLoginVista[];
+  readonly io?: { readonly id: string };
+  chiLoVede?(rec: string): ChiLoVedeVista;
+}
+
+/** A user of the Bunch, as the sharing of one login shows her. */
+export interface UtenteLoginVista {
+  readonly id: string;
+  readonly nome: string;
+  /** Base64url of the signing public key, whose fingerprint is read aloud. */
+  readonly chiave: string;
+  readonly revocato: boolean;
+  readonly uscito: boolean;
+}
+
+/** Who owns one login, who reads or edits it, and what the current user may do. */
+export interface ChiLoVedeVista {
+  readonly privato: boolean;
+  readonly proprietario: { readonly id: string; readonly nome: string };
+  readonly accesso: readonly {
+    readonly id: string;
+    readonly nome: string;
+    readonly accesso: "lettura" | "modifica";
+  }[];
+  readonly mio: boolean;
+  readonly posso: "tutti" | "proprietario" | "modifica" | "lettura";
+  /** Set when a version the others read does not open with this user's own key. */
+  readonly avviso?: string;
 }
 
 /** One value of an attribute's history. */
@@ -239,6 +271,8 @@ export interface GestoreCompleto extends GestoreVista {
   cancellaReplica?(id: string, idCopia: string): Promise<unknown>;
   /** The devices that reach the Bunch only through this replica identity. */
   dispositiviSoloSu?(idGlobale: string | undefined): string[];
+  /** Sets who reads or edits a private login: user id -> "lettura" or "modifica". */
+  condividi?(rec: string, accesso: Record<string, "lettura" | "modifica">): Promise<void>;
 }
 
 /** Whether the manager serves the Bunch and login screens. */

@@ -1062,4 +1062,22 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Bringing the replicas in line, then deleting the file.",
   "Replica «{0}» cancellata.": "Replica “{0}” deleted.",
   "Cancella questa replica…": "Delete this replica…",
+  "Chi lo vede": "Who sees it",
+  "Di tutto il Bunch: lo vedono tutti gli utenti (login di prima degli utenti).":
+    "The whole Bunch’s: every user sees it (a login from before the users).",
+  "Privato: lo vedi solo tu.": "Private: only you see it.",
+  "Privato di {0}.": "Private to {0}.",
+  "Di {0}, condiviso con: {1}.": "{0}’s, shared with: {1}.",
+  te: "you",
+  lettura: "read",
+  modifica: "edit",
+  "non lo vede": "does not see it",
+  "Tu puoi solo leggerlo.": "You can only read it.",
+  "Condividi…": "Share…",
+  "«Lettura»: lo vede e lo copia. «Modifica»: può anche cambiarlo (non chi lo vede). Se togli qualcuno, il login riceve una chiave nuova: le versioni future non le vedrà più.":
+    "“Read”: sees and copies it. “Edit”: can also change it (not who sees it). If you take someone off, the login gets a new key: they will not see its future versions.",
+  "Nel Bunch non c'è ancora nessun altro: invita qualcuno dal menu del Bunch.":
+    "There is nobody else in the Bunch yet: invite someone from the Bunch’s menu.",
+  "Accesso di {0}": "Access of {0}",
+  "Fatto: chi lo vede è aggiornato.": "Done: who sees it is up to date.",
 });

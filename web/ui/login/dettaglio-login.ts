@@ -24,6 +24,7 @@ import {
 import { duplicaLogin, eliminaLogin, obsoletoLogin } from "./azioni-login";
 import { cronologia, ripristinaVersione, tieniQuesta } from "./cronologia-login";
 import { pulsanteAggiungiAttributo, rigaAttributo } from "./attributo-login";
+import { sezioneChiLoVede } from "./chi-lo-vede";
 import { linkSicuro, titoloLogin } from "./filtro-login";
 import { vociMenuElemento } from "./operazioni-elemento";
 import { chiaviDaAggiungere, chiaviMostrate } from "./regole-attributo";
@@ -132,7 +133,7 @@ export function dettaglioLogin(
   if (corpo === null || t === null)
     return creaNodo("p", null, traduci("Versione non disponibile."));
   const titolo = titoloLogin({ ...voce, testata: t });
-  const modificabile = op === undefined && !voce.eliminato;
+  const modificabile = op === undefined && !voce.eliminato && c.puoModificare?.(rec) !== false;
   const storia = c.versioni !== undefined;
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
@@ -259,6 +260,7 @@ export function dettaglioLogin(
           t.codice,
         ),
       ),
+    op === undefined && sezioneChiLoVede(ui, c, rec),
     creaNodo("h3", { class: "titolo-sezione" }, traduci("elementi")),
     inUso.length === 0
       ? creaNodo("p", { class: "sottotitolo" }, traduci("Nessun elemento in uso."))
