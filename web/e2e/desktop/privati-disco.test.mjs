@@ -170,6 +170,17 @@ test("an invited user's new login is private: the founder's device neither lists
         "elenco dei login",
       );
       assert.deepEqual(titoli, ["Banca"]);
+      // The login from before the users is the whole Bunch's, and its detail says so.
+      await app.esegui(`document.querySelector(".elenco a.voce").click(); return true;`);
+      const chi = await finché(
+        () => app.esegui(`return document.querySelector(".chi-lo-vede")?.textContent ?? null;`),
+        10_000,
+        "sezione «Chi lo vede»",
+      );
+      assert.equal(
+        chi,
+        "Chi lo vede Di tutto il Bunch: lo vedono tutti gli utenti (login di prima degli utenti).",
+      );
 
       await caricaMotore(app, motore);
       const visti = await nelMotore(
