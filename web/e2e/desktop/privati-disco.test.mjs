@@ -2,7 +2,8 @@
 // folders (two devices): the founder invites Anna; on her device Anna adds
 // the file and saves a new login, which is private to her. Back on the
 // founder's device, opened through the app's own dialog, the list does not
-// show it, and the Bunch counts it among the logins hidden from him.
+// show it, and the Bunch counts it among the logins hidden from him. Then
+// Anna, in her login's detail, shares it with him for reading.
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -58,6 +59,35 @@ async function pronta(app) {
   );
 }
 
+/** Opens the only Bunch of the device through the app's own dialog. */
+async function apriDalDialogo(app, password) {
+  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `const b = [...document.querySelectorAll(".card--bunch button")].find((x) => x.textContent.trim().includes("Apri"));
+     if (!b) return false; b.click(); return true;`,
+      ),
+    20_000,
+    "pulsante Apri",
+  );
+  await finché(
+    () =>
+      app.esegui(`return document.querySelector('dialog[open] input[type="password"]') != null;`),
+    10_000,
+    "dialogo Apri",
+  );
+  await app.esegui(
+    `const d = document.querySelector("dialog[open]");
+     const i = d.querySelector('input[type="password"]');
+     i.value = arguments[0];
+     i.dispatchEvent(new Event("input", { bubbles: true }));
+     d.querySelector("form").requestSubmit();
+     return true;`,
+    password,
+  );
+}
+
 /** Runs `corpo` in the engine of a fresh app over the data folders `cartelle`. */
 async function suDispositivo(cartelle, corpo, ...args) {
   const app = await avviaApp({ schermo, cartelle });
@@ -84,7 +114,7 @@ const LOGIN = `
   const copia = { tipo: "disco", descrizione: args[0], rif: args[0], formato: "file" };
   const file = await gestore.fabbrica.apriFile(copia);`;
 
-test("an invited user's new login is private: the founder's device neither lists nor reads it", async () => {
+test("an invited user's new login is private until she shares it from its detail", async () => {
   const fondatore = await cartelleTemporanee();
   const anna = await cartelleTemporanee();
   const luogo = await mkdtemp(join(tmpdir(), "morvel-privati-"));
@@ -124,6 +154,8 @@ test("an invited user's new login is private: the founder's device neither lists
        await gestore.attendiDiffusioni();
        const chi = c.chiLoVede(rec);
        gestore.chiudi();
+       const lingua = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
+       localStorage.setItem("morvel.impostazioni", JSON.stringify({ ...lingua, lingua: "it" }));
        return { privato: chi.privato, mio: chi.mio, nome: chi.proprietario.nome };`,
       percorso,
       PW_ANNA,
@@ -133,33 +165,7 @@ test("an invited user's new login is private: the founder's device neither lists
     const app = await avviaApp({ schermo, cartelle: fondatore });
     try {
       await pronta(app);
-      await app.esegui(`location.hash = "#/cassaforti"; return true;`);
-      await finché(
-        () =>
-          app.esegui(
-            `const b = [...document.querySelectorAll(".card--bunch button")].find((x) => x.textContent.trim().includes("Apri"));
-             if (!b) return false; b.click(); return true;`,
-          ),
-        20_000,
-        "pulsante Apri",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `return document.querySelector('dialog[open] input[type="password"]') != null;`,
-          ),
-        10_000,
-        "dialogo Apri",
-      );
-      await app.esegui(
-        `const d = document.querySelector("dialog[open]");
-         const i = d.querySelector('input[type="password"]');
-         i.value = arguments[0];
-         i.dispatchEvent(new Event("input", { bubbles: true }));
-         d.querySelector("form").requestSubmit();
-         return true;`,
-        PASSWORD,
-      );
+      await apriDalDialogo(app, PASSWORD);
       const titoli = await finché(
         () =>
           app.esegui(
@@ -197,6 +203,78 @@ test("an invited user's new login is private: the founder's device neither lists
       assert.deepEqual(visti, { codici: ["1"], nascosti: 1 });
     } finally {
       await app.chiudi();
+    }
+
+    // On her device Anna shares her login with the founder for reading.
+    const suaApp = await avviaApp({ schermo, cartelle: anna });
+    try {
+      await pronta(suaApp);
+      await apriDalDialogo(suaApp, PW_ANNA);
+      await finché(
+        () =>
+          suaApp.esegui(
+            `const a = [...document.querySelectorAll(".elenco a.voce")].find((x) => x.textContent.includes("Posta di Anna"));
+             if (!a) return false; a.click(); return true;`,
+          ),
+        30_000,
+        "il login di Anna nell'elenco",
+      );
+      const sezione = `return document.querySelector(".chi-lo-vede")?.textContent ?? null;`;
+      assert.equal(
+        await finché(() => suaApp.esegui(sezione), 10_000, "sezione «Chi lo vede»"),
+        "Chi lo vede Privato: lo vedi solo tu.Condividi…",
+      );
+      await suaApp.esegui(
+        `[...document.querySelectorAll(".chi-lo-vede button")].find((b) => b.textContent.includes("Condividi")).click();
+         return true;`,
+      );
+      await finché(
+        () =>
+          suaApp.esegui(`
+            const s = document.querySelector('dialog[open] select[aria-label="Accesso di Marco"]');
+            if (!s) return false;
+            s.value = "lettura";
+            s.dispatchEvent(new Event("change", { bubbles: true }));
+            document.querySelector("dialog[open] form").requestSubmit();
+            return true;`),
+        10_000,
+        "dialogo «Chi lo vede»",
+      );
+      await finché(
+        () =>
+          suaApp.esegui(
+            `return (document.querySelector(".snackbar")?.textContent ?? "").includes("Fatto: chi lo vede è aggiornato.");`,
+          ),
+        20_000,
+        "avviso di condivisione",
+      );
+      assert.equal(
+        await finché(
+          async () => {
+            const t = await suaApp.esegui(sezione);
+            return t?.includes("condiviso") ? t : null;
+          },
+          10_000,
+          "sezione aggiornata",
+        ),
+        "Chi lo vede Di te, condiviso con: Marco (lettura).Condividi…",
+      );
+      await caricaMotore(suaApp, motore);
+      const ora = await nelMotore(
+        suaApp,
+        `const c = await m.Cassaforte.apri(new m.FileReplica(new m.FileDisco(args[0])), args[1], "prova003", {});
+         try {
+           const rec = c.elenco().find((v) => v.testata.codice === "2").rec;
+           return { codici: c.elenco().map((v) => v.testata.codice).sort(), nascosti: c.loginNascosti, posso: c.chiLoVede(rec).posso };
+         } finally {
+           c.chiudi();
+         }`,
+        percorso,
+        PASSWORD,
+      );
+      assert.deepEqual(ora, { codici: ["1", "2"], nascosti: 0, posso: "lettura" });
+    } finally {
+      await suaApp.chiudi();
     }
   } finally {
     await fondatore.pulisci();
