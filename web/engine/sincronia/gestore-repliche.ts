@@ -152,7 +152,15 @@ export abstract class ReplicheGestore<
     this.chiudi();
     const dati: DatiNuovoBunch = { etichetta, password, dispositivo: this.registro.dispositivo };
     if (opzioni.kdf !== undefined) dati.kdf = opzioni.kdf;
-    const c = await this.consegna.crea(luogo, dati);
+    return this.comeAperta(await this.consegna.crea(luogo, dati), luogo, info);
+  }
+
+  /**
+   * Registers `luogo` as the first replica of the Bunch `c`, already open
+   * here, and makes it the open Bunch with that replica in use. Answers the
+   * registry entry; on failure `c` is closed.
+   */
+  protected async comeAperta(c: C, luogo: Luogo, info: InfoCopia): Promise<Voce> {
     try {
       const r = await this.registro.aggiungiCopia(c.testata, info);
       this.luoghi.set(r.copia.id, Promise.resolve(luogo));
@@ -165,6 +173,11 @@ export abstract class ReplicheGestore<
       this.consegna.scarta(c);
       throw e;
     }
+  }
+
+  /** Creates a Bunch in `luogo` without registering it; answered open. */
+  protected creaSenzaRegistrare(luogo: Luogo, dati: DatiNuovoBunch): Promise<C> {
+    return this.consegna.crea(luogo, dati);
   }
 
   /**

@@ -14,6 +14,7 @@
 //   gestore-cancellazione.ts deleting a Bunch, tombstones
 //   gestore-password.ts     the change of password, the recovery code
 //   gestore-utenti.ts       the users, carried to every replica
+//   gestore-privati.ts      private logins: sharing, making private, leaving
 //   gestore.ts              changes and spreading them to every replica
 //
 // Everything runs on the page's one event loop; concurrency comes from the

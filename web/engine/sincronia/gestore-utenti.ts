@@ -1,7 +1,8 @@
 // The users of the open Bunch, carried to every replica: turning users on,
 // approving a request, changing permissions, revoking, and what follows an
 // opening and every reload (the missing access blocks of the current epoch,
-// the merge of a forked epoch). Each change is written through the replica
+// the merge of a forked epoch, the rotation of private logins after
+// revocations). Each change is written through the replica
 // in use and its blocks are then spread one by one, in the order they were
 // made: an access block never reaches a replica before the segment that
 // names its user.
@@ -19,7 +20,7 @@ export interface PermessiUtente {
 }
 
 /** What the manager uses of an open Bunch that has users. */
-interface CassaforteConUtenti {
+export interface CassaforteConUtenti {
   attivaUtenti(nome: string): Promise<Blocco | undefined>;
   approva(
     codice: string,
@@ -32,9 +33,13 @@ interface CassaforteConUtenti {
   multiutente(): boolean;
   amministratori(): string[];
   blocchiAccessoMiei?(): Map<string, string>;
+  /** After revocations and exits, the caller's private logins under new keys. */
+  ruotaDopoRevoche?(): Promise<Blocco | undefined>;
 }
 
-function conUtenti(c: CassaforteGestita | null): (CassaforteGestita & CassaforteConUtenti) | null {
+export function conUtenti(
+  c: CassaforteGestita | null,
+): (CassaforteGestita & CassaforteConUtenti) | null {
   if (c === null) return null;
   const u = c as CassaforteGestita & Partial<CassaforteConUtenti>;
   return typeof u.attivaUtenti === "function" && typeof u.fondiEpoche === "function"
@@ -98,6 +103,14 @@ export abstract class UtentiGestore<
       // The next opening completes them.
     }
     await this.fondiDopoRicarica();
+    try {
+      await this.cambiaUtenti(async (x) => {
+        const s = await x.ruotaDopoRevoche?.();
+        return s === undefined ? [] : [s];
+      });
+    } catch {
+      // The next opening rotates them.
+    }
   }
 
   /** Every reload may bring a second committed key of the epoch: merge them at once. */
@@ -120,7 +133,7 @@ export abstract class UtentiGestore<
   }
 
   /** Runs a users' change through the replica in use and spreads what it wrote, in order. */
-  private async cambiaUtenti(
+  protected async cambiaUtenti(
     fn: (c: CassaforteGestita & CassaforteConUtenti) => Promise<Blocco[]>,
   ): Promise<void> {
     const aperta = this.cassaforte;

@@ -6,13 +6,13 @@
 //
 // This file holds the changes and their spreading; the class builds on the
 // chain described in gestore-stato.ts (state, lifecycle seams, timers,
-// synchronisation, opening, users), and callers see one class.
+// synchronisation, opening, users, private logins), and callers see one class.
 
 import { ErroreCassaforte } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento } from "../luoghi";
-import { UtentiGestore } from "./gestore-utenti";
+import { PrivatiGestore } from "./gestore-privati";
 import {
   TESTO_NESSUN_APERTO,
   TESTO_SENZA_TRASFERIMENTO,
@@ -33,6 +33,7 @@ export {
 } from "./gestore-repliche";
 export * from "./gestore-password";
 export type { PermessiUtente } from "./gestore-utenti";
+export { TESTO_FONDATORE_RESTA, TESTO_NUOVO_INCOMPLETO, type EsitoUscita } from "./gestore-privati";
 export * from "./gestore-cancellazione";
 export * from "./trascodifica";
 
@@ -44,7 +45,7 @@ interface Importatrice {
   ): Promise<{ esito: unknown; segmento?: Blocco }>;
 }
 
-export class Gestore<C extends CassaforteGestita = Cassaforte> extends UtentiGestore<C> {
+export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGestore<C> {
   /** Saves one login version and spreads it; answers the record id. */
   async salva(
     rec: string | null,

@@ -142,6 +142,8 @@ export interface CassaforteVista {
   mieiPermessi?(): { readonly amministra: boolean };
   /** The recorded deposits (applied, failed, refused), newest first. */
   depositiApplicati?(): readonly unknown[];
+  /** Whether this user may write a new version of the login. */
+  puoModificare?(rec: string): boolean;
 }
 
 /** One value of an attribute's history. */

@@ -141,7 +141,7 @@ export function dettaglioLogin(
   if (corpo === null || t === null)
     return creaNodo("p", null, traduci("Versione non disponibile."));
   const titolo = titoloLogin({ ...voce, testata: t });
-  const modificabile = op === undefined && !voce.eliminato;
+  const modificabile = op === undefined && !voce.eliminato && c.puoModificare?.(rec) !== false;
   const storia = c.versioni !== undefined;
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);

@@ -44,6 +44,8 @@ export interface ChiLoVedeVista {
   }[];
   readonly mio: boolean;
   readonly posso: Accesso | string;
+  /** Set when a version the others read does not open with this user's own key. */
+  readonly avviso?: string;
 }
 
 /** The open Bunch as the users screens read it. */
