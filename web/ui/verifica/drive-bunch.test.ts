@@ -17,6 +17,7 @@ describe("the Bunch search on Drive", () => {
     { id: "1enorme000000", name: "enorme.morvel" },
     { id: "1negato000000", name: "negato.morvel" },
     { id: "1vuoto0000000", name: "vuoto.morvel" },
+    { id: "1sparso000000", name: "sparso.morvel", size: String(2 * 1024 ** 3) },
   ];
   const contenuti: Record<string, Uint8Array | Error | null> = {
     "1casaInUso000": contenitore([testata()]),
@@ -25,8 +26,11 @@ describe("the Bunch search on Drive", () => {
     "1enorme000000": new Error("Lettura di «enorme.morvel»: file troppo grande (oltre 1 GiB)."),
     "1negato000000": new Error("Accesso a Google non concesso (permesso): nessun token"),
     "1vuoto0000000": null,
+    "1sparso000000": new Error("never downloaded"),
   };
+  const letti: string[] = [];
   const leggi = async (id: string) => {
+    letti.push(id);
     const f = contenuti[id];
     if (f instanceof Error) throw f;
     return f ?? null;
@@ -36,6 +40,7 @@ describe("the Bunch search on Drive", () => {
     const passi: string[] = [];
     const trovati = await esaminaFileDrive(visibili, leggi, (p) => passi.push(p));
     expect(passi).toEqual(visibili.map((f) => f.name));
+    expect(letti).not.toContain("1sparso000000");
     expect(
       trovati.map((t) => [
         t.percorso,
@@ -47,6 +52,7 @@ describe("the Bunch search on Drive", () => {
       ["1casaCopia000", "Casa.morvel", "bunch"],
       ["1vecchio00000", "Vecchio.morvel", "bunch"],
       ["1enorme000000", "enorme.morvel", "troppo grande"],
+      ["1sparso000000", "sparso.morvel", "troppo grande"],
     ]);
     const primo = trovati[0]!.esame;
     expect(primo !== "troppo grande" && primo.dettagli[0]).toContain("«Casa.morvel»");
@@ -59,6 +65,7 @@ describe("the Bunch search on Drive", () => {
       "in uso",
       "tuo",
       "dimenticato",
+      null,
       null,
     ]);
   });

@@ -7,7 +7,7 @@ import type { Interfaccia } from "../guscio";
 import { apriDialogo, conAvanzamento, creaIcona, creaNodo, traduci } from "../kit";
 import { riferimentiRepliche } from "./bersagli";
 import { marcaTrovato, type TrovatoBunch } from "./cerca-bunch";
-import { testoTroppoGrande } from "./dialogo-esame";
+import { massimoLettura, testoTroppoGrande } from "./dialogo-esame";
 import { esaminaFile, iconeVerdetto, type EsameFile } from "./esame-file";
 
 /** A hit on Drive: the file's id stands where a path would. */
@@ -15,15 +15,23 @@ export interface TrovatoDrive extends TrovatoBunch {
   nome: string;
 }
 
-/** Examines each visible file, named by its own name; an unreadable one is left out. */
+/**
+ * Examines each visible file, named by its own name; an unreadable one is
+ * left out. A file Drive says is over 1 GiB is listed as too large without
+ * downloading it: the page would hold it whole.
+ */
 export async function esaminaFileDrive(
-  file: readonly { id: string; name: string }[],
+  file: readonly { id: string; name: string; size?: string }[],
   leggi: (id: string, nome: string) => Promise<Uint8Array | null>,
   passo: (testo: string) => void = () => {},
 ): Promise<TrovatoDrive[]> {
   const trovati: TrovatoDrive[] = [];
   for (const f of file) {
     passo(f.name);
+    if (Number(f.size ?? 0) > massimoLettura) {
+      trovati.push({ percorso: f.id, nome: f.name, esame: "troppo grande" });
+      continue;
+    }
     let dati: Uint8Array | null;
     try {
       dati = await leggi(f.id, f.name);
