@@ -66,8 +66,18 @@ describe("sharing a Drive id", () => {
     ["no share sheet", null, true],
   ])("%s", async (_, condividi, appunti) => {
     const ui = { copia: vi.fn(() => Promise.resolve()) };
-    await condividiDrive(ui, dati, condividi);
+    await condividiDrive(ui, dati, condividi, async () => false);
     if (appunti) expect(ui.copia).toHaveBeenCalledWith(`${dati.testo}\n${dati.link}`, false);
     else expect(ui.copia).not.toHaveBeenCalled();
+  });
+
+  it("on the phone, its own share sheet takes title, text and link, and nothing else runs", async () => {
+    const ui = { copia: vi.fn(() => Promise.resolve()) };
+    const sistema = vi.fn(() => Promise.resolve());
+    const telefono = vi.fn(() => Promise.resolve(true));
+    await condividiDrive(ui, dati, sistema, telefono);
+    expect(telefono).toHaveBeenCalledWith(dati.titolo, `${dati.testo}\n${dati.link}`);
+    expect(sistema).not.toHaveBeenCalled();
+    expect(ui.copia).not.toHaveBeenCalled();
   });
 });

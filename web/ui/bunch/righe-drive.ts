@@ -3,7 +3,7 @@
 // failed. Drive asks again for access only inside a user's gesture, so a
 // lapsed permission is mended by this button and not by the timer.
 
-import { configurazioneGoogle, linkDrive } from "../../integrations";
+import { condividiTesto, configurazioneGoogle, linkDrive } from "../../integrations";
 import { gestoreCompleto, type CopiaVista, type Interfaccia, type VoceVista } from "../guscio";
 import { creaIcona, creaNodo, traduci } from "../kit";
 import { esitoRiga } from "./valori-scheda";
@@ -48,14 +48,17 @@ export function condivisioneDrive(nome: string, id: string, link: string): Condi
 type Condividi = (dati: { title: string; text: string; url: string }) => Promise<void>;
 
 /**
- * The system share sheet when there is one (the user's dismissal ends the
- * action), else the text and the link to the clipboard (not as a secret).
+ * The phone's share sheet first; else the browser's (the user's dismissal
+ * ends the action); else the text and the link to the clipboard (not as a
+ * secret).
  */
 export async function condividiDrive(
   ui: Pick<Interfaccia, "copia">,
   c: CondivisioneDrive,
   condividi: Condividi | null = condivisioneSistema(),
+  telefono: (titolo: string, testo: string) => Promise<boolean> = condividiTesto,
 ): Promise<void> {
+  if (await telefono(c.titolo, `${c.testo}\n${c.link}`)) return;
   if (condividi !== null) {
     try {
       await condividi({ title: c.titolo, text: c.testo, url: c.link });
