@@ -1335,8 +1335,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Replica su Google Drive del Bunch «{0}». In morvel: Aggiungi una replica esistente → Google Drive, e incolla questo ID: {1}":
     "Google Drive replica of the Bunch “{0}”. In morvel: Add an existing replica → Google Drive, and paste this ID: {1}",
   "Bunch su Drive…": "Bunches on Drive…",
-  "Elenca i Bunch che morvel vede su Google Drive, anche dimenticati":
-    "Lists the Bunches morvel can see on Google Drive, forgotten ones too",
   "Google Drive non è disponibile qui.": "Google Drive is not available here.",
   "Cerco i Bunch su Google Drive…": "Looking for Bunches on Google Drive…",
   "Elenco i file che morvel può vedere.": "Listing the files morvel can see.",
