@@ -25,6 +25,7 @@ export * from "./luogo-drive";
 export * from "./file-drive";
 export * from "./biometria";
 export * from "./telefono";
+export * from "./condividi";
 
 function archivioDellaPagina(): ArchivioLocale | null {
   try {

@@ -715,6 +715,7 @@ const banco = {
             id: "c1",
             tipo: "drive",
             descrizione: "Google Drive (anna@gmail.com) · casa",
+            rif: "1CasaSuDrive_0123",
             formato: "file",
             idGlobale: "g1",
             ultimoAllineamento: fa(0),

@@ -76,6 +76,23 @@ describe("the Bunch card", () => {
     await chiudi();
   });
 
+  test("a Drive row shows its Google ID with a link that opens the file on Drive", async () => {
+    const { pagina, errori, chiudi } = await apri();
+    const riga = pagina.locator('.riga-replica[data-copia="c1"]');
+    await riga.locator(".id-drive").waitFor();
+    assert.equal(await riga.locator(".id-drive__id").textContent(), "1CasaSuDrive_0123");
+    const link = riga.locator(".id-drive a");
+    assert.match(await link.getAttribute("href"), /\/file\/d\/1CasaSuDrive_0123\/view$/);
+    assert.equal(await link.getAttribute("rel"), "noopener noreferrer");
+    assert.equal(await link.getAttribute("target"), "_blank");
+    // A Drive replica that synced well has nothing to retry.
+    assert.equal(await riga.getByRole("button", { name: "Riprova ora" }).count(), 0);
+    // A file replica never grows the Drive block.
+    assert.equal(await pagina.locator('.riga-replica[data-copia="c2"] .id-drive').count(), 0);
+    assert.deepEqual(errori, []);
+    await chiudi();
+  });
+
   test("deletes a replica only once its Bunch's name is typed with its case", async () => {
     const { pagina, errori, chiudi } = await apri();
     const casa = pagina.locator('.card--bunch[data-bunch="b1"]');

@@ -38,6 +38,7 @@ import {
 } from "./valori-scheda";
 import { confermaCancellazione } from "./conferma-cancellazione";
 import { convertiInFileDialogo } from "./converti-file";
+import { extraRigaDrive } from "./righe-drive";
 
 export const ICONE_TIPO: Readonly<Record<string, string>> = {
   disco: "hard_drive",
@@ -397,6 +398,7 @@ export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLE
         chipRiga(c, r).map((x) => disegnaChip(x, x.testo === "ultima volta {0}")),
       ),
       esito && creaNodo("p", { class: "riga-replica__esito" }, esito),
+      c.tipo === "drive" && extraRigaDrive(ui, v, c),
     ),
     voci.length > 0 &&
       pulsanteIcona("more_vert", traduci("Azioni per la replica {0}", c.descrizione), (e) =>

@@ -1355,4 +1355,20 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Nessuna replica raggiungibile per depositare.": "No replica reachable to deposit into.",
   "Il file è troppo grande per un deposito: importalo aprendo il Bunch.":
     "The file is too big for a deposit: import it by opening the Bunch.",
+  "ID Google": "Google ID",
+  "Copia ID": "Copy ID",
+  Condividi: "Share",
+  "Apri in Drive": "Open in Drive",
+  "L'ID dice solo dove sta il Bunch: per aprirlo serve comunque la password, che non va mai mandata insieme all'ID.":
+    "The ID only tells where the Bunch is: opening it still takes the password, which must never be sent along with the ID.",
+  "Bunch «{0}» su Google Drive": "Bunch “{0}” on Google Drive",
+  "Replica su Google Drive del Bunch «{0}». In morvel: Aggiungi una replica esistente → Google Drive, e incolla questo ID: {1}":
+    "Google Drive replica of the Bunch “{0}”. In morvel: Add an existing replica → Google Drive, and paste this ID: {1}",
+  "Bunch su Drive…": "Bunches on Drive…",
+  "Google Drive non è disponibile qui.": "Google Drive is not available here.",
+  "Cerco i Bunch su Google Drive…": "Looking for Bunches on Google Drive…",
+  "Elenco i file che morvel può vedere.": "Listing the files morvel can see.",
+  "{0} file su Google Drive": "{0} files on Google Drive",
+  "morvel vede solo i file che ha creato o che gli hai fatto scegliere: gli altri file del tuo Drive restano invisibili.":
+    "morvel only sees the files it created or that you let it pick: the other files on your Drive stay invisible.",
 });

@@ -12,4 +12,5 @@ export * from "./registro-apertura";
 export * from "./dialogo-esame";
 export * from "./rapporto-verifica";
 export * from "./cerca-bunch";
+export * from "./drive-bunch";
 export { schermiVerifica } from "./schermi-verifica";

@@ -1,12 +1,15 @@
-// What the check screens give the shell: the menu items of "È un Bunch?"
-// and "Cerca i Bunch…". "Verifica e ripara…" belongs on a Bunch's card,
-// which sits below these screens: its entry is handed over here.
+// What the check screens give the shell: the menu items of "È un Bunch?",
+// "Cerca i Bunch…" and "Bunch su Drive…". "Verifica e ripara…" belongs on
+// a Bunch's card, which sits below these screens: its entry is handed over
+// here.
 
 import { inApp } from "../../engine/luoghi";
 import { agganciScheda } from "../bunch";
 import type { Interfaccia, Schermi } from "../guscio";
 import { traduci, type VoceMenu } from "../kit";
+import { driveDisponibile } from "../../integrations";
 import { apriCercaBunch } from "./cerca-bunch";
+import { bunchSuDrive } from "./drive-bunch";
 import { apriEUnBunch } from "./dialogo-esame";
 import { gestoreVerifica } from "./bersagli";
 import { apriVerifica } from "./rapporto-verifica";
@@ -25,6 +28,13 @@ function vociMenuVerifica(ui: Interfaccia): VoceMenu[] {
       icona: "manage_search",
       testo: traduci("Cerca i Bunch…"),
       fai: () => void apriCercaBunch(ui),
+    });
+  }
+  if (driveDisponibile()) {
+    voci.push({
+      icona: "cloud",
+      testo: traduci("Bunch su Drive…"),
+      fai: () => void bunchSuDrive(ui),
     });
   }
   return voci;
