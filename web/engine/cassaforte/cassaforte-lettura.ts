@@ -21,6 +21,7 @@ import {
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
+import { ammessoDopoUscita } from "../utenti";
 import type {
   ElencoCalcolato,
   OpSegmento,
@@ -112,12 +113,13 @@ function politicheUguali(a: PoliticaSegmenti, b: PoliticaSegmenti): boolean {
     x.size === y.size && [...x].every((n) => y.has(n));
   if ((a.prima === null) !== (b.prima === null)) return false;
   if (a.prima && b.prima && !insiemiUguali(a.prima, b.prima)) return false;
-  if (a.esclusi.size !== b.esclusi.size) return false;
-  for (const [utente, nomi] of a.esclusi) {
-    const altri = b.esclusi.get(utente);
-    if (!altri || !insiemiUguali(nomi, altri)) return false;
-  }
-  return true;
+  const mappeUguali = (x: Map<string, Set<string>>, y: Map<string, Set<string>>) =>
+    x.size === y.size &&
+    [...x].every(([utente, nomi]) => {
+      const altri = y.get(utente);
+      return altri !== undefined && insiemiUguali(nomi, altri);
+    });
+  return mappeUguali(a.esclusi, b.esclusi) && mappeUguali(a.usciti, b.usciti);
 }
 
 /**
@@ -151,7 +153,8 @@ export function elabora(c: StatoCassaforte): void {
       }
     } while (cambiato);
 
-    const vuota = c.politica.prima === null && c.politica.esclusi.size === 0;
+    const vuota =
+      c.politica.prima === null && c.politica.esclusi.size === 0 && c.politica.usciti.size === 0;
     if (!c.utentiAttivi() && vuota) {
       c.instabile = false;
       return;
@@ -258,6 +261,8 @@ export function accogliSegmento(c: StatoCassaforte, nome: string, dati: Uint8Arr
     if (ms > adesso + giorno) return trattieni(c, nome, dati, motivi.futuro);
     const permessi = c.politica.esclusi.get(autore);
     if (permessi && !permessi.has(nome)) return motivi.uscito;
+    if (!permessi && !ammessoDopoUscita(c.politica.usciti, autore, nome, operazioni))
+      return motivi.uscito;
   } else {
     // An unsigned segment carries no author to blame, so its date is all
     // there is. Within the window the clock follows, taking it in makes this
@@ -609,6 +614,7 @@ export function mappa(c: StatoCassaforte, nome: string): Map<string, Record<stri
 }
 
 export function controllaStabile(c: StatoCassaforte): void {
+  c.controllaDentro();
   if (c.instabile) {
     throw new ErroreCassaforte(
       "L'elenco degli utenti di questo Bunch si contraddice e la lettura non si è assestata: ricarica il Bunch (o riparalo) prima di salvare.",

@@ -42,6 +42,8 @@ export interface ElencoCalcolato {
 export interface PoliticaSegmenti {
   prima: Set<string> | null;
   esclusi: Map<string, Set<string>>;
+  /** Departed user → the segments her exits list; her other signed segments count only as her exit. */
+  usciti: Map<string, Set<string>>;
 }
 
 export interface MetaSegmento {
@@ -94,7 +96,7 @@ export class StatoCassaforte {
   accessiVisti = new Set<string>();
   accessiGrezzi = new Map<string, Uint8Array>();
   blocchiAltrui = new Map<string, Uint8Array>();
-  politica: PoliticaSegmenti = { prima: null, esclusi: new Map() };
+  politica: PoliticaSegmenti = { prima: null, esclusi: new Map(), usciti: new Map() };
   cacheUtenti: unknown = null;
   chiaviPerRec = new Map<string, Uint8Array[]>();
   nascosti = 0;
@@ -152,8 +154,10 @@ export class StatoCassaforte {
   multiutente(): boolean {
     return false;
   }
+  /** Refuses writing when the opener is no longer part of the Bunch; the founder alone always is. */
+  controllaDentro(): void {}
   calcolaPolitica(): PoliticaSegmenti {
-    return { prima: null, esclusi: new Map() };
+    return { prima: null, esclusi: new Map(), usciti: new Map() };
   }
   /** The user id of a signing key: only the founder's key is known here. */
   risolviFirmatario(chiave: string): string | undefined {
