@@ -98,8 +98,18 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
     // synchronisation puts a sound copy in their place.
     else c.segmentiScartati.set(nome, motivi.impronta);
   }
+  // A first reading starts from scratch anyway; a later one that brings new
+  // blocks, or changes the accepted revocations or exits, starts over.
+  const giaLetto = letti > 0;
+  const fiducia = c.firmaFiducia();
+  const blocchi = c.accessiVisti.size;
   await c.caricaAccessi();
+  if (giaLetto && c.accessiVisti.size !== blocchi) c.ricominciaFiducia();
   elabora(c);
+  if (giaLetto && c.firmaFiducia() !== fiducia) {
+    c.ricominciaFiducia();
+    elabora(c);
+  }
   return { nuovi: Math.max(0, c.segmentiLetti.size - letti), scartati: c.segmentiScartati.size };
 }
 

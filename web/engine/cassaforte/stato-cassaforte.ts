@@ -90,6 +90,8 @@ export class StatoCassaforte {
   autoreDi = new WeakMap<OpSegmento, string>();
   chiavi: ChiaveEpoca[];
   scelta: Uint8Array | null = null;
+  /** Whether the opening key was trusted from the start (the founder's) or waits for a block. */
+  chiaveInizialeFidata: boolean;
   conUtenti = false;
   trapelate = new Set<string>();
   accessi: unknown[] = [];
@@ -126,6 +128,7 @@ export class StatoCassaforte {
     this.dispositivo = dispositivo;
     this.orologio = new Orologio(dispositivo, opzioni.adesso);
     this.chiavi = [{ epoca: 0, k: chiave, fidata }];
+    this.chiaveInizialeFidata = fidata;
   }
 
   get id(): string {
@@ -156,6 +159,12 @@ export class StatoCassaforte {
   }
   /** Refuses writing when the opener is no longer part of the Bunch; the founder alone always is. */
   controllaDentro(): void {}
+  /** What the keys' trust rests on; a change makes a reload start over. */
+  firmaFiducia(): string {
+    return "";
+  }
+  /** Starts trust and the accepted state over; a Bunch of the founder alone has nothing to redo. */
+  ricominciaFiducia(): void {}
   calcolaPolitica(): PoliticaSegmenti {
     return { prima: null, esclusi: new Map(), usciti: new Map() };
   }

@@ -32,6 +32,7 @@ import {
   type UtenteRisolto,
 } from "../utenti";
 import { chiaviDecifratura, epocheDi } from "./cassaforte-lettura";
+import { firmaFiducia, ricominciaFiducia } from "./fiducia";
 import { StatoCassaforte, type OpSegmento, type PoliticaSegmenti } from "./stato-cassaforte";
 
 export const testoSenzaChiaveAttuale =
@@ -342,6 +343,13 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     if (this.idUtente === ID_FONDATORE) return false;
     const u = this.utente(this.idUtente);
     return u !== undefined && (u.revocato || u.uscito);
+  }
+
+  override firmaFiducia(): string {
+    return firmaFiducia(this);
+  }
+  override ricominciaFiducia(): void {
+    ricominciaFiducia(this);
   }
 
   override controllaDentro(): void {

@@ -406,3 +406,43 @@ it("an approval whose block write failed, approved again, writes the block alone
     "«Anna» è già nel Bunch.",
   );
 });
+
+describe("a reload that changes what trust rests on starts over", () => {
+  const impronte = (c: Cassaforte) => c.chiaviFidate().map(aBase64url).sort();
+  const scrittura = (c: Cassaforte) => {
+    try {
+      return aBase64url(c.chiaveScrittura());
+    } catch (e) {
+      return (e as Error).message;
+    }
+  };
+
+  it("Anna revokes Carla while, elsewhere, the founder revokes Anna: Bruno's open session drops Anna's key", async () => {
+    const { luogo, f } = await bunchConAnna({ invita: true, amministra: true });
+    await invita(f, "Bruno", "Bruno-password-lunga-9", { invita: false, amministra: false });
+    await invita(f, "Carla", "Carla-password-lunga-8", { invita: false, amministra: false });
+    const qui = copia(luogo);
+    const la = copia(luogo);
+    const id = (nome: string) => f.utenti().find((u) => u.nome === nome)!.id;
+    const anna = await Cassaforte.apri(qui, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const bruno = await Cassaforte.apri(qui, "Bruno-password-lunga-9", "dispcccc", {
+      confermaFondatore: true,
+    });
+    await anna.revoca(id("Carla"));
+    await bruno.ricarica();
+    const fondatore = await Cassaforte.apri(la, pwFondatore, "dispffff");
+    await fondatore.revoca(id("Anna"));
+    for (const [n, d] of la.file) if (!qui.file.has(n)) qui.file.set(n, d);
+    await bruno.ricarica();
+    const nuova = await Cassaforte.apri(qui, "Bruno-password-lunga-9", "dispgggg", {
+      confermaFondatore: true,
+    });
+    expect(nuova.utenti().find((u) => u.nome === "Anna")?.revocato).toBe(true);
+    expect(impronte(bruno)).toEqual(impronte(nuova));
+    expect(bruno.epoca).toBe(nuova.epoca);
+    expect(scrittura(bruno)).toBe(scrittura(nuova));
+    expect(bruno.utenti().map((u) => [u.nome, u.revocato])).toEqual(
+      nuova.utenti().map((u) => [u.nome, u.revocato]),
+    );
+  });
+});
