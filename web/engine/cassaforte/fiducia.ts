@@ -10,12 +10,17 @@ import { azzera } from "../cripto";
 import { azzeraStato } from "./cassaforte-lettura";
 import type { StatoCassaforteUtenti } from "./stato-utenti";
 
-/** What trust rests on besides the blocks: the accepted revocations and exits. */
+/**
+ * What trust rests on besides the blocks: the accepted revocations and
+ * exits, and who administers (a block hands out later epochs' keys only on
+ * an administrator's word).
+ */
 export function firmaFiducia(c: StatoCassaforteUtenti): string {
   const s = c.statoUtenti();
   const firme = [
     ...s.revoche.map((r) => "r" + r.firma + "|" + String(r.epoca)),
     ...s.uscite.map((x) => "x" + x.firma),
+    ...s.utenti.filter((u) => u.permessi.amministra).map((u) => "a" + u.id + "|" + u.chiave),
   ];
   return firme.sort().join(" ");
 }
