@@ -1,9 +1,9 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { ErroreAltriAccessi, ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
-import { aBase64url, byteCasuali, identitaDa, sodioPronto } from "../cripto";
+import { aBase64url, byteCasuali, daBase64url, identitaDa, sodioPronto } from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
-import { creaBloccoAccesso, creaRichiesta, idUtenteDa } from "../utenti";
+import { creaBloccoAccesso, creaRichiesta, identitaDaPassword, idUtenteDa } from "../utenti";
 import { Cassaforte } from "./cassaforte";
 
 beforeAll(async () => {
@@ -14,6 +14,7 @@ beforeAll(async () => {
 const kdf = { ops: 1, mem: 8192 };
 const pwFondatore = "Cavallo-Batteria-Graffetta-42";
 const pwAnna = "Anna-ha-una-password-sua-77";
+const nessuno = { invita: false, amministra: false };
 
 function login(descrizione: string, codice: string) {
   const testata = testataVuota();
@@ -444,5 +445,43 @@ describe("a reload that changes what trust rests on starts over", () => {
     expect(bruno.utenti().map((u) => [u.nome, u.revocato])).toEqual(
       nuova.utenti().map((u) => [u.nome, u.revocato]),
     );
+  });
+
+  it("a key handed out by an administrator who is then demoted stops counting in an open session too", async () => {
+    const { luogo, f, richiesta } = await bunchConAnna({ invita: true, amministra: true });
+    const rb = (await invita(f, "Bruno", "Bruno-password-lunga-9", nessuno)).richiesta;
+    const bruno = await Cassaforte.apri(luogo, "Bruno-password-lunga-9", "dispcccc", {
+      confermaFondatore: true,
+    });
+    const ra = richiesta.richiesta;
+    const suaIdentita = await identitaDaPassword(pwAnna, daBase64url(ra.sale), kdf.ops, kdf.mem);
+    const annaId = idUtenteDa(ra.pubFirma);
+    const b = creaBloccoAccesso(
+      f.id,
+      {
+        id: idUtenteDa(rb.pubFirma),
+        pubBox: rb.pubBox,
+        pubFirma: rb.pubFirma,
+        sale: rb.sale,
+        ...kdf,
+      },
+      new Map([
+        [0, f.chiaviFidate()[0]!],
+        [1, byteCasuali(32)],
+      ]),
+      f.radiceFiducia!,
+      { id: annaId, firma: suaIdentita.firma },
+    );
+    luogo.file.set(b.nome, b.dati);
+    await bruno.ricarica();
+    expect(bruno.chiaviFidate()).toHaveLength(2);
+    await f.cambiaPermessi(annaId, nessuno);
+    await bruno.ricarica();
+    const nuova = await Cassaforte.apri(luogo, "Bruno-password-lunga-9", "dispgggg", {
+      confermaFondatore: true,
+    });
+    expect(nuova.chiaviFidate()).toHaveLength(1);
+    expect(impronte(bruno)).toEqual(impronte(nuova));
+    expect(bruno.epoca).toBe(nuova.epoca);
   });
 });
