@@ -21,6 +21,7 @@ import {
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
+import { ammessoDopoUscita } from "../utenti";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -98,8 +99,18 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
     // synchronisation puts a sound copy in their place.
     else c.segmentiScartati.set(nome, motivi.impronta);
   }
+  // A first reading starts from scratch anyway; a later one that brings new
+  // blocks, or changes the accepted revocations or exits, starts over.
+  const giaLetto = letti > 0;
+  const fiducia = c.firmaFiducia();
+  const blocchi = c.accessiVisti.size;
   await c.caricaAccessi();
+  if (giaLetto && c.accessiVisti.size !== blocchi) c.ricominciaFiducia();
   elabora(c);
+  if (giaLetto && c.firmaFiducia() !== fiducia) {
+    c.ricominciaFiducia();
+    elabora(c);
+  }
   return { nuovi: Math.max(0, c.segmentiLetti.size - letti), scartati: c.segmentiScartati.size };
 }
 
@@ -113,12 +124,13 @@ function politicheUguali(a: PoliticaSegmenti, b: PoliticaSegmenti): boolean {
     x.size === y.size && [...x].every((n) => y.has(n));
   if ((a.prima === null) !== (b.prima === null)) return false;
   if (a.prima && b.prima && !insiemiUguali(a.prima, b.prima)) return false;
-  if (a.esclusi.size !== b.esclusi.size) return false;
-  for (const [utente, nomi] of a.esclusi) {
-    const altri = b.esclusi.get(utente);
-    if (!altri || !insiemiUguali(nomi, altri)) return false;
-  }
-  return true;
+  const mappeUguali = (x: Map<string, Set<string>>, y: Map<string, Set<string>>) =>
+    x.size === y.size &&
+    [...x].every(([utente, nomi]) => {
+      const altri = y.get(utente);
+      return altri !== undefined && insiemiUguali(nomi, altri);
+    });
+  return mappeUguali(a.esclusi, b.esclusi) && mappeUguali(a.usciti, b.usciti);
 }
 
 /**
@@ -152,7 +164,8 @@ export function elabora(c: StatoCassaforte): void {
       }
     } while (cambiato);
 
-    const vuota = c.politica.prima === null && c.politica.esclusi.size === 0;
+    const vuota =
+      c.politica.prima === null && c.politica.esclusi.size === 0 && c.politica.usciti.size === 0;
     if (!c.utentiAttivi() && vuota) {
       c.instabile = false;
       return;
@@ -269,6 +282,8 @@ export function accogliSegmento(
     if (ms > adesso + giorno) return trattieni(c, nome, dati, motivi.futuro);
     const permessi = c.politica.esclusi.get(autore);
     if (permessi && !permessi.has(nome)) return motivi.uscito;
+    if (!permessi && !ammessoDopoUscita(c.politica.usciti, autore, nome, operazioni))
+      return motivi.uscito;
   } else {
     // An unsigned segment carries no author to blame, so its date is all
     // there is. Within the window the clock follows, taking it in makes this
@@ -680,6 +695,7 @@ export function mappa(c: StatoCassaforte, nome: string): Map<string, Record<stri
 }
 
 export function controllaStabile(c: StatoCassaforte): void {
+  c.controllaDentro();
   if (c.instabile) {
     throw new ErroreCassaforte(
       "L'elenco degli utenti di questo Bunch si contraddice e la lettura non si è assestata: ricarica il Bunch (o riparalo) prima di salvare.",

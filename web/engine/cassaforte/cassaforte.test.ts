@@ -514,14 +514,18 @@ describe("a reading that does not settle", () => {
     await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
     let giro = 0;
     c.utentiAttivi = () => true;
-    c.calcolaPolitica = () => ({ prima: new Set([String(giro++)]), esclusi: new Map() });
+    c.calcolaPolitica = () => ({
+      prima: new Set([String(giro++)]),
+      esclusi: new Map(),
+      usciti: new Map(),
+    });
     c.elabora();
     expect(c.elenco()).toEqual([]);
     await expect(
       c.salva(null, login("Due", "2").testata, login("Due", "2").corpo),
     ).rejects.toBeInstanceOf(ErroreCassaforte);
     c.utentiAttivi = () => false;
-    c.calcolaPolitica = () => ({ prima: null, esclusi: new Map() });
+    c.calcolaPolitica = () => ({ prima: null, esclusi: new Map(), usciti: new Map() });
     await c.ricarica();
     expect(c.instabile).toBe(false);
     await expect(

@@ -370,6 +370,79 @@ describe("making private, leaving and revoking", () => {
   });
 });
 
+describe("leaving cuts writes off", () => {
+  async function rinomina(c: Cassaforte, rec: string, descrizione: string) {
+    const testata = c.testataLogin(rec)!;
+    testata.attr.descrizione.v = descrizione;
+    await c.salva(rec, testata, c.corpo(rec)!);
+  }
+
+  /**
+   * Anna (an administrator when asked) with a private login and an edit of
+   * the shared "Posta", then a second device of hers that stays open,
+   * unreloaded, while the first one leaves.
+   */
+  async function uscita(amministra: boolean) {
+    const sc = await scena(["Posta"], amministra);
+    const { luogo, anna, ricarica } = sc;
+    const posta = sc.f.elenco()[0]!.rec;
+    const suo = await salvaNuovo(anna, "Diario", "diario");
+    if (amministra) await rinomina(anna, posta, "Posta di prima");
+    const vecchio = await Cassaforte.apri(luogo, pwAnna, "dispdddd", { confermaFondatore: true });
+    await anna.esci();
+    await ricarica();
+    return { ...sc, posta, suo, vecchio };
+  }
+
+  it("her own device refuses every write once she has left", async () => {
+    const { anna, posta } = await uscita(true);
+    const l = login("Nuovo", "nuovo");
+    for (const scrivi of [
+      () => anna.salva(null, l.testata, l.corpo),
+      () => anna.salva(posta, l.testata, l.corpo),
+      () => anna.elimina(posta),
+    ]) {
+      await expect(scrivi()).rejects.toThrow(
+        "Non fai più parte di questo Bunch: non puoi più scriverci.",
+      );
+    }
+  });
+
+  it.each([
+    ["a new login", false, async (c: Cassaforte) => salvaNuovo(c, "Dopo", "dopo")],
+    [
+      "an administrator's edit of a shared login",
+      true,
+      async (c: Cassaforte) => {
+        await rinomina(c, c.elenco().find((v) => v.testata.codice === "posta")!.rec, "Rubata");
+      },
+    ],
+  ])("%s written afterwards on her other device counts nowhere", async (_n, amministra, scrivi) => {
+    const { f, bruno, vecchio, ricarica } = await uscita(amministra);
+    const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
+    await scrivi(vecchio);
+    await ricarica();
+    await vecchio.ricarica();
+    for (const c of [f, bruno, vecchio]) {
+      expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
+      expect([...c.scartati.values()]).toContain(
+        "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
+      );
+    }
+    expect(f.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
+  });
+
+  it("what she wrote before leaving stays, and so does her exit on a fresh opening", async () => {
+    const { luogo, f } = await uscita(true);
+    const nuovo = await Cassaforte.apri(luogo, pwFondatore, "dispeeee");
+    for (const c of [f, nuovo]) {
+      expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta di prima"]);
+      expect(c.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
+      expect(c.scartati.size).toBe(0);
+    }
+  });
+});
+
 describe("declaring a replica dead", () => {
   it.each([
     ["a user without permissions", false, undefined],

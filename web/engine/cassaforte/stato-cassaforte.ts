@@ -53,6 +53,8 @@ export interface IndiceCodici {
 export interface PoliticaSegmenti {
   prima: Set<string> | null;
   esclusi: Map<string, Set<string>>;
+  /** Departed user → the segments her exits list; her other signed segments count only as her exit. */
+  usciti: Map<string, Set<string>>;
 }
 
 export interface MetaSegmento {
@@ -99,13 +101,15 @@ export class StatoCassaforte {
   autoreDi = new WeakMap<OpSegmento, string>();
   chiavi: ChiaveEpoca[];
   scelta: Uint8Array | null = null;
+  /** Whether the opening key was trusted from the start (the founder's) or waits for a block. */
+  chiaveInizialeFidata: boolean;
   conUtenti = false;
   trapelate = new Set<string>();
   accessi: unknown[] = [];
   accessiVisti = new Set<string>();
   accessiGrezzi = new Map<string, Uint8Array>();
   blocchiAltrui = new Map<string, Uint8Array>();
-  politica: PoliticaSegmenti = { prima: null, esclusi: new Map() };
+  politica: PoliticaSegmenti = { prima: null, esclusi: new Map(), usciti: new Map() };
   cacheUtenti: unknown = null;
   chiaviPerRec = new Map<string, Uint8Array[]>();
   nascosti = 0;
@@ -142,6 +146,7 @@ export class StatoCassaforte {
     this.dispositivo = dispositivo;
     this.orologio = new Orologio(dispositivo, opzioni.adesso);
     this.chiavi = [{ epoca: 0, k: chiave, fidata }];
+    this.chiaveInizialeFidata = fidata;
   }
 
   get id(): string {
@@ -170,8 +175,16 @@ export class StatoCassaforte {
   multiutente(): boolean {
     return false;
   }
+  /** Refuses writing when the opener is no longer part of the Bunch; the founder alone always is. */
+  controllaDentro(): void {}
+  /** What the keys' trust rests on; a change makes a reload start over. */
+  firmaFiducia(): string {
+    return "";
+  }
+  /** Starts trust and the accepted state over; a Bunch of the founder alone has nothing to redo. */
+  ricominciaFiducia(): void {}
   calcolaPolitica(): PoliticaSegmenti {
-    return { prima: null, esclusi: new Map() };
+    return { prima: null, esclusi: new Map(), usciti: new Map() };
   }
   /** The user id of a signing key: only the founder's key is known here. */
   risolviFirmatario(chiave: string): string | undefined {

@@ -22,6 +22,7 @@ import {
   permessiDi,
   risolviFirmatario as firmatarioDi,
   risolviUtenti,
+  segmentiUsciti,
   utentiAttivi as attivi,
   type AccessoAperto,
   type BloccoAccesso,
@@ -31,6 +32,7 @@ import {
   type UtenteRisolto,
 } from "../utenti";
 import { chiaviDecifratura, epocheDi } from "./cassaforte-lettura";
+import { firmaFiducia, ricominciaFiducia } from "./fiducia";
 import { StatoCassaforte, type OpSegmento, type PoliticaSegmenti } from "./stato-cassaforte";
 
 export const testoSenzaChiaveAttuale =
@@ -151,7 +153,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
   }
   override calcolaPolitica(): PoliticaSegmenti {
     const s = this.statoUtenti();
-    return { prima: s.prima ?? null, esclusi: s.esclusi };
+    return { prima: s.prima ?? null, esclusi: s.esclusi, usciti: segmentiUsciti(s) };
   }
   override risolviFirmatario(chiave: string): string | undefined {
     return firmatarioDi(this.statoUtenti(), this.radice ?? undefined, chiave)?.id;
@@ -341,6 +343,17 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     if (this.idUtente === ID_FONDATORE) return false;
     const u = this.utente(this.idUtente);
     return u !== undefined && (u.revocato || u.uscito);
+  }
+
+  override firmaFiducia(): string {
+    return firmaFiducia(this);
+  }
+  override ricominciaFiducia(): void {
+    ricominciaFiducia(this);
+  }
+
+  override controllaDentro(): void {
+    if (this.fuori) throw new ErroreCassaforte(testoFuori);
   }
 
   override chiaveScrittura(): Uint8Array {

@@ -1,9 +1,9 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { ErroreAltriAccessi, ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
-import { aBase64url, byteCasuali, identitaDa, sodioPronto } from "../cripto";
+import { aBase64url, byteCasuali, daBase64url, identitaDa, sodioPronto } from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
-import { creaBloccoAccesso, creaRichiesta, idUtenteDa } from "../utenti";
+import { creaBloccoAccesso, creaRichiesta, identitaDaPassword, idUtenteDa } from "../utenti";
 import { Cassaforte } from "./cassaforte";
 
 beforeAll(async () => {
@@ -14,6 +14,7 @@ beforeAll(async () => {
 const kdf = { ops: 1, mem: 8192 };
 const pwFondatore = "Cavallo-Batteria-Graffetta-42";
 const pwAnna = "Anna-ha-una-password-sua-77";
+const nessuno = { invita: false, amministra: false };
 
 function login(descrizione: string, codice: string) {
   const testata = testataVuota();
@@ -405,4 +406,82 @@ it("an approval whose block write failed, approved again, writes the block alone
   await expect(f.approva(r.codice, { impronta: r.impronta, permessi })).rejects.toThrow(
     "«Anna» è già nel Bunch.",
   );
+});
+
+describe("a reload that changes what trust rests on starts over", () => {
+  const impronte = (c: Cassaforte) => c.chiaviFidate().map(aBase64url).sort();
+  const scrittura = (c: Cassaforte) => {
+    try {
+      return aBase64url(c.chiaveScrittura());
+    } catch (e) {
+      return (e as Error).message;
+    }
+  };
+
+  it("Anna revokes Carla while, elsewhere, the founder revokes Anna: Bruno's open session drops Anna's key", async () => {
+    const { luogo, f } = await bunchConAnna({ invita: true, amministra: true });
+    await invita(f, "Bruno", "Bruno-password-lunga-9", { invita: false, amministra: false });
+    await invita(f, "Carla", "Carla-password-lunga-8", { invita: false, amministra: false });
+    const qui = copia(luogo);
+    const la = copia(luogo);
+    const id = (nome: string) => f.utenti().find((u) => u.nome === nome)!.id;
+    const anna = await Cassaforte.apri(qui, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const bruno = await Cassaforte.apri(qui, "Bruno-password-lunga-9", "dispcccc", {
+      confermaFondatore: true,
+    });
+    await anna.revoca(id("Carla"));
+    await bruno.ricarica();
+    const fondatore = await Cassaforte.apri(la, pwFondatore, "dispffff");
+    await fondatore.revoca(id("Anna"));
+    for (const [n, d] of la.file) if (!qui.file.has(n)) qui.file.set(n, d);
+    await bruno.ricarica();
+    const nuova = await Cassaforte.apri(qui, "Bruno-password-lunga-9", "dispgggg", {
+      confermaFondatore: true,
+    });
+    expect(nuova.utenti().find((u) => u.nome === "Anna")?.revocato).toBe(true);
+    expect(impronte(bruno)).toEqual(impronte(nuova));
+    expect(bruno.epoca).toBe(nuova.epoca);
+    expect(scrittura(bruno)).toBe(scrittura(nuova));
+    expect(bruno.utenti().map((u) => [u.nome, u.revocato])).toEqual(
+      nuova.utenti().map((u) => [u.nome, u.revocato]),
+    );
+  });
+
+  it("a key handed out by an administrator who is then demoted stops counting in an open session too", async () => {
+    const { luogo, f, richiesta } = await bunchConAnna({ invita: true, amministra: true });
+    const rb = (await invita(f, "Bruno", "Bruno-password-lunga-9", nessuno)).richiesta;
+    const bruno = await Cassaforte.apri(luogo, "Bruno-password-lunga-9", "dispcccc", {
+      confermaFondatore: true,
+    });
+    const ra = richiesta.richiesta;
+    const suaIdentita = await identitaDaPassword(pwAnna, daBase64url(ra.sale), kdf.ops, kdf.mem);
+    const annaId = idUtenteDa(ra.pubFirma);
+    const b = creaBloccoAccesso(
+      f.id,
+      {
+        id: idUtenteDa(rb.pubFirma),
+        pubBox: rb.pubBox,
+        pubFirma: rb.pubFirma,
+        sale: rb.sale,
+        ...kdf,
+      },
+      new Map([
+        [0, f.chiaviFidate()[0]!],
+        [1, byteCasuali(32)],
+      ]),
+      f.radiceFiducia!,
+      { id: annaId, firma: suaIdentita.firma },
+    );
+    luogo.file.set(b.nome, b.dati);
+    await bruno.ricarica();
+    expect(bruno.chiaviFidate()).toHaveLength(2);
+    await f.cambiaPermessi(annaId, nessuno);
+    await bruno.ricarica();
+    const nuova = await Cassaforte.apri(luogo, "Bruno-password-lunga-9", "dispgggg", {
+      confermaFondatore: true,
+    });
+    expect(nuova.chiaviFidate()).toHaveLength(1);
+    expect(impronte(bruno)).toEqual(impronte(nuova));
+    expect(bruno.epoca).toBe(nuova.epoca);
+  });
 });

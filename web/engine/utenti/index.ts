@@ -16,3 +16,4 @@ export * from "./approvazione";
 export * from "./accesso";
 export * from "./epoche";
 export * from "./buste";
+export * from "./uscite";
