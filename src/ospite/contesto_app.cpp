@@ -4,6 +4,7 @@
 #include "contesto_app.hpp"
 
 #include "rinnovo_google/configurazione_google.hpp"
+#include "rinnovo_google/sostituzione_google.hpp"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -17,6 +18,8 @@ std::string politica_sicurezza_ospite() {
     connessioni += " " + origine;
   }
   connessioni += " https://api.pwnedpasswords.com";
+  // A test build pointed at a fake range service lets the page reach it too.
+  if (auto violazioni = violazioni_di_prova()) connessioni += " " + *violazioni;
   return "default-src 'self'; "
          "script-src 'self' 'wasm-unsafe-eval'; "
          "style-src 'self' 'unsafe-inline'; "
@@ -36,6 +39,8 @@ std::string servizi_della_pagina() {
   servizi["google"] = google.configurata();
   // Only a test build pointed at a fake Google says where it is.
   if (!google.origine_prova.empty()) servizi["googleProva"] = google.origine_prova;
+  // Likewise a test build pointed at a fake breach range service.
+  if (auto violazioni = violazioni_di_prova()) servizi["violazioniProva"] = *violazioni;
   return servizi.dump();
 }
 

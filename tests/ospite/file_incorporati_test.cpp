@@ -6,6 +6,7 @@
 #include "ospite/file_incorporati.hpp"
 
 #include <brotli/encode.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -95,6 +96,17 @@ TEST(PoliticaOspite, SoloCioCheLaPaginaUsa) {
   EXPECT_EQ(p.find("accounts.google.com"), std::string::npos);
   EXPECT_EQ(p.find("unsafe-eval'"), p.find("wasm-unsafe-eval'") + 5);
   EXPECT_EQ(p.find("frame-src"), std::string::npos);
+}
+
+// Only the test build may be sent to a fake breach service: a normal build
+// neither lets the page reach it nor tells the page of it.
+TEST(PoliticaOspite, LaBuildNormaleIgnoraIlServizioFinto) {
+  ::setenv("MORVEL_PROVA_VIOLAZIONI", "http://127.0.0.1:8080", 1);
+  std::string p(politica_sicurezza_ospite());
+  std::string servizi(servizi_della_pagina());
+  ::unsetenv("MORVEL_PROVA_VIOLAZIONI");
+  EXPECT_EQ(p.find("127.0.0.1"), std::string::npos) << p;
+  EXPECT_EQ(servizi.find("violazioniProva"), std::string::npos) << servizi;
 }
 
 } // namespace

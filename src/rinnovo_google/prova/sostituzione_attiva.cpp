@@ -1,4 +1,5 @@
-// The test build: a fake Google on the loopback, named by the environment.
+// The test build: a fake Google and a fake breach range service on the
+// loopback, named by the environment.
 // Never linked into a normal build.
 
 #include "../sostituzione_google.hpp"
@@ -35,6 +36,12 @@ std::optional<ConfigurazioneGoogle> google_di_prova() {
   if (!origine_locale(origine)) return std::nullopt;
   return configurazione_google_su(origine, variabile("MORVEL_PROVA_GOOGLE_CLIENT_ID"),
                                   variabile("MORVEL_PROVA_GOOGLE_CLIENT_SECRET"));
+}
+
+std::optional<std::string> violazioni_di_prova() {
+  std::string origine = variabile("MORVEL_PROVA_VIOLAZIONI");
+  if (!origine_locale(origine)) return std::nullopt;
+  return origine;
 }
 
 } // namespace morvel
