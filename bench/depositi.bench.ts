@@ -8,6 +8,7 @@ import { Cassaforte, scriviDeposito } from "../web/engine/cassaforte";
 import { sodioPronto } from "../web/engine/cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../web/engine/formato";
 import { LuogoMemoria } from "../web/engine/luoghi";
+import { registra } from "./tabella";
 
 const password = "Cavallo-Batteria-Graffetta-42";
 const kdf = { ops: 1, mem: 8192 };
@@ -39,6 +40,7 @@ it("applies 100 deposits of 10 logins against one batch save of 1,000", async ()
   const r = await a.applicaDepositi();
   const depositi = performance.now() - t0;
   if (r?.esiti.length !== 100) throw new Error("depositi non applicati");
+  if (a.elenco().length !== 1000) throw new Error(`attesi 1000 login, letti ${a.elenco().length}`);
 
   const b = await nuova(new LuogoMemoria());
   const voci = Array.from({ length: 1000 }, (_, i) => {
@@ -55,6 +57,13 @@ it("applies 100 deposits of 10 logins against one batch save of 1,000", async ()
   t0 = performance.now();
   await b.salvaMolti(voci);
   const molti = performance.now() - t0;
+  registra({
+    cosa: "applying 100 deposits of 10 logins",
+    nostro: depositi,
+    riferimento: "one salvaMolti of the 1,000 logins",
+    riferimentoMs: molti,
+    obiettivo: 2,
+  });
   console.log(
     `depositi_ms ${depositi.toFixed(1)} salvaMolti_ms ${molti.toFixed(1)} rapporto ${(depositi / molti).toFixed(2)}`,
   );
