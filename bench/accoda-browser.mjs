@@ -1,11 +1,11 @@
 // Appending a 1 KiB block to a single-file replica in the browser's private
 // storage, in Chromium: into a file of 1, 10 and 50 MB against into an
 // empty one, through the replica's own `FileBrowser.accoda` (size check,
-// writable stream, close). Beside it, the same append through a sync
-// access handle in a dedicated worker, the only way the private storage
-// writes in place.
+// then the worker's sync access handle). Beside it, the same append through
+// the writable stream the replica falls back to where there is no worker,
+// and a bare sync access handle in a worker (the floor).
 //   node bench/accoda-browser.mjs [rounds]
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { appendFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -63,20 +63,24 @@ window.misura = async (dimensioni, giri) => {
   for (const n of dimensioni) {
     const nome = "bench-" + n + ".morvel";
     const h = await riempi(radice, nome, n);
-    const f = new FileBrowser("browser", h, nome);
-    const tempi = [];
     let lunghezza = n;
-    for (let i = 0; i < giri; i++) {
-      const t = performance.now();
-      if (!(await f.accoda(lunghezza, blocco, lunghezza))) throw new Error("append refused");
-      tempi.push(performance.now() - t);
-      lunghezza += blocco.length;
-    }
+    const misuraCon = async (f) => {
+      const tempi = [];
+      for (let i = 0; i < giri; i++) {
+        const t = performance.now();
+        if (!(await f.accoda(lunghezza, blocco, lunghezza))) throw new Error("append refused");
+        tempi.push(performance.now() - t);
+        lunghezza += blocco.length;
+      }
+      return mediana(tempi);
+    };
+    const replica = await misuraCon(new FileBrowser("browser", h, nome));
+    const flusso = await misuraCon(new FileBrowser("browser", h, nome, { accodaSincrono: async () => null }));
     const dimensione = (await h.getFile()).size;
-    if (dimensione !== n + giri * 1024) throw new Error("wrong size " + dimensione);
+    if (dimensione !== n + 2 * giri * 1024) throw new Error("wrong size " + dimensione);
     const sincrono = await nelLavoratore(nome, giri);
     await radice.removeEntry(nome);
-    esiti.push({ n, flusso: mediana(tempi), sincrono: mediana(sincrono) });
+    esiti.push({ n, replica, flusso, sincrono: mediana(sincrono) });
   }
   return esiti;
 };`;
@@ -90,6 +94,19 @@ await build({
   entryNames: "pagina",
   logLevel: "error",
 });
+// The replica's worker, built beside the page under the name the page asks for.
+await build({
+  entryPoints: [join(luoghi, "accoda-sincrono.worker.ts")],
+  bundle: true,
+  format: "esm",
+  target: "es2022",
+  outfile: join(cartella, "accoda-sincrono.worker.js"),
+  logLevel: "error",
+});
+const js = join(cartella, "pagina.js");
+const codice = await readFile(js, "utf8");
+if (!codice.includes("./accoda-sincrono.worker.ts")) throw new Error("worker URL not found");
+await writeFile(js, codice.replaceAll("./accoda-sincrono.worker.ts", "./accoda-sincrono.worker.js"));
 await writeFile(
   join(cartella, "index.html"),
   `<!doctype html><html><head><meta charset="utf-8"></head><body><script type="module" src="pagina.js"></script></body></html>`,
@@ -116,18 +133,18 @@ const risultati =
 const vuoto = esiti.find((e) => e.n === 0);
 const ms = (x) => x.toFixed(1).padStart(7) + " ms";
 console.log(`1 KiB appended to a private-storage replica, median of ${giri}:`);
-console.log(`  size     replica (writable stream)   sync access handle in a worker`);
+console.log(`  size     replica     writable stream (fallback)   bare sync access handle`);
 for (const e of esiti) {
   const nome = e.n === 0 ? "empty" : `${e.n / MB} MB`;
-  console.log(`  ${nome.padEnd(8)} ${ms(e.flusso)}                  ${ms(e.sincrono)}`);
+  console.log(`  ${nome.padEnd(8)} ${ms(e.replica)}  ${ms(e.flusso)}                   ${ms(e.sincrono)}`);
   if (e.n === 0) continue;
   appendFileSync(
     risultati,
     JSON.stringify({
       cosa: `1 KiB appended to a private-storage replica of ${nome}`,
-      nostro: e.flusso,
+      nostro: e.replica,
       riferimento: "the same into an empty one",
-      riferimentoMs: vuoto.flusso,
+      riferimentoMs: vuoto.replica,
       obiettivo: 2,
     }) + "\n",
   );
