@@ -89,4 +89,5 @@ bench:
 	./build-bench/bench/bench_cerca_bunch
 	./build-bench/bench/bench_scrivi_molti
 	node bench/accoda-browser.mjs
+	node bench/apertura-browser.mjs
 	node bench/stampa-tabella.mjs
