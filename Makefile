@@ -88,4 +88,6 @@ bench:
 	cmake --build build-bench --target bench_cerca_bunch bench_scrivi_molti
 	./build-bench/bench/bench_cerca_bunch
 	./build-bench/bench/bench_scrivi_molti
+	node bench/accoda-browser.mjs
+	node bench/apertura-browser.mjs
 	node bench/stampa-tabella.mjs

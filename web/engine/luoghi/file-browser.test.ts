@@ -69,6 +69,40 @@ describe("FileBrowser appends", () => {
   });
 });
 
+describe("FileBrowser appends in place in private storage", () => {
+  it.each([
+    ["private storage, at the end: in place", "browser", 3, true, "abc"],
+    ["private storage, not here: the stream", "browser", 3, null, "abcdef"],
+    ["private storage, cutting a tail: the stream", "browser", 2, true, "abdef"],
+    ["a picked file: the stream", "cartella", 3, true, "abcdef"],
+  ] as const)("%s", async (_, tipo, posizione, risposta, dopo) => {
+    const { h } = fileCon(byte("abc"));
+    const chiamate: number[] = [];
+    const f = new FileBrowser(tipo, h, "x", {
+      serrature: null,
+      accodaSincrono: async (_h, p) => {
+        chiamate.push(p);
+        return risposta;
+      },
+    });
+    expect(await f.accoda(posizione, byte("def"), 3)).toBe(true);
+    expect(chiamate.length).toBe(tipo === "browser" && posizione === 3 ? 1 : 0);
+    expect(new TextDecoder().decode(h.dati)).toBe(dopo);
+  });
+
+  it("a failed in-place write is a write error, and the stream is not tried", async () => {
+    const { h } = fileCon(byte("abc"));
+    const f = new FileBrowser("browser", h, "x", {
+      serrature: null,
+      accodaSincrono: () => Promise.reject(new Error("spazio esaurito")),
+    });
+    await expect(f.accoda(3, byte("def"), 3)).rejects.toThrow(
+      "Scrittura del file non riuscita: spazio esaurito",
+    );
+    expect(h.dati).toEqual(byte("abc"));
+  });
+});
+
 describe("FileBrowser exclusive section", () => {
   it.each([
     ["without web locks (in-page section per label)", null],

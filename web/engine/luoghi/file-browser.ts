@@ -6,6 +6,7 @@
 // never both pass the size check.
 
 import { ErroreLuogo } from "../base";
+import { accodaInLavoratore } from "./accoda-sincrono";
 import type { TipoBrowser } from "./cartella-browser";
 import type { FileDiReplica } from "./luogo";
 import {
@@ -50,6 +51,11 @@ export interface OpzioniFileBrowser {
   serrature?: GestoreSerrature | null;
   /** The private file system's root, where a "browser" file is removed from. */
   radiceArchivio?: () => Promise<ManigliaCartella>;
+  /**
+   * The in-place append of a private-storage file (a worker's sync access
+   * handle); null from it means "not here", and the writable stream is used.
+   */
+  accodaSincrono?: typeof accodaInLavoratore;
 }
 
 export const testoNonCancellabile =
@@ -66,6 +72,7 @@ async function radiceDelBrowser(): Promise<ManigliaCartella> {
 export class FileBrowser implements FileDiReplica {
   private readonly serrature: GestoreSerrature | null;
   private readonly radiceArchivio: () => Promise<ManigliaCartella>;
+  private readonly accodaSincrono: typeof accodaInLavoratore;
 
   constructor(
     readonly tipo: TipoBrowser,
@@ -75,6 +82,7 @@ export class FileBrowser implements FileDiReplica {
   ) {
     this.serrature = opzioni.serrature === undefined ? serratureDelBrowser() : opzioni.serrature;
     this.radiceArchivio = opzioni.radiceArchivio ?? radiceDelBrowser;
+    this.accodaSincrono = opzioni.accodaSincrono ?? accodaInLavoratore;
   }
 
   descrizione(): string {
@@ -107,6 +115,17 @@ export class FileBrowser implements FileDiReplica {
   async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
     const dimensione = await this.dimensione();
     if (dimensione !== lunghezzaVista || posizione > dimensione) return false;
+    // A plain append to a private-storage file writes in place; cutting a
+    // tail off stays with the stream, which leaves the file whole if it fails.
+    if (this.tipo === "browser" && posizione === dimensione) {
+      let scritto: boolean | null;
+      try {
+        scritto = await this.accodaSincrono(this.h, posizione, dati, lunghezzaVista);
+      } catch (e) {
+        throw erroreConPrefisso("Scrittura del file non riuscita: ", e);
+      }
+      if (scritto !== null) return scritto;
+    }
     await this.scrivi(true, async (s) => {
       await s.truncate(posizione);
       await s.write({ type: "write", position: posizione, data: dati });
