@@ -3,7 +3,10 @@
 // Chromium finds the bridge host through a manifest written here for that
 // identifier and starts it (`morvel chrome-extension://<id>/`). With the
 // application stopped the host answers that the application is closed; with
-// it running under Xvfb the status comes back.
+// it running under Xvfb the status comes back. Then the extension pairs (the
+// test clicks "Collega" in the application's dialog) and, with a Bunch open,
+// saves a login and gets it back for the page: every message a host of its
+// own, as Chromium starts one per `sendNativeMessage`.
 //
 // If this Chromium cannot load an unpacked extension the test says why and is
 // skipped: it never passes without the round trip having happened.
@@ -21,10 +24,13 @@ import {
   avviaXvfb,
   cartelleTemporanee,
 } from "../comune/desktop.mjs";
-import { prepara } from "../comune/pagina-app.mjs";
+import { creaBunch } from "../comune/crea-bunch.mjs";
+import { finché, prepara } from "../comune/pagina-app.mjs";
 
 const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const NOME_HOST = "app.morvel";
+const PASSWORD_BUNCH = "Tramonto-viola-sul-lago-42!";
+const PAGINA = "https://posta.example.org/accesso";
 
 /**
  * The identifier Chromium gives an extension with public key `der` (SPKI,
@@ -142,7 +148,7 @@ after(async () => {
   await schermo?.chiudi();
 });
 
-test("Chromium's extension reaches the bridge host: closed, then the status", async (t) => {
+test("Chromium's extension reaches the bridge host, pairs, then saves and fills a login", async (t) => {
   try {
     await access(CHROMIUM);
   } catch {
@@ -157,7 +163,11 @@ test("Chromium's extension reaches the bridge host: closed, then the status", as
   try {
     const id = await scriviEstensione(estensione);
     await scriviManifestoHost(datiUtente, id);
-    const env = ambiente(schermo, cartelle);
+    // The test build's file dialog answers with this folder: the Bunch lands here.
+    const dove = join(cartelle.radice, "bunch");
+    await mkdir(dove, { recursive: true });
+    const extra = { MORVEL_PROVA_DIALOGHI: dove };
+    const env = ambiente(schermo, cartelle, extra);
     avvio = await avviaChromium({ env, datiUtente, estensione, id });
     if (avvio.perché !== undefined) {
       const motivo = `CHROMIUM NON CARICA L'ESTENSIONE: ${avvio.perché}`;
@@ -171,7 +181,7 @@ test("Chromium's extension reaches the bridge host: closed, then the status", as
     assert.equal(chiusa.errore, "chiusa", JSON.stringify(chiusa));
     assert.equal(chiusa.n, 1);
 
-    app = await avviaApp({ schermo, cartelle });
+    app = await avviaApp({ schermo, cartelle, env: extra });
     await prepara(app);
     assert.deepEqual(await manda(avvio.pagina, { tipo: "stato", n: 2 }), {
       abbinato: false,
@@ -179,6 +189,59 @@ test("Chromium's extension reaches the bridge host: closed, then the status", as
       bunch: "",
       n: 2,
     });
+
+    // Pairing: the host waits for the person, who sees the four digits and
+    // clicks "Collega"; the answer carries the extension's token.
+    const abbinamento = manda(avvio.pagina, {
+      tipo: "abbina",
+      codice: "3917",
+      browser: "Chromium",
+      n: 3,
+    });
+    const cifre = await finché(
+      () =>
+        app.esegui(`return __prova.dialogo()?.querySelector(".codice-abbinamento")?.textContent;`),
+      20_000,
+      "dialogo di abbinamento",
+    );
+    assert.equal(cifre, "3917");
+    assert.equal(await app.esegui(`return __prova.clicca("Collega", __prova.dialogo());`), true);
+    const abbinato = await abbinamento;
+    const { gettone } = abbinato;
+    assert.equal(typeof gettone, "string", JSON.stringify(abbinato));
+    assert.equal(abbinato.n, 3);
+
+    assert.deepEqual(await manda(avvio.pagina, { tipo: "cerca", gettone, url: PAGINA, n: 4 }), {
+      errore: "bloccato",
+      n: 4,
+    });
+
+    await creaBunch(app, PASSWORD_BUNCH);
+    assert.deepEqual(await manda(avvio.pagina, { tipo: "stato", gettone, n: 5 }), {
+      abbinato: true,
+      aperto: true,
+      bunch: "Personale",
+      n: 5,
+    });
+
+    const credenziali = { utente: "anna@example.org", password: "Zx9!dal-vero-chromium" };
+    assert.deepEqual(
+      await manda(avvio.pagina, { tipo: "salva", gettone, url: PAGINA, ...credenziali, n: 6 }),
+      { esito: "creato", nome: "posta.example.org", n: 6 },
+    );
+    const trovate = await manda(avvio.pagina, { tipo: "cerca", gettone, url: PAGINA, n: 7 });
+    assert.equal(trovate.voci?.length, 1, JSON.stringify(trovate));
+    assert.equal(trovate.voci[0].nome, "posta.example.org");
+    assert.deepEqual(
+      await manda(avvio.pagina, {
+        tipo: "valori",
+        gettone,
+        url: PAGINA,
+        rec: trovate.voci[0].rec,
+        n: 8,
+      }),
+      { ...credenziali, n: 8 },
+    );
   } finally {
     await avvio?.contesto?.close();
     await app?.chiudi();

@@ -18,6 +18,7 @@ import {
   avviaXvfb,
   cartelleTemporanee,
 } from "../comune/desktop.mjs";
+import { creaBunch } from "../comune/crea-bunch.mjs";
 import { finché, prepara } from "../comune/pagina-app.mjs";
 
 const ESTENSIONE = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
@@ -88,40 +89,6 @@ function browserFinto(env) {
   };
 }
 
-// Creates "Personale" in the folder the test build's dialog answers with;
-// the new Bunch is open when this returns.
-async function creaBunch(app) {
-  await finché(() => app.esegui(`return __prova.clicca("Crea un Bunch");`), 20_000, "Crea");
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]') != null;`),
-    10_000,
-    "modulo",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
-     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
-     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    PASSWORD_BUNCH,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-  await finché(
-    () =>
-      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
-    60_000,
-    "Bunch creato",
-  );
-}
-
 /** The total size of the files under `cartella`. */
 async function dimensione(cartella) {
   let totale = 0;
@@ -177,7 +144,7 @@ test("a scripted browser pairs, then saves, finds and fills a login through the 
       errore: "bloccato",
     });
 
-    await creaBunch(app);
+    await creaBunch(app, PASSWORD_BUNCH);
     const stato = await browser.chiedi({ tipo: "stato", gettone });
     assert.deepEqual(stato, { abbinato: true, aperto: true, bunch: "Personale" });
 
