@@ -209,9 +209,12 @@ try {
   const stato = await browser.chiedi({ tipo: "stato", gettone });
   if (!stato.aperto) throw new Error(`il Bunch non risulta aperto: ${JSON.stringify(stato)}`);
 
+  const cerche = [];
   const riempi = async (i) => {
     const url = pagina(i);
+    const t = performance.now();
     const { voci } = await browser.chiedi({ tipo: "cerca", gettone, url });
+    cerche.push(performance.now() - t);
     if (!voci || voci.length !== 1) throw new Error(`cerca ${url}: ${JSON.stringify(voci)}`);
     const valori = await browser.chiedi({ tipo: "valori", gettone, url, rec: voci[0].rec });
     if (valori.password !== "segreta-" + i) throw new Error(`valori ${url}: risposta inattesa`);
@@ -221,6 +224,7 @@ try {
     await riempi(i);
     await browser.chiedi({ tipo: "stato", gettone });
   }
+  cerche.length = 0;
   const riempimenti = [];
   const stati = [];
   for (let g = 0; g < giri; g++) {
@@ -237,6 +241,8 @@ try {
     p95: percentile(riempimenti, 95),
     rif50: percentile(stati, 50),
     rif95: percentile(stati, 95),
+    cerca50: percentile(cerche, 50),
+    cerca95: percentile(cerche, 95),
   };
 } finally {
   await browser?.chiudi();
@@ -248,6 +254,7 @@ try {
 const ms = (x) => `${x.toFixed(1)} ms`;
 console.log(`fill through the bridge (cerca + valori), ${NUMERO} logins open, ${giri} rounds:`);
 console.log(`  p50 ${ms(esito.p50)}, p95 ${ms(esito.p95)} (goal p95 < ${OBIETTIVO_MS} ms)`);
+console.log(`  of which the search alone: p50 ${ms(esito.cerca50)}, p95 ${ms(esito.cerca95)}`);
 console.log(`status round trip through the same host (reference, no Bunch work):`);
 console.log(`  p50 ${ms(esito.rif50)}, p95 ${ms(esito.rif95)}`);
 console.log(`  ratio at p95: ${(esito.p95 / esito.rif95).toFixed(2)}×`);
