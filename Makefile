@@ -90,4 +90,5 @@ bench:
 	./build-bench/bench/bench_scrivi_molti
 	node bench/accoda-browser.mjs
 	node bench/apertura-browser.mjs
+	node bench/ponte-browser.mjs
 	node bench/stampa-tabella.mjs
