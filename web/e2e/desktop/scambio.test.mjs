@@ -3,9 +3,8 @@
 // entry and extracts, then that ZIP imported on a second device (its own
 // HOME and Bunch): a wrong password first, then every login created, then
 // the same file again, unchanged, writing nothing. Then the recovery sheet:
-// its QR Code,
-// taken from the dialog as the page draws it, rasterised by rsvg-convert and
-// decoded by zbarimg, gives the code printed above it.
+// its QR Code, taken from the dialog as the page draws it, rasterised by
+// rsvg-convert and decoded by zbarimg, gives the code printed above it.
 //
 // The test build answers the native dialogs from MORVEL_PROVA_DIALOGHI: a
 // folder dialog with the folder, a save with the proposed name inside it,
