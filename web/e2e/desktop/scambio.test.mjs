@@ -2,7 +2,8 @@
 // host: a "ZIP con password" export that 7-Zip lists as one AES-256 Deflate
 // entry and extracts, then that ZIP imported on a second device (its own
 // HOME and Bunch): a wrong password first, then every login created, then
-// the same file again, unchanged, writing nothing. Then the recovery sheet:
+// the same file again, unchanged, writing nothing, and once more after a
+// change of description here, counted as an update. Then the recovery sheet:
 // its QR Code, taken from the dialog as the page draws it, rasterised by
 // rsvg-convert and decoded by zbarimg, gives the code printed above it.
 //
@@ -286,6 +287,44 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
         "elenco importato",
       );
       assert.deepEqual(titoli, ["Banca", "Posta elettronica"]);
+
+      // Once "Banca" has another description here, the file's login differs
+      // from it: it counts as updated.
+      await altro.esegui(
+        `const a = [...document.querySelectorAll(".elenco a.voce")].find((x) => x.textContent.includes("Banca"));
+         location.hash = a.getAttribute("href") + "/modifica"; return true;`,
+      );
+      await finché(
+        () =>
+          altro.esegui(
+            `const f = document.querySelector("form.modulo--login"); if (!f) return false;
+             __prova.scrivi(f.querySelector('[name="descrizione"]'), "Banca di casa");
+             return true;`,
+          ),
+        10_000,
+        "modifica di Banca",
+      );
+      await finché(
+        () =>
+          altro.esegui(
+            `return !/\\/modifica$/.test(location.hash) || (__prova.clicca("Salva") && false);`,
+          ),
+        20_000,
+        "modifica salvata",
+      );
+      await importaZip(altro, PASSWORD_ZIP);
+      const esito = await finché(
+        () =>
+          altro.esegui(
+            `const t = document.querySelector(".snackbar > span")?.textContent ?? "";
+             if (t.startsWith("Importazione:")) return t;
+             document.querySelector("dialog[open] .btn--pieno")?.click();
+             return null;`,
+          ),
+        60_000,
+        "importazione con un cambio",
+      );
+      assert.equal(esito, "Importazione: 0 creati, 1 aggiornati, 0 rifiutati.");
     } finally {
       await altro.chiudi();
     }
