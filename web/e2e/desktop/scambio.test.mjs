@@ -3,7 +3,8 @@
 // entry and extracts, then that ZIP imported on a second device (its own
 // HOME and Bunch): a wrong password first, then every login created, then
 // the same file again, unchanged, writing nothing, and once more after a
-// change of description here, counted as an update. Then the recovery sheet:
+// change of description here, counted as an update that keeps the local
+// description. Then the recovery sheet:
 // its QR Code, taken from the dialog as the page draws it, rasterised by
 // rsvg-convert and decoded by zbarimg, gives the code printed above it.
 //
@@ -325,6 +326,16 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
         "importazione con un cambio",
       );
       assert.equal(esito, "Importazione: 0 creati, 1 aggiornati, 0 rifiutati.");
+      await altro.esegui(`location.hash = "#/login"; return true;`);
+      const dopo = await finché(
+        () =>
+          altro.esegui(
+            `const t = [...document.querySelectorAll(".elenco a.voce .voce__titolo")].map((x) => x.textContent); return t.length ? t : null;`,
+          ),
+        10_000,
+        "elenco dopo l'aggiornamento",
+      );
+      assert.deepEqual(dopo, ["Banca di casa", "Posta elettronica"]);
     } finally {
       await altro.chiudi();
     }
