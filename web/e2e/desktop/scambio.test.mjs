@@ -6,7 +6,8 @@
 // change of description here, counted as an update that keeps the local
 // description. Then the recovery sheet:
 // its QR Code, taken from the dialog as the page draws it, rasterised by
-// rsvg-convert and decoded by zbarimg, gives the code printed above it.
+// rsvg-convert and decoded by zbarimg, gives the code printed above it; and
+// the empty import sheet saved through the save dialog.
 //
 // The test build answers the native dialogs from MORVEL_PROVA_DIALOGHI: a
 // folder dialog with the folder, a save with the proposed name inside it,
@@ -346,7 +347,7 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
   }
 });
 
-test("the recovery sheet's QR Code decodes to the code printed on it", async () => {
+test("the recovery sheet's QR Code decodes to its code, and the empty sheet is saved", async () => {
   const cartelle = await cartelleTemporanee();
   const dove = join(cartelle.radice, "bunch");
   await mkdir(dove, { recursive: true });
@@ -382,6 +383,25 @@ test("the recovery sheet's QR Code decodes to the code printed on it", async () 
       assert.equal(stdout.trim(), normalizzato);
       // Closing the dialog writes no key.
       await app.esegui(`return __prova.clicca("Annulla", __prova.dialogo());`);
+
+      // The empty sheet is saved where the save dialog answers, and is a
+      // workbook Python's zipfile reads whole.
+      await voceMenu(app, "Scarica il foglio per importare");
+      await avviso(app, "Foglio salvato in");
+      const { stdout: parti } = await esegui("python3", [
+        "-c",
+        "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; print(' '.join(z.namelist()))",
+        join(dove, "morvel-foglio-importazione.xlsx"),
+      ]);
+      for (const parte of ["[Content_Types].xml", "xl/workbook.xml"]) {
+        assert.ok(
+          parti
+            .split(" ")
+            .map((x) => x.trim())
+            .includes(parte),
+          parti,
+        );
+      }
     } finally {
       await app.chiudi();
     }
