@@ -11,6 +11,7 @@ pacchetti=(
   libsecret-1-dev libpolkit-gobject-1-dev libgtest-dev libsodium-dev
   xvfb xauth dbus-x11 chromium xclip python3
   dbus gnome-keyring libsecret-tools curl oathtool
+  7zip zbar-tools librsvg2-bin
 )
 
 mancanti=()
