@@ -85,9 +85,23 @@ function leggiCorpo(l: LoginPigro): CorpoLogin | undefined {
   }
 }
 
+// Each search walks every login of the open Bunch; parsing each access
+// address again is most of its cost. Keyed by the address text itself, so an
+// edited address is simply a new key; cleared whole when it grows too large.
+const hostNoti = new Map<string, string | undefined>();
+const HOST_NOTI_MASSIMO = 100_000;
+
+function hostAccessoNoto(attributo: string): string | undefined {
+  if (hostNoti.has(attributo)) return hostNoti.get(attributo);
+  const host = hostAccesso(attributo);
+  if (hostNoti.size >= HOST_NOTI_MASSIMO) hostNoti.clear();
+  hostNoti.set(attributo, host);
+  return host;
+}
+
 /** Whether a login is in use and its access address belongs to `host`; reads no body. */
 function diHost(l: LoginPigro, host: string): boolean {
-  return l.testata.obsoleto === undefined && hostAccesso(l.testata.attr.urlAccesso.v) === host;
+  return l.testata.obsoleto === undefined && hostAccessoNoto(l.testata.attr.urlAccesso.v) === host;
 }
 
 /** The logins in use for `host`, each with its body, in the order given. */
