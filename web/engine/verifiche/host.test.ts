@@ -101,20 +101,34 @@ describe("loginPerPagina and valoriPerPagina", () => {
     expect(loginPerPagina(logins, "http://banca.it")).toEqual([]);
   });
 
-  it("gives a login's values only on its own page", () => {
+  it.each([
+    [
+      "offered",
+      "https://banca.it",
+      "z",
+      { utente: "Anna", password: "p1", seme2fa: { etichetta: "2fa", valore: seme } },
+    ],
+    [
+      "offered, first password",
+      "https://www.banca.it/x",
+      "a",
+      { utente: "bruno", password: "p2", seme2fa: undefined },
+    ],
+    ["of another host", "https://banca.it", "e", undefined],
+    ["on another host's page", "https://altro.it", "z", undefined],
+    ["declared obsolete", "https://banca.it", "o", undefined],
+    ["unknown", "https://banca.it", "q", undefined],
+    ["without a password", "https://banca.it", "n", undefined],
+    ["unreadable", "https://banca.it", "x", undefined],
+    ["on a plain http page", "http://banca.it", "z", undefined],
+  ])("values of a login %s: %j %j", (_caso, url, rec, atteso) => {
     const logins = banca();
-    expect(valoriPerPagina(logins, "https://banca.it", "z")).toMatchObject({
-      utente: "Anna",
-      password: "p1",
-      seme2fa: { etichetta: "2fa", valore: seme },
-    });
-    expect(valoriPerPagina(logins, "https://banca.it", "a")).toEqual({
-      utente: "bruno",
-      password: "p2",
-      seme2fa: undefined,
-    });
-    expect(valoriPerPagina(logins, "https://altro.it", "z")).toBeUndefined();
-    expect(valoriPerPagina(logins, "https://banca.it", "n")).toBeUndefined();
+    const v = valoriPerPagina(logins, url, rec);
+    if (atteso === undefined) expect(v).toBeUndefined();
+    else expect(v).toMatchObject(atteso);
+    // the answer agrees with the offer, and no other login's body is read
+    expect(v !== undefined).toBe(loginPerPagina(banca(), url).some((x) => x.rec === rec));
+    for (const l of logins) if (l.rec !== rec) expect(l.corpo).not.toHaveBeenCalled();
   });
 });
 

@@ -85,11 +85,29 @@ function leggiCorpo(l: LoginPigro): CorpoLogin | undefined {
   }
 }
 
+// Each search walks every login of the open Bunch; parsing each access
+// address again is most of its cost. Keyed by the address text itself, so an
+// edited address is simply a new key; cleared whole when it grows too large.
+const hostNoti = new Map<string, string | undefined>();
+const HOST_NOTI_MASSIMO = 100_000;
+
+function hostAccessoNoto(attributo: string): string | undefined {
+  if (hostNoti.has(attributo)) return hostNoti.get(attributo);
+  const host = hostAccesso(attributo);
+  if (hostNoti.size >= HOST_NOTI_MASSIMO) hostNoti.clear();
+  hostNoti.set(attributo, host);
+  return host;
+}
+
+/** Whether a login is in use and its access address belongs to `host`; reads no body. */
+function diHost(l: LoginPigro, host: string): boolean {
+  return l.testata.obsoleto === undefined && hostAccessoNoto(l.testata.attr.urlAccesso.v) === host;
+}
+
 /** The logins in use for `host`, each with its body, in the order given. */
 function* perHost(login: readonly LoginPigro[], host: string) {
   for (const l of login) {
-    if (l.testata.obsoleto !== undefined) continue;
-    if (hostAccesso(l.testata.attr.urlAccesso.v) !== host) continue;
+    if (!diHost(l, host)) continue;
     const corpo = leggiCorpo(l);
     if (corpo !== undefined) yield { l, corpo };
   }
@@ -118,11 +136,14 @@ export function valoriPerPagina(
   url: string,
   rec: string,
 ): ValoriPerPagina | undefined {
-  if (!loginPerPagina(login, url).some((x) => x.rec === rec)) return undefined;
+  // The same rule as the offer, applied to the one login asked for: a fill
+  // must not decrypt every login of the page again.
+  const host = hostPagina(url);
   const l = login.find((x) => x.rec === rec);
-  const corpo = l === undefined ? undefined : leggiCorpo(l);
+  if (host === undefined || l === undefined || !diHost(l, host)) return undefined;
+  const corpo = leggiCorpo(l);
   const password = corpo === undefined ? undefined : passwordDi(corpo)[0];
-  if (l === undefined || corpo === undefined || password === undefined) return undefined;
+  if (corpo === undefined || password === undefined) return undefined;
   return { utente: utenteDi(l.testata, corpo), password: password.valore, seme2fa: semeDi(corpo) };
 }
 
