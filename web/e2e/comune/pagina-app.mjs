@@ -19,7 +19,9 @@ export async function finché(condizione, ms = 30_000, testo = "condizione") {
     }
     await attendi(150);
   }
-  throw new Error(`${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`);
+  throw new Error(
+    `${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`,
+  );
 }
 
 const AIUTI = `
@@ -47,9 +49,19 @@ const AIUTI = `
   };
   return true;`;
 
-/** Waits for the interface, switches it to Italian, injects `__prova`. */
-export async function prepara(app) {
-  const pronta = () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`);
+const INTERFACCIA_SU = `return document.querySelector("#app main#contenuto") !== null;`;
+
+/** Waits until the interface is up, as it is (no helpers, no language switch). */
+export async function pronta(app) {
+  await finché(() => app.esegui(INTERFACCIA_SU), 20_000, "avvio");
+}
+
+/**
+ * Waits for the interface, switches it to Italian, injects `__prova`, then
+ * `altriAiuti` (a script body adding to `window.__prova`) when a test needs more.
+ */
+export async function prepara(app, altriAiuti) {
+  const pronta = () => app.esegui(INTERFACCIA_SU);
   await finché(pronta, 20_000, "avvio");
   const italiano = await app.esegui(
     `const i = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
@@ -63,5 +75,48 @@ export async function prepara(app) {
     await finché(pronta, 20_000, "avvio in italiano");
   }
   await app.esegui(AIUTI);
+  if (altriAiuti) await app.esegui(altriAiuti);
 }
 
+/**
+ * Creates a Bunch with `password` through the create dialog, on the disk (in
+ * the folder the test build's dialog answers with); the new Bunch is open
+ * when this returns. `primaDiInviare(app, nome)` runs with the form filled in,
+ * before it is sent: for a test's own checks on the dialog.
+ */
+export async function creaBunch(app, password, primaDiInviare) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
+    20_000,
+    "pulsante Crea",
+  );
+  const nome = await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]')?.value;`),
+    10_000,
+    "modulo",
+  );
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
+     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
+     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
+     return true;`,
+    password,
+  );
+  if (primaDiInviare) await primaDiInviare(app, nome);
+  await app.esegui(`__prova.dialogo().querySelector("form").requestSubmit(); return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+      ),
+    10_000,
+    "scelta del luogo",
+  );
+  await finché(
+    () =>
+      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
+    60_000,
+    "Bunch creato",
+  );
+}

@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { finché, pronta } from "../comune/pagina-app.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
@@ -32,31 +33,6 @@ before(async () => {
 after(async () => {
   await schermo?.chiudi();
 });
-
-async function finché(fn, ms, testo) {
-  const fine = Date.now() + ms;
-  let ultimo;
-  while (Date.now() < fine) {
-    try {
-      ultimo = await fn();
-      if (ultimo) return ultimo;
-    } catch (e) {
-      ultimo = e;
-    }
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
-  throw new Error(
-    `${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`,
-  );
-}
-
-async function pronta(app) {
-  await finché(
-    () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`),
-    20_000,
-    "avvio",
-  );
-}
 
 // The password of login "1" in use, read from the file by a second opening.
 const PASSWORD_DI_1 = `

@@ -8,6 +8,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { finché, prepara } from "../comune/pagina-app.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 // Kinds that live in the browser: none belongs in the desktop app.
@@ -21,68 +22,14 @@ after(async () => {
   await schermo?.chiudi();
 });
 
-async function finché(condizione, ms = 20_000, testo = "condizione") {
-  const fine = Date.now() + ms;
-  let ultimo;
-  while (Date.now() < fine) {
-    try {
-      const v = await condizione();
-      if (v) return v;
-      ultimo = v;
-    } catch (e) {
-      ultimo = e;
-    }
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
-  throw new Error(
-    `${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`,
-  );
-}
-
-const AIUTI = `
-  window.__prova = {
-    pulsante(testo, dentro = document) {
-      return [...dentro.querySelectorAll("button")].find(
-        (b) => b.getClientRects().length > 0 && b.textContent.trim().includes(testo),
-      );
-    },
-    clicca(testo, dentro) {
-      const b = this.pulsante(testo, dentro);
-      if (!b || b.disabled) return false;
-      b.click();
-      return true;
-    },
-    scrivi(el, valore) {
-      el.value = valore;
-      el.dispatchEvent(new Event("input", { bubbles: true }));
-      el.dispatchEvent(new Event("change", { bubbles: true }));
-    },
-    dialogo() { return document.querySelector("dialog[open]"); },
-    // The kinds the open place dialog offers, with their visible texts.
-    scelte() {
-      const d = this.dialogo();
-      const b = d ? [...d.querySelectorAll(".scelta[data-tipo]")] : [];
-      return b.length ? { tipi: b.map((x) => x.dataset.tipo), testo: d.textContent } : null;
-    },
+// The kinds the open place dialog offers, with their visible texts.
+const SCELTE = `
+  window.__prova.scelte = function () {
+    const d = this.dialogo();
+    const b = d ? [...d.querySelectorAll(".scelta[data-tipo]")] : [];
+    return b.length ? { tipi: b.map((x) => x.dataset.tipo), testo: d.textContent } : null;
   };
   return true;`;
-
-async function prepara(app) {
-  const pronta = () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`);
-  await finché(pronta, 20_000, "avvio");
-  const italiano = await app.esegui(
-    `const i = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
-     if (i.lingua === "it") return true;
-     localStorage.setItem("morvel.impostazioni", JSON.stringify({ ...i, lingua: "it" }));
-     location.reload();
-     return false;`,
-  );
-  if (!italiano) {
-    await new Promise((ok) => setTimeout(ok, 500));
-    await finché(pronta, 20_000, "avvio in italiano");
-  }
-  await app.esegui(AIUTI);
-}
 
 function soloDisco(offerte, dialogo) {
   assert.ok(offerte.tipi.includes("disco"), `${dialogo}: manca il disco (${offerte.tipi})`);
@@ -102,7 +49,7 @@ test("the create and add dialogs of the desktop app offer disk places only", asy
   const cartelle = await cartelleTemporanee();
   const app = await avviaApp({ schermo, cartelle });
   try {
-    await prepara(app);
+    await prepara(app, SCELTE);
 
     // Create: the form first, then the place dialog.
     await finché(

@@ -14,6 +14,7 @@ import assert from "node:assert/strict";
 import { mkdir, readFile, readdir, rename, symlink, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { creaBunch as creaBunchComune, finché, prepara } from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
@@ -26,69 +27,6 @@ before(async () => {
 after(async () => {
   await schermo?.chiudi();
 });
-
-async function finché(condizione, ms = 30_000, testo = "condizione") {
-  const fine = Date.now() + ms;
-  let ultimo;
-  while (Date.now() < fine) {
-    try {
-      const v = await condizione();
-      if (v) return v;
-      ultimo = v;
-    } catch (e) {
-      ultimo = e;
-    }
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
-  throw new Error(
-    `${testo}: non raggiunta (${ultimo instanceof Error ? ultimo.message : JSON.stringify(ultimo)})`,
-  );
-}
-
-// Page helpers, injected once per start: clicks by visible text, typing
-// that fires the input events the screens listen to.
-const AIUTI = `
-  window.__prova = {
-    visibile(el) { return el && el.getClientRects().length > 0; },
-    pulsante(testo, dentro = document) {
-      return [...dentro.querySelectorAll("button, a")].find(
-        (b) => this.visibile(b) && b.textContent.trim().includes(testo),
-      );
-    },
-    clicca(testo, dentro) {
-      const b = this.pulsante(testo, dentro);
-      if (!b || b.disabled) return false;
-      b.click();
-      return true;
-    },
-    scrivi(el, valore) {
-      el.focus();
-      el.value = valore;
-      el.dispatchEvent(new Event("input", { bubbles: true }));
-      el.dispatchEvent(new Event("change", { bubbles: true }));
-      return true;
-    },
-    dialogo() { return document.querySelector("dialog[open]"); },
-  };
-  return true;`;
-
-async function prepara(app) {
-  const pronta = () => app.esegui(`return document.querySelector("#app main#contenuto") !== null;`);
-  await finché(pronta, 20_000, "avvio");
-  // The texts checked here are the Italian ones, whatever the machine's language.
-  const italiano = await app.esegui(
-    `const i = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
-     if (i.lingua === "it") return true;
-     localStorage.setItem("morvel.impostazioni", JSON.stringify({ ...i, lingua: "it" }));
-     location.reload();
-     return false;`,
-  );
-  if (!italiano) {
-    await new Promise((ok) => setTimeout(ok, 500));
-    await finché(pronta, 20_000, "avvio in italiano");
-  }
-  await app.esegui(AIUTI);
-}
 
 async function foto(app, nome) {
   for (const tema of ["chiaro", "scuro"]) {
@@ -184,46 +122,15 @@ async function nuovoLogin(app, descrizione, utente, password, conGeneratore = fa
 
 // Creates "Personale" in the folder the test build's dialog answers with;
 // the new Bunch is open when this returns.
-async function creaBunch(app, conFoto = false) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
-    20_000,
-    "pulsante Crea",
-  );
-  const nome = await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]')?.value;`),
-    10_000,
-    "modulo",
-  );
-  assert.equal(nome, "Personale");
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
-     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
-     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
-     return true;`,
-    PASSWORD,
-  );
-  assert.equal(
-    await app.esegui(`return __prova.pulsante("Avanti", __prova.dialogo()).disabled;`),
-    false,
-  );
-  if (conFoto) await foto(app, "crea");
-  await app.esegui(`__prova.dialogo().querySelector("form").requestSubmit(); return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-  await finché(
-    () =>
-      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
-    60_000,
-    "Bunch creato",
-  );
+function creaBunch(app, conFoto = false) {
+  return creaBunchComune(app, PASSWORD, async (app, nome) => {
+    assert.equal(nome, "Personale");
+    assert.equal(
+      await app.esegui(`return __prova.pulsante("Avanti", __prova.dialogo()).disabled;`),
+      false,
+    );
+    if (conFoto) await foto(app, "crea");
+  });
 }
 
 test("create a Bunch, add logins, lock, reopen, restart", async () => {

@@ -16,7 +16,7 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
-import { finché, prepara } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 let schermo;
 let motore;
@@ -142,7 +142,7 @@ test("a login's detail shows the codes oathtool gives", async () => {
     const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
     try {
       await prepara(app);
-      await creaBunch(app);
+      await creaBunch(app, "Tramonto-viola-sul-lago-42!");
       await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
       await finché(
         () =>
@@ -194,42 +194,4 @@ test("a login's detail shows the codes oathtool gives", async () => {
 function raggruppa(codice) {
   const taglio = codice.length === 8 ? 4 : 3;
   return `${codice.slice(0, taglio)} ${codice.slice(taglio)}`;
-}
-
-// Creates "Personale" in the folder the test build's dialog answers with;
-// the new Bunch is open when this returns.
-async function creaBunch(app) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
-    20_000,
-    "pulsante Crea",
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]')?.value;`),
-    10_000,
-    "modulo",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
-     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
-     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    "Tramonto-viola-sul-lago-42!",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-  await finché(
-    () =>
-      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
-    60_000,
-    "Bunch creato",
-  );
 }
