@@ -7,15 +7,22 @@
 // a fresh opening would: every device then ends with the same keys.
 
 import { azzera } from "../cripto";
+import type { StatoUtenti } from "../utenti";
 import { azzeraStato } from "./cassaforte-lettura";
-import type { StatoCassaforteUtenti } from "./stato-utenti";
+import type { StatoCassaforte } from "./stato-cassaforte";
+
+/** What trust is read from and reset on: the Bunch state with its users. */
+export interface StatoFiducia extends StatoCassaforte {
+  statoUtenti(): StatoUtenti;
+  epocaScelta: number | undefined;
+}
 
 /**
  * What trust rests on besides the blocks: the accepted revocations and
  * exits, and who administers (a block hands out later epochs' keys only on
  * an administrator's word).
  */
-export function firmaFiducia(c: StatoCassaforteUtenti): string {
+export function firmaFiducia(c: StatoFiducia): string {
   const s = c.statoUtenti();
   const firme = [
     ...s.revoche.map((r) => "r" + r.firma + "|" + String(r.epoca)),
@@ -26,7 +33,7 @@ export function firmaFiducia(c: StatoCassaforteUtenti): string {
 }
 
 /** Forgets every trusted key and accepted segment, keeping the opening key and the drawn one. */
-export function ricominciaFiducia(c: StatoCassaforteUtenti): void {
+export function ricominciaFiducia(c: StatoFiducia): void {
   for (const x of c.chiavi) if (x.k !== c.chiave) azzera(x.k);
   c.chiavi = [{ epoca: 0, k: c.chiave, fidata: c.chiaveInizialeFidata }];
   if (c.scelta !== null && c.epocaScelta !== undefined) {
