@@ -39,9 +39,22 @@ export function sezioneChiLoVede(
   const { testo, icona } = testoChiLoVede(chi);
   return creaNodo(
     "div",
-    { class: "banner banner--compatto", role: "note", "aria-label": traduci("Chi lo vede") },
+    {
+      class: "banner banner--compatto chi-lo-vede",
+      role: "note",
+      "aria-label": traduci("Chi lo vede"),
+    },
     creaIcona(icona),
-    creaNodo("span", null, creaNodo("strong", null, traduci("Chi lo vede")), " ", testo),
+    creaNodo(
+      "span",
+      null,
+      creaNodo("strong", null, traduci("Chi lo vede")),
+      " ",
+      testo,
+      // The engine's own sentence: engine texts stay as the engine says them.
+      chi.avviso !== undefined &&
+        creaNodo("span", { class: "chi-lo-vede__avviso" }, " " + chi.avviso),
+    ),
     chi.privato &&
       chi.mio &&
       puoCondividere(ui) &&
