@@ -183,8 +183,17 @@ it("changes the password of 10,000 logins, against opening them", async () => {
   // and opened once to count), the founder's keys for the tombstone, and
   // the opening of the new Bunch: five derivations.
   const t0 = performance.now();
-  const r = await gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+  // Where the time goes: each step's start, as the progress callback tells it.
+  const passi = new Map<string, number>();
+  const r = await gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, {
+    kdf: KDF_PROVA,
+    progresso: (passo) => {
+      if (!passi.has(passo)) passi.set(passo, performance.now() - t0);
+    },
+  });
   const cambio = performance.now() - t0 - 5 * kdf;
+  const inizi = [...passi].map(([p, t]) => `${p} at ${ms(t)}`).join(", ");
+  console.log(`change of password steps: ${inizi}, end at ${ms(performance.now() - t0)}`);
   if (r.login !== NUMERO) throw new Error(`attesi ${NUMERO} login, portati ${r.login}`);
   if (r.repliche[0]?.esito !== "sostituita") throw new Error("replica non riscritta");
   registra({
