@@ -186,7 +186,7 @@ test("a Bunch deleted from its card: the local file goes, the cloud one becomes 
       const esiti = await testiDialogo(app);
       assert.deepEqual(esiti, [
         `${locale} — cancellata`,
-        `${aMano} — replica-cartella del formato vecchio: cancellala tu (file accanto con lo stesso Bunch: controllalo e cancellalo tu.)`,
+        `${aMano} — file accanto con lo stesso Bunch: controllalo e cancellalo tu.`,
         `${nuvola} — sostituita da una lapide (gli altri dispositivi la vedranno)`,
       ]);
 
