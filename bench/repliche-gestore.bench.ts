@@ -77,6 +77,27 @@ class GestoreSenzaCuciture extends Gestore {
   }
 }
 
+// The manager as it is, timing what its three seams take.
+const tempoCuciture = { conflitti: 0, viste: 0, sorelle: 0 };
+class GestoreMisurato extends Gestore {
+  override async riprendiConflitti(...a: Parameters<Gestore["riprendiConflitti"]>): Promise<void> {
+    const t0 = performance.now();
+    await super.riprendiConflitti(...a);
+    tempoCuciture.conflitti += performance.now() - t0;
+  }
+  override async annotaViste(...a: Parameters<Gestore["annotaViste"]>): Promise<void> {
+    const t0 = performance.now();
+    await super.annotaViste(...a);
+    tempoCuciture.viste += performance.now() - t0;
+  }
+  override async collegaSorelleNote(): Promise<number> {
+    const t0 = performance.now();
+    const n = await super.collegaSorelleNote();
+    tempoCuciture.sorelle += performance.now() - t0;
+    return n;
+  }
+}
+
 async function dispositivo(
   mondo: Mondo,
   nome: string,
@@ -110,7 +131,7 @@ it("a full synchronisation with nothing to do over five replicas, seams filled a
   const rifs = Array.from({ length: REPLICHE }, (_, i) => `replica-${i + 1}.morvel`);
   await fileCon(mondo, rifs, blocchi);
 
-  const pieno = await dispositivo(mondo, "pieno", Gestore, rifs);
+  const pieno = await dispositivo(mondo, "pieno", GestoreMisurato, rifs);
   const vuoto = await dispositivo(mondo, "vuoto", GestoreSenzaCuciture, rifs);
   // The first openings give the replicas their identities and write the
   // sightings; after them both managers find nothing to do.
@@ -118,26 +139,32 @@ it("a full synchronisation with nothing to do over five replicas, seams filled a
   await vuoto.gestore.apri(vuoto.id, PASSWORD_PROVA);
   await pieno.gestore.riallinea(pieno.id);
   await vuoto.gestore.riallinea(vuoto.id);
+  Object.assign(tempoCuciture, { conflitti: 0, viste: 0, sorelle: 0 });
 
   const giro = async (d: { gestore: Gestore; id: string }) => {
     const r = await d.gestore.riallinea(d.id);
     await d.gestore.collegaSorelleNote();
     return r;
   };
-  // Alternated, so that the load of the machine falls on both alike.
+  // Alternated, each first in turn, so that the load of the machine and the
+  // garbage left by the one before fall on both alike.
   const tempiPieno: number[] = [];
   const tempiVuoto: number[] = [];
-  for (let i = 0; i < 7; i++) {
-    for (const [d, tempi] of [
+  for (let i = 0; i < 8; i++) {
+    const coppie = [
       [pieno, tempiPieno],
       [vuoto, tempiVuoto],
-    ] as const) {
+    ] as const;
+    for (const [d, tempi] of i % 2 === 0 ? coppie : [...coppie].reverse()) {
       const t0 = performance.now();
       await giro(d);
       tempi.push(performance.now() - t0);
     }
   }
-  const med = (t: number[]) => [...t].sort((a, b) => a - b)[Math.floor(t.length / 2)]!;
+  const med = (t: number[]) => {
+    const o = [...t].sort((a, b) => a - b);
+    return (o[o.length / 2 - 1]! + o[o.length / 2]!) / 2;
+  };
   const conCuciture = med(tempiPieno);
   const senza = med(tempiVuoto);
   registra({
@@ -147,6 +174,10 @@ it("a full synchronisation with nothing to do over five replicas, seams filled a
     riferimentoMs: senza,
     obiettivo: 1.2,
   });
+  const cuciture = Object.entries(tempoCuciture)
+    .map(([k, v]) => `${k} ${(v / 8).toFixed(1)} ms`)
+    .join(", ");
+  console.log(`the seams per run (mean): ${cuciture}`);
   console.log(
     `full sync with nothing to do: seams ${ms(conCuciture)}, empty ${ms(senza)}, ` +
       `ratio ${(conCuciture / senza).toFixed(2)}`,
