@@ -75,6 +75,13 @@ describe("the outcome of one replica", () => {
     ],
     ["a-mano", undefined, "warning", "replica-cartella del formato vecchio: cancellala tu", null],
     [
+      "a-mano",
+      "file accanto con lo stesso Bunch: controllalo e cancellalo tu.",
+      "warning",
+      "file accanto con lo stesso Bunch: controllalo e cancellalo tu.",
+      null,
+    ],
+    [
       "in-attesa",
       "rete assente",
       "schedule",

@@ -80,11 +80,14 @@ export function rigaEsito(e: EsitoCancellazioneVista): {
   testo: string;
   errore: string | null;
 } {
-  return {
-    icona: e.esito === "in-attesa" ? "schedule" : e.esito === "a-mano" ? "warning" : "check_circle",
-    testo: TESTI_ESITO[e.esito] ?? e.esito,
-    errore: e.errore?.trim() ? e.errore : null,
-  };
+  const errore = e.errore?.trim() ? e.errore : null;
+  const icona =
+    e.esito === "in-attesa" ? "schedule" : e.esito === "a-mano" ? "warning" : "check_circle";
+  // A file left to the user comes with the engine's reason (a copy beside a
+  // replica, another Bunch in its place, a change since): that reason is the
+  // line, not the old folder replicas' text.
+  if (e.esito === "a-mano" && errore !== null) return { icona, testo: errore, errore: null };
+  return { icona, testo: TESTI_ESITO[e.esito] ?? e.esito, errore };
 }
 
 /** The tombstone mark of a replica record as the registry keeps it. */

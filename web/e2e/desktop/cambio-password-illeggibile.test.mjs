@@ -1,0 +1,132 @@
+// A change of password while one of the two replica files cannot be read
+// (its mode 000), through the real host: refused before anything is
+// written, and both files stay byte for byte as they were; the Bunch still
+// opens with its password and shows its logins.
+//
+// Root reads a file whatever its mode, so the case cannot be made this way
+// under root: there the test is skipped (the folder moved out of reach in
+// "cambio-password.test.mjs" covers the same refusal), and it checks first
+// that the file is really unreadable.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { constants } from "node:fs";
+import { access, chmod, mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+
+const PASSWORD = "cavallo-batteria-graffetta-42";
+const NUOVA = "quercia-lanterna-fiume-1987";
+const KDF = { ops: 1, mem: 8192 };
+const DA_ROOT = process.getuid?.() === 0;
+
+let schermo;
+let motore;
+before(async () => {
+  if (DA_ROOT) return;
+  schermo = await avviaXvfb();
+  motore = await moduloMotore(`
+    export { Cassaforte } from "./cassaforte";
+    export { Fabbrica } from "./luoghi";
+    export { Gestore } from "./sincronia";
+    export { ArchivioRegistro, Registro } from "./registro";
+    export { byteCasuali } from "./cripto";
+    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
+});
+after(async () => {
+  await schermo?.chiudi();
+});
+
+test(
+  "a change of password with one replica file unreadable is refused and changes no byte",
+  { skip: DA_ROOT && "root reads a file of mode 000" },
+  async () => {
+    const cartelle = await cartelleTemporanee();
+    const radice = await mkdtemp(join(tmpdir(), "morvel-cambio-illeggibile-"));
+    const fileA = join(radice, "primo", "Casa.morvel");
+    const fileB = join(radice, "secondo", "Casa.morvel");
+    await Promise.all([mkdir(join(radice, "primo")), mkdir(join(radice, "secondo"))]);
+    try {
+      const app = await avviaApp({ schermo, cartelle });
+      try {
+        await caricaMotore(app, motore);
+        const id = await nelMotore(
+          app,
+          `const [fileA, fileB, password, kdf] = args;
+           s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
+           s.gestore = new m.Gestore(s.registro, new m.Fabbrica());
+           const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
+           const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
+             etichetta: "Casa", password, dispositivo: s.registro.dispositivo, kdf,
+           });
+           const testata = c.testata;
+           c.chiudi();
+           await s.registro.aggiungiCopia(testata, copiaA);
+           await s.registro.aggiungiCopia(testata, {
+             tipo: "disco", descrizione: fileB, rif: fileB, formato: "file", daCreare: true,
+           });
+           await s.gestore.apri(testata.id, password);
+           const t = m.testataVuota();
+           t.codice = "posta";
+           t.attr.descrizione.v = "Posta";
+           const corpo = m.corpoVuoto();
+           corpo.elementi.push(m.nuovoElemento("password", "segreta"));
+           await s.gestore.salva(null, t, corpo);
+           await s.gestore.riallinea(testata.id);
+           return testata.id;`,
+          fileA,
+          fileB,
+          PASSWORD,
+          KDF,
+        );
+        const primaA = await readFile(fileA);
+        const primaB = await readFile(fileB);
+        await chmod(fileB, 0o000);
+        let rifiuto;
+        try {
+          await assert.rejects(access(fileB, constants.R_OK), { code: "EACCES" });
+          rifiuto = await nelMotore(
+            app,
+            `const [id, vecchia, nuova, kdf] = args;
+             try {
+               await s.gestore.cambiaPassword(id, vecchia, nuova, { kdf });
+               return null;
+             } catch (e) {
+               return e.message;
+             }`,
+            id,
+            PASSWORD,
+            NUOVA,
+            KDF,
+          );
+        } finally {
+          await chmod(fileB, 0o600);
+        }
+        assert.match(
+          rifiuto ?? "",
+          /^Per cambiare la password servono tutte le repliche allineate; non lo è: /,
+        );
+        assert.ok(rifiuto.includes(fileB), rifiuto);
+        assert.ok((await readFile(fileA)).equals(primaA), "il primo file è cambiato");
+        assert.ok((await readFile(fileB)).equals(primaB), "il secondo file è cambiato");
+        const codici = await nelMotore(
+          app,
+          `const [id, password] = args;
+           s.gestore.chiudi();
+           const c = await s.gestore.apri(id, password);
+           return c.elenco().map((v) => v.testata.codice);`,
+          id,
+          PASSWORD,
+        );
+        assert.deepEqual(codici, ["posta"]);
+      } finally {
+        await app.chiudi();
+      }
+    } finally {
+      await rm(radice, { recursive: true, force: true });
+      await cartelle.pulisci();
+    }
+  },
+);

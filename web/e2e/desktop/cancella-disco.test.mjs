@@ -1,0 +1,209 @@
+// Deleting a whole Bunch through the real host's screens, with one replica
+// file in a local folder and one in a folder a cloud client keeps in sync
+// ("Dropbox"): the card's menu, the slow confirmation with the password and
+// the last question. The local file is deleted; the cloud one is replaced by
+// the signed tombstone, so the other devices learn of the deletion; a copy
+// made by hand beside it holds the same Bunch and is only reported, never
+// deleted: it may be the only place some data still lives.
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { access, copyFile, mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as attendi } from "node:timers/promises";
+import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, corniciDi, impronta, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { finché, prepara } from "../comune/pagina-app.mjs";
+
+const PASSWORD = "cavallo-batteria-graffetta-42";
+const KDF = { ops: 1, mem: 8192 };
+const FIRMA = Buffer.from("MORVEL-F1\n");
+
+let schermo;
+let motore;
+before(async () => {
+  schermo = await avviaXvfb();
+  motore = await moduloMotore(`
+    export { Cassaforte } from "./cassaforte";
+    export { Fabbrica } from "./luoghi";
+    export { Gestore } from "./sincronia";
+    export { ArchivioRegistro, Registro } from "./registro";
+    export { byteCasuali } from "./cripto";
+    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
+});
+after(async () => {
+  await schermo?.chiudi();
+});
+
+/**
+ * A tombstone file read strictly: the signature, exactly one frame named
+ * "lapide.json" whose hash is that of its data, then four zero bytes and
+ * nothing else. Answers the record.
+ */
+async function lapideNelFile(byte) {
+  assert.ok(byte.subarray(0, FIRMA.length).equals(FIRMA), "firma del contenitore");
+  let p = FIRMA.length;
+  const h = byte.readUInt32BE(p);
+  const intestazione = JSON.parse(byte.subarray(p + 4, p + 4 + h).toString("utf8"));
+  p += 4 + h;
+  assert.equal(intestazione.n, "lapide.json");
+  const dati = byte.subarray(p, p + intestazione.l);
+  assert.equal(intestazione.h, await impronta(dati));
+  p += intestazione.l;
+  assert.deepEqual([...byte.subarray(p)], [0, 0, 0, 0], "quattro byte a zero in fondo");
+  return JSON.parse(dati.toString("utf8"));
+}
+
+const testiDialogo = (app) =>
+  app.esegui(
+    `const d = __prova.dialogo();
+     return d ? [...d.querySelectorAll(".elenco-righe li > span")].map((x) => x.textContent) : null;`,
+  );
+
+test("a Bunch deleted from its card: the local file goes, the cloud one becomes its tombstone", async () => {
+  const cartelle = await cartelleTemporanee();
+  const radice = await mkdtemp(join(tmpdir(), "morvel-cancella-"));
+  const locale = join(radice, "documenti", "P.morvel");
+  const nuvola = join(radice, "Dropbox", "P.morvel");
+  const aMano = join(radice, "Dropbox", "P copia.morvel");
+  await Promise.all([mkdir(join(radice, "documenti")), mkdir(join(radice, "Dropbox"))]);
+  try {
+    const app = await avviaApp({ schermo, cartelle });
+    try {
+      await prepara(app);
+      await caricaMotore(app, motore);
+      const id = await nelMotore(
+        app,
+        `const [locale, nuvola, password, kdf] = args;
+         const registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
+         const gestore = new m.Gestore(registro, new m.Fabbrica());
+         try {
+           const copia = { tipo: "disco", descrizione: locale, rif: locale, formato: "file" };
+           const c = await m.Cassaforte.crea(await gestore.fabbrica.apriFile(copia), {
+             etichetta: "P", password, dispositivo: registro.dispositivo, kdf,
+           });
+           const testata = c.testata;
+           c.chiudi();
+           await registro.aggiungiCopia(testata, copia);
+           await registro.aggiungiCopia(testata, {
+             tipo: "disco", descrizione: nuvola, rif: nuvola, formato: "file", daCreare: true,
+           });
+           await gestore.apri(testata.id, password);
+           const t = m.testataVuota();
+           t.codice = "posta";
+           t.attr.descrizione.v = "Posta";
+           const corpo = m.corpoVuoto();
+           corpo.elementi.push(m.nuovoElemento("password", "segreta"));
+           await gestore.salva(null, t, corpo);
+           await gestore.riallinea(testata.id);
+           return testata.id;
+         } finally {
+           gestore.chiudi();
+           gestore.fermaRiprova();
+         }`,
+        locale,
+        nuvola,
+        PASSWORD,
+        KDF,
+      );
+      const primaNuvola = await readFile(nuvola);
+      assert.equal(
+        JSON.parse(corniciDi(primaNuvola).find((c) => c.nome === "morvel.json").dati).id,
+        id,
+      );
+      // Someone copied the synced file by hand, next to it.
+      await copyFile(nuvola, aMano);
+      const copiaPrima = await readFile(aMano);
+
+      // The shell reads the registry again and shows the Bunch's card.
+      await app.esegui(`location.hash = "#/cassaforti"; location.reload(); return true;`);
+      await attendi(500);
+      await prepara(app);
+      await finché(
+        () =>
+          app.esegui(
+            `const b = document.querySelector('.card--bunch button[aria-label="Altre azioni per P"]');
+             if (!b) return false; b.click(); return true;`,
+          ),
+        20_000,
+        "menu della scheda",
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `const b = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes("Cancella il Bunch…"));
+             if (!b) return false; b.click(); return true;`,
+          ),
+        10_000,
+        "voce Cancella il Bunch",
+      );
+      const righe = await finché(() => testiDialogo(app), 10_000, "conferma");
+      assert.deepEqual(righe, [
+        `«${locale}»: cancellata subito.`,
+        `«${nuvola}»: diventa una lapide, così gli altri dispositivi cancellano le loro repliche quando la vedono.`,
+        "Il Bunch non è aperto: le repliche note solo agli altri dispositivi non sono elencate.",
+      ]);
+      await app.esegui(
+        `const d = __prova.dialogo();
+         __prova.scrivi(d.querySelector('input[type="text"]'), "P");
+         __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+         const c = d.querySelector('input[type="checkbox"]');
+         c.checked = true;
+         c.dispatchEvent(new Event("change", { bubbles: true }));
+         return true;`,
+        PASSWORD,
+      );
+      // The action waits out its countdown, then sends the form.
+      await finché(
+        () =>
+          app.esegui(
+            `const b = __prova.dialogo()?.querySelector("button.btn--errore");
+             if (!b || b.disabled || b.textContent !== "Cancella per sempre") return false;
+             b.click();
+             return true;`,
+          ),
+        15_000,
+        "conferma abilitata",
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `const d = __prova.dialogo();
+             return d?.textContent.includes("Ultima conferma") === true && __prova.clicca("Cancella per sempre", d);`,
+          ),
+        10_000,
+        "ultima conferma",
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `return __prova.dialogo()?.querySelector("h2")?.textContent === "«P» cancellato";`,
+          ),
+        60_000,
+        "esito della cancellazione",
+      );
+      const esiti = await testiDialogo(app);
+      assert.deepEqual(esiti, [
+        `${locale} — cancellata`,
+        `${aMano} — file accanto con lo stesso Bunch: controllalo e cancellalo tu.`,
+        `${nuvola} — sostituita da una lapide (gli altri dispositivi la vedranno)`,
+      ]);
+
+      await assert.rejects(access(locale), { code: "ENOENT" });
+      const lapide = await lapideNelFile(await readFile(nuvola));
+      assert.equal(lapide.formato, "morvel-lapide/1");
+      assert.equal(lapide.bunch, id);
+      assert.equal(lapide.etichetta, "P");
+      assert.equal(lapide.testata?.id, id);
+      assert.equal(typeof lapide.firma, "string");
+      assert.ok(lapide.firma.length > 0, "lapide firmata");
+      assert.ok((await readFile(aMano)).equals(copiaPrima), "la copia a mano è cambiata");
+    } finally {
+      await app.chiudi();
+    }
+  } finally {
+    await rm(radice, { recursive: true, force: true });
+    await cartelle.pulisci();
+  }
+});
