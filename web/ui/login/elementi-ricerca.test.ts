@@ -68,6 +68,21 @@ describe("elementiDi", () => {
     expect(letture).toEqual(["r", "r"]);
   });
 
+  it("an entry object seen before answers only for its own Bunch and version", () => {
+    const primo = bunch(conPin);
+    const secondo = bunch(() => corpoVuoto());
+    const v = voce("r", "v1");
+    expect(elementiDi(primo.c, v)).toHaveLength(2);
+    // The same entry object under another Bunch reads that Bunch's body.
+    expect(elementiDi(secondo.c, v)).toEqual([]);
+    expect(elementiGiaLetti(primo.c, v)).toHaveLength(2);
+    // An entry is rebuilt for a new version; one changed in place reads again too.
+    (v as { versione: string }).versione = "v2";
+    expect(elementiGiaLetti(primo.c, v)).toBeUndefined();
+    elementiDi(primo.c, v);
+    expect(primo.letture).toEqual(["r", "r"]);
+  });
+
   it("a body that does not decrypt gives no elements", () => {
     const { c } = bunch(() => {
       throw new Error("non decifrabile");

@@ -7,7 +7,23 @@ import { elementoInUso } from "../../engine/formato";
 import type { CassaforteVista, VoceLogin } from "../guscio";
 import type { ElementoRicerca } from "./lingua-ricerca";
 
-const perBunch = new WeakMap<CassaforteVista, Map<string, readonly ElementoRicerca[]>>();
+interface CacheBunch {
+  perChiave: Map<string, readonly ElementoRicerca[]>;
+  // The same summaries reached from the entry object itself, for the
+  // keystroke that asks for every login: no key text is built per login.
+  // Kept inside the Bunch's own record, so it goes when the Bunch goes.
+  perVoce: WeakMap<VoceLogin, { versione: string; elementi: readonly ElementoRicerca[] }>;
+}
+
+const perBunch = new WeakMap<CassaforteVista, CacheBunch>();
+
+function giaLetti(cache: CacheBunch, v: VoceLogin): readonly ElementoRicerca[] | undefined {
+  const svelto = cache.perVoce.get(v);
+  if (svelto !== undefined && svelto.versione === v.versione) return svelto.elementi;
+  const elementi = cache.perChiave.get(v.rec + "|" + v.versione);
+  if (elementi !== undefined) cache.perVoce.set(v, { versione: v.versione, elementi });
+  return elementi;
+}
 
 /** The summaries of the entry's current body; a body that does not decrypt gives none. */
 export function elementiDi(c: CassaforteVista, v: VoceLogin): readonly ElementoRicerca[] {
@@ -17,14 +33,14 @@ export function elementiDi(c: CassaforteVista, v: VoceLogin): readonly ElementoR
   }
   let cache = perBunch.get(c);
   if (cache === undefined) {
-    cache = new Map();
+    cache = { perChiave: new Map(), perVoce: new WeakMap() };
     perBunch.set(c, cache);
   }
-  const chiave = v.rec + "|" + v.versione;
-  let elementi = cache.get(chiave);
+  let elementi = giaLetti(cache, v);
   if (elementi === undefined) {
     elementi = leggi(c, v.rec);
-    cache.set(chiave, elementi);
+    cache.perChiave.set(v.rec + "|" + v.versione, elementi);
+    cache.perVoce.set(v, { versione: v.versione, elementi });
   }
   return elementi;
 }
@@ -51,7 +67,8 @@ export function elementiGiaLetti(
   v: VoceLogin,
 ): readonly ElementoRicerca[] | undefined {
   if ((c as { chiusa?: boolean }).chiusa === true) return [];
-  return perBunch.get(c)?.get(v.rec + "|" + v.versione);
+  const cache = perBunch.get(c);
+  return cache === undefined ? undefined : giaLetti(cache, v);
 }
 
 /** A frame's share of body reading: typing and drawing keep the rest of the frame. */

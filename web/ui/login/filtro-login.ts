@@ -12,6 +12,7 @@ import {
   doveTrovato,
   erroriRicerca,
   terminiDaEvidenziare,
+  trovatoInTestata,
   type ElementoRicerca,
   type VoceCercabile,
 } from "./lingua-ricerca";
@@ -110,22 +111,30 @@ export function filtraVoci(
   const conEliminati = chiedeStato(termini);
   const passano: VoceLogin[] = [];
   const dove = new Map<string, string[]>();
+  // One function for every entry: a keystroke over thousands of logins
+  // builds no object per login.
+  const fonte = conElementi ? elementiDi : nessunElemento;
+  let vive = 0;
   for (const v of voci) {
+    if (!v.eliminato) vive++;
     if (v.eliminato && (!conEliminati || s.perCampo !== null)) continue;
     if (!obsoleti && v.testata.obsoleto !== undefined) continue;
-    const voce: VoceCercabile = conElementi ? { ...v, elementi: () => elementiDi(v) } : v;
-    if (!corrispondeTutti(voce, termini)) continue;
-    if (s.perCampo !== null && !corrispondePerCampo(voce, s.perCampo)) continue;
+    if (!corrispondeTutti(v, termini, fonte)) continue;
+    if (s.perCampo !== null) {
+      const voce: VoceCercabile = conElementi ? { ...v, elementi: () => elementiDi(v) } : v;
+      if (!corrispondePerCampo(voce, s.perCampo)) continue;
+    }
     passano.push(v);
-    if (liberi && doveTrovato(v, termini).length === 0) {
-      const negli = doveTrovato(voce, termini).filter((l) => l.startsWith("«"));
+    // A login found in its header has no "trovato in" line.
+    if (liberi && !trovatoInTestata(v, termini)) {
+      const negli = doveTrovato(v, termini, fonte).filter((l) => l.startsWith("«"));
       if (negli.length > 0) dove.set(v.rec, negli);
     }
   }
   return {
     voci: passano,
     termini: terminiDaEvidenziare(termini),
-    base: voci.filter((v) => !v.eliminato).length,
+    base: vive,
     dove,
     errori: erroriRicerca(termini),
   };

@@ -45,6 +45,15 @@ export interface VoceCercabile extends VoceLogin {
   elementi?: () => readonly ElementoRicerca[];
 }
 
+/**
+ * Where a search finds an entry's element summaries. By default the entry's
+ * own `elementi`; a caller filtering a whole list passes one function for
+ * every entry instead, so a keystroke builds no object per login.
+ */
+export type FonteElementi = (v: VoceLogin) => readonly ElementoRicerca[] | undefined;
+
+const dallaVoce: FonteElementi = (v) => (v as VoceCercabile).elementi?.();
+
 const alias: ReadonlyMap<string, CampoRicerca> = new Map(
   (
     [
@@ -236,13 +245,51 @@ function valoriDegliElementi(elementi: readonly ElementoRicerca[]): ValoreCercab
   return valori;
 }
 
+/** An entry's searchable values and their folded texts joined, as one keystroke tests them. */
+interface Cercabili {
+  valori: ValoreCercabile[];
+  piegati: string;
+}
+
+const cercabiliTestata = new WeakMap<object, Cercabili>();
+// Keyed by the summaries, and checked against the header they were joined
+// with: a new header of the same version joins them again.
+const cercabiliInteri = new WeakMap<object, Cercabili & { testata: object }>();
+
+function unisci(valori: ValoreCercabile[]): Cercabili {
+  return { valori, piegati: valori.map((x) => x.piegato).join("\n") };
+}
+
+function cercabiliDellaTestata(v: VoceLogin): Cercabili {
+  let testata = cercabiliTestata.get(v.testata);
+  if (testata === undefined) {
+    testata = unisci(valoriDellaTestata(v));
+    cercabiliTestata.set(v.testata, testata);
+  }
+  return testata;
+}
+
+function cercabiliDi(v: VoceLogin, fonte: FonteElementi): Cercabili {
+  const testata = cercabiliDellaTestata(v);
+  const elementi = fonte(v);
+  if (elementi === undefined || elementi.length === 0) return testata;
+  let interi = cercabiliInteri.get(elementi);
+  if (interi === undefined || interi.testata !== v.testata) {
+    interi = {
+      ...unisci([...testata.valori, ...valoriDegliElementi(elementi)]),
+      testata: v.testata,
+    };
+    cercabiliInteri.set(elementi, interi);
+  }
+  return interi;
+}
+
 /** The code, the filled attributes and, when the entry carries them, its elements' values and notes. */
-export function valoriCercabili(v: VoceCercabile): ValoreCercabile[] {
-  const testata = valoriDellaTestata(v);
-  const elementi = v.elementi?.();
-  return elementi === undefined || elementi.length === 0
-    ? testata
-    : [...testata, ...valoriDegliElementi(elementi)];
+export function valoriCercabili(
+  v: VoceCercabile,
+  fonte: FonteElementi = dallaVoce,
+): ValoreCercabile[] {
+  return cercabiliDi(v, fonte).valori;
 }
 
 /** The value a field condition is tested against: folded, except the two stored times. */
@@ -296,20 +343,21 @@ function confronta(a: string, op: OpData, b: string): boolean {
 const separaParole = (t: string) => t.split(/[\s,;]+/).filter((p) => p !== "");
 
 /** Whether the entry satisfies one term, its negation left aside. */
-export function corrisponde(v: VoceCercabile, t: Termine): boolean {
+export function corrisponde(
+  v: VoceCercabile,
+  t: Termine,
+  fonte: FonteElementi = dallaVoce,
+): boolean {
   switch (t.tipo) {
     case "errore":
       return true;
     case "testo": {
-      const valori = valoriCercabili(v);
+      const cercabili = cercabiliDi(v, fonte);
       if (t.re) {
         const re = t.re;
-        return valori.some((x) => re.test(x.valore));
+        return cercabili.valori.some((x) => re.test(x.valore));
       }
-      return valori
-        .map((x) => x.piegato)
-        .join("\n")
-        .includes(t.testo);
+      return cercabili.piegati.includes(t.testo);
     }
     case "data": {
       const d = dataLocale(v.testata[t.campo]);
@@ -317,7 +365,7 @@ export function corrisponde(v: VoceCercabile, t: Termine): boolean {
     }
     case "campo":
       if (t.campo === "stato") return corrispondeStato(v, t.op, t.testo);
-      return corrispondeCampo(v, { ...t, campo: t.campo });
+      return corrispondeCampo(v, t.campo, t);
   }
 }
 
@@ -332,17 +380,18 @@ function corrispondeStato(v: VoceLogin, op: OpCampo, testo: string): boolean {
 
 function corrispondeCampo(
   v: VoceLogin,
-  t: { campo: Exclude<CampoRicerca, "stato">; op: OpCampo; testo: string; re?: RegExp },
+  campo: Exclude<CampoRicerca, "stato">,
+  t: { op: OpCampo; testo: string; re?: RegExp },
 ): boolean {
-  const valore = valoreCampo(v, t.campo);
+  const valore = valoreCampo(v, campo);
   switch (t.op) {
     case "pieno":
       return valore.trim() !== "";
     case "vuoto":
       return valore.trim() === "";
     case "uguale":
-      if (t.campo === "etichetta") return valore.split("\n").some((e) => e === t.testo);
-      if (t.campo === "paroleChiave") {
+      if (campo === "etichetta") return valore.split("\n").some((e) => e === t.testo);
+      if (campo === "paroleChiave") {
         const parole = new Set(separaParole(valore));
         return separaParole(t.testo).every((p) => parole.has(p));
       }
@@ -351,7 +400,7 @@ function corrispondeCampo(
       return valore.includes(t.testo);
     case "regex": {
       const re = t.re;
-      return re !== undefined && valoreGrezzo(v, t.campo).some((x) => re.test(x));
+      return re !== undefined && valoreGrezzo(v, campo).some((x) => re.test(x));
     }
   }
 }
@@ -360,9 +409,16 @@ function corrispondeCampo(
  * Whether the entry satisfies the whole query. A deleted entry is refused
  * unless the query names the state field at all (negated or not).
  */
-export function corrispondeTutti(v: VoceCercabile, termini: readonly Termine[]): boolean {
+export function corrispondeTutti(
+  v: VoceCercabile,
+  termini: readonly Termine[],
+  fonte: FonteElementi = dallaVoce,
+): boolean {
   if (v.eliminato && !chiedeStato(termini)) return false;
-  return termini.every((t) => t.tipo === "errore" || corrisponde(v, t) !== t.no);
+  for (const t of termini) {
+    if (t.tipo !== "errore" && corrisponde(v, t, fonte) === t.no) return false;
+  }
+  return true;
 }
 
 /** Whether the query holds a condition on the state field: only then do deleted logins take part. */
@@ -371,9 +427,13 @@ export function chiedeStato(termini: readonly Termine[]): boolean {
 }
 
 /** The places where the non-negated free-text terms matched, each once, in the order found. */
-export function doveTrovato(v: VoceCercabile, termini: readonly Termine[]): string[] {
+export function doveTrovato(
+  v: VoceCercabile,
+  termini: readonly Termine[],
+  fonte: FonteElementi = dallaVoce,
+): string[] {
   const luoghi = new Set<string>();
-  const valori = valoriCercabili(v);
+  const valori = valoriCercabili(v, fonte);
   for (const t of termini) {
     if (t.tipo !== "testo" || t.no) continue;
     const re = t.re;
@@ -382,6 +442,23 @@ export function doveTrovato(v: VoceCercabile, termini: readonly Termine[]): stri
     }
   }
   return [...luoghi];
+}
+
+/**
+ * Whether a non-negated free-text term matched in the entry's header (its
+ * code or an attribute): the same test as `doveTrovato` on the header alone,
+ * without listing the places.
+ */
+export function trovatoInTestata(v: VoceLogin, termini: readonly Termine[]): boolean {
+  const { valori, piegati } = cercabiliDellaTestata(v);
+  return termini.some((t) => {
+    if (t.tipo !== "testo" || t.no) return false;
+    const re = t.re;
+    if (re) return valori.some((x) => re.test(x.valore));
+    // The joined text would also match across two values only through a line break.
+    if (t.testo.includes("\n")) return valori.some((x) => x.piegato.includes(t.testo));
+    return piegati.includes(t.testo);
+  });
 }
 
 /** The folded texts the list marks in titles and lines. */
