@@ -164,12 +164,21 @@ try {
       export { FileDisco, FileReplica } from "./luoghi";
       export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`),
   );
+  // One call to the page per segment: on a loaded machine the whole seed in
+  // one call outlasts the automation's request time.
   await nelMotore(
     app,
-    `const [percorso, password, numero] = args;
-     const c = await m.Cassaforte.apri(new m.FileReplica(new m.FileDisco(percorso)), password, "benchsem", {});
-     try {
-       for (let da = 1; da <= numero; da += 1000) {
+    `const [percorso, password] = args;
+     s.c = await m.Cassaforte.apri(new m.FileReplica(new m.FileDisco(percorso)), password, "benchsem", {});
+     return true;`,
+    join(dove, "Personale.morvel"),
+    PASSWORD,
+  );
+  try {
+    for (let da = 1; da <= NUMERO; da += 1000) {
+      await nelMotore(
+        app,
+        `const [da, numero] = args;
          const voci = [];
          for (let i = da; i < da + 1000 && i <= numero; i++) {
            const t = m.testataVuota();
@@ -181,16 +190,15 @@ try {
            corpo.elementi.push(m.nuovoElemento("password", "segreta-" + i, { segreto: true }));
            voci.push({ rec: null, testata: t, corpo });
          }
-         await c.salvaMolti(voci);
-       }
-     } finally {
-       c.chiudi();
-     }
-     return true;`,
-    join(dove, "Personale.morvel"),
-    PASSWORD,
-    NUMERO,
-  );
+         await s.c.salvaMolti(voci);
+         return true;`,
+        da,
+        NUMERO,
+      );
+    }
+  } finally {
+    await nelMotore(app, `s.c?.chiudi(); s.c = undefined; return true;`);
+  }
   await bloccaERiapri(app);
   console.log(
     `seeded and opened ${NUMERO} logins in ${((performance.now() - t0) / 1000).toFixed(1)} s`,

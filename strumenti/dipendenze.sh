@@ -10,7 +10,7 @@ pacchetti=(
   libasio-dev nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev
   libsecret-1-dev libpolkit-gobject-1-dev libgtest-dev libsodium-dev
   xvfb xauth dbus-x11 chromium xclip python3
-  dbus gnome-keyring libsecret-tools curl oathtool
+  dbus gnome-keyring libsecret-tools polkitd curl oathtool
   7zip zbar-tools librsvg2-bin
 )
 

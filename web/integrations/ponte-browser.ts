@@ -10,6 +10,7 @@ import { ascolta, inApp, inAppAndroid, invoca, type FermaAscolto } from "../engi
 import {
   codiceTotp,
   confrontaCredenziali,
+  hostPagina,
   loginPerPagina,
   semeTotp,
   sha256Hex,
@@ -38,7 +39,16 @@ export interface ArchivioPonte {
 /** What the handler needs of the app shell. */
 export interface GuscioPonte {
   /** The open Bunch's label and its logins, or null when none is open. */
-  bunchAperto(): { etichetta: string; login(): readonly LoginPigro[] } | null;
+  bunchAperto(): {
+    etichetta: string;
+    login(): readonly LoginPigro[];
+    /**
+     * The logins whose access address has this host, in the order of
+     * `login()`: every login a page of that host can be offered or matched
+     * against, and no walk over the others. Without it, `login()` is used.
+     */
+    loginDiHost?(host: string): readonly LoginPigro[];
+  } | null;
   /** Brings the window forward and asks the user to confirm the code; true for "Collega". */
   confermaAbbinamento(browser: string, codice: string): Promise<boolean>;
   /** Shows a notice; the shell translates `testo` and fills `{0}` with `valore`. */
@@ -207,7 +217,13 @@ export async function rispondiBrowser(
   const aperto = guscio.bunchAperto();
   if (aperto === null) return errore("bloccato");
   const url = testo(msg["url"]);
-  const login = aperto.login();
+  // The page rules look only at the page host's logins: the same answers
+  // from that host's group as from the whole list.
+  const host = hostPagina(url);
+  const login =
+    host !== undefined && aperto.loginDiHost !== undefined
+      ? aperto.loginDiHost(host)
+      : aperto.login();
   switch (tipo) {
     case "cerca":
       return { voci: loginPerPagina(login, url) };

@@ -7,6 +7,7 @@ import { inApp, invoca } from "../../engine/luoghi";
 import type { Confronto } from "../../engine/verifiche";
 import { apriDialogo, creaIcona, creaNodo, traduci } from "../kit";
 import { gestoreCompleto, type GestoreVista } from "./contratti";
+import { indiceLoginPerHost } from "./indice-host";
 
 /**
  * Brings the window in front of the browser: the request comes from the
@@ -113,10 +114,14 @@ export function salvaNelBunchAperto(
 }
 
 export function guscioPonte(shell: ShellPonte): GuscioPonte {
+  const indice = indiceLoginPerHost();
   return {
     bunchAperto: () => {
       const g = shell.gestore;
-      if (!gestoreCompleto(g) || g.aperta === null) return null;
+      if (!gestoreCompleto(g) || g.aperta === null) {
+        indice.dimentica();
+        return null;
+      }
       const aperta = g.aperta;
       const voce = g.registro.cassaforti().find((v) => v.id === aperta.id);
       return {
@@ -127,6 +132,7 @@ export function guscioPonte(shell: ShellPonte): GuscioPonte {
             testata: v.testata,
             corpo: () => aperta.corpo(v.rec),
           })),
+        loginDiHost: (host) => indice.loginDi(aperta, host),
       };
     },
     confermaAbbinamento: (browser, codice) => {

@@ -1,0 +1,71 @@
+// The open Bunch's logins grouped by the host of their access address, for
+// the browser bridge: a request about a page then looks only at that host's
+// logins instead of walking all of them. The groups are built on the first
+// request after the login list changed and kept while it stays the same.
+
+import type { CorpoLogin, TestataLogin } from "../../engine/formato";
+import { hostAccesso, type LoginPigro } from "../../engine/verifiche";
+
+/** What the index reads of the open Bunch. */
+export interface BunchPerIndice {
+  elenco(): readonly { readonly rec: string; readonly testata: TestataLogin }[];
+  corpo(rec: string): CorpoLogin | null;
+}
+
+/**
+ * The logins by host, each group in the list's order. A login whose address
+ * has no host is in no group: no page's host can match it. Logins no longer
+ * in use stay in their group; the page rules leave them out as before.
+ */
+export function raggruppaPerHost(login: readonly LoginPigro[]): Map<string, LoginPigro[]> {
+  const gruppi = new Map<string, LoginPigro[]>();
+  for (const l of login) {
+    const host = hostAccesso(l.testata.attr.urlAccesso.v);
+    if (host === undefined) continue;
+    const gruppo = gruppi.get(host);
+    if (gruppo === undefined) gruppi.set(host, [l]);
+    else gruppo.push(l);
+  }
+  return gruppi;
+}
+
+/** The lookup of one host's logins in the open Bunch, and the release of what it keeps. */
+export interface IndiceLoginPerHost {
+  loginDi(aperta: BunchPerIndice, host: string): readonly LoginPigro[];
+  /** Lets go of a closed Bunch's groups. */
+  dimentica(): void;
+}
+
+/**
+ * The engine builds its login list anew, with new entries, after every
+ * change of the Bunch and hands out the same entries until the next one: the
+ * list's length and its first entry tell, without reading every login,
+ * whether the groups still hold. Another Bunch (or the same one opened
+ * again) is another list.
+ */
+export function indiceLoginPerHost(): IndiceLoginPerHost {
+  let bunch: BunchPerIndice | null = null;
+  let primo: unknown = undefined;
+  let lunghezza = -1;
+  let gruppi = new Map<string, LoginPigro[]>();
+  return {
+    loginDi(aperta, host) {
+      const voci = aperta.elenco();
+      if (aperta !== bunch || voci.length !== lunghezza || voci[0] !== primo) {
+        gruppi = raggruppaPerHost(
+          voci.map((v) => ({ rec: v.rec, testata: v.testata, corpo: () => aperta.corpo(v.rec) })),
+        );
+        bunch = aperta;
+        primo = voci[0];
+        lunghezza = voci.length;
+      }
+      return gruppi.get(host) ?? [];
+    },
+    dimentica() {
+      bunch = null;
+      primo = undefined;
+      lunghezza = -1;
+      gruppi = new Map();
+    },
+  };
+}
