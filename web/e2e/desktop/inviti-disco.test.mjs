@@ -56,6 +56,17 @@ async function dispositivo(cartelle) {
   return app;
 }
 
+/** Where the page is: for the message of a wait that failed. */
+function statoPagina(app) {
+  return app.esegui(
+    `return {
+       hash: location.hash,
+       dialogo: document.querySelector("dialog[open]")?.textContent ?? null,
+       avviso: document.querySelector(".snackbar")?.textContent ?? null,
+     };`,
+  );
+}
+
 /** The snackbar's text once it holds `parte`. */
 function avviso(app, parte, ms = 30_000) {
   return finché(
@@ -342,4 +353,73 @@ test("Anna's request from the panel is approved in the founder's invitation dial
     1,
     "un solo file del Bunch nella cartella comune",
   );
+});
+
+test("Anna adds the shared file, opens it with her password after the founder's fingerprint, and only reads", async () => {
+  assert.ok(improntaFondatore, "serve l'invito del test precedente");
+  const app = await dispositivo(anna);
+  try {
+    await finché(
+      () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
+      20_000,
+      "pulsante Aggiungi",
+    );
+    await finché(
+      () =>
+        app.esegui(
+          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+        ),
+      10_000,
+      "scelta del luogo",
+    );
+    await avviso(app, "aprilo con la sua password");
+    await apri(app, PW_ANNA);
+    const domanda = await finché(
+      () =>
+        app.esegui(
+          `// The question opens over the password dialog.
+           const d = [...document.querySelectorAll("dialog[open]")].pop();
+           return d && __prova.pulsante("È identica: apri", d)
+             ? { titolo: d.querySelector("h2").textContent, testo: d.querySelector(".dialogo__testo").textContent }
+             : null;`,
+        ),
+      60_000,
+      "primo ingresso",
+    ).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(await statoPagina(app))}`);
+    });
+    assert.equal(domanda.titolo, "Primo ingresso: controlla il fondatore");
+    assert.ok(
+      domanda.testo.includes(`Deve essere IDENTICA a questa: ${improntaFondatore}.`),
+      domanda.testo,
+    );
+    await app.esegui(
+      `return __prova.clicca("È identica: apri", [...document.querySelectorAll("dialog[open]")].pop());`,
+    );
+    assert.deepEqual(await titoli(app), ["Posta"]);
+
+    assert.equal(
+      await dettaglio(app, "Posta"),
+      "Chi lo vede Di Proprietario, condiviso con: Anna (lettura). Tu puoi solo leggerlo.",
+    );
+    // The editor is reachable, but the engine refuses the save and the page says why.
+    await app.esegui(`location.hash = location.hash + "/modifica"; return true;`);
+    await finché(
+      () =>
+        app.esegui(
+          `const f = document.querySelector("form.modulo--login"); if (!f) return false;
+           __prova.scrivi(f.querySelector('[name="descrizione"]'), "Posta di Anna");
+           f.requestSubmit();
+           return true;`,
+        ),
+      10_000,
+      "modifica di Posta",
+    );
+    assert.equal(
+      await avviso(app, "Salvataggio non riuscito"),
+      "Salvataggio non riuscito: «Posta»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).",
+    );
+  } finally {
+    await app.chiudi();
+  }
 });
