@@ -72,7 +72,7 @@ function avviso(app, parte, ms = 30_000) {
   return finché(
     () =>
       app.esegui(
-        `const t = document.querySelector(".snackbar > span")?.textContent ?? "";
+        `const t = document.querySelector(".snackbar:not([data-visto]) > span")?.textContent ?? "";
          return t.includes(arguments[0]) ? t : null;`,
         parte,
       ),
@@ -138,7 +138,9 @@ function titoli(app) {
       ),
     60_000,
     "elenco dei login",
-  );
+  ).catch(async (e) => {
+    throw new Error(`${e.message}: ${JSON.stringify(await statoPagina(app))}`);
+  });
 }
 
 /** Creates a login through the editor; answers the snackbar's text. */
@@ -157,6 +159,8 @@ async function nuovoLogin(app, descrizione, valore) {
      __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
      const valori = f.querySelectorAll(".elemento__valore-input");
      __prova.scrivi(valori[valori.length - 1], arguments[1]);
+     // A notice still shown from before is not this save's answer.
+     document.querySelector(".snackbar")?.setAttribute("data-visto", "1");
      f.requestSubmit();
      return true;`,
     descrizione,
@@ -165,7 +169,7 @@ async function nuovoLogin(app, descrizione, valore) {
   return finché(
     () =>
       app.esegui(
-        `const t = document.querySelector(".snackbar > span")?.textContent ?? "";
+        `const t = document.querySelector(".snackbar:not([data-visto]) > span")?.textContent ?? "";
          return /^(Login creato|Salvato|Salvataggio non riuscito)/.test(t) ? t : null;`,
       ),
     30_000,
@@ -421,5 +425,83 @@ test("Anna adds the shared file, opens it with her password after the founder's 
     );
   } finally {
     await app.chiudi();
+  }
+});
+
+test("revoked by the founder, Anna can no longer save nor read what he saves afterwards", async () => {
+  assert.ok(improntaFondatore, "serve l'invito del primo test");
+  const app = await dispositivo(fondatore);
+  try {
+    await apri(app, PASSWORD);
+    assert.deepEqual(await titoli(app), ["Posta"]);
+    await voceScheda(app, "Utenti…");
+    await finché(
+      () =>
+        app.esegui(
+          `const r = [...(__prova.dialogo()?.querySelectorAll(".riga-utente") ?? [])]
+             .find((x) => x.querySelector(".riga-utente__nome").textContent === "Anna");
+           return r ? __prova.clicca("Revoca…", r) : false;`,
+        ),
+      20_000,
+      "Revoca… sulla riga di Anna",
+    );
+    const conferma = await finché(
+      () =>
+        app.esegui(
+          `const d = __prova.dialogo();
+           const b = d && __prova.pulsante("Revoca", d);
+           return b ? { titolo: d.querySelector("h2").textContent, pericolo: b.classList.contains("btn--errore") } : null;`,
+        ),
+      10_000,
+      "conferma della revoca",
+    );
+    assert.deepEqual(conferma, { titolo: "Togliere «Anna» dal Bunch?", pericolo: true });
+    await app.esegui(`return __prova.clicca("Revoca", __prova.dialogo());`);
+    await avviso(app, "«Anna» non fa più parte del Bunch.", 120_000);
+    await voceScheda(app, "Utenti…");
+    const anna = await finché(
+      () =>
+        app.esegui(
+          `const r = [...(__prova.dialogo()?.querySelectorAll(".riga-utente") ?? [])]
+             .find((x) => x.querySelector(".riga-utente__nome").textContent === "Anna");
+           return r?.querySelector(".riga-utente__permessi").textContent ?? null;`,
+        ),
+      10_000,
+      "Anna fra gli utenti",
+    );
+    assert.equal(anna, "nessun permesso sul Bunch · tolto dal Bunch");
+    await app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`);
+
+    // The founder changes the login Anna could read, and saves a new one.
+    await dettaglio(app, "Posta");
+    await app.esegui(`location.hash = location.hash + "/modifica"; return true;`);
+    await finché(
+      () =>
+        app.esegui(
+          `const f = document.querySelector("form.modulo--login"); if (!f) return false;
+           __prova.scrivi(f.querySelector('[name="descrizione"]'), "Posta nuova");
+           f.requestSubmit();
+           return true;`,
+        ),
+      10_000,
+      "modifica di Posta",
+    );
+    await avviso(app, "Salvato.");
+    assert.equal(await nuovoLogin(app, "Dopo la revoca", "segreto-nuovo"), "Login creato.");
+    await app.esegui(`location.hash = "#/login"; return true;`);
+    assert.deepEqual((await titoli(app)).sort(), ["Dopo la revoca", "Posta nuova"]);
+  } finally {
+    await app.chiudi();
+  }
+
+  const suaApp = await dispositivo(anna);
+  try {
+    await apri(suaApp, PW_ANNA);
+    const visti = await titoli(suaApp);
+    assert.ok(!visti.includes("Posta nuova") && !visti.includes("Dopo la revoca"), String(visti));
+    const esito = await nuovoLogin(suaApp, "Di Anna", "suo");
+    assert.match(esito, /^Salvataggio non riuscito: /);
+  } finally {
+    await suaApp.chiudi();
   }
 });
