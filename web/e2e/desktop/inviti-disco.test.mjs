@@ -5,8 +5,9 @@
 // compares her fingerprint, ticks the box and approves, then shares a new
 // login with her for reading. On her device Anna adds the file, confirms the
 // founder's fingerprint at her first opening, reads the login and cannot
-// change it. Revoked by the founder, after a synchronisation she can no
-// longer save, and what the founder saves afterwards stays out of her reach.
+// change it. Revoked by the founder while her Bunch is open, after a
+// synchronisation she can no longer save, and what the founder changes or
+// saves afterwards stays out of her list, then and at her next opening.
 //
 // The tests run in order on the same two devices: each one starts where the
 // one before ended. Key derivation runs at the product's own cost.
@@ -430,6 +431,37 @@ test("Anna adds the shared file, opens it with her password after the founder's 
 
 test("revoked by the founder, Anna can no longer save nor read what he saves afterwards", async () => {
   assert.ok(improntaFondatore, "serve l'invito del primo test");
+  // Anna's device has the Bunch open all along.
+  const suaApp = await dispositivo(anna);
+  try {
+    await apri(suaApp, PW_ANNA);
+    assert.deepEqual(await titoli(suaApp), ["Posta"]);
+    await revocaEScrivi();
+    // A synchronisation on her device brings the revocation in.
+    await voceScheda(suaApp, "Sincronizza ora");
+    await avviso(suaApp, "Tutte le repliche sono allineate", 60_000);
+    await suaApp.esegui(`location.hash = "#/login"; return true;`);
+    assert.deepEqual(await titoli(suaApp), ["Posta"]);
+    assert.equal(
+      await nuovoLogin(suaApp, "Di Anna", "suo"),
+      "Salvataggio non riuscito: Non hai la chiave attuale del Bunch: chi amministra ti ha tolto, o il tuo blocco d'accesso non è ancora arrivato in questa replica (sincronizza e riapri).",
+    );
+  } finally {
+    await suaApp.chiudi();
+  }
+
+  // Opened again, her Bunch still shows only what she could read before.
+  const ancora = await dispositivo(anna);
+  try {
+    await apri(ancora, PW_ANNA);
+    assert.deepEqual(await titoli(ancora), ["Posta"]);
+  } finally {
+    await ancora.chiudi();
+  }
+});
+
+/** On the founder's device: Anna revoked, "Posta" changed, a new login saved. */
+async function revocaEScrivi() {
   const app = await dispositivo(fondatore);
   try {
     await apri(app, PASSWORD);
@@ -459,7 +491,7 @@ test("revoked by the founder, Anna can no longer save nor read what he saves aft
     await app.esegui(`return __prova.clicca("Revoca", __prova.dialogo());`);
     await avviso(app, "«Anna» non fa più parte del Bunch.", 120_000);
     await voceScheda(app, "Utenti…");
-    const anna = await finché(
+    const rigaAnna = await finché(
       () =>
         app.esegui(
           `const r = [...(__prova.dialogo()?.querySelectorAll(".riga-utente") ?? [])]
@@ -469,7 +501,7 @@ test("revoked by the founder, Anna can no longer save nor read what he saves aft
       10_000,
       "Anna fra gli utenti",
     );
-    assert.equal(anna, "nessun permesso sul Bunch · tolto dal Bunch");
+    assert.equal(rigaAnna, "nessun permesso sul Bunch · tolto dal Bunch");
     await app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`);
 
     // The founder changes the login Anna could read, and saves a new one.
@@ -493,15 +525,4 @@ test("revoked by the founder, Anna can no longer save nor read what he saves aft
   } finally {
     await app.chiudi();
   }
-
-  const suaApp = await dispositivo(anna);
-  try {
-    await apri(suaApp, PW_ANNA);
-    const visti = await titoli(suaApp);
-    assert.ok(!visti.includes("Posta nuova") && !visti.includes("Dopo la revoca"), String(visti));
-    const esito = await nuovoLogin(suaApp, "Di Anna", "suo");
-    assert.match(esito, /^Salvataggio non riuscito: /);
-  } finally {
-    await suaApp.chiudi();
-  }
-});
+}
