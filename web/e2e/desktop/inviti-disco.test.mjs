@@ -14,12 +14,13 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtemp, readdir, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
+const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
 const PW_ANNA = "Anna-ha-una-password-sua-77";
 
@@ -37,6 +38,7 @@ before(async () => {
   fondatore = await cartelleTemporanee();
   anna = await cartelleTemporanee();
   luogo = await mkdtemp(join(tmpdir(), "morvel-inviti-"));
+  await mkdir(SCHERMATE, { recursive: true });
 });
 after(async () => {
   await fondatore?.pulisci();
@@ -55,6 +57,15 @@ async function dispositivo(cartelle) {
     throw e;
   }
   return app;
+}
+
+/** The page in both themes, for a look at the dialogs. */
+async function foto(app, nome) {
+  for (const tema of ["chiaro", "scuro"]) {
+    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
+    await writeFile(resolve(SCHERMATE, `inviti-${nome}-${tema}.png`), await app.schermata());
+  }
+  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
 }
 
 /** Where the page is: for the message of a wait that failed. */
@@ -293,6 +304,7 @@ test("Anna's request from the panel is approved in the founder's invitation dial
        c.dispatchEvent(new Event("change", { bubbles: true }));
        return true;`,
     );
+    await foto(app, "invito");
     await finché(
       () => app.esegui(`return __prova.clicca("Approva", __prova.dialogo());`),
       5_000,
@@ -394,6 +406,7 @@ test("Anna adds the shared file, opens it with her password after the founder's 
       throw new Error(`${e.message}: ${JSON.stringify(await statoPagina(app))}`);
     });
     assert.equal(domanda.titolo, "Primo ingresso: controlla il fondatore");
+    await foto(app, "primo-ingresso");
     assert.ok(
       domanda.testo.includes(`Deve essere IDENTICA a questa: ${improntaFondatore}.`),
       domanda.testo,
@@ -488,6 +501,7 @@ async function revocaEScrivi() {
       "conferma della revoca",
     );
     assert.deepEqual(conferma, { titolo: "Togliere «Anna» dal Bunch?", pericolo: true });
+    await foto(app, "revoca");
     await app.esegui(`return __prova.clicca("Revoca", __prova.dialogo());`);
     await avviso(app, "«Anna» non fa più parte del Bunch.", 120_000);
     await voceScheda(app, "Utenti…");
