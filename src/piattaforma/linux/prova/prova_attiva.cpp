@@ -1,6 +1,7 @@
 // The test build: WebKitWebDriver may drive the window, the command channel
-// has two test-only names, and native dialogs can be answered from the
-// environment. Never linked into a normal build.
+// has test-only names, native dialogs can be answered from the environment,
+// and printing can go to a PDF with no dialog. Never linked into a normal
+// build.
 //
 //   "prova:chiudi"        closes window "main" as the window manager's close
 //                         button does (through the close handler) → null
