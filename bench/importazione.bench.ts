@@ -6,6 +6,7 @@
 import { expect, it } from "vitest";
 import { nuovoElemento, testataVuota } from "../web/engine/formato";
 import { esportaJson, leggiImportazione } from "../web/ui/scambio";
+import { registra } from "./tabella";
 
 const quanti = 20_000;
 
@@ -43,6 +44,13 @@ it("reads a 20,000-login JSON export against JSON.parse (target: 3× at most)", 
   console.log(
     `JSON.parse ${nudo.toFixed(0)} ms, lettura ${letto.toFixed(0)} ms, ${(letto / nudo).toFixed(1)}×`,
   );
+  registra({
+    cosa: "esportazione JSON di 20.000 login letta",
+    nostro: letto,
+    riferimento: "JSON.parse dello stesso testo",
+    riferimentoMs: nudo,
+    obiettivo: 3,
+  });
   expect(leggiImportazione(testo).voci).toHaveLength(quanti);
 });
 
@@ -61,4 +69,11 @@ it("repairs 20,000 JSON lines against parsing clean ones (target: 5× at most)",
   console.log(
     `pulite ${pulito.toFixed(0)} ms, riparate ${riparato.toFixed(0)} ms, ${(riparato / pulito).toFixed(1)}×`,
   );
+  registra({
+    cosa: "20.000 righe JSON riparate",
+    nostro: riparato,
+    riferimento: "20.000 righe pulite lette in modo stretto",
+    riferimentoMs: pulito,
+    obiettivo: 5,
+  });
 });

@@ -178,6 +178,7 @@ void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
       std::string(origine_app) + "/" + std::string(ospite.contesto().finestra.pagina);
   misura_primo_disegno(finestra, vista);
   segui_caricamenti_prova(vista);
+  prepara_stampa_prova(vista);
   webkit_web_view_load_uri(vista, pagina.c_str());
   gtk_widget_show_all(GTK_WIDGET(finestra));
   gtk_widget_grab_focus(GTK_WIDGET(vista));

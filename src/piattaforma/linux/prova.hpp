@@ -1,7 +1,8 @@
 #pragma once
 // Hooks of the test build (CMake option MORVEL_AUTOMAZIONE). A normal build
 // links the inert versions: no automation, whatever WEBKIT_INSPECTOR_SERVER
-// says, no test-only names on the command channel, no canned dialog answers.
+// says, no test-only names on the command channel, no canned dialog answers,
+// no printing without the print dialog.
 
 #include "comando/argomenti.hpp"
 #include "comando/risposta.hpp"
@@ -47,6 +48,12 @@ void registra_avviso_prova(const std::string &testo);
 // finishes loading a page, so a test can see the interface come back after
 // its web process died. Nothing in a normal build.
 void segui_caricamenti_prova(WebKitWebView *vista);
+
+// With MORVEL_PROVA_STAMPA naming a file, the page's window.print() writes
+// that PDF with no dialog, and "stampato: {file}" (or "stampa non riuscita:
+// {reason}") on standard error once done. Nothing in a normal build, where
+// printing always shows the print dialog.
+void prepara_stampa_prova(WebKitWebView *vista);
 
 // The answer of a native dialog taken from the test environment, or nothing
 // (show the real dialog).

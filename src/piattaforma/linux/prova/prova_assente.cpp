@@ -27,6 +27,8 @@ void registra_avviso_prova(const std::string &) {}
 
 void segui_caricamenti_prova(WebKitWebView *) {}
 
+void prepara_stampa_prova(WebKitWebView *) {}
+
 std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &, bool) {
   return std::nullopt;
 }

@@ -1,10 +1,14 @@
 // The test build: WebKitWebDriver may drive the window, the command channel
-// has two test-only names, and native dialogs can be answered from the
-// environment. Never linked into a normal build.
+// has test-only names, native dialogs can be answered from the environment,
+// and printing can go to a PDF with no dialog. Never linked into a normal
+// build.
 //
 //   "prova:chiudi"        closes window "main" as the window manager's close
 //                         button does (through the close handler) → null
 //   "prova:byte" {n}      answers n bytes (byte i = i mod 256) → ArrayBuffer
+//   "prova:stampa"        prints the page as it stands to MORVEL_PROVA_STAMPA's
+//                         PDF, with no dialog (WebKit ignores window.print()
+//                         under automation) → the file's name
 //   "prova:avvisi"        the native messages shown so far, oldest first
 //                         → list of texts (each also written on standard
 //                         error, as is every page the view finishes loading)
@@ -12,9 +16,12 @@
 //                         open-file dialog its first file that fits the
 //                         filters (all of them when multiple), a save dialog
 //                         the proposed name inside it
+//   MORVEL_PROVA_STAMPA   an absolute file name: window.print() writes that
+//                         PDF, with no dialog
 
 #include "../ospite_gtk.hpp"
 #include "../prova.hpp"
+#include "ospite/stampa_prova.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +88,66 @@ bool adatto(const std::filesystem::path &p, const OpzioniDialogo &o) {
   return false;
 }
 
+// One print to the test build's PDF: where the answer goes once it ends.
+struct Stampa {
+  std::string pdf;
+  Risolutore risolvi; // empty for a print the page asked for itself
+  bool risposto = false;
+};
+
+void su_stampa_fallita(WebKitPrintOperation *, GError *errore, gpointer dati) {
+  auto *stampa = static_cast<Stampa *>(dati);
+  std::string motivo = errore != nullptr ? errore->message : "";
+  std::fprintf(stderr, "stampa non riuscita: %s\n", motivo.c_str());
+  if (stampa->risolvi && !stampa->risposto)
+    stampa->risolvi(Rifiuto{"stampa non riuscita: " + motivo});
+  stampa->risposto = true;
+}
+
+// Comes after "failed" too: the operation's last signal.
+void su_stampa_finita(WebKitPrintOperation *operazione, gpointer dati) {
+  auto *stampa = static_cast<Stampa *>(dati);
+  if (!stampa->risposto) {
+    std::fprintf(stderr, "stampato: %s\n", stampa->pdf.c_str());
+    if (stampa->risolvi) stampa->risolvi(nlohmann::json(stampa->pdf));
+  }
+  delete stampa;
+  g_object_unref(operazione);
+}
+
+// Prints to `pdf` through GTK's file printer, with no dialog; answers
+// `risolvi`, when given, once the file is written.
+void stampa_su_pdf(WebKitPrintOperation *operazione, const std::string &pdf, Risolutore risolvi) {
+  g_object_ref(operazione);
+  auto *stampa = new Stampa{pdf, std::move(risolvi)};
+  g_signal_connect(operazione, "failed", G_CALLBACK(su_stampa_fallita), stampa);
+  g_signal_connect(operazione, "finished", G_CALLBACK(su_stampa_finita), stampa);
+  GError *errore = nullptr;
+  gchar *indirizzo = g_filename_to_uri(pdf.c_str(), nullptr, &errore);
+  if (indirizzo == nullptr) {
+    su_stampa_fallita(operazione, errore, stampa);
+    g_clear_error(&errore);
+    su_stampa_finita(operazione, stampa);
+    return;
+  }
+  GtkPrintSettings *impostazioni = gtk_print_settings_new();
+  // GTK's file printer, by the name GTK itself gives it in this language.
+  gtk_print_settings_set_printer(impostazioni, g_dgettext("gtk30", "Print to File"));
+  gtk_print_settings_set(impostazioni, GTK_PRINT_SETTINGS_OUTPUT_URI, indirizzo);
+  gtk_print_settings_set(impostazioni, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operazione, impostazioni);
+  g_object_unref(impostazioni);
+  g_free(indirizzo);
+  webkit_print_operation_print(operazione);
+}
+
+gboolean su_stampa(WebKitWebView *, WebKitPrintOperation *operazione, gpointer) {
+  auto pdf = pdf_stampa_prova();
+  if (!pdf) return FALSE;
+  stampa_su_pdf(operazione, *pdf, nullptr);
+  return TRUE;
+}
+
 } // namespace
 
 // The driver reaches the app through the inspector server it asked for.
@@ -104,6 +171,19 @@ bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk 
     // After the answer, as a click on the close button would come.
     g_idle_add(chiudi_finestra, &ospite);
     risolvi(nlohmann::json(nullptr));
+    return true;
+  }
+  if (nome == "prova:stampa") {
+    // WebKit ignores window.print() in a page driven by automation: the
+    // driver asks here for the same print of the page as it stands.
+    auto pdf = pdf_stampa_prova();
+    if (!pdf || ospite.vista() == nullptr) {
+      risolvi(Rifiuto{"prova:stampa: MORVEL_PROVA_STAMPA non indica un file"});
+      return true;
+    }
+    WebKitPrintOperation *operazione = webkit_print_operation_new(ospite.vista());
+    stampa_su_pdf(operazione, *pdf, std::move(risolvi));
+    g_object_unref(operazione);
     return true;
   }
   if (nome == "prova:avvisi") {
@@ -166,6 +246,12 @@ std::optional<nlohmann::json> risposta_dialogo_prova(const OpzioniDialogo &opzio
   if (opzioni.multipla) return nlohmann::json(file);
   if (file.empty()) return nlohmann::json(nullptr);
   return file.front();
+}
+
+void prepara_stampa_prova(WebKitWebView *vista) {
+  auto pdf = pdf_stampa_prova();
+  if (!pdf) return;
+  g_signal_connect(vista, "print", G_CALLBACK(su_stampa), nullptr);
 }
 
 } // namespace morvel
