@@ -148,14 +148,14 @@ describe("screenshots", () => {
           ["desktop", 1280],
         ]) {
           const vuoto = await apri({ larghezza, lingua, tema });
+          await vuoto.pagina.locator(".azioni-pannello button").last().scrollIntoViewIfNeeded();
           await vuoto.pagina.waitForTimeout(250);
           await vuoto.pagina.screenshot({
             path: resolve(SCHERMATE, `pannello-ricerche-vuoto-${tema}-${lingua}-${forma}.png`),
-            fullPage: true,
           });
           await vuoto.chiudi();
           const { pagina, chiudi } = await apri({ larghezza, lingua, tema, schede: true });
-          await pagina.locator(".azioni-pannello").scrollIntoViewIfNeeded();
+          await pagina.locator(".azioni-pannello button").last().scrollIntoViewIfNeeded();
           await pagina.waitForTimeout(250);
           await pagina.screenshot({
             path: resolve(SCHERMATE, `pannello-ricerche-schede-${tema}-${lingua}-${forma}.png`),
