@@ -91,4 +91,5 @@ bench:
 	node bench/accoda-browser.mjs
 	node bench/apertura-browser.mjs
 	node bench/ponte-browser.mjs
+	node bench/pannello-bunch.mjs
 	node bench/stampa-tabella.mjs
