@@ -54,7 +54,11 @@ async function apri({ larghezza = 1280, lingua = "it", tema = "chiaro", schede =
       };
       localStorage.setItem("morvel.impostazioni", impostazioni);
     },
-    { origine: google.origine, cliente: CLIENTE_WEB, impostazioni: JSON.stringify({ lingua, tema }) },
+    {
+      origine: google.origine,
+      cliente: CLIENTE_WEB,
+      impostazioni: JSON.stringify({ lingua, tema }),
+    },
   );
   const pagina = await contesto.newPage();
   const errori = [];
@@ -148,7 +152,9 @@ describe("screenshots", () => {
           ["desktop", 1280],
         ]) {
           const vuoto = await apri({ larghezza, lingua, tema });
-          await vuoto.pagina.locator(".azioni-pannello button").last().scrollIntoViewIfNeeded();
+          // To the bottom: on the phone the bar of the sections covers the last lines.
+          await vuoto.pagina.mouse.move(180, 300);
+          await vuoto.pagina.mouse.wheel(0, 3000);
           await vuoto.pagina.waitForTimeout(250);
           await vuoto.pagina.screenshot({
             path: resolve(SCHERMATE, `pannello-ricerche-vuoto-${tema}-${lingua}-${forma}.png`),
@@ -156,6 +162,8 @@ describe("screenshots", () => {
           await vuoto.chiudi();
           const { pagina, chiudi } = await apri({ larghezza, lingua, tema, schede: true });
           await pagina.locator(".azioni-pannello button").last().scrollIntoViewIfNeeded();
+          await pagina.mouse.move(180, 300);
+          await pagina.mouse.wheel(0, 300);
           await pagina.waitForTimeout(250);
           await pagina.screenshot({
             path: resolve(SCHERMATE, `pannello-ricerche-schede-${tema}-${lingua}-${forma}.png`),
