@@ -92,4 +92,5 @@ bench:
 	node bench/apertura-browser.mjs
 	node bench/ponte-browser.mjs
 	node bench/ricerca-login.mjs
+	node bench/pannello-bunch.mjs
 	node bench/stampa-tabella.mjs

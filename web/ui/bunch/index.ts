@@ -5,6 +5,6 @@
 export { schermiBunch } from "./pannello-bunch";
 export { nomeFileBunch } from "./nomi-file";
 export { agganci } from "./apertura";
-export { agganciScheda } from "./scheda-bunch";
+export { agganciScheda, type PulsantePannello } from "./scheda-bunch";
 export { scegliLuogoSicuro } from "./scelta-luogo";
 export { consiglioTradotto } from "./consigli-password";

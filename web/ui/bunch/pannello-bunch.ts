@@ -9,33 +9,54 @@ import { bannerCancellazioniInCorso } from "./banner-lapide";
 import { cancellatiQui } from "./cancellati-qui";
 import { agganciScheda, schedaBunch } from "./scheda-bunch";
 
-function pulsante(testo: string, icona: string, fai: () => void, classe = "btn btn--tonale") {
+function pulsante(
+  testo: string,
+  icona: string,
+  fai: () => void,
+  classe = "btn btn--tonale",
+  titolo?: string,
+) {
   return creaNodo(
     "button",
-    { type: "button", class: classe, onclick: fai },
+    { type: "button", class: classe, title: titolo, onclick: fai },
     creaIcona(icona, "piccola"),
     testo,
   );
 }
 
-function azioniPannello(ui: Interfaccia, vuoto: boolean): HTMLElement {
+/**
+ * The panel's row of buttons. Creating and adding need the whole manager;
+ * the file check and the searches read only files and the registry, so they
+ * are there whenever their screens are.
+ */
+function azioniPannello(ui: Interfaccia, vuoto: boolean): HTMLElement | null {
+  const secondario = vuoto ? "btn btn--tonale" : "btn btn--contorno";
+  const completo = gestoreCompleto(ui.gestore);
+  const ricerche = agganciScheda.ricerche?.(ui) ?? [];
+  if (!completo && ricerche.length === 0) return null;
   return creaNodo(
     "div",
     { class: "card__azioni azioni-pannello" },
-    vuoto && pulsante(traduci("Crea un Bunch"), "add", () => void nuovoBunch(ui), "btn btn--pieno"),
-    pulsante(
-      traduci("Aggiungi una replica esistente"),
-      "library_add",
-      () => void aggiungiReplicaEsistente(ui),
-      vuoto ? "btn btn--tonale" : "btn btn--contorno",
-    ),
-    agganciScheda.utenti &&
+    completo &&
+      vuoto &&
+      pulsante(traduci("Crea un Bunch"), "add", () => void nuovoBunch(ui), "btn btn--pieno"),
+    completo &&
+      pulsante(
+        traduci("Aggiungi una replica esistente"),
+        "library_add",
+        () => void aggiungiReplicaEsistente(ui),
+        secondario,
+      ),
+    completo &&
+      agganciScheda.utenti &&
       pulsante(
         traduci("Chiedi di entrare in un Bunch"),
         "key",
         () => agganciScheda.utenti?.richiesta(ui),
-        vuoto ? "btn btn--tonale" : "btn btn--contorno",
+        secondario,
+        traduci("Prepara il codice da mandare a chi ti invita nel suo Bunch"),
       ),
+    ricerche.map((r) => pulsante(r.testo, r.icona, r.fai, secondario, r.titolo)),
   );
 }
 
@@ -70,7 +91,7 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
             traduci("Come funziona: leggi l'introduzione del manuale"),
           ),
         ),
-        gestoreCompleto(ui.gestore) && azioniPannello(ui, true),
+        azioniPannello(ui, true),
       ),
       cancellatiQui(ui),
     );
@@ -92,7 +113,7 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
       { class: "griglia-cassaforti" },
       voci.map((v) => schedaBunch(ui, v)),
     ),
-    gestoreCompleto(ui.gestore) && azioniPannello(ui, false),
+    azioniPannello(ui, false),
     cancellatiQui(ui),
   );
 }

@@ -73,7 +73,24 @@ export const agganciScheda: {
     puo: (ui: Interfaccia) => boolean;
     apri: (ui: Interfaccia, v: VoceVista) => void;
   } | null;
-} = { verifica: null, utenti: null, sicurezza: null, depositi: null, deposita: null };
+  /** The panel's buttons of the file check and the searches, in their order. */
+  ricerche: ((ui: Interfaccia) => PulsantePannello[]) | null;
+} = {
+  verifica: null,
+  utenti: null,
+  sicurezza: null,
+  depositi: null,
+  deposita: null,
+  ricerche: null,
+};
+
+/** A button of the panel's row that a screen above the Bunch screens serves. */
+export interface PulsantePannello {
+  testo: string;
+  icona: string;
+  titolo: string;
+  fai: () => void;
+}
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);

@@ -824,6 +824,14 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "«{0}» è in salute": "“{0}” is healthy",
   "«{0}»: {1} riparazioni proposte": "“{0}”: {1} repairs proposed",
   "È un Bunch?": "Is it a Bunch?",
+  "Dice se un file (anche dimenticato) è un Bunch, senza password":
+    "Tells whether a file (even a forgotten one) is a Bunch, without a password",
+  "Cerca in una cartella i Bunch, anche rinominati o dimenticati":
+    "Looks in a folder for Bunches, even renamed or forgotten ones",
+  "Elenca i Bunch che morvel vede su Google Drive, anche dimenticati":
+    "Lists the Bunches morvel sees on Google Drive, even forgotten ones",
+  "Prepara il codice da mandare a chi ti invita nel suo Bunch":
+    "Prepares the code to send to whoever invites you into their Bunch",
   "Collegare l'estensione di {0}?": "Connect the {0} extension?",
   "L'estensione di morvel nel browser chiede di collegarsi a questa app. Collega solo se l'hai chiesto tu e se il codice è lo stesso che vedi nell'estensione:":
     "The morvel extension in the browser asks to connect to this app. Connect only if you asked for it and the code is the same one you see in the extension:",

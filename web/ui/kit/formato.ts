@@ -36,21 +36,32 @@ function dataValida(t: string): Date | null {
 const DATA: Intl.DateTimeFormatOptions = { day: "2-digit", month: "2-digit", year: "numeric" };
 const ORA: Intl.DateTimeFormatOptions = { hour: "2-digit", minute: "2-digit", hour12: false };
 
-// One formatter per language: `toLocaleString` with options builds a new
-// one on every call, which the table pays for every date cell it draws.
+// One formatter per language and form: `toLocaleString` with options builds
+// a new one on every call, which the table pays for every date cell it draws
+// and the Bunch panel for every card and replica row.
 const formatiDataOra = new Map<Lingua, Intl.DateTimeFormat>();
+const formatiOra = new Map<Lingua, Intl.DateTimeFormat>();
+const formatiData = new Map<Lingua, Intl.DateTimeFormat>();
+
+function formato(
+  cache: Map<Lingua, Intl.DateTimeFormat>,
+  lingua: Lingua,
+  opzioni: Intl.DateTimeFormatOptions,
+): Intl.DateTimeFormat {
+  let f = cache.get(lingua);
+  if (!f) {
+    f = new Intl.DateTimeFormat(locale(lingua), opzioni);
+    cache.set(lingua, f);
+  }
+  return f;
+}
 
 /** Day, month, year, hours and minutes; "—" for no time; an invalid time as it is. */
 export function dataOra(t: string | null | undefined, lingua: Lingua): string {
   if (!t) return "—";
   const d = dataValida(t);
   if (!d) return String(t);
-  let formato = formatiDataOra.get(lingua);
-  if (!formato) {
-    formato = new Intl.DateTimeFormat(locale(lingua), { ...DATA, ...ORA });
-    formatiDataOra.set(lingua, formato);
-  }
-  return formato.format(d);
+  return formato(formatiDataOra, lingua, { ...DATA, ...ORA }).format(d);
 }
 
 function stessoGiorno(a: Date, b: Date): boolean {
@@ -70,11 +81,13 @@ export function dataRelativa(
   if (!t) return "";
   const d = dataValida(t);
   if (!d) return String(t);
-  const ora = d.toLocaleTimeString(locale(lingua), ORA);
-  if (stessoGiorno(d, new Date(adesso))) return (lingua === "en" ? "today " : "oggi ") + ora;
-  if (stessoGiorno(d, new Date(adesso - 86_400_000)))
+  const oggi = stessoGiorno(d, new Date(adesso));
+  if (oggi || stessoGiorno(d, new Date(adesso - 86_400_000))) {
+    const ora = formato(formatiOra, lingua, ORA).format(d);
+    if (oggi) return (lingua === "en" ? "today " : "oggi ") + ora;
     return (lingua === "en" ? "yesterday " : "ieri ") + ora;
-  return d.toLocaleDateString(locale(lingua), DATA);
+  }
+  return formato(formatiData, lingua, DATA).format(d);
 }
 
 /** The host of a URL without a leading "www."; https is assumed without a scheme. */

@@ -3,7 +3,7 @@
 // the repairs it suggests. No step throws: what cannot be reached or read
 // becomes a line of the log and a problem word.
 
-import { improntaHex } from "../../engine/cripto";
+import { stessiByte } from "../../engine/cripto";
 import {
   leggiContenitore,
   leggiLapide,
@@ -269,18 +269,18 @@ export async function esameVerifica(
   }
   const diQuestoBunch = (es: EsameReplica) => es.testata === null || es.testata.id === idBunch;
 
+  // Two blocks have the same BLAKE2b hash exactly when they have the same
+  // bytes: comparing the bytes spares hashing every block a second time
+  // (reading the container already checked each against its frame's hash).
   const unione = new Map<string, Uint8Array>();
-  const impronte = new Map<string, string>();
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
     for (const [nome, dati] of es.blocchi) {
       if (nome === nomeIdentita) continue;
-      const impronta = improntaHex(dati);
-      const prima = impronte.get(nome);
+      const prima = unione.get(nome);
       if (prima === undefined) {
         unione.set(nome, dati);
-        impronte.set(nome, impronta);
-      } else if (prima !== impronta) {
+      } else if (!stessiByte(prima, dati)) {
         registro.scrivi(
           "avviso",
           `Il blocco «${nome}» ha contenuti diversi in repliche diverse: vale il primo (regola del formato).`,
