@@ -10,7 +10,7 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile } from "node:fs/promises";
+import { mkdir, readFile, rename } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
@@ -22,6 +22,7 @@ import {
   menuScheda,
   nelDialogo,
   pannelloFinito,
+  pannelloSync,
   righe,
   vaiAlPannello,
 } from "../comune/pannello-bunch.mjs";
@@ -35,6 +36,66 @@ async function blocchi(percorso) {
     .filter((n) => n !== "copia.json")
     .sort();
 }
+
+async function apriConPassword(app, password) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
+    10_000,
+    "pulsante Apri",
+  );
+  await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
+    10_000,
+    "dialogo Apri",
+  );
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+     d.querySelector("form").requestSubmit();
+     return true;`,
+    password,
+  );
+  await finché(
+    () => app.esegui(`return location.hash.startsWith("#/login") && !__prova.dialogo();`),
+    60_000,
+    "Bunch aperto",
+  );
+}
+
+/** Saves a new login through the editor. */
+async function nuovoLogin(app, descrizione, utente, password) {
+  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
+      ),
+    10_000,
+    "editor",
+  );
+  await app.esegui(
+    `const f = document.querySelector("form.modulo--login");
+     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
+     const valori = f.querySelectorAll(".elemento__valore-input");
+     __prova.scrivi(valori[0], arguments[1]);
+     __prova.scrivi(valori[1], arguments[2]);
+     f.requestSubmit();
+     return true;`,
+    descrizione,
+    utente,
+    password,
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `return location.hash.startsWith("#/login/") && !location.hash.endsWith("/nuovo");`,
+      ),
+    20_000,
+    "login salvato",
+  );
+}
+
+const segmenti = (nomi) => nomi.filter((n) => n.startsWith("seg/")).length;
 
 describe("the Bunch panel on two folder replicas", () => {
   let schermo;
@@ -150,6 +211,79 @@ describe("the Bunch panel on two folder replicas", () => {
     );
     assert.match(pannello.passo, /^Finito alle \d\d:\d\d/);
     await avvisoCon(app, "Tutte le repliche sono allineate");
+    assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
+  });
+  test("a folder moved away, a save, the partial panel with its cause, «Riprova ora»", async () => {
+    await apriConPassword(app, PASSWORD);
+    const prima = segmenti(await blocchi(fileA));
+    const altrove = `${secondo}-spostata`;
+    await rename(secondo, altrove);
+    await nuovoLogin(app, "Posta elettronica", "anna@example.org", "prima-password-1");
+
+    // The save reached the first replica; the retry that follows cannot
+    // reach the second and shows why, with what to do.
+    const dopoSalvataggio = segmenti(await blocchi(fileA));
+    assert.ok(dopoSalvataggio > prima);
+    const parziale = await pannelloFinito(app, "parziale");
+    assert.equal(parziale.titolo, "«Casa»: allineamento parziale");
+    assert.deepEqual(parziale.copie, [
+      { testo: `${fileA} — allineata`, rimedio: null },
+      {
+        testo: `${fileB} — la cartella non si trova`,
+        rimedio:
+          "Come rimediare: se è su un disco esterno o di rete, collegalo e premi «Riprova ora». Se hai spostato la cartella, togli questa replica dall'elenco (pannello Bunch) e aggiungila dal posto nuovo con «Aggiungi una replica esistente».",
+      },
+    ]);
+    assert.deepEqual(parziale.pulsanti.slice(-2), ["Vai alle repliche", "Riprova ora"]);
+    assert.ok(segmenti(await blocchi(join(altrove, "Personale.morvel"))) < dopoSalvataggio);
+
+    // The folder is back: «Riprova ora» brings the second replica up to date.
+    await rename(altrove, secondo);
+    // Every state the panel goes through from here, as the user saw it.
+    await app.esegui(
+      `const p = document.querySelector(".pannello-sync");
+       window.__statiSync = [];
+       const annota = () =>
+         __statiSync.push({
+           nascosto: p.hidden,
+           esito: p.dataset.esito,
+           titolo: p.querySelector(".sync__titolo")?.textContent,
+           copie: [...p.querySelectorAll(".sync__copia > div > div")].map((c) => c.textContent),
+         });
+       new MutationObserver(annota).observe(p, {
+         subtree: true, childList: true, attributes: true, characterData: true,
+       });
+       return true;`,
+    );
+    const cliccato = await app.esegui(
+      `return __prova.clicca("Riprova ora", document.querySelector(".pannello-sync"));`,
+    );
+    assert.equal(cliccato, true);
+    // The user's sync shows from its start and brings the second replica the
+    // new login (and whatever the opening wrote while the folder was away).
+    const ricevuta = await finché(
+      () =>
+        app.esegui(
+          `return __statiSync.find((x) => !x.nascosto && x.copie[1]?.startsWith(arguments[0])) ?? null;`,
+          `${fileB} — allineata, `,
+        ),
+      30_000,
+      "seconda replica allineata nel pannello",
+    );
+    assert.equal(ricevuta.titolo.includes("«Casa»"), true);
+    assert.match(ricevuta.copie[1], / — allineata, \d+ file ricevut[oi]$/);
+    assert.equal(ricevuta.copie[0], `${fileA} — allineata`);
+    // Once the work is over the panel leaves by itself (the open Bunch may
+    // run an automatic sync of its own right after, which ends in line).
+    await finché(async () => (await pannelloSync(app)) === null, 20_000, "pannello chiuso");
+    await vaiAlPannello(app, "Casa");
+    // The open Bunch notes the sync in its own blocks right after: the rows
+    // settle once those have spread too.
+    await finché(
+      async () => (await righe(app, "Casa")).every((x) => !x.chip.includes("Da allineare")),
+      20_000,
+      "repliche allineate nella scheda",
+    );
     assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
   });
 });
