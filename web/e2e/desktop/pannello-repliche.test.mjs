@@ -2,7 +2,11 @@
 // created in one folder gets a second replica in another folder from its
 // card, is renamed, one replica is preferred, dissociated and brought back
 // with the snackbar's «Annulla», and «Sincronizza ora» shows the floating
-// synchronisation panel. Each step reads both the screen and the disk.
+// synchronisation panel; with a folder moved away a save leaves the panel
+// partial with its cause, and «Riprova ora» catches up once it is back; a
+// torn tail written outside the app is found by «Verifica e ripara…» and
+// repaired, its copy from before kept first. Each step reads both the
+// screen and the disk.
 //
 // The test build answers a folder dialog with MORVEL_PROVA_DIALOGHI, which
 // is fixed for a run of the app: each step that needs another folder starts
@@ -10,7 +14,7 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, rename } from "node:fs/promises";
+import { appendFile, mkdir, readdir, readFile, rename, stat } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
@@ -104,6 +108,7 @@ describe("the Bunch panel on two folder replicas", () => {
   let secondo;
   let fileA;
   let fileB;
+  let copie;
   /** The app of the current step; each step closes it. */
   let app;
 
@@ -117,7 +122,8 @@ describe("the Bunch panel on two folder replicas", () => {
     cartelle = await cartelleTemporanee();
     primo = join(cartelle.radice, "primo");
     secondo = join(cartelle.radice, "secondo");
-    await Promise.all([primo, secondo].map((c) => mkdir(c)));
+    copie = join(cartelle.radice, "copie");
+    await Promise.all([primo, secondo, copie].map((c) => mkdir(c)));
     fileA = join(primo, "Personale.morvel");
     fileB = join(secondo, "Personale.morvel");
   });
@@ -265,13 +271,18 @@ describe("the Bunch panel on two folder replicas", () => {
       () =>
         app.esegui(
           `return __statiSync.find((x) => !x.nascosto && x.copie[1]?.startsWith(arguments[0])) ?? null;`,
-          `${fileB} — allineata, `,
+          `${fileB} — allineata`,
         ),
       30_000,
       "seconda replica allineata nel pannello",
-    );
+    ).catch(async (e) => {
+      const stati = await app.esegui(`return __statiSync;`);
+      throw new Error(`${e.message}: ${JSON.stringify(stati)}`);
+    });
     assert.equal(ricevuta.titolo.includes("«Casa»"), true);
-    assert.match(ricevuta.copie[1], / — allineata, \d+ file ricevut[oi]$/);
+    // An automatic retry due at that moment may have brought the files
+    // first; then this sync finds nothing left to copy.
+    assert.match(ricevuta.copie[1], / — allineata(, \d+ file ricevut[oi])?$/);
     assert.equal(ricevuta.copie[0], `${fileA} — allineata`);
     // Once the work is over the panel leaves by itself (the open Bunch may
     // run an automatic sync of its own right after, which ends in line).
@@ -285,5 +296,65 @@ describe("the Bunch panel on two folder replicas", () => {
       "repliche allineate nella scheda",
     );
     assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
+  });
+  test("a torn tail written outside the app, checked and repaired with its copy from before", async () => {
+    await app.chiudi();
+    // A frame cut short, as a write that never finished leaves it.
+    const sana = await readFile(fileB);
+    const intestazione = Buffer.from('{"n":"seg/interrotto","l":4096,"h":"');
+    const lunghezza = Buffer.alloc(4);
+    lunghezza.writeUInt32BE(intestazione.length + 40);
+    await appendFile(fileB, Buffer.concat([lunghezza, intestazione]));
+    const danneggiata = await readFile(fileB);
+    assert.ok(danneggiata.length > sana.length);
+
+    await avvia(copie);
+    await mkdir(join(cartelle.home, "Downloads"), { recursive: true });
+    await vaiAlPannello(app, "Casa");
+    await menuScheda(app, "Casa", "Verifica e ripara…");
+    const rapporto = await finché(
+      () =>
+        app.esegui(
+          `const d = __prova.dialogo();
+           const t = d?.querySelector("h2")?.textContent;
+           return t && d.querySelector(".verifica__righe") ? { titolo: t, testo: d.textContent } : null;`,
+        ),
+      60_000,
+      "rapporto della verifica",
+    );
+    assert.match(rapporto.titolo, /^«Casa»: 1 riparazion/);
+    assert.ok(rapporto.testo.includes("coda interrotta"), rapporto.testo);
+
+    // «Ripara» asks where the copies from before go (the test build answers
+    // the third folder), keeps them, then rewrites the replica.
+    await nelDialogo(app, "Ripara");
+    await avvisoCon(app, "Riparato: «Casa» è in salute.", 60_000);
+    const nomi = await readdir(copie);
+    assert.equal(nomi.length, 1, nomi.join(", "));
+    assert.match(nomi[0], /^Casa_prima-della-riparazione_.+_1\.morvel$/);
+    assert.ok((await readFile(join(copie, nomi[0]))).equals(danneggiata));
+    assert.equal((await stat(fileB)).size, sana.length);
+    assert.ok((await readFile(fileB)).equals(sana));
+
+    // The report shows again, sound; its log goes to the Downloads folder.
+    await finché(
+      () => app.esegui(`return __prova.dialogo()?.querySelector("h2")?.textContent;`),
+      10_000,
+      "nuovo rapporto",
+    ).then((t) => assert.equal(t, "«Casa» è in salute"));
+    await nelDialogo(app, "Salva il registro");
+    const scaricati = join(cartelle.home, "Downloads");
+    // The download may show its file a moment before its bytes.
+    const testo = await finché(
+      async () => {
+        const nome = (await readdir(scaricati)).find((n) => /^morvel-verifica_.+\.txt$/.test(n));
+        const t = nome === undefined ? "" : await readFile(join(scaricati, nome), "utf8");
+        return t.endsWith("\n") ? t : null;
+      },
+      15_000,
+      "registro scaricato",
+    );
+    assert.ok(testo.includes("Coda interrotta"), testo);
+    await nelDialogo(app, "Chiudi");
   });
 });
