@@ -5,8 +5,8 @@
 // synchronisation panel; with a folder moved away a save leaves the panel
 // partial with its cause, and «Riprova ora» catches up once it is back; a
 // torn tail written outside the app is found by «Verifica e ripara…» and
-// repaired, its copy from before kept first. Each step reads both the
-// screen and the disk.
+// repaired, its copy from before kept first; a replica is deleted through
+// the slow confirmation. Each step reads both the screen and the disk.
 //
 // The test build answers a folder dialog with MORVEL_PROVA_DIALOGHI, which
 // is fixed for a run of the app: each step that needs another folder starts
@@ -261,10 +261,18 @@ describe("the Bunch panel on two folder replicas", () => {
        });
        return true;`,
     );
-    const cliccato = await app.esegui(
-      `return __prova.clicca("Riprova ora", document.querySelector(".pannello-sync"));`,
+    // An automatic retry that fails again the same way may have put the
+    // panel away meanwhile: the shell's sync button shows it again.
+    await finché(
+      () =>
+        app.esegui(
+          `const p = document.querySelector(".pannello-sync");
+           if (p.hidden) document.querySelector("button.sincro")?.click();
+           return __prova.clicca("Riprova ora", p);`,
+        ),
+      20_000,
+      "«Riprova ora» nel pannello",
     );
-    assert.equal(cliccato, true);
     // The user's sync shows from its start and brings the second replica the
     // new login (and whatever the opening wrote while the folder was away).
     const ricevuta = await finché(
@@ -356,5 +364,97 @@ describe("the Bunch panel on two folder replicas", () => {
     );
     assert.ok(testo.includes("Coda interrotta"), testo);
     await nelDialogo(app, "Chiudi");
+  });
+  test("a replica deleted through the slow confirmation; the wrong case keeps it disabled", async () => {
+    // The manager keeps at least one replica besides the one in use: a
+    // third one comes first, in another folder.
+    await app.chiudi();
+    const terzo = join(cartelle.radice, "terzo");
+    await mkdir(terzo);
+    await avvia(terzo);
+    await vaiAlPannello(app, "Casa");
+    await menuScheda(app, "Casa", "Crea una replica");
+    await finché(
+      () =>
+        app.esegui(
+          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+        ),
+      10_000,
+      "scelta del luogo",
+    );
+    await avvisoCon(app, "Replica creata e allineata.", 60_000);
+    await apriConPassword(app, PASSWORD);
+    await vaiAlPannello(app, "Casa");
+    // One that is not in use goes.
+    const [via, resta] = (await righe(app, "Casa"))[0].chip.includes("In uso")
+      ? [fileB, fileA]
+      : [fileA, fileB];
+    await menuRiga(app, via, "Cancella questa replica…");
+    await finché(
+      () =>
+        app.esegui(`return __prova.dialogo()?.querySelector("form.dialogo--cancella") != null;`),
+      10_000,
+      "dialogo di cancellazione",
+    );
+    const stato = (nome) =>
+      app.esegui(
+        `const f = __prova.dialogo().querySelector("form.dialogo--cancella");
+         __prova.scrivi(f.querySelector('input[type="text"]'), arguments[0]);
+         const c = f.querySelector('input[type="checkbox"]');
+         if (!c.checked) { c.checked = true; c.dispatchEvent(new Event("change", { bubbles: true })); }
+         const b = f.querySelector('button[type="submit"]');
+         return { disabilitato: b.disabled, testo: b.textContent };`,
+        nome,
+      );
+    // Once the countdown is over only the exact name, case included, enables it.
+    await finché(
+      async () => (await stato("casa")).testo === "Cancella la replica",
+      15_000,
+      "fine del conto alla rovescia",
+    );
+    assert.deepEqual(await stato("casa"), { disabilitato: true, testo: "Cancella la replica" });
+    assert.deepEqual(await stato("Casa"), { disabilitato: false, testo: "Cancella la replica" });
+    await app.esegui(
+      `__prova.dialogo().querySelector("form.dialogo--cancella").requestSubmit(); return true;`,
+    );
+    await finché(
+      () =>
+        app.esegui(
+          `return __prova.dialogo()?.querySelector("h2")?.textContent === "Ultima conferma";`,
+        ),
+      10_000,
+      "ultima conferma",
+    );
+    await nelDialogo(app, "Cancella la replica");
+    const esito = await finché(
+      () =>
+        app.esegui(
+          `const t = document.querySelector(".snackbar > span")?.textContent ?? "";
+           return /cancellata|Non riuscito/.test(t) ? t : null;`,
+        ),
+      60_000,
+      "esito della cancellazione",
+    );
+    assert.equal(esito, `Replica «${via}» cancellata.`);
+    await assert.rejects(stat(via), { code: "ENOENT" });
+    assert.ok((await blocchi(resta)).includes("morvel.json"));
+    // Its record is gone; the Bunch remembers it as a dead sister.
+    const dopo = await finché(
+      async () => {
+        const x = await righe(app, "Casa");
+        return x?.filter((r) => r.copia).length === 2 ? x : null;
+      },
+      10_000,
+      "due repliche dopo la cancellazione",
+    );
+    assert.deepEqual(
+      dopo.filter((r) => r.copia).map((r) => r.descrizione),
+      [resta, join(terzo, "Casa.morvel")],
+    );
+    const morta = dopo.find((r) => !r.copia && r.descrizione === via);
+    assert.ok(
+      morta?.chip.some((c) => c.startsWith("morta dal")),
+      JSON.stringify(dopo),
+    );
   });
 });
