@@ -6,7 +6,8 @@
 // partial with its cause, and «Riprova ora» catches up once it is back; a
 // torn tail written outside the app is found by «Verifica e ripara…» and
 // repaired, its copy from before kept first; a replica is deleted through
-// the slow confirmation. Each step reads both the screen and the disk.
+// the slow confirmation; the replica map highlights the replica chosen on
+// it. Each step reads both the screen and the disk.
 //
 // The test build answers a folder dialog with MORVEL_PROVA_DIALOGHI, which
 // is fixed for a run of the app: each step that needs another folder starts
@@ -262,13 +263,15 @@ describe("the Bunch panel on two folder replicas", () => {
        return true;`,
     );
     // An automatic retry that fails again the same way may have put the
-    // panel away meanwhile: the shell's sync button shows it again.
-    await finché(
+    // panel away meanwhile: the shell's sync button shows it again. One that
+    // started before the folder came back may also finish the job first.
+    const come = await finché(
       () =>
         app.esegui(
           `const p = document.querySelector(".pannello-sync");
            if (p.hidden) document.querySelector("button.sincro")?.click();
-           return __prova.clicca("Riprova ora", p);`,
+           if (__prova.clicca("Riprova ora", p)) return "premuto";
+           return p.dataset.esito === "ok" ? "già allineata" : null;`,
         ),
       20_000,
       "«Riprova ora» nel pannello",
@@ -293,7 +296,13 @@ describe("the Bunch panel on two folder replicas", () => {
     assert.match(ricevuta.copie[1], / — allineata(, \d+ file ricevut[oi])?$/);
     assert.equal(ricevuta.copie[0], `${fileA} — allineata`);
     // Once the work is over the panel leaves by itself (the open Bunch may
-    // run an automatic sync of its own right after, which ends in line).
+    // run an automatic sync of its own right after, which ends in line);
+    // shown through the sync button, it stays until closed.
+    if (come === "già allineata") {
+      await app.esegui(
+        `document.querySelector('.pannello-sync button[aria-label="Chiudi"]').click(); return true;`,
+      );
+    }
     await finché(async () => (await pannelloSync(app)) === null, 20_000, "pannello chiuso");
     await vaiAlPannello(app, "Casa");
     // The open Bunch notes the sync in its own blocks right after: the rows
@@ -456,5 +465,43 @@ describe("the Bunch panel on two folder replicas", () => {
       morta?.chip.some((c) => c.startsWith("morta dal")),
       JSON.stringify(dopo),
     );
+  });
+  test("the replica map, and a replica chosen on it highlighted in the card", async () => {
+    await vaiAlPannello(app, "Casa");
+    const copie = (await righe(app, "Casa")).filter((r) => r.copia).map((r) => r.copia);
+    await app.esegui(
+      `const b = document.querySelector('.card--bunch button[aria-label="Mappa delle repliche"]');
+       b.click();
+       return true;`,
+    );
+    const nodi = await finché(
+      () =>
+        app.esegui(
+          `const d = __prova.dialogo()?.querySelector(".dialogo--mappa svg.mappa__svg");
+           if (!d) return null;
+           return [...d.querySelectorAll("[data-rep]")].map((n) => ({
+             sceglibile: n.getAttribute("role") === "button",
+             titolo: n.querySelector("title")?.textContent ?? "",
+           }));`,
+        ),
+      10_000,
+      "mappa",
+    );
+    // This device's two replicas can be chosen; the dead one is drawn, not chosen.
+    assert.equal(nodi.filter((n) => n.sceglibile).length, 2, JSON.stringify(nodi));
+    await app.esegui(
+      `const n = [...__prova.dialogo().querySelectorAll('[data-rep][role="button"]')].at(-1);
+       n.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+       return true;`,
+    );
+    const evidenziata = await finché(
+      () =>
+        app.esegui(
+          `return __prova.dialogo() ? null : document.querySelector(".riga-replica.evidenziata")?.dataset.copia ?? null;`,
+        ),
+      10_000,
+      "riga evidenziata",
+    );
+    assert.ok(copie.includes(evidenziata), `${evidenziata} fra ${copie}`);
   });
 });
