@@ -1,0 +1,156 @@
+// Helpers for the Bunch panel in the real desktop host: the card's menu and a
+// replica row's menu by their visible texts, the snackbar, the confirmation
+// dialogs, and the floating synchronisation panel as the user reads it.
+// They need the page helpers of pagina-app.mjs (`prepara`).
+
+import { finché } from "./pagina-app.mjs";
+
+/** Goes to the Bunch panel and waits for the card of `nome`. */
+export async function vaiAlPannello(app, nome) {
+  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `return [...document.querySelectorAll(".card--bunch .card__titolo")].some((t) => t.textContent === arguments[0]);`,
+        nome,
+      ),
+    15_000,
+    `scheda di «${nome}»`,
+  );
+}
+
+// Opens the menu under the button whose aria label is `etichetta` (inside
+// the element `dove` finds), then clicks the item whose text holds `voce`.
+async function sceltaDalMenu(app, dove, etichetta, voce) {
+  await finché(
+    () =>
+      app.esegui(
+        `const [dove, etichetta, voce] = arguments;
+         const radice = (${dove})();
+         const b = radice?.querySelector('button[aria-label="' + CSS.escape(etichetta) + '"]');
+         if (!b || document.querySelector("dialog[open]")) return false;
+         b.click();
+         const v = [...document.querySelectorAll('.menu [role="menuitem"]')].find((x) =>
+           x.textContent.includes(voce),
+         );
+         if (!v) {
+           document.querySelector(".menu")?.remove();
+           return false;
+         }
+         v.click();
+         return true;`,
+        dove,
+        etichetta,
+        voce,
+      ),
+    15_000,
+    `voce «${voce}»`,
+  );
+}
+
+/** Clicks `voce` in the card menu of the Bunch named `nome`. */
+export function menuScheda(app, nome, voce) {
+  return sceltaDalMenu(
+    app,
+    `() => document.querySelector("#contenuto")`,
+    `Altre azioni per ${nome}`,
+    voce,
+  );
+}
+
+/** Clicks `voce` in the menu of the replica row described by `descrizione`. */
+export function menuRiga(app, descrizione, voce) {
+  return sceltaDalMenu(
+    app,
+    `() => document.querySelector("#contenuto")`,
+    `Azioni per la replica ${descrizione}`,
+    voce,
+  );
+}
+
+/** The rows of the card of `nome`: description, chips and whether it looks dissociated. */
+export function righe(app, nome) {
+  return app.esegui(
+    `const scheda = [...document.querySelectorAll(".card--bunch")].find(
+       (s) => s.querySelector(".card__titolo")?.textContent === arguments[0],
+     );
+     if (!scheda) return null;
+     return [...scheda.querySelectorAll(".riga-replica")].map((r) => ({
+       descrizione: r.querySelector(".riga-replica__nome")?.textContent,
+       chip: [...r.querySelectorAll(".riga-replica__chip .chip")].map((c) => c.textContent.trim()),
+       dissociata: r.classList.contains("riga-replica--dissociata"),
+       copia: r.dataset.copia,
+     }));`,
+    nome,
+  );
+}
+
+/** Waits for a snackbar whose text holds `testo`; answers its whole text. */
+export function avvisoCon(app, testo, ms = 30_000) {
+  return finché(
+    () =>
+      app.esegui(
+        `const s = document.querySelector(".snackbar > span");
+         return s && s.textContent.includes(arguments[0]) ? s.textContent : null;`,
+        testo,
+      ),
+    ms,
+    `avviso «${testo}»`,
+  );
+}
+
+/** Clicks the snackbar's action button. */
+export function azioneAvviso(app, testo) {
+  return finché(
+    () =>
+      app.esegui(
+        `return __prova.clicca(arguments[0], document.querySelector(".snackbar"));`,
+        testo,
+      ),
+    5_000,
+    `azione «${testo}» dell'avviso`,
+  );
+}
+
+/** Clicks a button of the open dialog once it is there and enabled. */
+export function nelDialogo(app, testo, ms = 15_000) {
+  return finché(
+    () =>
+      app.esegui(
+        `const d = __prova.dialogo(); return d ? __prova.clicca(arguments[0], d) : false;`,
+        testo,
+      ),
+    ms,
+    `pulsante «${testo}» nel dialogo`,
+  );
+}
+
+/** The synchronisation panel as shown: null when hidden. */
+export function pannelloSync(app) {
+  return app.esegui(
+    `const p = document.querySelector(".pannello-sync");
+     if (!p || p.hidden) return null;
+     return {
+       esito: p.dataset.esito,
+       titolo: p.querySelector(".sync__titolo")?.textContent,
+       passo: p.querySelector(".sync__passo")?.textContent,
+       copie: [...p.querySelectorAll(".sync__copia")].map((c) => ({
+         testo: c.querySelector("div > div")?.textContent,
+         rimedio: c.querySelector(".sync__rimedio")?.textContent ?? null,
+       })),
+       pulsanti: [...p.querySelectorAll("button")].map((b) => b.textContent.trim()).filter(Boolean),
+     };`,
+  );
+}
+
+/** Waits until the panel shows a finished synchronisation with outcome `esito`. */
+export function pannelloFinito(app, esito, ms = 30_000) {
+  return finché(
+    async () => {
+      const p = await pannelloSync(app);
+      return p?.esito === esito ? p : null;
+    },
+    ms,
+    `pannello di sincronizzazione «${esito}»`,
+  );
+}
