@@ -5,7 +5,7 @@
 // still in the Bunch writes again, and nobody taken out does.
 
 import { beforeAll, describe, expect, it } from "vitest";
-import { byteCasuali, sodioPronto } from "../cripto";
+import { aBase64url, byteCasuali, sodioPronto } from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
 import {
@@ -84,7 +84,7 @@ async function treInCasa() {
 
 describe("a block claiming a far epoch", () => {
   it.each([500000, 999999])(
-    "an administrator's block of epoch %i moves nobody's epoch: everyone keeps writing",
+    "an administrator's block of epoch %i moves everyone one step only; revoking its signer lets everyone write again",
     async (epoca) => {
       const { luogo, f, richieste, id, apri } = await treInCasa();
       const anna = await apri("anna", "dispbbbb");
@@ -97,23 +97,23 @@ describe("a block claiming a far epoch", () => {
         anna.firmatarioUtente(),
       );
       luogo.file.set(b.nome, b.dati);
-      await anna.ricarica();
-      expect(anna.epoca).toBe(0);
 
       const bruno = await apri("bruno", "dispcccc");
-      expect(bruno.epoca).toBe(0);
-      expect(await scrive(bruno, "Bruno")).toBe("scrive");
       const di_nuovo = await Cassaforte.apri(luogo, pw.fondatore, "dispdddd");
       await dopoApertura(di_nuovo);
-      expect(await scrive(di_nuovo, "Fondatore")).toBe("scrive");
-      expect(await scrive(anna, "Anna")).toBe("scrive");
-
-      // A revocation afterwards makes epoch 1, not one past the far claim.
+      for (const c of [bruno, di_nuovo]) {
+        expect(c.epoca).toBe(1);
+        expect(await scrive(c, "Attesa " + c.io.nome)).toMatch(
+          /^Non hai la chiave attuale del Bunch: /,
+        );
+      }
+      // No key of epoch 1 is ever committed by that block: a revocation makes one.
       await di_nuovo.revoca(id("anna"));
-      expect(di_nuovo.epoca).toBe(1);
+      expect(di_nuovo.epoca).toBe(2);
+      expect(await scrive(di_nuovo, "Fondatore")).toBe("scrive");
       await bruno.ricarica();
-      expect(bruno.epoca).toBe(1);
-      expect(await scrive(bruno, "Dopo")).toBe("scrive");
+      expect(bruno.epoca).toBe(2);
+      expect(await scrive(bruno, "Bruno")).toBe("scrive");
       await anna.ricarica();
       expect(await scrive(anna, "Fuori")).toMatch(/^Non hai la chiave attuale del Bunch: /);
     },
@@ -241,4 +241,23 @@ describe("entries whose time or epoch no device can trust", () => {
     }
     expect(await scrive(bruno, "Bruno")).toBe("scrive");
   });
+});
+
+it("an administrator demoted while her revocation travelled stops writing with the key she drew", async () => {
+  const { luogo, f, id, apri } = await treInCasa();
+  const la = new LuogoMemoria();
+  for (const [n, d] of luogo.file) la.file.set(n, d.slice());
+  const anna = await Cassaforte.apri(la, pw.anna, "dispbbbb", { confermaFondatore: true });
+  await anna.revoca(id("bruno"));
+  expect(anna.epoca).toBe(1);
+  await f.cambiaPermessi(id("anna"), { invita: true, amministra: false });
+  for (const [n, d] of luogo.file) if (!la.file.has(n)) la.file.set(n, d.slice());
+  for (const [n, d] of la.file) if (!luogo.file.has(n)) luogo.file.set(n, d.slice());
+  await anna.ricarica();
+  const fresca = await apri("anna", "dispeeee");
+  // Her revocation no longer counts anywhere, so neither does her epoch.
+  expect(fresca.utenti().find((u) => u.id === id("bruno"))?.revocato).toBe(false);
+  expect(anna.epoca).toBe(fresca.epoca);
+  expect(aBase64url(anna.chiaveScrittura())).toBe(aBase64url(fresca.chiaveScrittura()));
+  expect(await scrive(anna, "Anna")).toBe("scrive");
 });

@@ -28,12 +28,10 @@ export function bloccoFidato(
 
 /**
  * The current epoch: the resolution's, the one this device drew, and that of
- * every block signed by an administrator still in the Bunch. A block moves
- * it only to one past the resolution's (its revocation not arrived yet). A
- * block claiming a further epoch moves nothing: capped, it would make
- * current an epoch whose key no revocation ever commits, and everyone,
- * administrators included, would stay without a write key for good; until
- * the revocations in between arrive, the epoch already known stays.
+ * every block signed by an administrator still in the Bunch. A block may
+ * move it at most one past the resolution's (a revocation not arrived yet),
+ * never further: a block claiming a far epoch would otherwise leave everyone
+ * without a write key for good.
  */
 export function epocaAttuale(
   stato: StatoUtenti,
@@ -44,12 +42,12 @@ export function epocaAttuale(
   const tetto = Math.min(stato.epoca + 1, EPOCA_MASSIMA);
   let e = Math.max(stato.epoca, sceltaEpoca ?? 0);
   for (const b of blocchi) {
-    if (b.epoca <= e || b.epoca > tetto) continue;
+    if (b.epoca <= e) continue;
     const s = risolviFirmatario(stato, radice, b.chiaveDa);
     if (!s || s.id !== b.da || s.revocato || s.uscito) continue;
     if (!s.fondatore && !s.permessi.amministra) continue;
     if (!bloccoAccessoFirmato(b)) continue;
-    e = b.epoca;
+    e = Math.max(e, Math.min(b.epoca, tetto));
   }
   return e;
 }

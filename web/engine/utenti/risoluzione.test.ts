@@ -919,21 +919,14 @@ describe("key epochs", () => {
     expect(bloccoFidato(revocata, radice, bloccoDi("bruno", "carla", 1).blocco, 0)).toBe(false);
   });
 
-  it("a block a step ahead of the revocations moves the current epoch; one claiming a far epoch moves nothing", () => {
+  it("a block claiming a far epoch moves the current one only one step", () => {
     const s = stato();
     const radice = persone.fondatore.chiave;
-    const di = (chi: Nome, da: Nome, epoca: number) => bloccoDi(chi, da, epoca).blocco;
-    expect(epocaAttuale(s, radice, undefined, [di("bruno", "carla", 500000)])).toBe(0);
-    expect(epocaAttuale(s, radice, undefined, [di("bruno", "carla", 999999)])).toBe(0);
-    expect(epocaAttuale(s, radice, undefined, [di("bruno", "carla", 1)])).toBe(1);
-    expect(
-      epocaAttuale(s, radice, undefined, [di("bruno", "carla", 500000), di("anna", "carla", 1)]),
-    ).toBe(1);
-    expect(epocaAttuale(s, radice, undefined, [di("bruno", "anna", 1)])).toBe(0);
+    expect(epocaAttuale(s, radice, undefined, [bloccoDi("bruno", "carla", 500000).blocco])).toBe(1);
+    expect(epocaAttuale(s, radice, undefined, [bloccoDi("bruno", "anna", 3).blocco])).toBe(0);
     expect(epocaAttuale(s, radice, 2, [])).toBe(2);
     const dopo = stato(revoca("bruno", "fondatore", 10, 1));
-    expect(epocaAttuale(dopo, radice, undefined, [di("anna", "carla", 2)])).toBe(2);
-    expect(epocaAttuale(dopo, radice, undefined, [di("anna", "carla", 3)])).toBe(1);
+    expect(epocaAttuale(dopo, radice, undefined, [bloccoDi("anna", "carla", 3).blocco])).toBe(2);
   });
 
   it("salt groups: remembered first, then highest epoch, then most blocks; heavy and founder blocks never", () => {
