@@ -173,7 +173,7 @@ function login(i: number) {
   return { testata, corpo };
 }
 
-/** A Bunch of 10,000 logins, one segment each; with users, every segment is signed. */
+/** A Bunch of 10,000 shared logins, one segment each; with users, every segment is signed. */
 async function bunch(conUtenti: boolean): Promise<LuogoMemoria> {
   const luogo = new LuogoMemoria();
   const f = await Cassaforte.crea(luogo, {
@@ -192,7 +192,8 @@ async function bunch(conUtenti: boolean): Promise<LuogoMemoria> {
   }
   for (let i = 1; i <= numeroLogin; i++) {
     const { testata, corpo } = login(i);
-    await f.scriviOperazioni([f.preparaOp(null, testata, corpo)]);
+    // Shared logins in both: in a Bunch with users a new login is private unless said otherwise.
+    await f.scriviOperazioni([f.preparaOp(null, testata, corpo, undefined, { privato: false })]);
   }
   f.chiudi();
   return luogo;
