@@ -261,3 +261,17 @@ it("an administrator demoted while her revocation travelled stops writing with t
   expect(aBase64url(anna.chiaveScrittura())).toBe(aBase64url(fresca.chiaveScrittura()));
   expect(await scrive(anna, "Anna")).toBe("scrive");
 });
+
+it("an administrator taken out elsewhere, who cannot read her revocation yet, cannot make an epoch of her own", async () => {
+  const { luogo, f, id, apri } = await treInCasa();
+  const la = new LuogoMemoria();
+  for (const [n, d] of luogo.file) la.file.set(n, d.slice());
+  const anna = await Cassaforte.apri(la, pw.anna, "dispbbbb", { confermaFondatore: true });
+  await f.revoca(id("anna"));
+  for (const [n, d] of luogo.file) if (!la.file.has(n)) la.file.set(n, d.slice());
+  await anna.ricarica();
+  expect(anna.mieiPermessi().amministra).toBe(true);
+  await expect(anna.revoca(id("bruno"))).rejects.toThrow("Non hai la chiave attuale del Bunch: ");
+  const bruno = await apri("bruno", "dispcccc");
+  expect(await scrive(bruno, "Bruno")).toBe("scrive");
+});
