@@ -3,8 +3,7 @@
 // edits) and however the files travel between replicas, once every replica
 // holds the same files every open session and every fresh opening agrees on
 // the users, their permissions, the accepted revocations, the epoch and the
-// write key. The sequences are drawn from a seed, printed when a run fails;
-// MORVEL_SEME replays one.
+// write key. The sequences are drawn from a seed, printed when a run fails.
 
 import { beforeAll, describe, expect, it } from "vitest";
 import { ErroreCassaforte } from "../base";
@@ -291,13 +290,15 @@ async function esegui(seme: number, richieste: Mondo["richieste"]): Promise<void
 describe("users, permissions, revocations, epoch and write key agree everywhere", () => {
   it("after random sequences of approvals, changes, revocations, edits and syncs", async () => {
     const richieste = await preparaRichieste();
-    const fisso = process.env.MORVEL_SEME;
-    if (fisso !== undefined) {
-      await esegui(Number(fisso), richieste);
+    // Seeds from 1 up, as many as fit in the time, so a run is repeatable;
+    // MORVEL_SEME=casuale explores from a random seed, MORVEL_SEME=<n> replays one.
+    const scelto = process.env.MORVEL_SEME;
+    if (scelto !== undefined && scelto !== "casuale") {
+      await esegui(Number(scelto), richieste);
       return;
     }
     const inizio = performance.now();
-    let seme = Math.floor(Math.random() * 2 ** 31);
+    let seme = scelto === "casuale" ? Math.floor(Math.random() * 2 ** 31) : 1;
     do {
       await esegui(seme++, richieste);
     } while (performance.now() - inizio < tempoMassimo);
