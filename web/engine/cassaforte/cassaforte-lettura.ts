@@ -85,6 +85,7 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
   c.controllaAperta();
   const nomi = (await c.luogo.elenca("seg")).slice().sort();
   const letti = c.segmentiLetti.size;
+  const grezziPrima = c.grezzi.size;
   for (const nome of nomi) {
     if (c.grezzi.has(nome) || c.definitivi.has(nome)) continue;
     const forma = leggiNomeSegmento(nome);
@@ -106,6 +107,13 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
   const blocchi = c.accessiVisti.size;
   await c.caricaAccessi();
   if (giaLetto && c.accessiVisti.size !== blocchi) c.ricominciaFiducia();
+  // With revocations or exits in force, what is accepted depends on the
+  // policy, and the policy on what is accepted: a segment arriving late
+  // (a change of permissions written before a revocation that cut its
+  // author off) can settle an open Bunch elsewhere than a fresh reading of
+  // the same files. New segments then start the reading over.
+  const cutoff = c.politica.esclusi.size > 0 || c.politica.usciti.size > 0;
+  if (giaLetto && cutoff && c.grezzi.size !== grezziPrima) c.ricominciaFiducia();
   elabora(c);
   if (giaLetto && c.firmaFiducia() !== fiducia) {
     c.ricominciaFiducia();

@@ -291,12 +291,24 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return cambiato;
   }
 
+  /**
+   * The epoch of the key this device drew, while it still counts: only
+   * while the caller administers. A revocation of hers that the others
+   * refuse (she was demoted or taken out meanwhile) leaves a key nobody else
+   * trusts; writing on with it would hide her writes from everyone.
+   */
+  private epocaSceltaInVigore(): number | undefined {
+    if (this.scelta === null || this.epocaScelta === undefined) return undefined;
+    if (this.idUtente !== ID_FONDATORE && !this.mieiPermessi().amministra) return undefined;
+    return this.epocaScelta;
+  }
+
   /** The current key epoch. */
   get epoca(): number {
     return epocaAttuale(
       this.statoUtenti(),
       this.radice ?? undefined,
-      this.epocaScelta,
+      this.epocaSceltaInVigore(),
       this.blocchiLetti.values(),
     );
   }
@@ -365,7 +377,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     // The key this device drew counts as committed for its own epoch (its
     // revocation is being written with it); another administrator's key for
     // the same epoch may still win, so every device writes with the same one.
-    if (this.scelta !== null && this.epocaScelta === e) {
+    if (this.scelta !== null && this.epocaSceltaInVigore() === e) {
       candidate.push({ epoca: e, k: this.scelta, fidata: true });
     }
     if (candidate.length === 0 && e === 0 && this.idUtente === ID_FONDATORE) return this.chiave;

@@ -143,6 +143,12 @@ export async function nuovaEpoca(
   idRevocato: string,
 ): Promise<FileScritto[]> {
   const { identita } = c.firmatarioRichiesto();
+  // An administrator without the current key may have been taken out
+  // without knowing it yet (her revocation is sealed with a key she never
+  // got): an epoch of hers would only hand her own key around. The founder
+  // cannot be taken out, so her new epoch is always the way out of an
+  // epoch nobody holds a key of.
+  if (c.idUtente !== ID_FONDATORE) c.chiaveScrittura();
   const s = c.statoUtenti();
   const n = c.epoca + 1;
   if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);

@@ -4,15 +4,20 @@
 
 import { ID_FONDATORE } from "./impronte";
 import type { Permessi, StatoUtenti, UtenteRisolto } from "./risoluzione";
+import { segmentiUsciti } from "./uscite";
 
-/** What the intake applies: the earlier unsigned segments and each revoked user's kept ones. */
+/**
+ * What the intake applies: the earlier unsigned segments, each revoked
+ * user's kept ones, and each departed user's listed ones.
+ */
 export interface Politica {
   prima?: Set<string>;
   esclusi: Map<string, Set<string>>;
+  usciti: Map<string, Set<string>>;
 }
 
 export function calcolaPolitica(stato: StatoUtenti): Politica {
-  const p: Politica = { esclusi: stato.esclusi };
+  const p: Politica = { esclusi: stato.esclusi, usciti: segmentiUsciti(stato) };
   if (stato.prima) p.prima = stato.prima;
   return p;
 }
@@ -23,15 +28,20 @@ function stessiMembri(a: Set<string>, b: Set<string>): boolean {
   return true;
 }
 
-export function stessaPolitica(a: Politica, b: Politica): boolean {
-  if ((a.prima === undefined) !== (b.prima === undefined)) return false;
-  if (a.prima && b.prima && !stessiMembri(a.prima, b.prima)) return false;
-  if (a.esclusi.size !== b.esclusi.size) return false;
-  for (const [id, s] of a.esclusi) {
-    const t = b.esclusi.get(id);
+function stesseMappe(a: Map<string, Set<string>>, b: Map<string, Set<string>>): boolean {
+  if (a.size !== b.size) return false;
+  for (const [id, s] of a) {
+    const t = b.get(id);
     if (!t || !stessiMembri(s, t)) return false;
   }
   return true;
+}
+
+/** Whether two policies let the same segments in: a change of who left counts as much as a revocation. */
+export function stessaPolitica(a: Politica, b: Politica): boolean {
+  if ((a.prima === undefined) !== (b.prima === undefined)) return false;
+  if (a.prima && b.prima && !stessiMembri(a.prima, b.prima)) return false;
+  return stesseMappe(a.esclusi, b.esclusi) && stesseMappe(a.usciti, b.usciti);
 }
 
 /**

@@ -541,15 +541,33 @@ describe("what the rest of the engine asks", () => {
   });
 
   it("compares policies by members", () => {
-    const a = { prima: new Set(["a", "b"]), esclusi: new Map([["u1", new Set(["x"])]]) };
+    const nessuno = () => new Map<string, Set<string>>();
+    const a = {
+      prima: new Set(["a", "b"]),
+      esclusi: new Map([["u1", new Set(["x"])]]),
+      usciti: nessuno(),
+    };
     expect(
-      stessaPolitica(a, { prima: new Set(["b", "a"]), esclusi: new Map([["u1", new Set(["x"])]]) }),
+      stessaPolitica(a, {
+        prima: new Set(["b", "a"]),
+        esclusi: new Map([["u1", new Set(["x"])]]),
+        usciti: nessuno(),
+      }),
     ).toBe(true);
-    expect(stessaPolitica(a, { esclusi: a.esclusi })).toBe(false);
-    expect(stessaPolitica(a, { prima: a.prima, esclusi: new Map([["u1", new Set()]]) })).toBe(
-      false,
-    );
-    expect(stessaPolitica({ esclusi: new Map() }, { esclusi: new Map() })).toBe(true);
+    expect(stessaPolitica(a, { esclusi: a.esclusi, usciti: nessuno() })).toBe(false);
+    expect(
+      stessaPolitica(a, {
+        prima: a.prima,
+        esclusi: new Map([["u1", new Set()]]),
+        usciti: nessuno(),
+      }),
+    ).toBe(false);
+    expect(
+      stessaPolitica(
+        { esclusi: nessuno(), usciti: nessuno() },
+        { esclusi: nessuno(), usciti: nessuno() },
+      ),
+    ).toBe(true);
   });
 });
 
