@@ -7,6 +7,7 @@ import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
 import { aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
 import { custodisciMemoria } from "./memoria-sodio";
+import { nonceCasuale } from "./nonce";
 
 let pronto: Promise<void> | undefined;
 
@@ -25,7 +26,10 @@ export function sodioPronto(): Promise<void> {
 // most 65536 bytes per call.
 const BLOCCO_CASUALE = 65536;
 
-/** `n` bytes from the cryptographically secure generator. */
+/**
+ * `n` bytes from the cryptographically secure generator, drawn for this
+ * call alone: for keys and secrets. Nonces come from `nonceCasuale`.
+ */
 export function byteCasuali(n: number): Uint8Array {
   const uscita = new Uint8Array(n);
   for (let i = 0; i < n; i += BLOCCO_CASUALE) {
@@ -119,7 +123,7 @@ function controllaChiave(chiave: Uint8Array): void {
  */
 export function cifra(chiave: Uint8Array, chiaro: Uint8Array, datiAssociati: string): Uint8Array {
   controllaChiave(chiave);
-  const nonce = byteCasuali(misure.nonce);
+  const nonce = nonceCasuale(misure.nonce);
   const cifrato = sodium.crypto_aead_xchacha20poly1305_ietf_encrypt(
     chiaro,
     codificaUtf8(datiAssociati),
