@@ -6,15 +6,19 @@
 import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
 import { aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
+import { cifraNelHeap, moduloAead } from "./aead-diretta";
 import { custodisciMemoria } from "./memoria-sodio";
 import { nonceCasuale } from "./nonce";
 
 let pronto: Promise<void> | undefined;
+let modulo: ReturnType<typeof moduloAead>;
 
 /** Resolves once the library is ready; every caller shares the one wait. */
 export function sodioPronto(): Promise<void> {
   pronto ??= sodium.ready.then(() => {
-    custodisciMemoria((sodium as unknown as { libsodium?: unknown }).libsodium);
+    const interno = (sodium as unknown as { libsodium?: unknown }).libsodium;
+    custodisciMemoria(interno);
+    modulo = moduloAead(interno);
   });
   return pronto;
 }
@@ -124,6 +128,7 @@ function controllaChiave(chiave: Uint8Array): void {
 export function cifra(chiave: Uint8Array, chiaro: Uint8Array, datiAssociati: string): Uint8Array {
   controllaChiave(chiave);
   const nonce = nonceCasuale(misure.nonce);
+  if (modulo) return cifraNelHeap(modulo, chiave, nonce, chiaro, datiAssociati);
   const cifrato = sodium.crypto_aead_xchacha20poly1305_ietf_encrypt(
     chiaro,
     codificaUtf8(datiAssociati),

@@ -1,0 +1,58 @@
+import sodium from "libsodium-wrappers-sumo";
+import { beforeAll, describe, expect, it } from "vitest";
+import { cifraNelHeap, moduloAead } from "./aead-diretta";
+import { byteCasuali, decifra, sodioPronto } from "./primitivi";
+
+let modulo: NonNullable<ReturnType<typeof moduloAead>>;
+
+beforeAll(async () => {
+  await sodioPronto();
+  const m = moduloAead((sodium as unknown as { libsodium?: unknown }).libsodium);
+  if (!m) throw new Error("module without the expected functions");
+  modulo = m;
+});
+
+function conWrapper(
+  chiave: Uint8Array,
+  nonce: Uint8Array,
+  chiaro: Uint8Array,
+  ad: string,
+): Uint8Array {
+  const c = sodium.crypto_aead_xchacha20poly1305_ietf_encrypt(
+    chiaro,
+    new TextEncoder().encode(ad),
+    null,
+    nonce,
+    chiave,
+  );
+  return new Uint8Array([...nonce, ...c]);
+}
+
+describe("encryption straight into the heap", () => {
+  it.each([
+    ["empty plaintext and data", 0, ""],
+    ["short value, ASCII data", 5, "morvel-testata:abc:def"],
+    ["a block and a tail, data beyond ASCII", 100, "è€😀 ✓"],
+    ["a large value", 300_000, "s".repeat(2000)],
+  ])("gives the wrapper's bytes: %s", (_, n, ad) => {
+    const chiave = byteCasuali(32);
+    const nonce = byteCasuali(24);
+    const chiaro = byteCasuali(n);
+    const ottenuto = cifraNelHeap(modulo, chiave, nonce, chiaro, ad);
+    expect(Buffer.from(ottenuto).equals(Buffer.from(conWrapper(chiave, nonce, chiaro, ad)))).toBe(
+      true,
+    );
+    expect(Buffer.from(decifra(chiave, ottenuto, ad)).equals(Buffer.from(chiaro))).toBe(true);
+  });
+
+  it("leaves neither the key nor the plaintext in the heap", () => {
+    // Whole blocks only: the cipher's own stack copy of a last partial block
+    // is wiped elsewhere, when a Bunch closes.
+    const chiave = byteCasuali(32);
+    const chiaro = byteCasuali(128);
+    cifraNelHeap(modulo, chiave, byteCasuali(24), chiaro, "dati");
+    const heap = Buffer.from(modulo.HEAPU8.buffer, modulo.HEAPU8.byteOffset, modulo.HEAPU8.length);
+    expect(heap.indexOf(Buffer.from(chiave))).toBe(-1);
+    expect(heap.indexOf(Buffer.from(chiaro))).toBe(-1);
+  });
+});
