@@ -3,6 +3,8 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { cifraNelHeap, moduloAead } from "./aead-diretta";
 import { byteCasuali, decifra, sodioPronto } from "./primitivi";
 
+const copia = (v: Uint8Array): Uint8Array => v.slice();
+
 let modulo: NonNullable<ReturnType<typeof moduloAead>>;
 
 beforeAll(async () => {
@@ -38,11 +40,15 @@ describe("encryption straight into the heap", () => {
     const chiave = byteCasuali(32);
     const nonce = byteCasuali(24);
     const chiaro = byteCasuali(n);
-    const ottenuto = cifraNelHeap(modulo, chiave, nonce, chiaro, ad);
-    expect(Buffer.from(ottenuto).equals(Buffer.from(conWrapper(chiave, nonce, chiaro, ad)))).toBe(
-      true,
-    );
+    const atteso = Buffer.from(conWrapper(chiave, nonce, chiaro, ad));
+    const ottenuto = cifraNelHeap(modulo, chiave, nonce, chiaro, ad, copia);
+    expect(Buffer.from(ottenuto).equals(atteso)).toBe(true);
     expect(Buffer.from(decifra(chiave, ottenuto, ad)).equals(Buffer.from(chiaro))).toBe(true);
+    // The same plaintext given as text is encoded to the same UTF-8 bytes.
+    const testo = ad.repeat(n % 7);
+    const daTesto = cifraNelHeap(modulo, chiave, nonce, testo, ad, copia);
+    const daByte = conWrapper(chiave, nonce, new TextEncoder().encode(testo), ad);
+    expect(Buffer.from(daTesto).equals(Buffer.from(daByte))).toBe(true);
   });
 
   it("leaves neither the key nor the plaintext in the heap", () => {
@@ -50,9 +56,12 @@ describe("encryption straight into the heap", () => {
     // is wiped elsewhere, when a Bunch closes.
     const chiave = byteCasuali(32);
     const chiaro = byteCasuali(128);
-    cifraNelHeap(modulo, chiave, byteCasuali(24), chiaro, "dati");
+    cifraNelHeap(modulo, chiave, byteCasuali(24), chiaro, "dati", copia);
+    const parola = "segreta-" + "x".repeat(120);
+    cifraNelHeap(modulo, chiave, byteCasuali(24), parola, "dati", copia);
     const heap = Buffer.from(modulo.HEAPU8.buffer, modulo.HEAPU8.byteOffset, modulo.HEAPU8.length);
     expect(heap.indexOf(Buffer.from(chiave))).toBe(-1);
     expect(heap.indexOf(Buffer.from(chiaro))).toBe(-1);
+    expect(heap.indexOf(Buffer.from(parola))).toBe(-1);
   });
 });

@@ -48,19 +48,24 @@ const TAG = 16;
 /**
  * The nonce followed by the XChaCha20-Poly1305 ciphertext and tag of the
  * plaintext under the key, bound to the UTF-8 of the associated data: the
- * same bytes as the library's own wrapper with the same nonce. Lengths are
- * the caller's to check (key 32 bytes, nonce 24).
+ * same bytes as the library's own wrapper with the same nonce. A text
+ * plaintext is encoded as UTF-8 straight into the heap, so its bytes exist
+ * only there and are wiped with the rest. `uscita` gets a view of the heap
+ * holding the result and must copy what it keeps (the view is wiped right
+ * after). Lengths are the caller's to check (key 32 bytes, nonce 24).
  */
-export function cifraNelHeap(
+export function cifraNelHeap<T>(
   modulo: ModuloAead,
   chiave: Uint8Array,
   nonce: Uint8Array,
-  chiaro: Uint8Array,
+  chiaro: Uint8Array | string,
   datiAssociati: string,
-): Uint8Array {
+  uscita: (vista: Uint8Array) => T,
+): T {
   // UTF-8 takes at most three bytes per UTF-16 unit.
   const massimoAd = datiAssociati.length * 3;
-  const totale = chiave.length + massimoAd + chiaro.length + nonce.length + chiaro.length + TAG;
+  const massimoChiaro = typeof chiaro === "string" ? chiaro.length * 3 : chiaro.length;
+  const totale = chiave.length + massimoAd + 2 * massimoChiaro + nonce.length + TAG;
   const base = modulo._malloc(totale);
   if (base === 0) throw new Error("Memoria insufficiente per cifrare.");
   try {
@@ -68,21 +73,30 @@ export function cifraNelHeap(
     const heap = modulo.HEAPU8;
     const pChiave = base;
     const pAd = pChiave + chiave.length;
+    const pChiaro = pAd + massimoAd;
+    heap.set(chiave, pChiave);
     const lunghezzaAd = codificatore.encodeInto(
       datiAssociati,
       heap.subarray(pAd, pAd + massimoAd),
     ).written;
-    const pChiaro = pAd + massimoAd;
-    const pNonce = pChiaro + chiaro.length;
+    let lunghezza: number;
+    if (typeof chiaro === "string") {
+      lunghezza = codificatore.encodeInto(
+        chiaro,
+        heap.subarray(pChiaro, pChiaro + massimoChiaro),
+      ).written;
+    } else {
+      heap.set(chiaro, pChiaro);
+      lunghezza = chiaro.length;
+    }
+    const pNonce = pChiaro + massimoChiaro;
     const pCifrato = pNonce + nonce.length;
-    heap.set(chiave, pChiave);
-    heap.set(chiaro, pChiaro);
     heap.set(nonce, pNonce);
     const esito = modulo._crypto_aead_xchacha20poly1305_ietf_encrypt(
       pCifrato,
       0,
       pChiaro,
-      chiaro.length,
+      lunghezza,
       0,
       pAd,
       lunghezzaAd,
@@ -92,7 +106,7 @@ export function cifraNelHeap(
       pChiave,
     );
     if (esito !== 0) throw new Error("Cifratura non riuscita.");
-    return modulo.HEAPU8.slice(pNonce, pCifrato + chiaro.length + TAG);
+    return uscita(modulo.HEAPU8.subarray(pNonce, pCifrato + lunghezza + TAG));
   } finally {
     modulo.HEAPU8.fill(0, base, base + totale);
     modulo._free(base);

@@ -5,7 +5,7 @@
 
 import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
-import { aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
+import { aBase64url, aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
 import { cifraNelHeap, moduloAead } from "./aead-diretta";
 import { custodisciMemoria } from "./memoria-sodio";
 import { nonceCasuale } from "./nonce";
@@ -128,7 +128,7 @@ function controllaChiave(chiave: Uint8Array): void {
 export function cifra(chiave: Uint8Array, chiaro: Uint8Array, datiAssociati: string): Uint8Array {
   controllaChiave(chiave);
   const nonce = nonceCasuale(misure.nonce);
-  if (modulo) return cifraNelHeap(modulo, chiave, nonce, chiaro, datiAssociati);
+  if (modulo) return cifraNelHeap(modulo, chiave, nonce, chiaro, datiAssociati, copia);
   const cifrato = sodium.crypto_aead_xchacha20poly1305_ietf_encrypt(
     chiaro,
     codificaUtf8(datiAssociati),
@@ -140,6 +140,38 @@ export function cifra(chiave: Uint8Array, chiaro: Uint8Array, datiAssociati: str
   uscita.set(nonce);
   uscita.set(cifrato, nonce.length);
   return uscita;
+}
+
+const copia = (vista: Uint8Array): Uint8Array => vista.slice();
+
+/**
+ * `cifra` of a text's UTF-8 (or of bytes), written as base64url: the form
+ * the format stores. A text is encoded only inside the library's heap, which
+ * is wiped, and no intermediate arrays are made: a batch of thousands of
+ * values gives the collector far less to do.
+ */
+export function cifraInBase64url(
+  chiave: Uint8Array,
+  chiaro: Uint8Array | string,
+  datiAssociati: string,
+): string {
+  controllaChiave(chiave);
+  if (modulo) {
+    return cifraNelHeap(
+      modulo,
+      chiave,
+      nonceCasuale(misure.nonce),
+      chiaro,
+      datiAssociati,
+      aBase64url,
+    );
+  }
+  const byte = typeof chiaro === "string" ? codificaUtf8(chiaro) : chiaro;
+  try {
+    return aBase64url(cifra(chiave, byte, datiAssociati));
+  } finally {
+    if (byte !== chiaro) azzera(byte);
+  }
 }
 
 /**
