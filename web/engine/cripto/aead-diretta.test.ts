@@ -1,6 +1,6 @@
 import sodium from "libsodium-wrappers-sumo";
 import { beforeAll, describe, expect, it } from "vitest";
-import { cifraNelHeap, moduloAead } from "./aead-diretta";
+import { cifraNelHeap, decifraNelHeap, moduloAead } from "./aead-diretta";
 import { byteCasuali, decifra, sodioPronto } from "./primitivi";
 
 const copia = (v: Uint8Array): Uint8Array => v.slice();
@@ -63,5 +63,36 @@ describe("encryption straight into the heap", () => {
     expect(heap.indexOf(Buffer.from(chiave))).toBe(-1);
     expect(heap.indexOf(Buffer.from(chiaro))).toBe(-1);
     expect(heap.indexOf(Buffer.from(parola))).toBe(-1);
+  });
+});
+
+describe("decryption straight into the heap", () => {
+  const chiave = new Uint8Array(32).fill(7);
+  const nonce = new Uint8Array(24).fill(9);
+  const chiaro = new TextEncoder().encode("utente e password: segreta-" + "y".repeat(90));
+  const valore = () => conWrapper(chiave, nonce, chiaro, "dati è");
+
+  it("opens the wrapper's value and leaves no plaintext in the heap", () => {
+    const aperto = decifraNelHeap(modulo, chiave, valore(), "dati è", 24);
+    expect(aperto && Buffer.from(aperto).equals(Buffer.from(chiaro))).toBe(true);
+    const heap = Buffer.from(modulo.HEAPU8.buffer, modulo.HEAPU8.byteOffset, modulo.HEAPU8.length);
+    expect(heap.indexOf(Buffer.from(chiaro.subarray(0, 64)))).toBe(-1);
+  });
+
+  it.each([
+    ["another key", () => [new Uint8Array(32).fill(8), valore(), "dati è"] as const],
+    ["other data", () => [chiave, valore(), "dati e"] as const],
+    [
+      "an altered byte",
+      () => {
+        const v = valore();
+        v[30]! ^= 1;
+        return [chiave, v, "dati è"] as const;
+      },
+    ],
+    ["the tag alone", () => [chiave, valore().subarray(0, 40), "dati è"] as const],
+  ])("gives null for %s", (_, caso) => {
+    const [k, v, ad] = caso();
+    expect(decifraNelHeap(modulo, k, v, ad, 24)).toBeNull();
   });
 });

@@ -29,6 +29,19 @@ interface ModuloAead {
     npub: number,
     k: number,
   ): number;
+  _crypto_aead_xchacha20poly1305_ietf_decrypt(
+    m: number,
+    mlenP: number,
+    nsec: number,
+    c: number,
+    clen: number,
+    clenAlto: number,
+    ad: number,
+    adlen: number,
+    adlenAlto: number,
+    npub: number,
+    k: number,
+  ): number;
 }
 
 /** The module if it offers what is needed here, otherwise undefined. */
@@ -38,7 +51,8 @@ export function moduloAead(modulo: unknown): ModuloAead | undefined {
   return typeof m._malloc === "function" &&
     typeof m._free === "function" &&
     m.HEAPU8 instanceof Uint8Array &&
-    typeof m._crypto_aead_xchacha20poly1305_ietf_encrypt === "function"
+    typeof m._crypto_aead_xchacha20poly1305_ietf_encrypt === "function" &&
+    typeof m._crypto_aead_xchacha20poly1305_ietf_decrypt === "function"
     ? (m as ModuloAead)
     : undefined;
 }
@@ -107,6 +121,56 @@ export function cifraNelHeap<T>(
     );
     if (esito !== 0) throw new Error("Cifratura non riuscita.");
     return uscita(modulo.HEAPU8.subarray(pNonce, pCifrato + lunghezza + TAG));
+  } finally {
+    modulo.HEAPU8.fill(0, base, base + totale);
+    modulo._free(base);
+  }
+}
+
+/**
+ * Opens a value made by `cifraNelHeap` (nonce, ciphertext and tag, at least
+ * 40 bytes: the caller checks), or gives null when it does not verify. The
+ * plaintext is copied out and the heap buffer wiped on every path.
+ */
+export function decifraNelHeap(
+  modulo: ModuloAead,
+  chiave: Uint8Array,
+  valore: Uint8Array,
+  datiAssociati: string,
+  lunghezzaNonce: number,
+): Uint8Array | null {
+  const massimoAd = datiAssociati.length * 3;
+  const lunghezza = valore.length - lunghezzaNonce - TAG;
+  const totale = chiave.length + massimoAd + valore.length + lunghezza;
+  const base = modulo._malloc(totale);
+  if (base === 0) throw new Error("Memoria insufficiente per decifrare.");
+  try {
+    const heap = modulo.HEAPU8;
+    const pChiave = base;
+    const pAd = pChiave + chiave.length;
+    const pValore = pAd + massimoAd;
+    const pChiaro = pValore + valore.length;
+    heap.set(chiave, pChiave);
+    const lunghezzaAd = codificatore.encodeInto(
+      datiAssociati,
+      heap.subarray(pAd, pAd + massimoAd),
+    ).written;
+    heap.set(valore, pValore);
+    const esito = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
+      pChiaro,
+      0,
+      0,
+      pValore + lunghezzaNonce,
+      valore.length - lunghezzaNonce,
+      0,
+      pAd,
+      lunghezzaAd,
+      0,
+      pValore,
+      pChiave,
+    );
+    if (esito !== 0) return null;
+    return modulo.HEAPU8.slice(pChiaro, pChiaro + lunghezza);
   } finally {
     modulo.HEAPU8.fill(0, base, base + totale);
     modulo._free(base);

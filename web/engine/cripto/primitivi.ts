@@ -6,7 +6,7 @@
 import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
 import { aBase64url, aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
-import { cifraNelHeap, moduloAead } from "./aead-diretta";
+import { cifraNelHeap, decifraNelHeap, moduloAead } from "./aead-diretta";
 import { custodisciMemoria } from "./memoria-sodio";
 import { nonceCasuale } from "./nonce";
 
@@ -183,6 +183,11 @@ export function decifra(chiave: Uint8Array, valore: Uint8Array, datiAssociati: s
   controllaChiave(chiave);
   if (valore.length < misure.aggiuntaCifratura) {
     throw new ErroreCifratura("Dati cifrati troppo corti.");
+  }
+  if (modulo) {
+    const chiaro = decifraNelHeap(modulo, chiave, valore, datiAssociati, misure.nonce);
+    if (chiaro === null) throw new ErroreCifratura();
+    return chiaro;
   }
   try {
     return sodium.crypto_aead_xchacha20poly1305_ietf_decrypt(
