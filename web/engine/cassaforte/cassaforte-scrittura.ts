@@ -7,7 +7,7 @@
 // was already refused for what it is, or already written.
 
 import { ErroreCassaforte, ErroreLogin, misure } from "../base";
-import { aBase64url, azzera, byteCasuali, cifra, codificaUtf8, jsonCompatto } from "../cripto";
+import { azzera, byteCasuali, cifraInBase64url, jsonCompatto } from "../cripto";
 import {
   datiAssociati,
   fileSegmento,
@@ -77,7 +77,7 @@ export async function salvaMolti(
     return dallElenco.get(codice);
   };
 
-  const pronte: VoceDaSalvare[] = [];
+  const pronte: (VoceDaSalvare | undefined)[] = [];
   voci.forEach((voce, i) => {
     const testata = structuredClone(voce.testata);
     const corpoNuovo = structuredClone(voce.corpo);
@@ -118,7 +118,14 @@ export async function salvaMolti(
     pronte.push({ rec: voce.rec, testata, corpo: corpoNuovo, unisce: voce.unisce });
   });
 
-  const ops = pronte.map((v) => preparaOp(c, v.rec, v.testata, v.corpo, v.unisce));
+  // Each checked copy is let go once encrypted, so that a large batch does
+  // not keep both the logins and their operations alive until it is written.
+  const ops: OpSegmento[] = [];
+  for (let i = 0; i < pronte.length; i++) {
+    const v = pronte[i]!;
+    pronte[i] = undefined;
+    ops.push(preparaOp(c, v.rec, v.testata, v.corpo, v.unisce));
+  }
   const segmento = await scriviOperazioni(c, ops);
   return ops.map((op) => ({ rec: op.rec, segmento }));
 }
@@ -151,15 +158,15 @@ export function preparaOp(
   const opId = nuovoIdOperazione();
   const uniti = [...new Set([...(unisce ?? []), ...c.daUnire(id)])];
   const cifrati = {
-    testata: aBase64url(
-      cifra(chiaveLogin, codificaUtf8(jsonCompatto(testata)), datiAssociati.testataLogin(id, opId)),
+    testata: cifraInBase64url(
+      chiaveLogin,
+      jsonCompatto(testata),
+      datiAssociati.testataLogin(id, opId),
     ),
-    corpo: aBase64url(
-      cifra(
-        chiaveLogin,
-        codificaUtf8(jsonCompatto(corpoNuovo)),
-        datiAssociati.corpoLogin(id, opId),
-      ),
+    corpo: cifraInBase64url(
+      chiaveLogin,
+      jsonCompatto(corpoNuovo),
+      datiAssociati.corpoLogin(id, opId),
     ),
   };
   const testa = {
@@ -181,8 +188,10 @@ export function preparaOp(
     const { buste, acl } = materiale;
     return { ...testa, chiave: "", buste, acl, ...cifrati };
   }
-  const avvolta = aBase64url(
-    cifra(c.chiaveScrittura(), chiaveLogin, datiAssociati.chiaveLogin(c.id, id)),
+  const avvolta = cifraInBase64url(
+    c.chiaveScrittura(),
+    chiaveLogin,
+    datiAssociati.chiaveLogin(c.id, id),
   );
   // A fresh key is kept under its wrapped text, so reading this version back costs no decryption; closing wipes it.
   if (nuovaChiave) c.chiaviLogin.set(avvolta, chiaveLogin);
@@ -199,7 +208,8 @@ export async function scriviOperazioni(c: StatoCassaforte, ops: OpSegmento[]): P
   await c.luogo.scriviSeNonEsiste(file.nome, file.dati);
   const nome = file.nome.slice("seg/".length);
   c.grezzi.set(nome, file.dati);
-  const esito = accogliSegmento(c, nome, file.dati);
+  // The name was just made from these very bytes' hash: no need to hash them again.
+  const esito = accogliSegmento(c, nome, file.dati, true);
   if (esito !== null) throw new ErroreCassaforte("Errore interno nella scrittura: " + esito + ".");
   return file;
 }

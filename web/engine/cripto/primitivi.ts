@@ -5,15 +5,20 @@
 
 import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
-import { aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
+import { aBase64url, aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
+import { cifraNelHeap, decifraNelHeap, moduloAead } from "./aead-diretta";
 import { custodisciMemoria } from "./memoria-sodio";
+import { nonceCasuale } from "./nonce";
 
 let pronto: Promise<void> | undefined;
+let modulo: ReturnType<typeof moduloAead>;
 
 /** Resolves once the library is ready; every caller shares the one wait. */
 export function sodioPronto(): Promise<void> {
   pronto ??= sodium.ready.then(() => {
-    custodisciMemoria((sodium as unknown as { libsodium?: unknown }).libsodium);
+    const interno = (sodium as unknown as { libsodium?: unknown }).libsodium;
+    custodisciMemoria(interno);
+    modulo = moduloAead(interno);
   });
   return pronto;
 }
@@ -25,7 +30,10 @@ export function sodioPronto(): Promise<void> {
 // most 65536 bytes per call.
 const BLOCCO_CASUALE = 65536;
 
-/** `n` bytes from the cryptographically secure generator. */
+/**
+ * `n` bytes from the cryptographically secure generator, drawn for this
+ * call alone: for keys and secrets. Nonces come from `nonceCasuale`.
+ */
 export function byteCasuali(n: number): Uint8Array {
   const uscita = new Uint8Array(n);
   for (let i = 0; i < n; i += BLOCCO_CASUALE) {
@@ -119,7 +127,8 @@ function controllaChiave(chiave: Uint8Array): void {
  */
 export function cifra(chiave: Uint8Array, chiaro: Uint8Array, datiAssociati: string): Uint8Array {
   controllaChiave(chiave);
-  const nonce = byteCasuali(misure.nonce);
+  const nonce = nonceCasuale(misure.nonce);
+  if (modulo) return cifraNelHeap(modulo, chiave, nonce, chiaro, datiAssociati, copia);
   const cifrato = sodium.crypto_aead_xchacha20poly1305_ietf_encrypt(
     chiaro,
     codificaUtf8(datiAssociati),
@@ -133,6 +142,38 @@ export function cifra(chiave: Uint8Array, chiaro: Uint8Array, datiAssociati: str
   return uscita;
 }
 
+const copia = (vista: Uint8Array): Uint8Array => vista.slice();
+
+/**
+ * `cifra` of a text's UTF-8 (or of bytes), written as base64url: the form
+ * the format stores. A text is encoded only inside the library's heap, which
+ * is wiped, and no intermediate arrays are made: a batch of thousands of
+ * values gives the collector far less to do.
+ */
+export function cifraInBase64url(
+  chiave: Uint8Array,
+  chiaro: Uint8Array | string,
+  datiAssociati: string,
+): string {
+  controllaChiave(chiave);
+  if (modulo) {
+    return cifraNelHeap(
+      modulo,
+      chiave,
+      nonceCasuale(misure.nonce),
+      chiaro,
+      datiAssociati,
+      aBase64url,
+    );
+  }
+  const byte = typeof chiaro === "string" ? codificaUtf8(chiaro) : chiaro;
+  try {
+    return aBase64url(cifra(chiave, byte, datiAssociati));
+  } finally {
+    if (byte !== chiaro) azzera(byte);
+  }
+}
+
 /**
  * Opens a value made by `cifra` with the same key and associated data.
  * Anything else (wrong key, another role's data, altered or short bytes)
@@ -142,6 +183,11 @@ export function decifra(chiave: Uint8Array, valore: Uint8Array, datiAssociati: s
   controllaChiave(chiave);
   if (valore.length < misure.aggiuntaCifratura) {
     throw new ErroreCifratura("Dati cifrati troppo corti.");
+  }
+  if (modulo) {
+    const chiaro = decifraNelHeap(modulo, chiave, valore, datiAssociati, misure.nonce);
+    if (chiaro === null) throw new ErroreCifratura();
+    return chiaro;
   }
   try {
     return sodium.crypto_aead_xchacha20poly1305_ietf_decrypt(

@@ -1,0 +1,178 @@
+// XChaCha20-Poly1305 encryption straight into libsodium's WebAssembly heap.
+//
+// The library's wrapper allocates, fills, frees (and, through the zeroing
+// allocator, wipes) one heap buffer per argument and per result, and the
+// associated data is first encoded into a throwaway array: five allocations
+// for every value encrypted, which in a batch of thousands of small values
+// cost more than the cipher. Here one buffer holds everything, laid out so
+// that the nonce sits just before the ciphertext, and the stored value
+// (nonce, ciphertext, tag) is copied out in one piece. The buffer is wiped
+// before it goes back to the allocator, on every path.
+
+const codificatore = new TextEncoder();
+
+/** What this file uses of the library's module. */
+interface ModuloAead {
+  _malloc(n: number): number;
+  _free(p: number): void;
+  HEAPU8: Uint8Array;
+  _crypto_aead_xchacha20poly1305_ietf_encrypt(
+    c: number,
+    clenP: number,
+    m: number,
+    mlen: number,
+    mlenAlto: number,
+    ad: number,
+    adlen: number,
+    adlenAlto: number,
+    nsec: number,
+    npub: number,
+    k: number,
+  ): number;
+  _crypto_aead_xchacha20poly1305_ietf_decrypt(
+    m: number,
+    mlenP: number,
+    nsec: number,
+    c: number,
+    clen: number,
+    clenAlto: number,
+    ad: number,
+    adlen: number,
+    adlenAlto: number,
+    npub: number,
+    k: number,
+  ): number;
+}
+
+/** The module if it offers what is needed here, otherwise undefined. */
+export function moduloAead(modulo: unknown): ModuloAead | undefined {
+  if (typeof modulo !== "object" || modulo === null) return undefined;
+  const m = modulo as Partial<ModuloAead>;
+  return typeof m._malloc === "function" &&
+    typeof m._free === "function" &&
+    m.HEAPU8 instanceof Uint8Array &&
+    typeof m._crypto_aead_xchacha20poly1305_ietf_encrypt === "function" &&
+    typeof m._crypto_aead_xchacha20poly1305_ietf_decrypt === "function"
+    ? (m as ModuloAead)
+    : undefined;
+}
+
+const TAG = 16;
+
+/**
+ * The nonce followed by the XChaCha20-Poly1305 ciphertext and tag of the
+ * plaintext under the key, bound to the UTF-8 of the associated data: the
+ * same bytes as the library's own wrapper with the same nonce. A text
+ * plaintext is encoded as UTF-8 straight into the heap, so its bytes exist
+ * only there and are wiped with the rest. `uscita` gets a view of the heap
+ * holding the result and must copy what it keeps (the view is wiped right
+ * after). Lengths are the caller's to check (key 32 bytes, nonce 24).
+ */
+export function cifraNelHeap<T>(
+  modulo: ModuloAead,
+  chiave: Uint8Array,
+  nonce: Uint8Array,
+  chiaro: Uint8Array | string,
+  datiAssociati: string,
+  uscita: (vista: Uint8Array) => T,
+): T {
+  // UTF-8 takes at most three bytes per UTF-16 unit.
+  const massimoAd = datiAssociati.length * 3;
+  const massimoChiaro = typeof chiaro === "string" ? chiaro.length * 3 : chiaro.length;
+  const totale = chiave.length + massimoAd + 2 * massimoChiaro + nonce.length + TAG;
+  const base = modulo._malloc(totale);
+  if (base === 0) throw new Error("Memoria insufficiente per cifrare.");
+  try {
+    // Read the heap after the allocation: it may have grown.
+    const heap = modulo.HEAPU8;
+    const pChiave = base;
+    const pAd = pChiave + chiave.length;
+    const pChiaro = pAd + massimoAd;
+    heap.set(chiave, pChiave);
+    const lunghezzaAd = codificatore.encodeInto(
+      datiAssociati,
+      heap.subarray(pAd, pAd + massimoAd),
+    ).written;
+    let lunghezza: number;
+    if (typeof chiaro === "string") {
+      lunghezza = codificatore.encodeInto(
+        chiaro,
+        heap.subarray(pChiaro, pChiaro + massimoChiaro),
+      ).written;
+    } else {
+      heap.set(chiaro, pChiaro);
+      lunghezza = chiaro.length;
+    }
+    const pNonce = pChiaro + massimoChiaro;
+    const pCifrato = pNonce + nonce.length;
+    heap.set(nonce, pNonce);
+    const esito = modulo._crypto_aead_xchacha20poly1305_ietf_encrypt(
+      pCifrato,
+      0,
+      pChiaro,
+      lunghezza,
+      0,
+      pAd,
+      lunghezzaAd,
+      0,
+      0,
+      pNonce,
+      pChiave,
+    );
+    if (esito !== 0) throw new Error("Cifratura non riuscita.");
+    return uscita(modulo.HEAPU8.subarray(pNonce, pCifrato + lunghezza + TAG));
+  } finally {
+    modulo.HEAPU8.fill(0, base, base + totale);
+    modulo._free(base);
+  }
+}
+
+/**
+ * Opens a value made by `cifraNelHeap` (nonce, ciphertext and tag, at least
+ * 40 bytes: the caller checks), or gives null when it does not verify. The
+ * plaintext is copied out and the heap buffer wiped on every path.
+ */
+export function decifraNelHeap(
+  modulo: ModuloAead,
+  chiave: Uint8Array,
+  valore: Uint8Array,
+  datiAssociati: string,
+  lunghezzaNonce: number,
+): Uint8Array | null {
+  const massimoAd = datiAssociati.length * 3;
+  const lunghezza = valore.length - lunghezzaNonce - TAG;
+  const totale = chiave.length + massimoAd + valore.length + lunghezza;
+  const base = modulo._malloc(totale);
+  if (base === 0) throw new Error("Memoria insufficiente per decifrare.");
+  try {
+    const heap = modulo.HEAPU8;
+    const pChiave = base;
+    const pAd = pChiave + chiave.length;
+    const pValore = pAd + massimoAd;
+    const pChiaro = pValore + valore.length;
+    heap.set(chiave, pChiave);
+    const lunghezzaAd = codificatore.encodeInto(
+      datiAssociati,
+      heap.subarray(pAd, pAd + massimoAd),
+    ).written;
+    heap.set(valore, pValore);
+    const esito = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
+      pChiaro,
+      0,
+      0,
+      pValore + lunghezzaNonce,
+      valore.length - lunghezzaNonce,
+      0,
+      pAd,
+      lunghezzaAd,
+      0,
+      pValore,
+      pChiave,
+    );
+    if (esito !== 0) return null;
+    return modulo.HEAPU8.slice(pChiaro, pChiaro + lunghezza);
+  } finally {
+    modulo.HEAPU8.fill(0, base, base + totale);
+    modulo._free(base);
+  }
+}
