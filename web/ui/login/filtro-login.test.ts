@@ -7,6 +7,7 @@ import {
   chiedeObsoleti,
   contaObsoleti,
   filtraVoci,
+  rifiltraVoci,
   alternaTermine,
   haTermine,
   leggiVista,
@@ -111,6 +112,66 @@ describe("filtraVoci", () => {
       const s = { ...stato("stato:*"), perCampo };
       expect(filtraVoci(voci, s, elementiDi).voci.map((v) => v.rec)).toEqual(["vivo"]);
     });
+  });
+});
+
+describe("rifiltraVoci", () => {
+  // Sixty logins, some deleted or obsolete, whose bodies hold a pin, a mail
+  // and sometimes a note; they are "read" in random slices.
+  const tutte = Array.from({ length: 60 }, (_, i) => {
+    const v = voce("servizio " + i, { eliminato: i % 11 === 0, obsoleto: i % 7 === 0 });
+    v.testata.attr.utente.v = i % 4 === 0 ? "mestre" : "";
+    return v;
+  });
+  const corpi = new Map<VoceLogin, ElementoRicerca[]>(
+    tutte.map((v, i) => [
+      v,
+      [
+        { etichetta: "pin", valore: String(1000 + i), nota: "", vivo: i % 5 !== 0 },
+        {
+          etichetta: "mail",
+          valore: "u" + (i % 9) + "@mestre.example",
+          nota: i % 3 ? "" : "x",
+          vivo: true,
+        },
+      ],
+    ]),
+  );
+  let seme = 7;
+  const caso = () => (seme = (seme * 1103515245 + 12345) % 2147483648) / 2147483648;
+
+  it.each([
+    ["a free word", stato("mestre")],
+    ["two words", stato("servizio 10")],
+    ["a negated word", stato("-mestre", true)],
+    ["a phrase and a field", stato('"u3@" stato:attivo')],
+    ["a label term", stato("pin:104")],
+    ["deleted ones", stato("stato:eliminato 10")],
+    ["a regular expression", stato("/^10[0-4]/")],
+    [
+      "per field",
+      {
+        ...stato(""),
+        perCampo: { ...perCampoVuoto(), coppie: [{ etichetta: "pin", valore: "10" }] },
+      },
+    ],
+  ])("%s: equals a whole filter after every slice", (_n, s) => {
+    for (let giro = 0; giro < 5; giro++) {
+      const letti = new Set<VoceLogin>();
+      const elementiDi = (v: VoceLogin) =>
+        letti.has(v) ? (corpi.get(v) as ElementoRicerca[]) : [];
+      let f = filtraVoci(tutte, s, elementiDi);
+      const daLeggere = [...tutte].sort(() => caso() - 0.5);
+      while (daLeggere.length > 0) {
+        const fetta = new Set(daLeggere.splice(0, 1 + Math.floor(caso() * 12)));
+        for (const v of fetta) letti.add(v);
+        f = rifiltraVoci(f, tutte, s, elementiDi, fetta);
+        const intero = filtraVoci(tutte, s, elementiDi);
+        expect(f.voci).toEqual(intero.voci);
+        expect(f.dove).toEqual(intero.dove);
+        expect(f.base).toBe(intero.base);
+      }
+    }
   });
 });
 

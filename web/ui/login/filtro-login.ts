@@ -89,6 +89,56 @@ export type ElementiDi = (v: VoceLogin) => readonly ElementoRicerca[];
 
 const nessunElemento: ElementiDi = () => [];
 
+interface Prova {
+  termini: ReturnType<typeof analizzaRicerca>;
+  liberi: boolean;
+  conElementi: boolean;
+  obsoleti: boolean;
+  conEliminati: boolean;
+  perCampo: PerCampo | null;
+  elementiDi: ElementiDi;
+  // One function for every entry: a keystroke over thousands of logins
+  // builds no object per login.
+  fonte: ElementiDi;
+}
+
+function prova(s: StatoRicerca, elementiDi: ElementiDi): Prova {
+  const termini = analizzaRicerca(s.ricerca);
+  const liberi = termini.some((t) => t.tipo === "testo");
+  const coppie =
+    s.perCampo !== null &&
+    s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
+  const conElementi = liberi || coppie;
+  return {
+    termini,
+    liberi,
+    conElementi,
+    obsoleti: s.ancheObsoleti || chiedeObsoleti(s.ricerca),
+    // Deleted logins reach the query's terms only through a condition on the state.
+    conEliminati: chiedeStato(termini),
+    perCampo: s.perCampo,
+    elementiDi,
+    fonte: conElementi ? elementiDi : nessunElemento,
+  };
+}
+
+/** Whether one entry passes; sets its "trovato in" places in `dove` when it does. */
+function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>): boolean {
+  if (v.eliminato && (!p.conEliminati || p.perCampo !== null)) return false;
+  if (!p.obsoleti && v.testata.obsoleto !== undefined) return false;
+  if (!corrispondeTutti(v, p.termini, p.fonte)) return false;
+  if (p.perCampo !== null) {
+    const voce: VoceCercabile = p.conElementi ? { ...v, elementi: () => p.elementiDi(v) } : v;
+    if (!corrispondePerCampo(voce, p.perCampo)) return false;
+  }
+  // A login found in its header has no "trovato in" line.
+  if (p.liberi && !trovatoInTestata(v, p.termini)) {
+    const negli = doveTrovato(v, p.termini, p.fonte).filter((l) => l.startsWith("«"));
+    if (negli.length > 0) dove.set(v.rec, negli);
+  }
+  return true;
+}
+
 /**
  * The entries that pass the query, the obsolete toggle and the per-field
  * search. Element summaries are asked for only when the query has a free
@@ -100,44 +150,52 @@ export function filtraVoci(
   s: StatoRicerca,
   elementiDi: ElementiDi = nessunElemento,
 ): EsitoFiltro {
-  const termini = analizzaRicerca(s.ricerca);
-  const liberi = termini.some((t) => t.tipo === "testo");
-  const coppie =
-    s.perCampo !== null &&
-    s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
-  const conElementi = liberi || coppie;
-  const obsoleti = s.ancheObsoleti || chiedeObsoleti(s.ricerca);
-  // Deleted logins reach the query's terms only through a condition on the state.
-  const conEliminati = chiedeStato(termini);
+  const p = prova(s, elementiDi);
   const passano: VoceLogin[] = [];
   const dove = new Map<string, string[]>();
-  // One function for every entry: a keystroke over thousands of logins
-  // builds no object per login.
-  const fonte = conElementi ? elementiDi : nessunElemento;
   let vive = 0;
   for (const v of voci) {
     if (!v.eliminato) vive++;
-    if (v.eliminato && (!conEliminati || s.perCampo !== null)) continue;
-    if (!obsoleti && v.testata.obsoleto !== undefined) continue;
-    if (!corrispondeTutti(v, termini, fonte)) continue;
-    if (s.perCampo !== null) {
-      const voce: VoceCercabile = conElementi ? { ...v, elementi: () => elementiDi(v) } : v;
-      if (!corrispondePerCampo(voce, s.perCampo)) continue;
-    }
-    passano.push(v);
-    // A login found in its header has no "trovato in" line.
-    if (liberi && !trovatoInTestata(v, termini)) {
-      const negli = doveTrovato(v, termini, fonte).filter((l) => l.startsWith("«"));
-      if (negli.length > 0) dove.set(v.rec, negli);
-    }
+    if (passa(p, v, dove)) passano.push(v);
   }
   return {
     voci: passano,
-    termini: terminiDaEvidenziare(termini),
+    termini: terminiDaEvidenziare(p.termini),
     base: vive,
     dove,
-    errori: erroriRicerca(termini),
+    errori: erroriRicerca(p.termini),
   };
+}
+
+/**
+ * The result of `filtraVoci` after the summaries of `cambiate` changed (their
+ * bodies were just read): only those entries are tested again, every other
+ * one keeps its place in `prima`, which must come from the same entries and
+ * state. The order is the one a whole filter gives: the order of `voci`.
+ */
+export function rifiltraVoci(
+  prima: EsitoFiltro,
+  voci: readonly VoceLogin[],
+  s: StatoRicerca,
+  elementiDi: ElementiDi,
+  cambiate: ReadonlySet<VoceLogin>,
+): EsitoFiltro {
+  if (cambiate.size === 0) return prima;
+  const p = prova(s, elementiDi);
+  if (!p.conElementi) return prima;
+  const dove = new Map(prima.dove);
+  const dentro = new Set(prima.voci);
+  let mosse = false;
+  for (const v of cambiate) {
+    dove.delete(v.rec);
+    const ora = passa(p, v, dove);
+    if (ora !== dentro.has(v)) mosse = true;
+    if (ora) dentro.add(v);
+    else dentro.delete(v);
+  }
+  // Nobody came in or went out: the kept list stands, only places may have changed.
+  const passano = mosse ? voci.filter((v) => dentro.has(v)) : prima.voci;
+  return { ...prima, voci: passano, dove };
 }
 
 function posizioneTermine(ricerca: string, termine: string): number {
