@@ -165,7 +165,7 @@ describe("rifiltraVoci", () => {
       while (daLeggere.length > 0) {
         const fetta = new Set(daLeggere.splice(0, 1 + Math.floor(caso() * 12)));
         for (const v of fetta) letti.add(v);
-        f = rifiltraVoci(f, tutte, s, elementiDi, fetta);
+        f = rifiltraVoci(f, tutte, s, elementiDi, new Set([...fetta].map((v) => v.rec)));
         const intero = filtraVoci(tutte, s, elementiDi);
         expect(f.voci).toEqual(intero.voci);
         expect(f.dove).toEqual(intero.dove);

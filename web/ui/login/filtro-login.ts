@@ -168,33 +168,35 @@ export function filtraVoci(
 }
 
 /**
- * The result of `filtraVoci` after the summaries of `cambiate` changed (their
- * bodies were just read): only those entries are tested again, every other
- * one keeps its place in `prima`, which must come from the same entries and
- * state. The order is the one a whole filter gives: the order of `voci`.
+ * The result of `filtraVoci` after the summaries of the logins `cambiate`
+ * (their recs) changed, as when their bodies were just read: only those are
+ * tested again, every other one keeps what `prima` says of it. `prima` must
+ * come from the same entries and state. The order is a whole filter's: the
+ * order of `voci`.
  */
 export function rifiltraVoci(
   prima: EsitoFiltro,
   voci: readonly VoceLogin[],
   s: StatoRicerca,
   elementiDi: ElementiDi,
-  cambiate: ReadonlySet<VoceLogin>,
+  cambiate: ReadonlySet<string>,
 ): EsitoFiltro {
   if (cambiate.size === 0) return prima;
   const p = prova(s, elementiDi);
   if (!p.conElementi) return prima;
   const dove = new Map(prima.dove);
-  const dentro = new Set(prima.voci);
+  const dentro = new Set(prima.voci.map((v) => v.rec));
   let mosse = false;
-  for (const v of cambiate) {
+  for (const v of voci) {
+    if (!cambiate.has(v.rec)) continue;
     dove.delete(v.rec);
     const ora = passa(p, v, dove);
-    if (ora !== dentro.has(v)) mosse = true;
-    if (ora) dentro.add(v);
-    else dentro.delete(v);
+    if (ora !== dentro.has(v.rec)) mosse = true;
+    if (ora) dentro.add(v.rec);
+    else dentro.delete(v.rec);
   }
   // Nobody came in or went out: the kept list stands, only places may have changed.
-  const passano = mosse ? voci.filter((v) => dentro.has(v)) : prima.voci;
+  const passano = mosse ? voci.filter((v) => dentro.has(v.rec)) : prima.voci;
   return { ...prima, voci: passano, dove };
 }
 

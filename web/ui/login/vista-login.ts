@@ -33,6 +33,7 @@ import { elementiGiaLetti, leggiAPezzi } from "./elementi-ricerca";
 import {
   alternaTermine,
   attributi,
+  rifiltraVoci,
   CHIAVE_TABELLA,
   contaObsoleti,
   filtraVoci,
@@ -56,18 +57,34 @@ export const RIGHE_ELENCO = 500;
 export interface FiltroLogin extends EsitoFiltro {
   /** Some entry the query tested has a body not read yet: it matched through its header only. */
   mancano: boolean;
+  /** The entries filtered. */
+  fonte: readonly VoceLogin[];
 }
 
 /** Filters with the element values read so far: typing never waits for a body. */
 export function filtraLogin(c: CassaforteVista): FiltroLogin {
   let mancano = false;
-  const f = filtraVoci(c.elenco(true), statoRicerca, (v) => {
+  const fonte = c.elenco(true);
+  const f = filtraVoci(fonte, statoRicerca, (v) => {
     const e = elementiGiaLetti(c, v);
     if (e !== undefined) return e;
     mancano = true;
     return [];
   });
-  return { ...f, mancano };
+  return { ...f, mancano, fonte };
+}
+
+/** `f` once the bodies of `lette` were read: only those logins are tested again. */
+function rifiltraLogin(
+  c: CassaforteVista,
+  f: FiltroLogin,
+  lette: ReadonlySet<VoceLogin>,
+  finito: boolean,
+): FiltroLogin {
+  const recs = new Set<string>();
+  for (const v of lette) recs.add(v.rec);
+  const g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
+  return { ...g, mancano: f.mancano && !finito, fonte: f.fonte };
 }
 
 function testoConteggio(f: EsitoFiltro): string {
@@ -78,13 +95,13 @@ function testoConteggio(f: EsitoFiltro): string {
 
 /**
  * A view's background reading of bodies: started when a query first needs
- * element values, it reads them a slice per frame and draws the view again
- * after each, so header matches show at once and element matches join.
+ * element values, it reads them a slice per frame and hands each slice's
+ * logins to `letti`, so header matches show at once and element matches join.
  */
 function letturaCorpi(
   c: CassaforteVista,
   vivo: () => boolean,
-  ridisegna: (finito: boolean) => void,
+  letti: (lette: ReadonlySet<VoceLogin>, finito: boolean) => void,
 ) {
   let ferma: (() => void) | null = null;
   let avanzamento: [number, number] | null = null;
@@ -100,10 +117,10 @@ function letturaCorpi(
       ferma = leggiAPezzi(
         c,
         c.elenco(true),
-        (letti, totale) => {
-          avanzamento = letti < totale ? [letti, totale] : null;
-          if (letti >= totale) ferma = null;
-          ridisegna(letti >= totale);
+        (quanti, totale, lette) => {
+          avanzamento = quanti < totale ? [quanti, totale] : null;
+          if (quanti >= totale) ferma = null;
+          letti(lette, quanti >= totale);
         },
         vivo,
       );
@@ -456,10 +473,21 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
   let f: FiltroLogin = filtraLogin(c);
+  // A slice of bodies read tests only its own logins; the list is drawn
+  // again at most once a frame, in the frame after the slice.
+  let inAttesa = false;
   const lettura = letturaCorpi(
     c,
     () => lista.isConnected,
-    () => disegna(),
+    (lette, finito) => {
+      f = rifiltraLogin(c, f, lette, finito);
+      if (inAttesa) return;
+      inAttesa = true;
+      requestAnimationFrame(() => {
+        inAttesa = false;
+        if (lista.isConnected) rendi();
+      });
+    },
   );
   let voci: readonly VoceLogin[] = [];
   // Top of every row and the bottom of the last one, while the list is windowed.
@@ -556,6 +584,10 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
 
   function disegna(): void {
     f = filtraLogin(c);
+    rendi();
+  }
+
+  function rendi(): void {
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
     voci = f.voci.slice(0, RIGHE_ELENCO);
@@ -617,7 +649,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     else if (i === 0) casella.campo.focus();
     else vaiA(i - 1);
   });
-  disegna();
+  rendi();
   return creaNodo(
     "section",
     { class: "ed__elenco", "aria-label": traduci("Elenco dei login") },
@@ -718,18 +750,27 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
   const colonne = colonneLogin();
   // A table draws every match: it is drawn again once all bodies are read,
   // and meanwhile only its count moves.
-  let ultimo: FiltroLogin | null = null;
+  let f: FiltroLogin = filtraLogin(c);
   const lettura = letturaCorpi(
     c,
     () => posto.isConnected,
-    (finito) => {
-      if (finito || ultimo === null) disegna();
-      else casella.conteggio.textContent = lettura.conteggio(ultimo);
+    (lette, finito) => {
+      f = rifiltraLogin(c, f, lette, finito);
+      if (!finito) {
+        casella.conteggio.textContent = lettura.conteggio(f);
+        return;
+      }
+      // The whole table in a frame of its own, not after the last slice.
+      requestAnimationFrame(() => {
+        if (posto.isConnected) rendi();
+      });
     },
   );
   function disegna(): void {
-    const f = filtraLogin(c);
-    ultimo = f;
+    f = filtraLogin(c);
+    rendi();
+  }
+  function rendi(): void {
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
     if (f.voci.length === 0) {
@@ -773,7 +814,7 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
       }),
     );
   }
-  disegna();
+  rendi();
   return creaNodo(
     "section",
     { class: "main__largo tabella-login", "aria-label": traduci("Tabella dei login") },
