@@ -1,12 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { testataVuota } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
-import type { ElementoRicerca } from "./lingua-ricerca";
+import { analizzaRicerca, type ElementoRicerca } from "./lingua-ricerca";
 import { perCampoVuoto } from "./ricerca-per-campo";
 import {
   chiedeObsoleti,
   contaObsoleti,
   filtraVoci,
+  filtraVociDa,
+  restringe,
   rifiltraVoci,
   alternaTermine,
   haTermine,
@@ -172,6 +174,59 @@ describe("rifiltraVoci", () => {
         expect(f.base).toBe(intero.base);
       }
     }
+  });
+});
+
+describe("filtraVociDa", () => {
+  const tutte = Array.from({ length: 40 }, (_, i) => {
+    const v = voce("servizio " + i + (i % 3 ? " mestre" : ""), {
+      eliminato: i % 11 === 0,
+      obsoleto: i % 7 === 0,
+    });
+    v.testata.attr.note.v = i % 2 ? "rinnovo annuale" : "";
+    return v;
+  });
+  const elementiDi = (v: VoceLogin): ElementoRicerca[] => [
+    { etichetta: "pin", valore: "pin-" + v.rec.length, nota: "", vivo: true },
+  ];
+
+  it.each([
+    ["servizio", "servizio 1", true],
+    ["servizio 1", "servizio 12", true],
+    ["serv", "servizio", true],
+    ["mestre", "mestre ", true],
+    ["mest", "servizio mest", false],
+    ["servizio 1", "servizio 2", false],
+    ["servizio 12", "servizio 1", false],
+    ["servizio", "servizio -mestre", false],
+    ["rinnovo", '"rinnovo annuale"', true],
+    ["servizio", "servizio /1$/", false],
+    ["stato", "stato:eliminato", false],
+    ["servizio", "servizio stato:obsoleto", false],
+    ["-mestre", "-mestree", false],
+  ])("%s → %s narrows: %s; same answer as a whole filter", (a, b, stretta) => {
+    expect(restringe(analizzaRicerca(a), analizzaRicerca(b))).toBe(stretta);
+    for (const obsoleti of [false, true]) {
+      const prima = {
+        esito: filtraVoci(tutte, stato(a, obsoleti), elementiDi),
+        stato: stato(a, obsoleti),
+      };
+      const f = filtraVociDa(prima, tutte, stato(b, obsoleti), elementiDi);
+      const intero = filtraVoci(tutte, stato(b, obsoleti), elementiDi);
+      expect(f.voci).toEqual(intero.voci);
+      expect(f.dove).toEqual(intero.dove);
+      expect(f.base).toBe(intero.base);
+      expect(f.termini).toEqual(intero.termini);
+    }
+  });
+
+  it("a changed toggle filters every entry", () => {
+    const prima = {
+      esito: filtraVoci(tutte, stato("servizio"), elementiDi),
+      stato: stato("servizio"),
+    };
+    const f = filtraVociDa(prima, tutte, stato("servizio 1", true), elementiDi);
+    expect(f.voci).toEqual(filtraVoci(tutte, stato("servizio 1", true), elementiDi).voci);
   });
 });
 

@@ -14,6 +14,7 @@ import {
   terminiDaEvidenziare,
   trovatoInTestata,
   type ElementoRicerca,
+  type Termine,
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
@@ -198,6 +199,55 @@ export function rifiltraVoci(
   // Nobody came in or went out: the kept list stands, only places may have changed.
   const passano = mosse ? voci.filter((v) => dentro.has(v.rec)) : prima.voci;
   return { ...prima, voci: passano, dove };
+}
+
+const parolaSemplice = (t: Termine): boolean => t.tipo === "testo" && !t.no && t.re === undefined;
+
+/**
+ * Whether every entry the query `dopo` lets pass also passes `prima`: the
+ * same terms, save one plain word grown longer (a plain word matches as a
+ * part of the folded texts, so a longer one is found only where the shorter
+ * is) or one plain word added at the end.
+ */
+export function restringe(prima: readonly Termine[], dopo: readonly Termine[]): boolean {
+  const uguali = (a: Termine, b: Termine) => JSON.stringify(a) === JSON.stringify(b);
+  if (dopo.length === prima.length + 1) {
+    const ultima = dopo.at(-1) as Termine;
+    return parolaSemplice(ultima) && prima.every((t, i) => uguali(t, dopo[i] as Termine));
+  }
+  if (dopo.length !== prima.length) return false;
+  let diverse = 0;
+  for (let i = 0; i < dopo.length; i++) {
+    const a = prima[i] as Termine;
+    const b = dopo[i] as Termine;
+    if (uguali(a, b)) continue;
+    if (!parolaSemplice(a) || !parolaSemplice(b) || ++diverse > 1) return false;
+    if (!(b as { testo: string }).testo.includes((a as { testo: string }).testo)) return false;
+  }
+  return true;
+}
+
+/**
+ * `filtraVoci` for a keystroke that only narrows the query `prima` was
+ * made for (same toggle and per-field search): only the entries that passed
+ * then are tested, in their order, which is a whole filter's. Any other
+ * change filters every entry.
+ */
+export function filtraVociDa(
+  prima: { esito: EsitoFiltro; stato: StatoRicerca },
+  voci: readonly VoceLogin[],
+  s: StatoRicerca,
+  elementiDi: ElementiDi = nessunElemento,
+): EsitoFiltro {
+  const ps = prima.stato;
+  const stessoResto =
+    JSON.stringify(ps.perCampo) === JSON.stringify(s.perCampo) &&
+    ps.ancheObsoleti === s.ancheObsoleti &&
+    chiedeObsoleti(ps.ricerca) === chiedeObsoleti(s.ricerca);
+  if (!stessoResto || !restringe(analizzaRicerca(ps.ricerca), analizzaRicerca(s.ricerca))) {
+    return filtraVoci(voci, s, elementiDi);
+  }
+  return { ...filtraVoci(prima.esito.voci, s, elementiDi), base: prima.esito.base };
 }
 
 function posizioneTermine(ricerca: string, termine: string): number {

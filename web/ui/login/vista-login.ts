@@ -37,6 +37,7 @@ import {
   CHIAVE_TABELLA,
   contaObsoleti,
   filtraVoci,
+  filtraVociDa,
   haTermine,
   linkSicuro,
   ricercaAttiva,
@@ -45,6 +46,7 @@ import {
   tipiFrequenti,
   titoloLogin,
   type EsitoFiltro,
+  type StatoRicerca,
 } from "./filtro-login";
 import { guidaRicerca } from "./guida-ricerca";
 import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
@@ -59,19 +61,33 @@ export interface FiltroLogin extends EsitoFiltro {
   mancano: boolean;
   /** The entries filtered. */
   fonte: readonly VoceLogin[];
+  /** The search it was made for, as it was then. */
+  stato: StatoRicerca;
 }
 
-/** Filters with the element values read so far: typing never waits for a body. */
-export function filtraLogin(c: CassaforteVista): FiltroLogin {
+const stesseVoci = (a: readonly VoceLogin[], b: readonly VoceLogin[]) =>
+  a.length === b.length && a.every((v, i) => v === b[i]);
+
+/**
+ * Filters with the element values read so far: typing never waits for a
+ * body. Given the view's last result, a keystroke that only narrows its
+ * query over the same entries tests only the logins that passed then.
+ */
+export function filtraLogin(c: CassaforteVista, prima?: FiltroLogin): FiltroLogin {
   let mancano = false;
   const fonte = c.elenco(true);
-  const f = filtraVoci(fonte, statoRicerca, (v) => {
+  const elementi = (v: VoceLogin) => {
     const e = elementiGiaLetti(c, v);
     if (e !== undefined) return e;
     mancano = true;
     return [];
-  });
-  return { ...f, mancano, fonte };
+  };
+  const stato = { ...statoRicerca, perCampo: structuredClone(statoRicerca.perCampo) };
+  const f =
+    prima !== undefined && stesseVoci(prima.fonte, fonte)
+      ? filtraVociDa({ esito: prima, stato: prima.stato }, fonte, stato, elementi)
+      : filtraVoci(fonte, stato, elementi);
+  return { ...f, mancano, fonte, stato };
 }
 
 /** `f` once the bodies of `lette` were read: only those logins are tested again. */
@@ -84,7 +100,7 @@ function rifiltraLogin(
   const recs = new Set<string>();
   for (const v of lette) recs.add(v.rec);
   const g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
-  return { ...g, mancano: f.mancano && !finito, fonte: f.fonte };
+  return { ...g, mancano: f.mancano && !finito, fonte: f.fonte, stato: f.stato };
 }
 
 function testoConteggio(f: EsitoFiltro): string {
@@ -583,7 +599,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   }
 
   function disegna(): void {
-    f = filtraLogin(c);
+    f = filtraLogin(c, f);
     rendi();
   }
 
@@ -767,7 +783,7 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
     },
   );
   function disegna(): void {
-    f = filtraLogin(c);
+    f = filtraLogin(c, f);
     rendi();
   }
   function rendi(): void {
