@@ -501,7 +501,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       inAttesa = true;
       requestAnimationFrame(() => {
         inAttesa = false;
-        if (lista.isConnected) rendi();
+        if (lista.isConnected) rendi(true);
       });
     },
   );
@@ -565,9 +565,14 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
 
   // The list scrolls inside its pane on wide screens and with the page on
   // narrow ones: the part of it inside the window is what is in view.
-  function finestra(): void {
+  // Where the list stood when last measured: a redraw while bodies are read
+  // takes it from here, since measuring then would lay out the old rows once
+  // more before the new ones are built.
+  let altoNoto: number | null = null;
+  function finestra(misura = true): void {
     if (cime.length === 0) return;
-    const alto = -lista.getBoundingClientRect().top;
+    const alto = misura || altoNoto === null ? -lista.getBoundingClientRect().top : altoNoto;
+    altoNoto = alto;
     const { da, a } = finestraRighe(
       voci.length,
       (i) => cime[i] as number,
@@ -603,7 +608,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     rendi();
   }
 
-  function rendi(): void {
+  function rendi(daLettura = false): void {
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
     voci = f.voci.slice(0, RIGHE_ELENCO);
@@ -627,7 +632,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       cime.push((cime.at(-1) as number) + (alta ? ALTEZZA_VOCE_DOVE : ALTEZZA_VOCE));
     }
     primo = -1;
-    finestra();
+    finestra(!daLettura);
     ascolta();
     // Once laid out, the list knows where it sits: draw the rows really in view.
     requestAnimationFrame(() => {
