@@ -148,7 +148,8 @@ window.freddo = async () => {
       }
     });
   const lunghi = [];
-  new PerformanceObserver((l) => lunghi.push(...l.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
+  // Reported late: the task that drew the list arrives after the reading began, and is left out by its start.
+  new PerformanceObserver((l) => lunghi.push(...l.getEntries())).observe({ type: "longtask" });
   const finto = { vai() {}, ridisegna() {}, gestore: { aperta: c }, vitaSchermo: new AbortController().signal };
   statoRicerca.ricerca = "mestre";
   const main = document.getElementById("app");
@@ -158,6 +159,7 @@ window.freddo = async () => {
   peggiore = 0;
   lunghi.length = 0;
   t = performance.now();
+  const inizio = t;
   const conteggio = () => main.querySelector(".conteggio")?.textContent ?? "";
   await new Promise((ok) => {
     const guarda = () => {
@@ -168,7 +170,7 @@ window.freddo = async () => {
   });
   const tutti = performance.now() - t;
   await new Promise((ok) => raf(() => setTimeout(ok, 0)));
-  return { disegno, peggiore, lungoPeggiore: Math.max(0, ...lunghi), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
+  return { disegno, peggiore, lungoPeggiore: Math.max(0, ...lunghi.filter((e) => e.startTime >= inizio).map((e) => e.duration)), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
 };
 import { elementiGiaLetti } from "./login/elementi-ricerca";
 const elementiGiaLettiTutti = (c) => voci.every((v) => elementiGiaLetti(c, v) !== undefined);
