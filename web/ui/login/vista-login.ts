@@ -484,6 +484,17 @@ export const ALTEZZA_VOCE = 56;
 export const ALTEZZA_VOCE_DOVE = 72;
 const MARGINE_VOCI = 15;
 
+/** Whether the rows the list draws, and their "trovato in" places, are the same in both results. */
+function stesseRighe(a: EsitoFiltro, b: EsitoFiltro): boolean {
+  const n = Math.min(b.voci.length, RIGHE_ELENCO);
+  if (Math.min(a.voci.length, RIGHE_ELENCO) !== n) return false;
+  for (let i = 0; i < n; i++) {
+    const v = b.voci[i] as VoceLogin;
+    if (a.voci[i] !== v || a.dove.get(v.rec) !== b.dove.get(v.rec)) return false;
+  }
+  return true;
+}
+
 /** The list section: search box and at most 500 rows. */
 export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
   const lista = creaNodo("div", { class: "elenco", role: "list" });
@@ -496,8 +507,14 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     c,
     () => lista.isConnected,
     (lette, finito) => {
+      const prima = f;
       f = rifiltraLogin(c, f, lette, finito);
       if (inAttesa) return;
+      // Matches joining below the rows the list draws move only its count.
+      if (stesseRighe(prima, f)) {
+        casella.conteggio.textContent = lettura.conteggio(f);
+        return;
+      }
       inAttesa = true;
       requestAnimationFrame(() => {
         inAttesa = false;
