@@ -3,13 +3,14 @@
 //
 // Warm: the element summaries of every login already read. Each keystroke
 // of a few typed queries runs what the list runs on every change (parse,
-// filter, the places a match was found, the texts to mark), against a bare
+// filter, the places a match was found, the texts to mark; a keystroke that
+// only narrows the last query tests only what passed it), against a bare
 // `includes` of the query's words over the same texts folded beforehand.
 //
 // Cold: a fresh Bunch stand-in, the list drawn with a free-text query, and
 // the bodies read in the background a slice per frame, each body decrypted
 // (XChaCha20-Poly1305, the engine's own call) and parsed. The longest
-// animation-frame callback (a slice and the redraw after it) and any task
+// animation-frame callback (a slice, or the redraw in the frame after it) and any task
 // the browser reports as long, and the time until every body is read.
 import { appendFileSync } from "node:fs";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -26,7 +27,7 @@ const cartella = await mkdtemp(join(tmpdir(), "morvel-bench-"));
 const pagina = `
 import "../public/stile.css";
 import { elencoLogin } from "./login";
-import { filtraVoci, statoRicerca } from "./login/filtro-login";
+import { filtraVoci, filtraVociDa, statoRicerca } from "./login/filtro-login";
 import { elementiDi } from "./login/elementi-ricerca";
 import { piegaRicerca } from "./login/lingua-ricerca";
 import { testataVuota } from "../engine/formato";
@@ -111,11 +112,13 @@ window.caldo = async () => {
   let trovati = 0;
   // One round first, unmeasured: both sides compiled before timing.
   for (const giro of [0, 1, 2]) {
+    let prima = null;
     for (const q of tasti) {
-      stato.ricerca = q;
+      const s = { ...stato, ricerca: q };
       let t = performance.now();
-      const f = filtraVoci(voci, stato, elementi);
+      const f = prima === null ? filtraVoci(voci, s, elementi) : filtraVociDa(prima, voci, s, elementi);
       const nostro = performance.now() - t;
+      prima = { esito: f, stato: s };
       t = performance.now();
       const parole = piegaRicerca(q).split(/\\s+/).filter((p) => p !== "");
       const n = testi.filter((x) => parole.every((p) => x.includes(p))).length;
@@ -145,7 +148,8 @@ window.freddo = async () => {
       }
     });
   const lunghi = [];
-  new PerformanceObserver((l) => lunghi.push(...l.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
+  // Reported late: the task that drew the list arrives after the reading began, and is left out by its start.
+  new PerformanceObserver((l) => lunghi.push(...l.getEntries())).observe({ type: "longtask" });
   const finto = { vai() {}, ridisegna() {}, gestore: { aperta: c }, vitaSchermo: new AbortController().signal };
   statoRicerca.ricerca = "mestre";
   const main = document.getElementById("app");
@@ -155,6 +159,7 @@ window.freddo = async () => {
   peggiore = 0;
   lunghi.length = 0;
   t = performance.now();
+  const inizio = t;
   const conteggio = () => main.querySelector(".conteggio")?.textContent ?? "";
   await new Promise((ok) => {
     const guarda = () => {
@@ -165,7 +170,7 @@ window.freddo = async () => {
   });
   const tutti = performance.now() - t;
   await new Promise((ok) => raf(() => setTimeout(ok, 0)));
-  return { disegno, peggiore, lungoPeggiore: Math.max(0, ...lunghi), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
+  return { disegno, peggiore, lungoPeggiore: Math.max(0, ...lunghi.filter((e) => e.startTime >= inizio).map((e) => e.duration)), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
 };
 import { elementiGiaLetti } from "./login/elementi-ricerca";
 const elementiGiaLettiTutti = (c) => voci.every((v) => elementiGiaLetti(c, v) !== undefined);

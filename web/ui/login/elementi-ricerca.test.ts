@@ -125,16 +125,22 @@ describe("leggiAPezzi", () => {
     // Each reading of the clock moves it on by 3 ms: two bodies fit in a slice.
     const adesso = () => (ora += 3);
     const passi: Array<[number, number]> = [];
+    const fette: string[][] = [];
     leggiAPezzi(
       c,
       voci,
-      (l, t) => passi.push([l, t]),
+      (l, t, lette) => {
+        passi.push([l, t]);
+        fette.push([...lette].map((v) => v.rec));
+      },
       () => true,
       adesso,
     );
     expect(letture).toEqual(["b"]);
     while (prossimo());
     expect(passi.at(-1)).toEqual([5, 5]);
+    // Each slice hands over exactly the logins it read, the one read before excluded.
+    expect(fette.flat()).toEqual(["a", "c", "d", "e"]);
     expect(passi.length).toBeGreaterThan(1);
     expect(letture.sort()).toEqual(["a", "b", "c", "d", "e"]);
     expect(voci.every((v) => elementiGiaLetti(c, v) !== undefined)).toBe(true);

@@ -75,14 +75,17 @@ export function elementiGiaLetti(
 export const MS_PER_FOTOGRAMMA = 8;
 
 /**
- * Reads the bodies not read yet, a slice of at most 8 ms per animation
- * frame, calling `avanza` (read so far, total) after each slice. Answers a
- * function that stops the reading; it also stops when `vivo` turns false.
+ * Reads the bodies not read yet, a slice per animation frame, calling
+ * `avanza` (read so far, total, the entries this slice read) after each.
+ * A slice ends 8 ms after its frame began, so a redraw run earlier in the
+ * same frame shortens it; it reads at least one body, so reading always
+ * moves on. Answers a function that stops the reading; it also stops when
+ * `vivo` turns false.
  */
 export function leggiAPezzi(
   c: CassaforteVista,
   voci: readonly VoceLogin[],
-  avanza: (letti: number, totale: number) => void,
+  avanza: (letti: number, totale: number, lette: ReadonlySet<VoceLogin>) => void,
   vivo: () => boolean,
   adesso: () => number = () => performance.now(),
 ): () => void {
@@ -90,17 +93,24 @@ export function leggiAPezzi(
   let i = 0;
   let fermo = false;
   let letti = voci.filter((v) => elementiGiaLetti(c, v) !== undefined).length;
-  const pezzo = (): void => {
+  const pezzo = (inizioFotogramma: number): void => {
     if (fermo || !vivo()) return;
-    const inizio = adesso();
-    while (i < totale && adesso() - inizio < MS_PER_FOTOGRAMMA) {
+    const ora = adesso();
+    // A frame's start from another clock, or long gone, counts from now.
+    const inizio =
+      inizioFotogramma <= ora && ora - inizioFotogramma < MS_PER_FOTOGRAMMA
+        ? inizioFotogramma
+        : ora;
+    const lette = new Set<VoceLogin>();
+    while (i < totale && (lette.size === 0 || adesso() - inizio < MS_PER_FOTOGRAMMA)) {
       const v = voci[i++] as VoceLogin;
       if (elementiGiaLetti(c, v) === undefined) {
         elementiDi(c, v);
+        lette.add(v);
         letti++;
       }
     }
-    avanza(letti, totale);
+    avanza(letti, totale, lette);
     if (i < totale) requestAnimationFrame(pezzo);
   };
   requestAnimationFrame(pezzo);

@@ -1,12 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { testataVuota } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
-import type { ElementoRicerca } from "./lingua-ricerca";
+import { analizzaRicerca, type ElementoRicerca } from "./lingua-ricerca";
 import { perCampoVuoto } from "./ricerca-per-campo";
 import {
   chiedeObsoleti,
   contaObsoleti,
   filtraVoci,
+  filtraVociDa,
+  restringe,
+  rifiltraVoci,
   alternaTermine,
   haTermine,
   leggiVista,
@@ -111,6 +114,119 @@ describe("filtraVoci", () => {
       const s = { ...stato("stato:*"), perCampo };
       expect(filtraVoci(voci, s, elementiDi).voci.map((v) => v.rec)).toEqual(["vivo"]);
     });
+  });
+});
+
+describe("rifiltraVoci", () => {
+  // Sixty logins, some deleted or obsolete, whose bodies hold a pin, a mail
+  // and sometimes a note; they are "read" in random slices.
+  const tutte = Array.from({ length: 60 }, (_, i) => {
+    const v = voce("servizio " + i, { eliminato: i % 11 === 0, obsoleto: i % 7 === 0 });
+    v.testata.attr.utente.v = i % 4 === 0 ? "mestre" : "";
+    return v;
+  });
+  const corpi = new Map<VoceLogin, ElementoRicerca[]>(
+    tutte.map((v, i) => [
+      v,
+      [
+        { etichetta: "pin", valore: String(1000 + i), nota: "", vivo: i % 5 !== 0 },
+        {
+          etichetta: "mail",
+          valore: "u" + (i % 9) + "@mestre.example",
+          nota: i % 3 ? "" : "x",
+          vivo: true,
+        },
+      ],
+    ]),
+  );
+  let seme = 7;
+  const caso = () => (seme = (seme * 1103515245 + 12345) % 2147483648) / 2147483648;
+
+  it.each([
+    ["a free word", stato("mestre")],
+    ["two words", stato("servizio 10")],
+    ["a negated word", stato("-mestre", true)],
+    ["a phrase and a field", stato('"u3@" stato:attivo')],
+    ["a label term", stato("pin:104")],
+    ["deleted ones", stato("stato:eliminato 10")],
+    ["a regular expression", stato("/^10[0-4]/")],
+    [
+      "per field",
+      {
+        ...stato(""),
+        perCampo: { ...perCampoVuoto(), coppie: [{ etichetta: "pin", valore: "10" }] },
+      },
+    ],
+  ])("%s: equals a whole filter after every slice", (_n, s) => {
+    for (let giro = 0; giro < 5; giro++) {
+      const letti = new Set<VoceLogin>();
+      const elementiDi = (v: VoceLogin) =>
+        letti.has(v) ? (corpi.get(v) as ElementoRicerca[]) : [];
+      let f = filtraVoci(tutte, s, elementiDi);
+      const daLeggere = [...tutte].sort(() => caso() - 0.5);
+      while (daLeggere.length > 0) {
+        const fetta = new Set(daLeggere.splice(0, 1 + Math.floor(caso() * 12)));
+        for (const v of fetta) letti.add(v);
+        f = rifiltraVoci(f, tutte, s, elementiDi, new Set([...fetta].map((v) => v.rec)));
+        const intero = filtraVoci(tutte, s, elementiDi);
+        expect(f.voci).toEqual(intero.voci);
+        expect(f.dove).toEqual(intero.dove);
+        expect(f.base).toBe(intero.base);
+      }
+    }
+  });
+});
+
+describe("filtraVociDa", () => {
+  const tutte = Array.from({ length: 40 }, (_, i) => {
+    const v = voce("servizio " + i + (i % 3 ? " mestre" : ""), {
+      eliminato: i % 11 === 0,
+      obsoleto: i % 7 === 0,
+    });
+    v.testata.attr.note.v = i % 2 ? "rinnovo annuale" : "";
+    return v;
+  });
+  const elementiDi = (v: VoceLogin): ElementoRicerca[] => [
+    { etichetta: "pin", valore: "pin-" + v.rec.length, nota: "", vivo: true },
+  ];
+
+  it.each([
+    ["servizio", "servizio 1", true],
+    ["servizio 1", "servizio 12", true],
+    ["serv", "servizio", true],
+    ["mestre", "mestre ", true],
+    ["mest", "servizio mest", false],
+    ["servizio 1", "servizio 2", false],
+    ["servizio 12", "servizio 1", false],
+    ["servizio", "servizio -mestre", false],
+    ["rinnovo", '"rinnovo annuale"', true],
+    ["servizio", "servizio /1$/", false],
+    ["stato", "stato:eliminato", false],
+    ["servizio", "servizio stato:obsoleto", false],
+    ["-mestre", "-mestree", false],
+  ])("%s → %s narrows: %s; same answer as a whole filter", (a, b, stretta) => {
+    expect(restringe(analizzaRicerca(a), analizzaRicerca(b))).toBe(stretta);
+    for (const obsoleti of [false, true]) {
+      const prima = {
+        esito: filtraVoci(tutte, stato(a, obsoleti), elementiDi),
+        stato: stato(a, obsoleti),
+      };
+      const f = filtraVociDa(prima, tutte, stato(b, obsoleti), elementiDi);
+      const intero = filtraVoci(tutte, stato(b, obsoleti), elementiDi);
+      expect(f.voci).toEqual(intero.voci);
+      expect(f.dove).toEqual(intero.dove);
+      expect(f.base).toBe(intero.base);
+      expect(f.termini).toEqual(intero.termini);
+    }
+  });
+
+  it("a changed toggle filters every entry", () => {
+    const prima = {
+      esito: filtraVoci(tutte, stato("servizio"), elementiDi),
+      stato: stato("servizio"),
+    };
+    const f = filtraVociDa(prima, tutte, stato("servizio 1", true), elementiDi);
+    expect(f.voci).toEqual(filtraVoci(tutte, stato("servizio 1", true), elementiDi).voci);
   });
 });
 

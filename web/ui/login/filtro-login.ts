@@ -14,6 +14,7 @@ import {
   terminiDaEvidenziare,
   trovatoInTestata,
   type ElementoRicerca,
+  type Termine,
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
@@ -89,6 +90,56 @@ export type ElementiDi = (v: VoceLogin) => readonly ElementoRicerca[];
 
 const nessunElemento: ElementiDi = () => [];
 
+interface Prova {
+  termini: ReturnType<typeof analizzaRicerca>;
+  liberi: boolean;
+  conElementi: boolean;
+  obsoleti: boolean;
+  conEliminati: boolean;
+  perCampo: PerCampo | null;
+  elementiDi: ElementiDi;
+  // One function for every entry: a keystroke over thousands of logins
+  // builds no object per login.
+  fonte: ElementiDi;
+}
+
+function prova(s: StatoRicerca, elementiDi: ElementiDi): Prova {
+  const termini = analizzaRicerca(s.ricerca);
+  const liberi = termini.some((t) => t.tipo === "testo");
+  const coppie =
+    s.perCampo !== null &&
+    s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
+  const conElementi = liberi || coppie;
+  return {
+    termini,
+    liberi,
+    conElementi,
+    obsoleti: s.ancheObsoleti || chiedeObsoleti(s.ricerca),
+    // Deleted logins reach the query's terms only through a condition on the state.
+    conEliminati: chiedeStato(termini),
+    perCampo: s.perCampo,
+    elementiDi,
+    fonte: conElementi ? elementiDi : nessunElemento,
+  };
+}
+
+/** Whether one entry passes; sets its "trovato in" places in `dove` when it does. */
+function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>): boolean {
+  if (v.eliminato && (!p.conEliminati || p.perCampo !== null)) return false;
+  if (!p.obsoleti && v.testata.obsoleto !== undefined) return false;
+  if (!corrispondeTutti(v, p.termini, p.fonte)) return false;
+  if (p.perCampo !== null) {
+    const voce: VoceCercabile = p.conElementi ? { ...v, elementi: () => p.elementiDi(v) } : v;
+    if (!corrispondePerCampo(voce, p.perCampo)) return false;
+  }
+  // A login found in its header has no "trovato in" line.
+  if (p.liberi && !trovatoInTestata(v, p.termini)) {
+    const negli = doveTrovato(v, p.termini, p.fonte).filter((l) => l.startsWith("«"));
+    if (negli.length > 0) dove.set(v.rec, negli);
+  }
+  return true;
+}
+
 /**
  * The entries that pass the query, the obsolete toggle and the per-field
  * search. Element summaries are asked for only when the query has a free
@@ -100,44 +151,103 @@ export function filtraVoci(
   s: StatoRicerca,
   elementiDi: ElementiDi = nessunElemento,
 ): EsitoFiltro {
-  const termini = analizzaRicerca(s.ricerca);
-  const liberi = termini.some((t) => t.tipo === "testo");
-  const coppie =
-    s.perCampo !== null &&
-    s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
-  const conElementi = liberi || coppie;
-  const obsoleti = s.ancheObsoleti || chiedeObsoleti(s.ricerca);
-  // Deleted logins reach the query's terms only through a condition on the state.
-  const conEliminati = chiedeStato(termini);
+  const p = prova(s, elementiDi);
   const passano: VoceLogin[] = [];
   const dove = new Map<string, string[]>();
-  // One function for every entry: a keystroke over thousands of logins
-  // builds no object per login.
-  const fonte = conElementi ? elementiDi : nessunElemento;
   let vive = 0;
   for (const v of voci) {
     if (!v.eliminato) vive++;
-    if (v.eliminato && (!conEliminati || s.perCampo !== null)) continue;
-    if (!obsoleti && v.testata.obsoleto !== undefined) continue;
-    if (!corrispondeTutti(v, termini, fonte)) continue;
-    if (s.perCampo !== null) {
-      const voce: VoceCercabile = conElementi ? { ...v, elementi: () => elementiDi(v) } : v;
-      if (!corrispondePerCampo(voce, s.perCampo)) continue;
-    }
-    passano.push(v);
-    // A login found in its header has no "trovato in" line.
-    if (liberi && !trovatoInTestata(v, termini)) {
-      const negli = doveTrovato(v, termini, fonte).filter((l) => l.startsWith("«"));
-      if (negli.length > 0) dove.set(v.rec, negli);
-    }
+    if (passa(p, v, dove)) passano.push(v);
   }
   return {
     voci: passano,
-    termini: terminiDaEvidenziare(termini),
+    termini: terminiDaEvidenziare(p.termini),
     base: vive,
     dove,
-    errori: erroriRicerca(termini),
+    errori: erroriRicerca(p.termini),
   };
+}
+
+/**
+ * The result of `filtraVoci` after the summaries of the logins `cambiate`
+ * (their recs) changed, as when their bodies were just read: only those are
+ * tested again, every other one keeps what `prima` says of it. `prima` must
+ * come from the same entries and state. The order is a whole filter's: the
+ * order of `voci`.
+ */
+export function rifiltraVoci(
+  prima: EsitoFiltro,
+  voci: readonly VoceLogin[],
+  s: StatoRicerca,
+  elementiDi: ElementiDi,
+  cambiate: ReadonlySet<string>,
+): EsitoFiltro {
+  if (cambiate.size === 0) return prima;
+  const p = prova(s, elementiDi);
+  if (!p.conElementi) return prima;
+  const dove = new Map(prima.dove);
+  const dentro = new Set(prima.voci.map((v) => v.rec));
+  let mosse = false;
+  for (const v of voci) {
+    if (!cambiate.has(v.rec)) continue;
+    dove.delete(v.rec);
+    const ora = passa(p, v, dove);
+    if (ora !== dentro.has(v.rec)) mosse = true;
+    if (ora) dentro.add(v.rec);
+    else dentro.delete(v.rec);
+  }
+  // Nobody came in or went out: the kept list stands, only places may have changed.
+  const passano = mosse ? voci.filter((v) => dentro.has(v.rec)) : prima.voci;
+  return { ...prima, voci: passano, dove };
+}
+
+const parolaSemplice = (t: Termine): boolean => t.tipo === "testo" && !t.no && t.re === undefined;
+
+/**
+ * Whether every entry the query `dopo` lets pass also passes `prima`: the
+ * same terms, save one plain word grown longer (a plain word matches as a
+ * part of the folded texts, so a longer one is found only where the shorter
+ * is) or one plain word added at the end.
+ */
+export function restringe(prima: readonly Termine[], dopo: readonly Termine[]): boolean {
+  const uguali = (a: Termine, b: Termine) => JSON.stringify(a) === JSON.stringify(b);
+  if (dopo.length === prima.length + 1) {
+    const ultima = dopo.at(-1) as Termine;
+    return parolaSemplice(ultima) && prima.every((t, i) => uguali(t, dopo[i] as Termine));
+  }
+  if (dopo.length !== prima.length) return false;
+  let diverse = 0;
+  for (let i = 0; i < dopo.length; i++) {
+    const a = prima[i] as Termine;
+    const b = dopo[i] as Termine;
+    if (uguali(a, b)) continue;
+    if (!parolaSemplice(a) || !parolaSemplice(b) || ++diverse > 1) return false;
+    if (!(b as { testo: string }).testo.includes((a as { testo: string }).testo)) return false;
+  }
+  return true;
+}
+
+/**
+ * `filtraVoci` for a keystroke that only narrows the query `prima` was
+ * made for (same toggle and per-field search): only the entries that passed
+ * then are tested, in their order, which is a whole filter's. Any other
+ * change filters every entry.
+ */
+export function filtraVociDa(
+  prima: { esito: EsitoFiltro; stato: StatoRicerca },
+  voci: readonly VoceLogin[],
+  s: StatoRicerca,
+  elementiDi: ElementiDi = nessunElemento,
+): EsitoFiltro {
+  const ps = prima.stato;
+  const stessoResto =
+    JSON.stringify(ps.perCampo) === JSON.stringify(s.perCampo) &&
+    ps.ancheObsoleti === s.ancheObsoleti &&
+    chiedeObsoleti(ps.ricerca) === chiedeObsoleti(s.ricerca);
+  if (!stessoResto || !restringe(analizzaRicerca(ps.ricerca), analizzaRicerca(s.ricerca))) {
+    return filtraVoci(voci, s, elementiDi);
+  }
+  return { ...filtraVoci(prima.esito.voci, s, elementiDi), base: prima.esito.base };
 }
 
 function posizioneTermine(ricerca: string, termine: string): number {

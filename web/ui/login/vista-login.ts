@@ -33,9 +33,11 @@ import { elementiGiaLetti, leggiAPezzi } from "./elementi-ricerca";
 import {
   alternaTermine,
   attributi,
+  rifiltraVoci,
   CHIAVE_TABELLA,
   contaObsoleti,
   filtraVoci,
+  filtraVociDa,
   haTermine,
   linkSicuro,
   ricercaAttiva,
@@ -44,6 +46,7 @@ import {
   tipiFrequenti,
   titoloLogin,
   type EsitoFiltro,
+  type StatoRicerca,
 } from "./filtro-login";
 import { guidaRicerca } from "./guida-ricerca";
 import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
@@ -56,18 +59,48 @@ export const RIGHE_ELENCO = 500;
 export interface FiltroLogin extends EsitoFiltro {
   /** Some entry the query tested has a body not read yet: it matched through its header only. */
   mancano: boolean;
+  /** The entries filtered. */
+  fonte: readonly VoceLogin[];
+  /** The search it was made for, as it was then. */
+  stato: StatoRicerca;
 }
 
-/** Filters with the element values read so far: typing never waits for a body. */
-export function filtraLogin(c: CassaforteVista): FiltroLogin {
+const stesseVoci = (a: readonly VoceLogin[], b: readonly VoceLogin[]) =>
+  a.length === b.length && a.every((v, i) => v === b[i]);
+
+/**
+ * Filters with the element values read so far: typing never waits for a
+ * body. Given the view's last result, a keystroke that only narrows its
+ * query over the same entries tests only the logins that passed then.
+ */
+export function filtraLogin(c: CassaforteVista, prima?: FiltroLogin): FiltroLogin {
   let mancano = false;
-  const f = filtraVoci(c.elenco(true), statoRicerca, (v) => {
+  const fonte = c.elenco(true);
+  const elementi = (v: VoceLogin) => {
     const e = elementiGiaLetti(c, v);
     if (e !== undefined) return e;
     mancano = true;
     return [];
-  });
-  return { ...f, mancano };
+  };
+  const stato = { ...statoRicerca, perCampo: structuredClone(statoRicerca.perCampo) };
+  const f =
+    prima !== undefined && stesseVoci(prima.fonte, fonte)
+      ? filtraVociDa({ esito: prima, stato: prima.stato }, fonte, stato, elementi)
+      : filtraVoci(fonte, stato, elementi);
+  return { ...f, mancano, fonte, stato };
+}
+
+/** `f` once the bodies of `lette` were read: only those logins are tested again. */
+function rifiltraLogin(
+  c: CassaforteVista,
+  f: FiltroLogin,
+  lette: ReadonlySet<VoceLogin>,
+  finito: boolean,
+): FiltroLogin {
+  const recs = new Set<string>();
+  for (const v of lette) recs.add(v.rec);
+  const g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
+  return { ...g, mancano: f.mancano && !finito, fonte: f.fonte, stato: f.stato };
 }
 
 function testoConteggio(f: EsitoFiltro): string {
@@ -78,13 +111,13 @@ function testoConteggio(f: EsitoFiltro): string {
 
 /**
  * A view's background reading of bodies: started when a query first needs
- * element values, it reads them a slice per frame and draws the view again
- * after each, so header matches show at once and element matches join.
+ * element values, it reads them a slice per frame and hands each slice's
+ * logins to `letti`, so header matches show at once and element matches join.
  */
 function letturaCorpi(
   c: CassaforteVista,
   vivo: () => boolean,
-  ridisegna: (finito: boolean) => void,
+  letti: (lette: ReadonlySet<VoceLogin>, finito: boolean) => void,
 ) {
   let ferma: (() => void) | null = null;
   let avanzamento: [number, number] | null = null;
@@ -100,10 +133,10 @@ function letturaCorpi(
       ferma = leggiAPezzi(
         c,
         c.elenco(true),
-        (letti, totale) => {
-          avanzamento = letti < totale ? [letti, totale] : null;
-          if (letti >= totale) ferma = null;
-          ridisegna(letti >= totale);
+        (quanti, totale, lette) => {
+          avanzamento = quanti < totale ? [quanti, totale] : null;
+          if (quanti >= totale) ferma = null;
+          letti(lette, quanti >= totale);
         },
         vivo,
       );
@@ -451,15 +484,43 @@ export const ALTEZZA_VOCE = 56;
 export const ALTEZZA_VOCE_DOVE = 72;
 const MARGINE_VOCI = 15;
 
+/** Whether the rows the list draws, and their "trovato in" places, are the same in both results. */
+function stesseRighe(a: EsitoFiltro, b: EsitoFiltro): boolean {
+  const n = Math.min(b.voci.length, RIGHE_ELENCO);
+  if (Math.min(a.voci.length, RIGHE_ELENCO) !== n) return false;
+  for (let i = 0; i < n; i++) {
+    const v = b.voci[i] as VoceLogin;
+    if (a.voci[i] !== v || a.dove.get(v.rec) !== b.dove.get(v.rec)) return false;
+  }
+  return true;
+}
+
 /** The list section: search box and at most 500 rows. */
 export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
   let f: FiltroLogin = filtraLogin(c);
+  // A slice of bodies read tests only its own logins; the list is drawn
+  // again at most once a frame, in the frame after the slice.
+  let inAttesa = false;
   const lettura = letturaCorpi(
     c,
     () => lista.isConnected,
-    () => disegna(),
+    (lette, finito) => {
+      const prima = f;
+      f = rifiltraLogin(c, f, lette, finito);
+      if (inAttesa) return;
+      // Matches joining below the rows the list draws move only its count.
+      if (stesseRighe(prima, f)) {
+        casella.conteggio.textContent = lettura.conteggio(f);
+        return;
+      }
+      inAttesa = true;
+      requestAnimationFrame(() => {
+        inAttesa = false;
+        if (lista.isConnected) rendi(true);
+      });
+    },
   );
   let voci: readonly VoceLogin[] = [];
   // Top of every row and the bottom of the last one, while the list is windowed.
@@ -521,9 +582,14 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
 
   // The list scrolls inside its pane on wide screens and with the page on
   // narrow ones: the part of it inside the window is what is in view.
-  function finestra(): void {
+  // Where the list stood when last measured: a redraw while bodies are read
+  // takes it from here, since measuring then would lay out the old rows once
+  // more before the new ones are built.
+  let altoNoto: number | null = null;
+  function finestra(misura = true): void {
     if (cime.length === 0) return;
-    const alto = -lista.getBoundingClientRect().top;
+    const alto = misura || altoNoto === null ? -lista.getBoundingClientRect().top : altoNoto;
+    altoNoto = alto;
     const { da, a } = finestraRighe(
       voci.length,
       (i) => cime[i] as number,
@@ -555,7 +621,11 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   }
 
   function disegna(): void {
-    f = filtraLogin(c);
+    f = filtraLogin(c, f);
+    rendi();
+  }
+
+  function rendi(daLettura = false): void {
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
     voci = f.voci.slice(0, RIGHE_ELENCO);
@@ -579,7 +649,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       cime.push((cime.at(-1) as number) + (alta ? ALTEZZA_VOCE_DOVE : ALTEZZA_VOCE));
     }
     primo = -1;
-    finestra();
+    finestra(!daLettura);
     ascolta();
     // Once laid out, the list knows where it sits: draw the rows really in view.
     requestAnimationFrame(() => {
@@ -617,7 +687,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     else if (i === 0) casella.campo.focus();
     else vaiA(i - 1);
   });
-  disegna();
+  rendi();
   return creaNodo(
     "section",
     { class: "ed__elenco", "aria-label": traduci("Elenco dei login") },
@@ -718,18 +788,27 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
   const colonne = colonneLogin();
   // A table draws every match: it is drawn again once all bodies are read,
   // and meanwhile only its count moves.
-  let ultimo: FiltroLogin | null = null;
+  let f: FiltroLogin = filtraLogin(c);
   const lettura = letturaCorpi(
     c,
     () => posto.isConnected,
-    (finito) => {
-      if (finito || ultimo === null) disegna();
-      else casella.conteggio.textContent = lettura.conteggio(ultimo);
+    (lette, finito) => {
+      f = rifiltraLogin(c, f, lette, finito);
+      if (!finito) {
+        casella.conteggio.textContent = lettura.conteggio(f);
+        return;
+      }
+      // The whole table in a frame of its own, not after the last slice.
+      requestAnimationFrame(() => {
+        if (posto.isConnected) rendi();
+      });
     },
   );
   function disegna(): void {
-    const f = filtraLogin(c);
-    ultimo = f;
+    f = filtraLogin(c, f);
+    rendi();
+  }
+  function rendi(): void {
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
     if (f.voci.length === 0) {
@@ -773,7 +852,7 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
       }),
     );
   }
-  disegna();
+  rendi();
   return creaNodo(
     "section",
     { class: "main__largo tabella-login", "aria-label": traduci("Tabella dei login") },
