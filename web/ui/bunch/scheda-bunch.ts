@@ -33,6 +33,7 @@ import { rigaSorella } from "./riga-sorella";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
+import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
 export { sorelleDi };
 import {
@@ -242,8 +243,8 @@ function capacita(ui: Interfaccia): Capacita {
     esporta: false,
     sistema: false,
     depositi: agganciScheda.depositi !== null,
-    attivaUtenti: false,
-    utentiAttivi: false,
+    attivaUtenti: puoAttivareUtenti(g),
+    utentiAttivi: utentiGiaAttivi(g),
     verifica: agganciScheda.verifica?.puo(ui) === true,
     controlli: agganciScheda.sicurezza !== null,
     cancella: gestoreCompleto(g) && typeof g.cancellaBunch === "function",
@@ -295,6 +296,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "move_to_inbox",
         testo: traduci("Depositi ricevuti"),
         fai: () => agganciScheda.depositi?.(ui),
+      };
+    case "attiva-utenti":
+      return {
+        icona: "fingerprint",
+        testo: traduci("Attiva gli utenti (prova)…"),
+        fai: () => void attivaUtentiDialogo(ui, v),
       };
     default:
       return null;

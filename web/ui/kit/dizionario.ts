@@ -1371,4 +1371,35 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "{0} file su Google Drive": "{0} files on Google Drive",
   "morvel vede solo i file che ha creato o che gli hai fatto scegliere: gli altri file del tuo Drive restano invisibili.":
     "morvel only sees the files it created or that you let it pick: the other files on your Drive stay invisible.",
+  "Attiva gli utenti (prova)…": "Turn users on (trial)…",
+  "Attiva gli utenti": "Turn users on",
+  "Attivare gli utenti in «{0}»?": "Turn users on in “{0}”?",
+  "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Inviti e condivisione arriveranno nelle prossime fasi.":
+    "First step of the multi-user Bunch, still a trial: you become the founder and from now on every change to this Bunch is signed with your key, which derives from the password. Earlier apps keep reading the Bunch. Invitations and sharing will come in the next steps.",
+  Proprietario: "Owner",
+  "Utenti attivi: da ora le modifiche di «{0}» sono firmate.":
+    "Users on: from now on the changes to “{0}” are signed.",
+  "Esporta…": "Export…",
+  "Sistema le repliche…": "Sort out the replicas…",
+  "Sistema le repliche": "Sort out the replicas",
+  "Sistema le repliche di «{0}»": "Sort out the replicas of “{0}”",
+  "Apri il Bunch: le repliche note sono scritte dentro.":
+    "Unlock the Bunch: the known replicas are written inside it.",
+  "Ogni replica nota, e la sua situazione su questo dispositivo. Una replica su Google Drive online si collega da sola; una cartella o un file vanno indicati con «Collega…»; la memoria di un altro telefono non si raggiunge da qui: dillo, e non sarà più un avviso.":
+    "Every known replica, and how it stands on this device. A replica on Google Drive online links by itself; a folder or a file must be pointed to with “Link…”; another phone's storage cannot be reached from here: say so, and it will no longer be a warning.",
+  Collegata: "Linked",
+  "Dissociata qui": "Dissociated here",
+  "Non collegata": "Not linked",
+  "Collega…": "Link…",
+  "Raggiungibile da qui": "Reachable from here",
+  "È morta…": "It is dead…",
+  "vista da {0}, {1}": "seen by {0}, {1}",
+  "Per ora questo Bunch lo usa solo questo dispositivo, quindi non c'è ancora una replica ponte. Quando ne aggiungerai un altro, collegali alla stessa replica (di solito su Google Drive): diventerà il ponte.":
+    "For now only this device uses this Bunch, so there is no bridge replica yet. When you add another one, link both to the same replica (usually on Google Drive): it will become the bridge.",
+  "Regola d'oro NON rispettata: da qui non raggiungi nessuna replica ponte.":
+    "Golden rule NOT kept: from here you reach no bridge replica.",
+  "Crea una replica (per esempio su Google Drive)":
+    "Create a replica (for example on Google Drive)",
+  "Regola d'oro rispettata: da qui raggiungi almeno una replica ponte.":
+    "Golden rule kept: from here you reach at least one bridge replica.",
 });
