@@ -74,7 +74,16 @@ export const agganciScheda: {
     puo: (ui: Interfaccia) => boolean;
     apri: (ui: Interfaccia, v: VoceVista) => void;
   } | null;
-} = { verifica: null, utenti: null, sicurezza: null, depositi: null, deposita: null };
+  /** The export choice, given the card's export of the whole encrypted Bunch. */
+  esporta: ((ui: Interfaccia, v: VoceVista, esportaBunch?: () => Promise<void>) => void) | null;
+} = {
+  verifica: null,
+  utenti: null,
+  sicurezza: null,
+  depositi: null,
+  deposita: null,
+  esporta: null,
+};
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -240,7 +249,7 @@ function capacita(ui: Interfaccia): Capacita {
     // The flows below come with the manager members they call.
     creaReplica: gestoreCompleto(g) && typeof g.creaSorella === "function",
     deposita: agganciScheda.deposita?.puo(ui) === true,
-    esporta: false,
+    esporta: agganciScheda.esporta !== null,
     sistema: false,
     depositi: agganciScheda.depositi !== null,
     attivaUtenti: puoAttivareUtenti(g),
@@ -296,6 +305,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "move_to_inbox",
         testo: traduci("Depositi ricevuti"),
         fai: () => agganciScheda.depositi?.(ui),
+      };
+    case "esporta":
+      return {
+        icona: "ios_share",
+        testo: traduci("Esporta…"),
+        fai: () => agganciScheda.esporta?.(ui, v),
       };
     case "attiva-utenti":
       return {
