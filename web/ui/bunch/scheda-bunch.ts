@@ -33,6 +33,7 @@ import { rigaSorella } from "./riga-sorella";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
+import { sistemaRepliche } from "./sistema-repliche";
 import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
 export { sorelleDi };
@@ -250,7 +251,7 @@ function capacita(ui: Interfaccia): Capacita {
     creaReplica: gestoreCompleto(g) && typeof g.creaSorella === "function",
     deposita: agganciScheda.deposita?.puo(ui) === true,
     esporta: agganciScheda.esporta !== null,
-    sistema: false,
+    sistema: gestoreCompleto(g),
     depositi: agganciScheda.depositi !== null,
     attivaUtenti: puoAttivareUtenti(g),
     utentiAttivi: utentiGiaAttivi(g),
@@ -311,6 +312,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "ios_share",
         testo: traduci("Esporta…"),
         fai: () => agganciScheda.esporta?.(ui, v),
+      };
+    case "sistema":
+      return {
+        icona: "account_tree",
+        testo: traduci("Sistema le repliche…"),
+        fai: () => void sistemaRepliche(ui, v),
       };
     case "attiva-utenti":
       return {
