@@ -34,6 +34,7 @@ import { scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
 import { sistemaRepliche } from "./sistema-repliche";
+import { fileDiTrasferimentoDialogo, puoFareTrasferimento } from "./file-trasferimento";
 import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
 export { sorelleDi };
@@ -311,7 +312,12 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
       return {
         icona: "ios_share",
         testo: traduci("Esporta…"),
-        fai: () => agganciScheda.esporta?.(ui, v),
+        fai: () =>
+          agganciScheda.esporta?.(
+            ui,
+            v,
+            puoFareTrasferimento(ui.gestore) ? () => fileDiTrasferimentoDialogo(ui, v) : undefined,
+          ),
       };
     case "sistema":
       return {

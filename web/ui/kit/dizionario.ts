@@ -1402,4 +1402,15 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Create a replica (for example on Google Drive)",
   "Regola d'oro rispettata: da qui raggiungi almeno una replica ponte.":
     "Golden rule kept: from here you reach at least one bridge replica.",
+  "Sul telefono usa Google Drive: crea una replica su Drive e condividi il suo ID.":
+    "On the phone use Google Drive: create a replica on Drive and share its ID.",
+  "Creare un file di trasferimento?": "Create a transfer file?",
+  "È il Bunch intero, cifrato, in un solo file: si legge solo con la password. Puoi mandarlo per posta, in chat o su una chiavetta, ma la password MAI insieme al file: dilla a voce. Sull'altro dispositivo: «Aggiungi una replica esistente» → il file. Poi crea lì una replica ponte (Google Drive), altrimenti le due copie si allontanano.":
+    "It is the whole Bunch, encrypted, in a single file: it can only be read with the password. You can send it by mail, in a chat or on a USB stick, but NEVER the password along with the file: say it aloud. On the other device: “Add an existing replica” → the file. Then create a bridge replica there (Google Drive), or the two copies drift apart.",
+  "Crea il file": "Create the file",
+  "Dove salvo il file di trasferimento?": "Where shall I save the transfer file?",
+  "File di trasferimento salvato: {0} ({1} KB). Mandalo, ma la password mai insieme.":
+    "Transfer file saved: {0} ({1} KB). Send it, but never with the password.",
+  "File di trasferimento scaricato: {0} ({1} KB). Mandalo, ma la password mai insieme.":
+    "Transfer file downloaded: {0} ({1} KB). Send it, but never with the password.",
 });
