@@ -75,7 +75,7 @@ export async function sistemaRepliche(ui: Interfaccia, v: VoceVista): Promise<vo
     // Only the first-time opening hangs on the stamp: the dialog still helps.
   }
   const lingua = linguaAttuale();
-  const lista = creaNodo("ul", { class: "lista-repliche" });
+  const lista = creaNodo("ul", { class: "elenco-repliche" });
   const banner = creaNodo("div");
   let dopo: (() => void) | null = null;
 
