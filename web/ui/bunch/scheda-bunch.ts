@@ -34,6 +34,7 @@ import { scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
 import { sistemaRepliche } from "./sistema-repliche";
+import { bannerFamiglia } from "./banner-famiglia";
 import { fileDiTrasferimentoDialogo, puoFareTrasferimento } from "./file-trasferimento";
 import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
@@ -448,6 +449,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         ),
     ),
     bannerLapide(ui, v),
+    bannerFamiglia(ui, v),
     unica &&
       creaNodo(
         "div",

@@ -198,7 +198,7 @@ export async function sistemaRepliche(ui: Interfaccia, v: VoceVista): Promise<vo
             )
           : creaNodo(
               "div",
-              { class: "banner banner--ok" },
+              { class: "banner" },
               creaIcona("check_circle"),
               creaNodo(
                 "span",

@@ -1413,4 +1413,18 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Transfer file saved: {0} ({1} KB). Send it, but never with the password.",
   "File di trasferimento scaricato: {0} ({1} KB). Mandalo, ma la password mai insieme.":
     "Transfer file downloaded: {0} ({1} KB). Send it, but never with the password.",
+  "Questo dispositivo è un'isola: non raggiunge nessuna replica che vedono anche gli altri dispositivi. Le modifiche fatte qui non arrivano agli altri, e quelle degli altri non arrivano qui. Collega la replica ponte (di solito su Google Drive) o creane una.":
+    "This device is an island: it reaches no replica the other devices also see. Changes made here do not reach the others, and theirs do not reach here. Link the bridge replica (usually on Google Drive) or create one.",
+  "Una sola replica ponte («{0}»): se la perdi, i dispositivi non si parlano più. Conviene averne una seconda in un altro posto (per esempio una cartella condivisa o una chiavetta che colleghi ogni tanto).":
+    "A single bridge replica (“{0}”): if you lose it, the devices no longer talk to each other. Better have a second one somewhere else (for example a shared folder or a USB stick you plug in now and then).",
+  "«{1}» non si vede da {0} giorno: le modifiche fatte solo lì possono non essere arrivate qui. Aprilo e lascia che si allinei.":
+    "“{1}” has not been seen for {0} day: changes made only there may not have reached here. Open it there and let it sync.",
+  "«{1}» non si vede da {0} giorni: le modifiche fatte solo lì possono non essere arrivate qui. Aprilo e lascia che si allinei.":
+    "“{1}” has not been seen for {0} days: changes made only there may not have reached here. Open it there and let it sync.",
+  "Tutte le repliche di questo dispositivo sono sullo stesso disco ({0}): un guasto le perde tutte insieme. Creane una altrove.":
+    "All the replicas of this device are on the same disk ({0}): one failure loses them all together. Create one elsewhere.",
+  "C'è {0} replica nota altrove non collegata qui: collegala, oppure di' che da qui non si raggiunge.":
+    "There is {0} replica known elsewhere not linked here: link it, or say it cannot be reached from here.",
+  "Ci sono {0} repliche note altrove non collegate qui: collegale, oppure di' che da qui non si raggiungono.":
+    "There are {0} replicas known elsewhere not linked here: link them, or say they cannot be reached from here.",
 });
