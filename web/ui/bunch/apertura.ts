@@ -64,7 +64,15 @@ export const agganci: {
   nuovaReplica: ((ui: Interfaccia, voce: VoceVista) => void) | null;
   /** The received-deposits dialog, offered by the notice after an opening. */
   depositiRicevuti: ((ui: Interfaccia, esiti: readonly unknown[]) => void) | null;
-} = { impronta: gancioBiometria, recupero: null, nuovaReplica: null, depositiRicevuti: null };
+  /** The replica procedure, opened once after an opening when the family needs it. */
+  procedura: ((ui: Interfaccia) => void) | null;
+} = {
+  impronta: gancioBiometria,
+  recupero: null,
+  nuovaReplica: null,
+  depositiRicevuti: null,
+  procedura: null,
+};
 
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -355,6 +363,7 @@ export function avvisiDopoApertura(ui: Interfaccia): void {
     ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
   }
   ui.ridisegna();
+  agganci.procedura?.(ui);
 }
 
 interface DatiNuovoBunch {

@@ -177,7 +177,7 @@ export async function cancellaReplicaDialogo(
   ui.ridisegna();
 }
 
-async function riassocia(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
+export async function riassocia(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
   const g = conMembro(ui, "riassocia");
   try {
     if (g?.riassocia) {

@@ -33,6 +33,10 @@ import { rigaSorella } from "./riga-sorella";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
+import { sistemaRepliche } from "./sistema-repliche";
+import { bannerFamiglia } from "./banner-famiglia";
+import { fileDiTrasferimentoDialogo, puoFareTrasferimento } from "./file-trasferimento";
+import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
 export { sorelleDi };
 import {
@@ -75,6 +79,8 @@ export const agganciScheda: {
   } | null;
   /** The panel's buttons of the file check and the searches, in their order. */
   ricerche: ((ui: Interfaccia) => PulsantePannello[]) | null;
+  /** The export choice, given the card's export of the whole encrypted Bunch. */
+  esporta: ((ui: Interfaccia, v: VoceVista, esportaBunch?: () => Promise<void>) => void) | null;
 } = {
   verifica: null,
   utenti: null,
@@ -82,6 +88,7 @@ export const agganciScheda: {
   depositi: null,
   deposita: null,
   ricerche: null,
+  esporta: null,
 };
 
 /** A button of the panel's row that a screen above the Bunch screens serves. */
@@ -256,11 +263,11 @@ function capacita(ui: Interfaccia): Capacita {
     // The flows below come with the manager members they call.
     creaReplica: gestoreCompleto(g) && typeof g.creaSorella === "function",
     deposita: agganciScheda.deposita?.puo(ui) === true,
-    esporta: false,
-    sistema: false,
+    esporta: agganciScheda.esporta !== null,
+    sistema: gestoreCompleto(g),
     depositi: agganciScheda.depositi !== null,
-    attivaUtenti: false,
-    utentiAttivi: false,
+    attivaUtenti: puoAttivareUtenti(g),
+    utentiAttivi: utentiGiaAttivi(g),
     verifica: agganciScheda.verifica?.puo(ui) === true,
     controlli: agganciScheda.sicurezza !== null,
     cancella: gestoreCompleto(g) && typeof g.cancellaBunch === "function",
@@ -312,6 +319,29 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
         icona: "move_to_inbox",
         testo: traduci("Depositi ricevuti"),
         fai: () => agganciScheda.depositi?.(ui),
+      };
+    case "esporta":
+      return {
+        icona: "ios_share",
+        testo: traduci("Esporta…"),
+        fai: () =>
+          agganciScheda.esporta?.(
+            ui,
+            v,
+            puoFareTrasferimento(ui.gestore) ? () => fileDiTrasferimentoDialogo(ui, v) : undefined,
+          ),
+      };
+    case "sistema":
+      return {
+        icona: "account_tree",
+        testo: traduci("Sistema le repliche…"),
+        fai: () => void sistemaRepliche(ui, v),
+      };
+    case "attiva-utenti":
+      return {
+        icona: "fingerprint",
+        testo: traduci("Attiva gli utenti (prova)…"),
+        fai: () => void attivaUtentiDialogo(ui, v),
       };
     default:
       return null;
@@ -430,6 +460,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         ),
     ),
     bannerLapide(ui, v),
+    bannerFamiglia(ui, v),
     unica &&
       creaNodo(
         "div",

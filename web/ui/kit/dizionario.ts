@@ -1379,4 +1379,60 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "{0} file su Google Drive": "{0} files on Google Drive",
   "morvel vede solo i file che ha creato o che gli hai fatto scegliere: gli altri file del tuo Drive restano invisibili.":
     "morvel only sees the files it created or that you let it pick: the other files on your Drive stay invisible.",
+  "Attiva gli utenti (prova)…": "Turn users on (trial)…",
+  "Attiva gli utenti": "Turn users on",
+  "Attivare gli utenti in «{0}»?": "Turn users on in “{0}”?",
+  "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Inviti e condivisione arriveranno nelle prossime fasi.":
+    "First step of the multi-user Bunch, still a trial: you become the founder and from now on every change to this Bunch is signed with your key, which derives from the password. Earlier apps keep reading the Bunch. Invitations and sharing will come in the next steps.",
+  Proprietario: "Owner",
+  "Utenti attivi: da ora le modifiche di «{0}» sono firmate.":
+    "Users on: from now on the changes to “{0}” are signed.",
+  "Esporta…": "Export…",
+  "Sistema le repliche…": "Sort out the replicas…",
+  "Sistema le repliche": "Sort out the replicas",
+  "Sistema le repliche di «{0}»": "Sort out the replicas of “{0}”",
+  "Apri il Bunch: le repliche note sono scritte dentro.":
+    "Unlock the Bunch: the known replicas are written inside it.",
+  "Ogni replica nota, e la sua situazione su questo dispositivo. Una replica su Google Drive online si collega da sola; una cartella o un file vanno indicati con «Collega…»; la memoria di un altro telefono non si raggiunge da qui: dillo, e non sarà più un avviso.":
+    "Every known replica, and how it stands on this device. A replica on Google Drive online links by itself; a folder or a file must be pointed to with “Link…”; another phone's storage cannot be reached from here: say so, and it will no longer be a warning.",
+  Collegata: "Linked",
+  "Dissociata qui": "Dissociated here",
+  "Non collegata": "Not linked",
+  "Collega…": "Link…",
+  "Raggiungibile da qui": "Reachable from here",
+  "È morta…": "It is dead…",
+  "vista da {0}, {1}": "seen by {0}, {1}",
+  "Per ora questo Bunch lo usa solo questo dispositivo, quindi non c'è ancora una replica ponte. Quando ne aggiungerai un altro, collegali alla stessa replica (di solito su Google Drive): diventerà il ponte.":
+    "For now only this device uses this Bunch, so there is no bridge replica yet. When you add another one, link both to the same replica (usually on Google Drive): it will become the bridge.",
+  "Regola d'oro NON rispettata: da qui non raggiungi nessuna replica ponte.":
+    "Golden rule NOT kept: from here you reach no bridge replica.",
+  "Crea una replica (per esempio su Google Drive)":
+    "Create a replica (for example on Google Drive)",
+  "Regola d'oro rispettata: da qui raggiungi almeno una replica ponte.":
+    "Golden rule kept: from here you reach at least one bridge replica.",
+  "Sul telefono usa Google Drive: crea una replica su Drive e condividi il suo ID.":
+    "On the phone use Google Drive: create a replica on Drive and share its ID.",
+  "Creare un file di trasferimento?": "Create a transfer file?",
+  "È il Bunch intero, cifrato, in un solo file: si legge solo con la password. Puoi mandarlo per posta, in chat o su una chiavetta, ma la password MAI insieme al file: dilla a voce. Sull'altro dispositivo: «Aggiungi una replica esistente» → il file. Poi crea lì una replica ponte (Google Drive), altrimenti le due copie si allontanano.":
+    "It is the whole Bunch, encrypted, in a single file: it can only be read with the password. You can send it by mail, in a chat or on a USB stick, but NEVER the password along with the file: say it aloud. On the other device: “Add an existing replica” → the file. Then create a bridge replica there (Google Drive), or the two copies drift apart.",
+  "Crea il file": "Create the file",
+  "Dove salvo il file di trasferimento?": "Where shall I save the transfer file?",
+  "File di trasferimento salvato: {0} ({1} KB). Mandalo, ma la password mai insieme.":
+    "Transfer file saved: {0} ({1} KB). Send it, but never with the password.",
+  "File di trasferimento scaricato: {0} ({1} KB). Mandalo, ma la password mai insieme.":
+    "Transfer file downloaded: {0} ({1} KB). Send it, but never with the password.",
+  "Questo dispositivo è un'isola: non raggiunge nessuna replica che vedono anche gli altri dispositivi. Le modifiche fatte qui non arrivano agli altri, e quelle degli altri non arrivano qui. Collega la replica ponte (di solito su Google Drive) o creane una.":
+    "This device is an island: it reaches no replica the other devices also see. Changes made here do not reach the others, and theirs do not reach here. Link the bridge replica (usually on Google Drive) or create one.",
+  "Una sola replica ponte («{0}»): se la perdi, i dispositivi non si parlano più. Conviene averne una seconda in un altro posto (per esempio una cartella condivisa o una chiavetta che colleghi ogni tanto).":
+    "A single bridge replica (“{0}”): if you lose it, the devices no longer talk to each other. Better have a second one somewhere else (for example a shared folder or a USB stick you plug in now and then).",
+  "«{1}» non si vede da {0} giorno: le modifiche fatte solo lì possono non essere arrivate qui. Aprilo e lascia che si allinei.":
+    "“{1}” has not been seen for {0} day: changes made only there may not have reached here. Open it there and let it sync.",
+  "«{1}» non si vede da {0} giorni: le modifiche fatte solo lì possono non essere arrivate qui. Aprilo e lascia che si allinei.":
+    "“{1}” has not been seen for {0} days: changes made only there may not have reached here. Open it there and let it sync.",
+  "Tutte le repliche di questo dispositivo sono sullo stesso disco ({0}): un guasto le perde tutte insieme. Creane una altrove.":
+    "All the replicas of this device are on the same disk ({0}): one failure loses them all together. Create one elsewhere.",
+  "C'è {0} replica nota altrove non collegata qui: collegala, oppure di' che da qui non si raggiunge.":
+    "There is {0} replica known elsewhere not linked here: link it, or say it cannot be reached from here.",
+  "Ci sono {0} repliche note altrove non collegate qui: collegale, oppure di' che da qui non si raggiungono.":
+    "There are {0} replicas known elsewhere not linked here: link them, or say they cannot be reached from here.",
 });

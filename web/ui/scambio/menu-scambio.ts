@@ -1,6 +1,7 @@
 // The exchange items of the shell's menu: importing an exported file or a
 // sheet while a Bunch is open, the empty sheet at any time, and the export.
 
+import { agganciScheda } from "../bunch";
 import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
 import { traduci, type VoceMenu } from "../kit";
 import { agganciLogin } from "../login";
@@ -66,6 +67,9 @@ agganciLogin.azioniBunchVuoto = (ui) => {
   });
   return voci;
 };
+
+// The Bunch card's "Esporta…" opens the same choice.
+agganciScheda.esporta = (ui, v, esportaBunch) => void dialogoEsporta(ui, v, esportaBunch);
 
 /** What the exchange screens give the shell: the menu's import, sheet and export items. */
 export const schermiScambio: Schermi = { rotte: {}, vociMenu: vociMenuScambio };
