@@ -3,7 +3,7 @@
 // every change is signed with the key derived from the password.
 
 import type { Interfaccia, VoceVista } from "../guscio";
-import { apriDialogo, campo, creaIcona, creaNodo, traduci } from "../kit";
+import { apriDialogo, campo, creaIcona, creaNodo, traduci, traduciNel } from "../kit";
 
 interface GestoreConUtenti {
   attivaUtenti(nome: string): Promise<void>;
@@ -69,7 +69,11 @@ export async function attivaUtentiDialogo(ui: Interfaccia, v: VoceVista): Promis
             { type: "button", class: "btn btn--testo", onclick: () => chiudi() },
             traduci("Annulla"),
           ),
-          creaNodo("button", { type: "submit", class: "btn btn--pieno" }, traduci("Attiva")),
+          creaNodo(
+            "button",
+            { type: "submit", class: "btn btn--pieno" },
+            traduciNel("pulsante", "Attiva"),
+          ),
         ),
       ),
     { etichetta: traduci("Attiva gli utenti") },

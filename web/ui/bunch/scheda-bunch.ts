@@ -348,16 +348,30 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
   }
 }
 
+const dopoUtenti: ReadonlySet<VoceScheda> = new Set<VoceScheda>([
+  "verifica",
+  "controllo-login",
+  "chiave-recupero",
+  "cambia-password",
+  "cancella",
+]);
+
 /** The card of one Bunch. */
 export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
   const ctx = contestoScheda(ui, v);
   const x = valoriScheda(v, ctx);
   const cmd = comandiScheda(x, v);
   const chip = chipScheda(x);
-  const voci = vociScheda(x, capacita(ui))
-    .map((voce) => voceMenu(ui, v, voce))
-    .filter((m): m is VoceMenu => m !== null)
-    .concat(agganciScheda.utenti?.voci(ui, v) ?? []);
+  // The users items come right after "Attiva gli utenti (prova)…", before the check.
+  const elenco = vociScheda(x, capacita(ui));
+  const taglio = elenco.findIndex((voce) => dopoUtenti.has(voce));
+  const menu = (parte: VoceScheda[]) =>
+    parte.map((voce) => voceMenu(ui, v, voce)).filter((m): m is VoceMenu => m !== null);
+  const voci = [
+    ...menu(taglio < 0 ? elenco : elenco.slice(0, taglio)),
+    ...(agganciScheda.utenti?.voci(ui, v) ?? []),
+    ...menu(taglio < 0 ? [] : elenco.slice(taglio)),
+  ];
   // Sisters elsewhere: those no record here carries the identity of, dead ones included.
   const identita = new Set(v.copie.map((c) => c.idGlobale).filter(Boolean));
   const altrove = x.aperto ? sorelleDi(ui, v).filter((s) => !identita.has(s.id)) : [];

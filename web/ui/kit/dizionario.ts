@@ -1380,6 +1380,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "morvel vede solo i file che ha creato o che gli hai fatto scegliere: gli altri file del tuo Drive restano invisibili.":
     "morvel only sees the files it created or that you let it pick: the other files on your Drive stay invisible.",
   "Attiva gli utenti (prova)…": "Turn users on (trial)…",
+  "pulsante\u0004Attiva": "Turn on",
   "Attiva gli utenti": "Turn users on",
   "Attivare gli utenti in «{0}»?": "Turn users on in “{0}”?",
   "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Inviti e condivisione arriveranno nelle prossime fasi.":

@@ -3,7 +3,7 @@ import { resolve } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { sorgenti } from "../sorgenti-interfaccia";
 import { dizionario } from "./dizionario";
-import { impostaLingua, plurale, traduci } from "./lingua";
+import { impostaLingua, plurale, traduci, traduciNel } from "./lingua";
 
 afterEach(() => impostaLingua("it"));
 
@@ -19,6 +19,18 @@ describe("traduci", () => {
   ] as const)("in %s: %s with %j", (lingua, testo, argomenti, atteso) => {
     impostaLingua(lingua);
     expect(traduci(testo, ...argomenti)).toBe(atteso);
+  });
+});
+
+describe("traduciNel", () => {
+  it.each([
+    ["en", "pulsante", "Attiva", "Turn on"],
+    ["en", "interruttore", "Attiva", "On"],
+    ["it", "pulsante", "Attiva", "Attiva"],
+    ["en", "pulsante", "Testo senza voce nel dizionario", "Testo senza voce nel dizionario"],
+  ] as const)("in %s, as %s: %s", (lingua, contesto, testo, atteso) => {
+    impostaLingua(lingua);
+    expect(traduciNel(contesto, testo)).toBe(atteso);
   });
 });
 

@@ -45,3 +45,15 @@ export function plurale(
 ): string {
   return traduci(n === 1 ? singolare : plurale, n, ...altri);
 }
+
+/**
+ * The text as said in one context, where one Italian word stands for two
+ * English ones ("Attiva" is "On" on a switch, "Turn on" on a button). The
+ * dictionary holds such entries under context, U+0004, text; without one the
+ * plain entry serves.
+ */
+export function traduciNel(contesto: string, testo: string, ...argomenti: unknown[]): string {
+  const chiave = `${contesto}\u0004${testo}`;
+  if (attuale === "en" && chiave in dizionario) return traduci(chiave, ...argomenti);
+  return traduci(testo, ...argomenti);
+}
