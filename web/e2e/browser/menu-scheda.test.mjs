@@ -77,6 +77,7 @@ describe("the card menu", () => {
         "Esporta…",
         "Sistema le repliche…",
         "Attiva gli utenti (prova)…",
+        "Invita…",
         "Verifica e ripara…",
         "Cancella il Bunch…",
       ];
