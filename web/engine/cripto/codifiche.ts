@@ -28,27 +28,47 @@ const VALORI_64 = (() => {
   return t;
 })();
 
-/** Base64url without padding. */
+// Every value of `ALFABETO_64` as its ASCII code.
+const CODICI_64 = Uint8Array.from(ALFABETO_64, (c) => c.charCodeAt(0));
+// Reads ASCII codes back into a text; "latin1" is a single-byte decoding
+// every platform knows, the identity on ASCII.
+const decodificatoreAscii = new TextDecoder("latin1");
+
+/**
+ * Base64url without padding. The characters are written into one array and
+ * decoded at once: adding them to a text one group at a time makes a chain
+ * of thousands of small pieces per value, which a batch of encrypted values
+ * keeps alive until written, and the garbage collector then spends most of
+ * the batch's time walking them. The array is wiped, as the bytes may be a
+ * secret.
+ */
 export function aBase64url(byte: Uint8Array): string {
-  let s = "";
+  const fuori = new Uint8Array(Math.ceil((byte.length * 4) / 3));
+  let j = 0;
   let i = 0;
   for (; i + 2 < byte.length; i += 3) {
     const n = (byte[i]! << 16) | (byte[i + 1]! << 8) | byte[i + 2]!;
-    s +=
-      ALFABETO_64[n >> 18]! +
-      ALFABETO_64[(n >> 12) & 63]! +
-      ALFABETO_64[(n >> 6) & 63]! +
-      ALFABETO_64[n & 63]!;
+    fuori[j++] = CODICI_64[n >> 18]!;
+    fuori[j++] = CODICI_64[(n >> 12) & 63]!;
+    fuori[j++] = CODICI_64[(n >> 6) & 63]!;
+    fuori[j++] = CODICI_64[n & 63]!;
   }
   const resto = byte.length - i;
   if (resto === 1) {
     const n = byte[i]! << 16;
-    s += ALFABETO_64[n >> 18]! + ALFABETO_64[(n >> 12) & 63]!;
+    fuori[j++] = CODICI_64[n >> 18]!;
+    fuori[j++] = CODICI_64[(n >> 12) & 63]!;
   } else if (resto === 2) {
     const n = (byte[i]! << 16) | (byte[i + 1]! << 8);
-    s += ALFABETO_64[n >> 18]! + ALFABETO_64[(n >> 12) & 63]! + ALFABETO_64[(n >> 6) & 63]!;
+    fuori[j++] = CODICI_64[n >> 18]!;
+    fuori[j++] = CODICI_64[(n >> 12) & 63]!;
+    fuori[j++] = CODICI_64[(n >> 6) & 63]!;
   }
-  return s;
+  try {
+    return decodificatoreAscii.decode(fuori.subarray(0, j));
+  } finally {
+    fuori.fill(0);
+  }
 }
 
 const ERRORE_64 = "Testo base64url non valido.";

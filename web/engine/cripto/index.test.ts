@@ -99,6 +99,7 @@ describe("encodings", () => {
     }
     for (const n of [0, 1, 2, 3, 4, 31, 32, 33, 65537]) {
       const b = byteCasuali(n);
+      expect(aBase64url(b)).toBe(Buffer.from(b).toString("base64url"));
       expect(daBase64url(aBase64url(b))).toEqual(b);
     }
   });
