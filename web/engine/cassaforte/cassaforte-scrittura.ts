@@ -60,6 +60,17 @@ export async function salvaMolti(
   c: StatoCassaforte,
   voci: readonly VoceDaSalvare[],
 ): Promise<{ rec: string; segmento: Segmento }[]> {
+  const ops = preparaMolti(c, voci);
+  const segmento = await scriviOperazioni(c, ops);
+  return ops.map((op) => ({ rec: op.rec, segmento }));
+}
+
+/**
+ * The operations that save every item, not yet written. Every item is
+ * checked before the first is encrypted, so an item refused leaves the
+ * Bunch as it was (no key kept, no clock advanced).
+ */
+export function preparaMolti(c: StatoCassaforte, voci: readonly VoceDaSalvare[]): OpSegmento[] {
   c.controllaAperta();
   controllaStabile(c);
   const inUso = codiciInUso(c);
@@ -126,8 +137,7 @@ export async function salvaMolti(
     pronte[i] = undefined;
     ops.push(preparaOp(c, v.rec, v.testata, v.corpo, v.unisce));
   }
-  const segmento = await scriviOperazioni(c, ops);
-  return ops.map((op) => ({ rec: op.rec, segmento }));
+  return ops;
 }
 
 export async function salva(
@@ -200,17 +210,31 @@ export function preparaOp(
 
 /** Writes the operations as one segment through the place in use and takes it in at once. */
 export async function scriviOperazioni(c: StatoCassaforte, ops: OpSegmento[]): Promise<Segmento> {
+  const file = await scriviSenzaAccogliere(c, ops);
+  const nome = file.nome.slice("seg/".length);
+  c.grezzi.set(nome, file.dati);
+  // The name was just made from these very bytes' hash: no need to hash them again.
+  const esito = accogliSegmento(c, nome, file.dati, true);
+  if (esito !== null) throw new ErroreCassaforte("Errore interno nella scrittura: " + esito + ".");
+  return file;
+}
+
+/**
+ * Writes the operations as one segment through the place in use, without
+ * taking it in: for a Bunch closed right after (a new one being filled by
+ * the transcoding), which whoever opens it reads and checks anew. Taking in
+ * a segment of thousands of logins decrypts and checks every operation.
+ */
+export async function scriviSenzaAccogliere(
+  c: StatoCassaforte,
+  ops: OpSegmento[],
+): Promise<Segmento> {
   c.controllaAperta();
   controllaStabile(c);
   const hlc = c.orologio.avanza();
   const testo = testoSegmento({ v: 1, dispositivo: c.dispositivo, ops }, c.id, hlc, c.firmatario());
   const file = fileSegmento(c.chiaveScrittura(), c.id, hlc, testo);
   await c.luogo.scriviSeNonEsiste(file.nome, file.dati);
-  const nome = file.nome.slice("seg/".length);
-  c.grezzi.set(nome, file.dati);
-  // The name was just made from these very bytes' hash: no need to hash them again.
-  const esito = accogliSegmento(c, nome, file.dati, true);
-  if (esito !== null) throw new ErroreCassaforte("Errore interno nella scrittura: " + esito + ".");
   return file;
 }
 

@@ -642,6 +642,12 @@ export class Cassaforte extends CassafortePrivati {
   scriviOperazioni(ops: OpSegmento[]): Promise<scrittura.Segmento> {
     return scrittura.scriviOperazioni(this, ops);
   }
+  preparaMolti(voci: readonly scrittura.VoceDaSalvare[]): OpSegmento[] {
+    return scrittura.preparaMolti(this, voci);
+  }
+  scriviSenzaAccogliere(ops: OpSegmento[]): Promise<scrittura.Segmento> {
+    return scrittura.scriviSenzaAccogliere(this, ops);
+  }
   elimina(rec: string): Promise<scrittura.Segmento> {
     return scrittura.elimina(this, rec);
   }

@@ -30,9 +30,9 @@ const VALORI_64 = (() => {
 
 // Every value of `ALFABETO_64` as its ASCII code.
 const CODICI_64 = Uint8Array.from(ALFABETO_64, (c) => c.charCodeAt(0));
-// Reads ASCII codes back into a text; "latin1" is a single-byte decoding
-// every platform knows, the identity on ASCII.
-const decodificatoreAscii = new TextDecoder("latin1");
+// Reads ASCII codes back into a text: ASCII is valid UTF-8, and UTF-8 is
+// the decoding every platform makes fastest.
+const decodificatoreAscii = new TextDecoder("utf-8");
 
 /**
  * Base64url without padding. The characters are written into one array and

@@ -25,7 +25,13 @@ import { creaLapide, type Copia, type Voce } from "../registro";
 import { CancellazioneGestore, firmatarioDi } from "./gestore-cancellazione";
 import type { CassaforteGestita } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
-import { trascodificaBunch, type RisultatoTrascodifica } from "./trascodifica";
+import {
+  loginDaPortare,
+  trascodificaBunch,
+  type LoginDaPortare,
+  type OpzioniTrascodifica,
+  type RisultatoTrascodifica,
+} from "./trascodifica";
 
 export type PassoCambioPassword = "controllo" | "sincronizzo" | "trascodifico" | "riscrivo";
 
@@ -97,9 +103,10 @@ interface Vista {
  */
 export function nonLeggibili(
   c: Pick<Cassaforte, "elenco" | "corpo" | "stato" | "illeggibili" | "segmentiInSospeso">,
+  letti?: Pick<LoginDaPortare, "illeggibili">,
 ): number {
-  let n = 0;
-  for (const v of c.elenco(false)) if (c.corpo(v.rec) === null) n++;
+  let n = letti?.illeggibili ?? 0;
+  if (letti === undefined) for (const v of c.elenco(false)) if (c.corpo(v.rec) === null) n++;
   for (const rec of c.illeggibili) {
     if (c.stato(rec)?.corrente.tipo !== "elimina") n++;
   }
@@ -175,7 +182,7 @@ export abstract class PasswordGestore<
   /** The open Bunch rebuilt under a new password, as one container. */
   trascodificaBunch(
     aperta: Cassaforte,
-    opzioni: { password: string; dispositivo: string; kdf?: ParametriKdf; etichetta?: string },
+    opzioni: OpzioniTrascodifica,
   ): Promise<RisultatoTrascodifica> {
     return trascodificaBunch(aperta, opzioni);
   }
@@ -228,7 +235,9 @@ export abstract class PasswordGestore<
         const suoi = await nomiBlocchi(luogo);
         if ([...suoi].some((n) => !lette.has(n))) v.lunghezza = -1;
       }
-      const illeggibili = nonLeggibili(c);
+      // Read once: what is counted here is what the transcoding carries.
+      const letti = loginDaPortare(c);
+      const illeggibili = nonLeggibili(c, letti);
       if (illeggibili > 0) throw new ErroreCassaforte(testoCambioIlleggibili(illeggibili));
 
       passo("trascodifico", 0, 1);
@@ -237,6 +246,7 @@ export abstract class PasswordGestore<
         password: nuova,
         dispositivo: this.registro.dispositivo,
         etichetta,
+        letti,
         ...(opzioni.kdf !== undefined ? { kdf: opzioni.kdf } : {}),
       });
       const testataNuova = testataDi(risultato.file);

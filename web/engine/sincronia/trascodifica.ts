@@ -12,6 +12,8 @@ export interface OpzioniTrascodifica {
   dispositivo: string;
   kdf?: ParametriKdf;
   etichetta?: string;
+  /** What the caller already read of the open Bunch: nothing is decrypted twice. */
+  letti?: LoginDaPortare;
 }
 
 export interface RisultatoTrascodifica {
@@ -28,10 +30,38 @@ export type CassaforteDaTrascodificare = Pick<
   "testata" | "elenco" | "testataLogin" | "corpo" | "mappa"
 >;
 
+/** The logins a transcoding carries, as they read now, and what it leaves. */
+export interface LoginDaPortare {
+  voci: VoceDaSalvare[];
+  /** Deleted logins, left behind with the history. */
+  eliminati: number;
+  /** Logins not deleted whose header or body does not read. */
+  illeggibili: number;
+}
+
+/** Reads every login of the open Bunch once: header and body of each one not deleted. */
+export function loginDaPortare(vecchia: CassaforteDaTrascodificare): LoginDaPortare {
+  const voci: VoceDaSalvare[] = [];
+  let eliminati = 0;
+  let illeggibili = 0;
+  for (const v of vecchia.elenco(true)) {
+    if (v.eliminato) {
+      eliminati++;
+      continue;
+    }
+    const testata = vecchia.testataLogin(v.rec);
+    const corpo = testata === null ? null : vecchia.corpo(v.rec);
+    if (testata === null || corpo === null) illeggibili++;
+    else voci.push({ rec: null, testata, corpo });
+  }
+  return { voci, eliminati, illeggibili };
+}
+
 export async function trascodificaBunch(
   vecchia: CassaforteDaTrascodificare,
   opzioni: OpzioniTrascodifica,
 ): Promise<RisultatoTrascodifica> {
+  const { voci, eliminati } = opzioni.letti ?? loginDaPortare(vecchia);
   const luogo = new FileReplica(new FileMemoria({ nome: "trascodifica" }), {
     attendi: async () => {},
   });
@@ -43,24 +73,13 @@ export async function trascodificaBunch(
   };
   const nuova = await Cassaforte.crea(luogo, dati);
   const idNuovo = nuova.id;
-  let salvati = 0;
-  let eliminatiLasciati = 0;
   try {
-    const voci: VoceDaSalvare[] = [];
-    for (const v of vecchia.elenco(true)) {
-      if (v.eliminato) {
-        eliminatiLasciati++;
-        continue;
-      }
-      const testata = vecchia.testataLogin(v.rec);
-      const corpo = vecchia.corpo(v.rec);
-      if (testata === null || corpo === null) continue;
-      voci.push({ rec: null, testata, corpo });
-    }
-    if (voci.length > 0) await nuova.salvaMolti(voci);
-    salvati = voci.length;
+    // The logins and the favourites go in one segment, which nothing here
+    // reads back: the test opening below reads and checks all of it.
+    const ops = voci.length > 0 ? nuova.preparaMolti(voci) : [];
     const preferenze = vecchia.mappa("preferenze");
-    if (preferenze.size > 0) await nuova.scriviMappa("preferenze", Object.fromEntries(preferenze));
+    if (preferenze.size > 0) ops.push(nuova.opMappa("preferenze", Object.fromEntries(preferenze)));
+    if (ops.length > 0) await nuova.scriviSenzaAccogliere(ops);
   } finally {
     nuova.chiudi();
   }
@@ -72,13 +91,13 @@ export async function trascodificaBunch(
   } finally {
     prova.chiudi();
   }
-  if (contati !== salvati) {
-    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${salvati}.`);
+  if (contati !== voci.length) {
+    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${voci.length}.`);
   }
   return {
     file: await luogo.esportaSenza([nomeCopiaBlocco]),
     idNuovo,
-    login: salvati,
-    eliminatiLasciati,
+    login: voci.length,
+    eliminatiLasciati: eliminati,
   };
 }
