@@ -228,9 +228,11 @@ describe("saving and reading logins", () => {
     expect([...riaperta.attributiCambiati(rec).values()]).toEqual([[], ["descrizione"]]);
   });
 
-  it("saves all items or none", async () => {
+  it("saves all items or none, a refused batch keeping no key and leaving the clock", async () => {
     const { c, luogo } = await nuovo();
     const prima = segmenti(luogo).length;
+    const chiavi = c.chiaviLogin.size;
+    const orologio = [c.orologio.ms, c.orologio.contatore];
     const errore = await c
       .salvaMolti([
         { rec: null, ...login("Uno", "7") },
@@ -249,6 +251,8 @@ describe("saving and reading logins", () => {
     ).rejects.toThrow(new ErroreCassaforte("«8»: Manca la descrizione."));
     expect(segmenti(luogo).length).toBe(prima);
     expect(c.elenco()).toEqual([]);
+    expect(c.chiaviLogin.size).toBe(chiavi);
+    expect([c.orologio.ms, c.orologio.contatore]).toEqual(orologio);
 
     const esiti = await c.salvaMolti([
       { rec: null, ...login("Uno", "7") },
