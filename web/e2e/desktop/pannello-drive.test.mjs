@@ -9,8 +9,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, readFile } from "node:fs/promises";
-import { join } from "node:path";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { join, resolve } from "node:path";
 import { ambienteGoogle, EMAIL } from "../comune/ambiente-google.mjs";
 import { avviaApp, avviaXvfb } from "../comune/desktop.mjs";
 import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
@@ -22,6 +22,7 @@ import {
   vaiAlPannello,
 } from "../comune/pannello-bunch.mjs";
 
+const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NOME = "Personale";
 
@@ -44,6 +45,19 @@ function rigaDrive(app) {
        nota: b.querySelector(".id-drive__nota")?.textContent,
      };`,
   );
+}
+
+/** The window as it stands, in both themes. */
+async function foto(app, nome) {
+  await mkdir(SCHERMATE, { recursive: true });
+  for (const tema of ["chiaro", "scuro"]) {
+    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
+    await writeFile(
+      resolve(SCHERMATE, `pannello-drive-${nome}-${tema}.png`),
+      await app.schermata(),
+    );
+  }
+  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
 }
 
 /** The items of a replica row's menu, read and closed again. */
@@ -149,6 +163,11 @@ describe("the Bunch panel with a Google Drive replica", () => {
       drive.nota,
       /^L'ID dice solo dove sta il Bunch: per aprirlo serve comunque la password/,
     );
+
+    await app.esegui(
+      `document.querySelector(".id-drive").scrollIntoView({ block: "center" }); return true;`,
+    );
+    await foto(app, "riga");
 
     // "Copia ID" copies the id alone; "Condividi", with no share sheet in
     // the desktop app, copies the text that says where the Bunch is (never
@@ -261,6 +280,7 @@ describe("the Bunch panel with a Google Drive replica", () => {
       ),
     );
     assert.equal(riga(testo), `appunti.txt — Non è un Bunch di morvel ${testo}`);
+    await foto(app, "elenco");
     await finché(
       () => app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`),
       5_000,
