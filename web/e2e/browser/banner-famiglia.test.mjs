@@ -157,6 +157,22 @@ describe("the family warnings on the card", () => {
     }
   });
 
+  test("a tombstone found here hides the warnings: making replicas of a deleted Bunch is no way out", async () => {
+    const { pagina, casa, errori, chiudi } = await apri(ISOLATO);
+    try {
+      await pagina.evaluate(() => {
+        const copia = window.banco.gestore.registro.voci[0].copie[1];
+        copia.lapide = { quando: "2026-03-01T10:00:00.000Z", nomeDispositivo: "Portatile" };
+        window.banco.gestore.avvisa();
+      });
+      await casa.locator(".banner--lapide").waitFor();
+      assert.equal(await casa.locator("[data-famiglia]").count(), 0);
+      assert.deepEqual(errori, []);
+    } finally {
+      await chiudi();
+    }
+  });
+
   test("screenshots of the card with its warnings, both themes, phone and desktop", async () => {
     for (const tema of ["chiaro", "scuro"]) {
       for (const larghezza of [360, 1280]) {

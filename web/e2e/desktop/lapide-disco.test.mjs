@@ -13,8 +13,8 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { access, mkdir, readFile } from "node:fs/promises";
-import { join } from "node:path";
+import { access, mkdir, readFile, writeFile } from "node:fs/promises";
+import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
 import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
@@ -27,6 +27,7 @@ import {
   vaiAlPannello,
 } from "../comune/pannello-bunch.mjs";
 
+const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NOME = "Personale";
 
@@ -60,6 +61,16 @@ function sembraLapide(byte) {
   const intestazione = JSON.parse(byte.subarray(firma.length + 4, firma.length + 4 + h).toString());
   const fine = firma.length + 4 + h + intestazione.l;
   return intestazione.n === "lapide.json" && byte.subarray(fine).equals(Buffer.alloc(4));
+}
+
+/** The window as it stands, in both themes. */
+async function foto(app, nome) {
+  await mkdir(SCHERMATE, { recursive: true });
+  for (const tema of ["chiaro", "scuro"]) {
+    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
+    await writeFile(resolve(SCHERMATE, `lapide-disco-${nome}-${tema}.png`), await app.schermata());
+  }
+  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
 }
 
 /** The texts of the lines of the open dialog's list, or null without a dialog. */
@@ -267,13 +278,22 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
         `^Al posto della replica «${nuvola.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}» c'è una lapide: il Bunch risulta cancellato da «.+» il \\d\\d/\\d\\d/\\d{4},? \\d\\d:\\d\\d\\. Quella replica non si usa più; le altre continuano\\.`,
       ),
     );
-    // The family now looks broken (the shared replica is gone), but the
-    // replica procedure does not open over it: it would offer to link the
-    // deleted replicas, or to make a new one of a deleted Bunch.
+    // The family now looks broken (the shared replica is gone), but neither
+    // its warnings nor the replica procedure show over the tombstone: they
+    // would offer to link the deleted replicas, or to make a new one of a
+    // deleted Bunch.
+    assert.equal(
+      await app.esegui(`return document.querySelectorAll(".card--bunch [data-famiglia]").length;`),
+      0,
+    );
     assert.equal(
       await app.esegui(`return __prova.dialogo()?.getAttribute("aria-label") ?? null;`),
       null,
     );
+    await app.esegui(
+      `document.querySelector(".banner--lapide").scrollIntoView({ block: "center" }); return true;`,
+    );
+    await foto(app, "banner");
     const dopoSync = await righe(app, NOME);
     assert.ok(
       dopoSync
@@ -344,6 +364,7 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
       "lapide autentica",
     );
     assert.match(domanda, /l'ha cancellato il .+ Cancello anche 1 replica di questo dispositivo\?/);
+    await foto(app, "autentica");
     await nelDialogo(app, "Cancella anche qui");
     await finché(
       () =>
