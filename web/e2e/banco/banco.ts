@@ -36,6 +36,7 @@ import {
 import { bloccoConIntestazione, scriviContenitore } from "../../engine/formato";
 import { codificaUtf8, improntaHex } from "../../engine/cripto";
 import { FileMemoria } from "../../engine/luoghi";
+import type { AvvisoFamiglia } from "../../engine/registro";
 import { apriConChiaveRecupero, schermiSicurezza } from "../../ui/sicurezza";
 import { schermiUtenti } from "../../ui/utenti";
 import { aBase64url, identitaDa } from "../../engine/cripto";
@@ -859,6 +860,20 @@ const banco = {
       proseguiCancellazione: () => Promise.resolve([]),
       togliLapidi: () => Promise.resolve([]),
     });
+    gestore.avvisa();
+  },
+  /**
+   * The replica panel with the family warnings `avvisi` on the open Bunch
+   * ("Casa"), as the manager works them out from the sister map, and the
+   * summary the replica procedure reads.
+   */
+  famiglia(avvisi: AvvisoFamiglia[], riassunto = { dispositivi: 4, ponti: 1, pontiQui: 0 }) {
+    banco.pannelloRepliche();
+    Object.assign(gestore, {
+      statoFamiglia: (id: string) => (id === "b1" ? avvisi : []),
+      riassuntoFamiglia: (id: string) => (id === "b1" ? riassunto : null),
+    });
+    Object.assign(gestore.registro, { segnaProceduraVista: () => Promise.resolve() });
     gestore.avvisa();
   },
   /** Sets the manager's sync record (times relative to now when `fa` is given) and tells the shell. */

@@ -82,9 +82,10 @@ export async function prepara(app, altriAiuti) {
  * Creates a Bunch with `password` through the create dialog, on the disk (in
  * the folder the test build's dialog answers with); the new Bunch is open
  * when this returns. `primaDiInviare(app, nome)` runs with the form filled in,
- * before it is sent: for a test's own checks on the dialog.
+ * before it is sent: for a test's own checks on the dialog. `tipo` is the
+ * place chosen ("drive" when the test runs against the fake Google).
  */
-export async function creaBunch(app, password, primaDiInviare) {
+export async function creaBunch(app, password, primaDiInviare, tipo = "disco") {
   await finché(
     () => app.esegui(`return __prova.clicca("Crea un Bunch");`),
     20_000,
@@ -108,7 +109,8 @@ export async function creaBunch(app, password, primaDiInviare) {
   await finché(
     () =>
       app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="' + arguments[0] + '"]'); if (!b) return false; b.click(); return true;`,
+        tipo,
       ),
     10_000,
     "scelta del luogo",

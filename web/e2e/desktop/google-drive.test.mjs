@@ -19,16 +19,12 @@ import { mkdir, mkdtemp, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
-import { browserFinto } from "../comune/browser-finto.mjs";
+import { ambienteGoogle, EMAIL } from "../comune/ambiente-google.mjs";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { avviaGoogleFinto } from "../comune/google-finto.mjs";
 import { caricaMotore, corniciDi, moduloMotore, nelMotore } from "../comune/motore.mjs";
-import { avviaPortachiavi } from "../comune/portachiavi.mjs";
 import { finché, prepara } from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
-const CLIENTE = { id: "123-desktop.apps.googleusercontent.com", segreto: "GOCSPX-prova-desktop" };
-const EMAIL = "anna@example.com";
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 
@@ -49,33 +45,6 @@ before(async () => {
 after(async () => {
   await schermo?.chiudi();
 });
-
-/** Everything a Drive test needs around the app: the fake, the browser, the keyring. */
-async function ambienteGoogle() {
-  const cartelle = await cartelleTemporanee();
-  const google = await avviaGoogleFinto({ clienti: [CLIENTE], email: EMAIL });
-  const browser = await browserFinto(cartelle.radice);
-  const portachiavi = await avviaPortachiavi(cartelle);
-  const env = {
-    ...portachiavi.env,
-    PATH: browser.path,
-    MORVEL_PROVA_GOOGLE: google.origine,
-    MORVEL_PROVA_GOOGLE_CLIENT_ID: CLIENTE.id,
-    MORVEL_PROVA_GOOGLE_CLIENT_SECRET: CLIENTE.segreto,
-  };
-  return {
-    cartelle,
-    google,
-    browser,
-    portachiavi,
-    env,
-    async chiudi() {
-      await google.ferma();
-      await portachiavi.chiudi();
-      await cartelle.pulisci();
-    },
-  };
-}
 
 /** The refresh token as the Secret Service holds it (UTF-16 little-endian). */
 async function permessoConservato(portachiavi) {

@@ -5,6 +5,7 @@ import type { AvvisoFamiglia } from "../../engine/registro";
 import { gestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
 import { creaIcona, creaNodo, plurale, traduci } from "../kit";
 import { agganci } from "./apertura";
+import { lapideDellaVoce } from "./regole-cancellazione";
 import { sistemaRepliche } from "./sistema-repliche";
 
 type Bottone = "crea" | "sistema";
@@ -74,12 +75,18 @@ export function formaBannerFamiglia(a: AvvisoFamiglia): FormaBanner {
   }
 }
 
-/** One banner per family warning of the open Bunch; none for a closed one. */
+/**
+ * One banner per family warning of the open Bunch; none for a closed one,
+ * nor over a tombstone found here: the Bunch was deleted elsewhere, and
+ * making or linking replicas of it is not the way out (the tombstone's own
+ * banner is).
+ */
 export function bannerFamiglia(ui: Interfaccia, v: VoceVista): HTMLElement[] {
   const g = ui.gestore;
   const f = g as { statoFamiglia?(id: string): AvvisoFamiglia[] };
   if (!gestoreCompleto(g) || g.aperta?.id !== v.id || typeof f.statoFamiglia !== "function")
     return [];
+  if (lapideDellaVoce(v) !== null) return [];
   return f.statoFamiglia(v.id).map((a) => {
     const b = formaBannerFamiglia(a);
     return creaNodo(

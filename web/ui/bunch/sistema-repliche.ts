@@ -6,6 +6,7 @@ import type { AvvisoFamiglia, RiassuntoFamiglia, Sorella } from "../../engine/re
 import { gestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
 import { apriDialogo, creaIcona, creaNodo, dataOra, linguaAttuale, traduci } from "../kit";
 import { agganci, aggiungiReplicaEsistente, rigaImpronta } from "./apertura";
+import { lapideDellaVoce } from "./regole-cancellazione";
 import { ICONE_TIPO, dichiaraMortaDialogo, riassocia } from "./righe-repliche";
 import { sorelleDi } from "./sorelle-aperte";
 
@@ -256,11 +257,17 @@ export function apreProcedura(
   );
 }
 
-/** Opens the procedure after an opening when the family needs it and it was never seen. */
+/**
+ * Opens the procedure after an opening when the family needs it and it was
+ * never seen. Not over a tombstone found here: the Bunch was deleted
+ * elsewhere, and the card's banner asks to verify that first; the procedure
+ * would only offer to link the deleted replicas or make a new one.
+ */
 export function proceduraDopoApertura(ui: Interfaccia): void {
   const g = ui.gestore;
   if (!gestoreCompleto(g) || g.aperta === null) return;
   const voce = g.registro.voce(g.aperta.id);
+  if (voce && lapideDellaVoce(voce) !== null) return;
   const avvisi = (g as typeof g & GestoreFamiglia).statoFamiglia?.(g.aperta.id) ?? [];
   const vista = (voce as { proceduraVista?: string } | undefined)?.proceduraVista;
   if (voce && apreProcedura(vista, avvisi)) void sistemaRepliche(ui, voce);
