@@ -22,6 +22,7 @@ import {
   type TestataLogin,
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
+import { verificaFirmeInAnticipo } from "./firme-apertura";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -114,6 +115,7 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
   // the same files. New segments then start the reading over.
   const cutoff = c.politica.esclusi.size > 0 || c.politica.usciti.size > 0;
   if (giaLetto && cutoff && c.grezzi.size !== grezziPrima) c.ricominciaFiducia();
+  await verificaFirmeInAnticipo(c);
   elabora(c);
   if (giaLetto && c.firmaFiducia() !== fiducia) {
     c.ricominciaFiducia();

@@ -168,26 +168,30 @@ function chiavePiattaforma(sottile: Sottile, pubblica: Uint8Array): Promise<Cryp
 async function verificaUna(sottile: Sottile | null, f: FirmaDaVerificare): Promise<boolean> {
   const { pubblica, messaggio, firma } = f;
   if (!forma(pubblica, firma) || !(messaggio instanceof Uint8Array)) return false;
+  const ricordo = chiaveRicordo(pubblica, firma);
+  const impronta = improntaMessaggio(messaggio);
+  if (ricordate.get(ricordo) === impronta) return true;
+  let valida = false;
   if (sottile && scalareCanonico(firma) && impegnoAmmesso(firma)) {
     const chiave = await chiavePiattaforma(sottile, pubblica);
     if (chiave) {
       try {
-        const valida = await sottile.verify(
-          "Ed25519",
-          chiave,
-          firma as Uint8Array<ArrayBuffer>,
-          messaggio as Uint8Array<ArrayBuffer>,
-        );
-        if (valida === true) {
-          ricorda(chiaveRicordo(pubblica, firma), improntaMessaggio(messaggio));
-          return true;
-        }
+        valida =
+          (await sottile.verify(
+            "Ed25519",
+            chiave,
+            firma as Uint8Array<ArrayBuffer>,
+            messaggio as Uint8Array<ArrayBuffer>,
+          )) === true;
       } catch {
         // libsodium decides
       }
     }
   }
-  return verificaFirmaRicordata(pubblica, messaggio, firma);
+  // Every "not valid" of the platform is libsodium's to give.
+  valida ||= verificaFirma(pubblica, messaggio, firma);
+  if (valida) ricorda(ricordo, impronta);
+  return valida;
 }
 
 // A batch at a time keeps the platform's queue and the pending promises small.
