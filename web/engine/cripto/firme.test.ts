@@ -155,6 +155,47 @@ describe("checking signatures in batches", () => {
     }
   });
 
+  it("keeps libsodium's verdicts on a platform lax where implementations differ", async () => {
+    // Passes the platform test, and accepts every scalar not reduced, small-order
+    // key or neutral commitment, as lax implementations may.
+    const vere = globalThis.crypto;
+    const ridotto = (f: Uint8Array) => {
+      for (let i = 31; i >= 0; i--) if (f[32 + i] !== L[i]) return f[32 + i]! < L[i]!;
+      return false;
+    };
+    const lassa = {
+      importKey: async (_f: string, chiave: Uint8Array) => ({
+        chiave,
+        vera: await vere.subtle
+          .importKey("raw", chiave.slice(), { name: "Ed25519" }, false, ["verify"])
+          .catch(() => null),
+      }),
+      verify: async (
+        _a: string,
+        k: { chiave: Uint8Array; vera: CryptoKey | null },
+        firma: Uint8Array,
+        messaggio: Uint8Array,
+      ) => {
+        const r = firma.subarray(0, 32);
+        if (!ridotto(firma) || r.every((b, i) => b === NEUTRO[i])) return true;
+        if (
+          [NEUTRO, NEUTRO_NON_CANONICO, ORDINE_8, zeri(32)].some((p) =>
+            p.every((b, i) => b === k.chiave[i]),
+          )
+        )
+          return true;
+        return (
+          k.vera !== null && vere.subtle.verify("Ed25519", k.vera, firma.slice(), messaggio.slice())
+        );
+      },
+    };
+    vi.stubGlobal("crypto", { getRandomValues: vere.getRandomValues.bind(vere), subtle: lassa });
+    const esiti = await verificaFirme(casi.map(([, f]) => f));
+    expect(casi.map(([nome], i) => [nome, esiti[i]])).toEqual(
+      casi.map(([nome, , atteso]) => [nome, atteso]),
+    );
+  });
+
   it("checks many signatures of many signers", async () => {
     const firmatari = [1, 2, 3].map((n) => identitaDa(new Uint8Array(32).fill(n)).firma);
     const firme = Array.from({ length: 3000 }, (_, i) => {
