@@ -16,13 +16,12 @@ import {
   msDaHlc,
   normalizzaCodice,
   operazioneValida,
-  verificaSegmento,
   type ChiaveAttributo,
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
-import { verificaFirmeInAnticipo } from "./firme-apertura";
+import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -273,7 +272,7 @@ export function accogliSegmento(
   let firmato = false;
   let chiaveFirma: string | null = null;
   if (s.fv === 1 && typeof s.firma === "string") {
-    const esito = verificaSegmento(testo, s, c.id, forma.hlc, (k) => c.risolviFirmatario(k));
+    const esito = verificaSegmentoLetto(c, dati, testo, s, forma.hlc);
     if (esito === "non valida") return motivi.firma;
     if (esito === "non autorizzata") return trattieni(c, nome, dati, motivi.firmatario);
     autore = esito.id;

@@ -115,7 +115,7 @@ describe("checking signatures in batches", () => {
   it("remembers a signature for its own key and message only", async () => {
     const [buona] = casi;
     const f = buona![1];
-    expect(await verificaFirme([f])).toEqual([true]);
+    expect(verificaFirmaRicordata(f.pubblica, f.messaggio, f.firma)).toBe(true);
     const altro = f.messaggio.slice();
     altro[0]! ^= 1;
     expect(verificaFirmaRicordata(f.pubblica, altro, f.firma)).toBe(false);

@@ -5,9 +5,9 @@
 // WebAssembly build a check costs more than the whole rest of a segment's
 // reading. Two things make it cheaper without making it laxer:
 //
-// - a signature found valid stays valid for the same key and message, so a
-//   valid check is remembered (by signature and key, with a hash of the
-//   message) and the next pass only hashes the message again;
+// - a signature found valid stays valid for the same key and message, so
+//   `verificaFirmaRicordata` remembers a valid check (by signature and key,
+//   with a hash of the message) and a second check only hashes the message;
 // - before the passes, the platform's own Ed25519 (WebCrypto, native code on
 //   the platform's worker threads) checks the whole opening's signatures at
 //   once. Implementations differ on edge cases that libsodium refuses
@@ -168,38 +168,32 @@ function chiavePiattaforma(sottile: Sottile, pubblica: Uint8Array): Promise<Cryp
 async function verificaUna(sottile: Sottile | null, f: FirmaDaVerificare): Promise<boolean> {
   const { pubblica, messaggio, firma } = f;
   if (!forma(pubblica, firma) || !(messaggio instanceof Uint8Array)) return false;
-  const ricordo = chiaveRicordo(pubblica, firma);
-  const impronta = improntaMessaggio(messaggio);
-  if (ricordate.get(ricordo) === impronta) return true;
-  let valida = false;
   if (sottile && scalareCanonico(firma) && impegnoAmmesso(firma)) {
     const chiave = await chiavePiattaforma(sottile, pubblica);
     if (chiave) {
       try {
-        valida =
-          (await sottile.verify(
-            "Ed25519",
-            chiave,
-            firma as Uint8Array<ArrayBuffer>,
-            messaggio as Uint8Array<ArrayBuffer>,
-          )) === true;
+        const valida = await sottile.verify(
+          "Ed25519",
+          chiave,
+          firma as Uint8Array<ArrayBuffer>,
+          messaggio as Uint8Array<ArrayBuffer>,
+        );
+        if (valida === true) return true;
       } catch {
         // libsodium decides
       }
     }
   }
   // Every "not valid" of the platform is libsodium's to give.
-  valida ||= verificaFirma(pubblica, messaggio, firma);
-  if (valida) ricorda(ricordo, impronta);
-  return valida;
+  return verificaFirma(pubblica, messaggio, firma);
 }
 
 // A batch at a time keeps the platform's queue and the pending promises small.
 const LOTTO = 1024;
 
 /**
- * Checks many signatures at once; each verdict is libsodium's, and each valid
- * one is remembered for `verificaFirmaRicordata`.
+ * Checks many signatures at once; each verdict is libsodium's. Nothing is
+ * remembered: the caller keeps what it needs of the valid ones.
  */
 export async function verificaFirme(firme: readonly FirmaDaVerificare[]): Promise<boolean[]> {
   const sottile = firme.length > 0 ? await piattaformaAffidabile() : null;
