@@ -17,6 +17,7 @@ import {
   aBase64url,
   codificaUtf8,
   daBase64url,
+  dimenticaFirme,
   identitaDa,
   sodioPronto,
   verificaFirma,
@@ -200,6 +201,8 @@ async function bunch(conUtenti: boolean): Promise<LuogoMemoria> {
 }
 
 async function apri(luogo: LuogoMemoria): Promise<number> {
+  // Every opening checks its signatures afresh, as the first opening of an app does.
+  dimenticaFirme();
   const t0 = performance.now();
   const c = await Cassaforte.apri(luogo, password, "benchbbb");
   const voci = c.elenco();

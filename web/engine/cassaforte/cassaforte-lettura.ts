@@ -16,12 +16,12 @@ import {
   msDaHlc,
   normalizzaCodice,
   operazioneValida,
-  verificaSegmento,
   type ChiaveAttributo,
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
+import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -114,6 +114,7 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
   // the same files. New segments then start the reading over.
   const cutoff = c.politica.esclusi.size > 0 || c.politica.usciti.size > 0;
   if (giaLetto && cutoff && c.grezzi.size !== grezziPrima) c.ricominciaFiducia();
+  await verificaFirmeInAnticipo(c);
   elabora(c);
   if (giaLetto && c.firmaFiducia() !== fiducia) {
     c.ricominciaFiducia();
@@ -271,7 +272,7 @@ export function accogliSegmento(
   let firmato = false;
   let chiaveFirma: string | null = null;
   if (s.fv === 1 && typeof s.firma === "string") {
-    const esito = verificaSegmento(testo, s, c.id, forma.hlc, (k) => c.risolviFirmatario(k));
+    const esito = verificaSegmentoLetto(c, dati, testo, s, forma.hlc);
     if (esito === "non valida") return motivi.firma;
     if (esito === "non autorizzata") return trattieni(c, nome, dati, motivi.firmatario);
     autore = esito.id;

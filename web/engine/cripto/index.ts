@@ -4,6 +4,7 @@
 
 export * from "./codifiche";
 export * from "./primitivi";
+export * from "./firme";
 export * from "./derivazione";
 export * from "./recupero";
 export * from "./robustezza";

@@ -13,7 +13,8 @@ import {
   firmaStaccata,
   improntaHex,
   jsonCompatto,
-  verificaFirma,
+  verificaFirmaRicordata,
+  type FirmaDaVerificare,
   type Identita,
 } from "../cripto";
 import { hlcValido } from "./orologio";
@@ -301,9 +302,40 @@ export function testoSegmento(
 export type EsitoFirmaSegmento = { id: string } | "non valida" | "non autorizzata";
 
 /**
+ * What the signature of a decrypted segment text covers: the key, the signed
+ * bytes and the signature, read from the parsed text; null when the text
+ * does not end with its signature as written or a member is malformed.
+ */
+export function firmaDelSegmento(
+  testo: string,
+  oggettoLetto: Record<string, unknown>,
+  idBunch: string,
+  hlc: string,
+): FirmaDaVerificare | null {
+  const chiave = oggettoLetto.chiave;
+  const firma = oggettoLetto.firma;
+  const i = testo.lastIndexOf(APERTURA_FIRMA);
+  if (i < 0 || typeof chiave !== "string" || typeof firma !== "string") return null;
+  if (testo.slice(i) !== APERTURA_FIRMA + firma + '"}') return null;
+  const j = testo.slice(0, i) + "}";
+  try {
+    return {
+      pubblica: daBase64url(chiave),
+      messaggio: codificaUtf8(datiAssociati.firma(idBunch, hlc) + j),
+      firma: daBase64url(firma),
+    };
+  } catch {
+    return null;
+  }
+}
+
+/**
  * Checks the signature of a decrypted segment text and resolves its signer
  * from the signing key (`risolvi`: base64url key → user id, or nothing).
  * The `autore` member is never trusted: anyone can write any name there.
+ * The passes that settle a Bunch read each segment more than once, and an
+ * opening checks its segments in one batch beforehand: a signature found
+ * valid is not checked again.
  */
 export function verificaSegmento(
   testo: string,
@@ -312,24 +344,11 @@ export function verificaSegmento(
   hlc: string,
   risolvi: (chiave: string) => string | undefined,
 ): EsitoFirmaSegmento {
-  const chiave = oggettoLetto.chiave;
-  const firma = oggettoLetto.firma;
-  const i = testo.lastIndexOf(APERTURA_FIRMA);
-  if (i < 0 || typeof chiave !== "string" || typeof firma !== "string") return "non valida";
-  if (testo.slice(i) !== APERTURA_FIRMA + firma + '"}') return "non valida";
-  const j = testo.slice(0, i) + "}";
-  let pubblica: Uint8Array;
-  let byteFirma: Uint8Array;
-  try {
-    pubblica = daBase64url(chiave);
-    byteFirma = daBase64url(firma);
-  } catch {
+  const f = firmaDelSegmento(testo, oggettoLetto, idBunch, hlc);
+  if (f === null || !verificaFirmaRicordata(f.pubblica, f.messaggio, f.firma)) {
     return "non valida";
   }
-  if (!verificaFirma(pubblica, codificaUtf8(datiAssociati.firma(idBunch, hlc) + j), byteFirma)) {
-    return "non valida";
-  }
-  const id = risolvi(chiave);
+  const id = risolvi(oggettoLetto.chiave as string);
   return id === undefined ? "non autorizzata" : { id };
 }
 

@@ -1,0 +1,120 @@
+// Checking the signatures of the segments about to be read, all at once.
+//
+// The passes that settle a Bunch take segments in one at a time and in
+// order, each check synchronous; checked one by one through libsodium, the
+// signatures cost more than the rest of the reading. Beforehand, the
+// signatures of every segment not yet read go to the batch verifier, and the
+// valid ones are remembered: the passes then find them checked. Nothing here
+// decides anything: a segment whose signature this step did not find valid
+// (or could not read) is checked by the passes as before, with the same
+// verdict.
+//
+// The passes read the same raw segments again and again. A raw segment
+// whose decrypted text was found validly signed is remembered with that
+// text: when the same bytes give the same text again, the signature is the
+// same one over the same bytes, and only its signer is resolved anew (who
+// counts may have changed). The texts live as long as the raw segments of
+// the open Bunch they belong to.
+
+import { decifra, decodificaUtf8, verificaFirme, type FirmaDaVerificare } from "../cripto";
+import {
+  datiAssociati,
+  firmaDelSegmento,
+  leggiNomeSegmento,
+  verificaSegmento,
+  type EsitoFirmaSegmento,
+} from "../formato";
+import { chiaviDecifratura } from "./cassaforte-lettura";
+import type { StatoCassaforte } from "./stato-cassaforte";
+
+// A signed segment ends with its key, the signature version and the signature.
+const CODA_FIRMATA = /"chiave":"([A-Za-z0-9_-]{1,100})","fv":1,"firma":"([A-Za-z0-9_-]{1,200})"\}$/;
+
+/** What a raw segment's valid signature was found over: its text, hlc, key and signature. */
+interface FirmaVista {
+  testo: string;
+  hlc: string;
+  chiave: string;
+  firma: string;
+}
+
+const firmeViste = new WeakMap<Uint8Array, FirmaVista>();
+
+function vista(v: FirmaVista | undefined, testo: string, hlc: string, o: Record<string, unknown>) {
+  return (
+    v !== undefined &&
+    v.testo === testo &&
+    v.hlc === hlc &&
+    v.chiave === o.chiave &&
+    v.firma === o.firma
+  );
+}
+
+/**
+ * `verificaSegmento` for the raw segment `dati` whose decrypted text is
+ * `testo`: the same text of the same bytes, found validly signed before,
+ * only has its signer resolved.
+ */
+export function verificaSegmentoLetto(
+  c: StatoCassaforte,
+  dati: Uint8Array,
+  testo: string,
+  oggettoLetto: Record<string, unknown>,
+  hlc: string,
+): EsitoFirmaSegmento {
+  const risolvi = (k: string) => c.risolviFirmatario(k);
+  if (vista(firmeViste.get(dati), testo, hlc, oggettoLetto)) {
+    const id = risolvi(oggettoLetto.chiave as string);
+    return id === undefined ? "non autorizzata" : { id };
+  }
+  const esito = verificaSegmento(testo, oggettoLetto, c.id, hlc, risolvi);
+  if (esito !== "non valida") {
+    const { chiave, firma } = oggettoLetto as { chiave: string; firma: string };
+    firmeViste.set(dati, { testo, hlc, chiave, firma });
+  }
+  return esito;
+}
+
+/** The signature of one raw segment and its text, when it decrypts and is signed. */
+function firmaDi(
+  c: StatoCassaforte,
+  chiavi: readonly Uint8Array[],
+  nome: string,
+  dati: Uint8Array,
+): { firma: FirmaDaVerificare; vista: FirmaVista } | null {
+  const forma = leggiNomeSegmento(nome);
+  if (!forma) return null;
+  for (const k of chiavi) {
+    let testo: string;
+    try {
+      testo = decodificaUtf8(decifra(k, dati, datiAssociati.segmento(c.id, forma.hlc)));
+    } catch {
+      continue; // the next key may open it
+    }
+    // Only the tail is read: the passes parse the whole text anyway.
+    const coda = CODA_FIRMATA.exec(testo.slice(-400));
+    if (!coda) return null;
+    const vista = { testo, hlc: forma.hlc, chiave: coda[1]!, firma: coda[2]! };
+    const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc);
+    return firma && { firma, vista };
+  }
+  return null;
+}
+
+/** Checks, in one batch, the signatures of the raw segments not read yet. */
+export async function verificaFirmeInAnticipo(c: StatoCassaforte): Promise<void> {
+  if (!c.conUtenti) return; // without users no segment is signed
+  const chiavi = chiaviDecifratura(c);
+  const letti: { dati: Uint8Array; vista: FirmaVista; firma: FirmaDaVerificare }[] = [];
+  for (const [nome, dati] of c.grezzi) {
+    if (c.segmentiLetti.has(nome) || firmeViste.has(dati)) continue;
+    const f = firmaDi(c, chiavi, nome, dati);
+    if (f) letti.push({ dati, ...f });
+  }
+  const valide = await verificaFirme(letti.map((l) => l.firma));
+  // The passes take a signature as seen only when the whole text parses to
+  // the same key and signature as the tail read here.
+  letti.forEach((l, i) => {
+    if (valide[i]) firmeViste.set(l.dati, l.vista);
+  });
+}
