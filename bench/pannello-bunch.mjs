@@ -83,6 +83,18 @@ const nuda = () => {
   return s;
 };
 const fotogramma = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+// A card's map is drawn once the card comes near the view: the time runs
+// until every map in view holds its nodes and that frame is painted.
+// Only the cards in view are asked for their maps' place: asking one out of
+// view would lay out a card the page itself skips.
+const inVista = (e) => {
+  const r = e.getBoundingClientRect();
+  return r.bottom > 0 && r.top < innerHeight;
+};
+const vuoteInVista = (main) =>
+  [...main.querySelectorAll(".card--bunch")]
+    .filter(inVista)
+    .some((c) => [...c.querySelectorAll(".card__mappa > svg")].some((svg) => svg.childElementCount === 0 && inVista(svg)));
 const disegna = async (main, fa) => {
   main.replaceChildren();
   await fotogramma();
@@ -90,6 +102,7 @@ const disegna = async (main, fa) => {
   main.replaceChildren(fa());
   main.offsetHeight;
   await fotogramma();
+  while (vuoteInVista(main)) await fotogramma();
   return performance.now() - t;
 };
 window.misura = async () => {
