@@ -116,6 +116,11 @@ window.misura = async () => {
     riferimento.push(await disegna(main, nuda));
     pannello.push(await disegna(main, () => pannelloBunch(finto)));
   }
+  // The last card's map, out of view so far, is drawn once scrolled to.
+  const ultima = [...main.querySelectorAll(".card__mappa > svg")].at(-1);
+  const vuotaPrima = ultima.childElementCount === 0;
+  ultima.scrollIntoView();
+  for (let i = 0; i < 10 && ultima.childElementCount === 0; i++) await fotogramma();
   const med = (a) => a.sort((x, y) => x - y)[Math.floor(a.length / 2)];
   return {
     pannello: med(pannello),
@@ -123,6 +128,7 @@ window.misura = async () => {
     schede: main.querySelectorAll(".card--bunch").length,
     righe: main.querySelectorAll(".riga-replica").length,
     mappe: main.querySelectorAll(".card__mappa").length,
+    pigra: vuotaPrima && ultima.childElementCount > 0,
   };
 };`;
 
@@ -165,10 +171,11 @@ const mediana = (k) => {
   const v = misure.map((m) => m[k]).sort((a, b) => a - b);
   return v[Math.floor(v.length / 2)];
 };
-const { schede, righe, mappe } = misure[0];
+const { schede, righe, mappe, pigra } = misure[0];
 if (schede !== BUNCH || righe !== BUNCH * REPLICHE || mappe !== BUNCH) {
   throw new Error(`the panel drew ${schede} cards, ${righe} rows, ${mappe} maps`);
 }
+if (!pigra) throw new Error("the last card's map was not drawn when scrolled into view");
 const nostro = mediana("pannello");
 const riferimento = mediana("riferimento");
 console.log(`Bunch panel, ${BUNCH} Bunches × ${REPLICHE} replicas, ${giri} fresh pages (median):`);
