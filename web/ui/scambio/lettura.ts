@@ -18,7 +18,7 @@ import {
   schemaCampi,
   type Posti,
 } from "./campi-record";
-import { leggiJsonTollerante } from "./json-tollerante";
+import { nuovoLettoreRighe, type RigaLetta } from "./lettore-righe";
 import {
   dataDi,
   etichettaDi,
@@ -319,21 +319,18 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
   } else {
     const righe = righeDi(testo);
     esito.righe = righe.length;
+    const lettore = nuovoLettoreRighe();
     righe.forEach((grezza, i) => {
-      const riga = grezza.replace(/\v/g, "\n");
-      let valore: unknown;
+      const riga = grezza.includes("\v") ? grezza.replace(/\v/g, "\n") : grezza;
+      let letta: RigaLetta;
       try {
-        valore = JSON.parse(riga);
-      } catch {
-        try {
-          valore = leggiJsonTollerante(riga);
-          esito.riparate++;
-        } catch (e) {
-          esito.errori.push({ riga: i + 1, motivo: messaggio(e) });
-          return;
-        }
+        letta = lettore(riga);
+      } catch (e) {
+        esito.errori.push({ riga: i + 1, motivo: messaggio(e) });
+        return;
       }
-      prendi(i + 1, valore);
+      if (letta.riparata) esito.riparate++;
+      prendi(i + 1, letta.valore);
     });
   }
 
