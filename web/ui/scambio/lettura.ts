@@ -165,16 +165,18 @@ function elementoDa(
     memoria,
   );
   if (etichetta === "") return null;
-  const modo = testoCampo(primoPresente(c, POSTI_MODO)).trim().toLowerCase();
-  const e: ElementoImportato = {
-    etichetta,
-    valore: testoCampo(primoPresente(c, POSTI_VALORE)),
-    modo: modo.startsWith("m") ? "mnemonico" : "chiaro",
-    segreto,
-  };
+  const modo = testoCampo(primoPresente(c, POSTI_MODO)).trim().toLowerCase().startsWith("m")
+    ? "mnemonico"
+    : "chiaro";
+  const valore = testoCampo(primoPresente(c, POSTI_VALORE));
   const nota = testoCampo(primoPresente(c, POSTI_NOTA)).trim();
-  if (nota !== "") e.nota = nota;
   const dal = dataDi(primoPresente(c, POSTI_SCADENZA), memoria);
+  // The usual element (no note, still in use, with a time) is built whole:
+  // an object grown field by field takes a second allocation, and an import
+  // keeps tens of thousands of them.
+  if (nota === "" && !dal && inserito) return { etichetta, valore, modo, segreto, inserito };
+  const e: ElementoImportato = { etichetta, valore, modo, segreto };
+  if (nota !== "") e.nota = nota;
   if (dal) e.obsoletoDal = dal;
   if (inserito) e.inserito = inserito;
   return e;
@@ -218,30 +220,32 @@ function voceDa(
     presi |= bit;
     attr[chiave] = chiave === "paroleChiave" ? paroleChiaveDi(t, memoria) : t;
   }
-  const voce: VoceImportazione = {
-    codice: codiceDi(primoTesto(campi, POSTI_CODICE)),
-    se: "crea-o-aggiungi",
-    attr,
-    elementi: [],
-  };
+  const codice = codiceDi(primoTesto(campi, POSTI_CODICE));
   const creato = dataDi(primoTesto(campi, POSTI_CREATO), memoria);
   const modificato = dataDi(primoTesto(campi, POSTI_MODIFICATO), memoria);
-  if (creato) voce.creato = creato;
-  if (modificato) voce.modificato = modificato;
   const dal = dataDi(testoCampo(campi[POSTO_OBSOLETO_DAL]), memoria);
-  if (dal) voce.obsoleto = dal;
-  else if (SI.has(primoTesto(campi, POSTI_OBSOLETO).toLowerCase())) voce.obsoleto = true;
+  const obsoleto =
+    dal ?? (SI.has(primoTesto(campi, POSTI_OBSOLETO).toLowerCase()) ? (true as const) : undefined);
   const lista = primoPresente(campi, POSTI_ELEMENTI);
   // The record's slots are emptied before its elements reuse the memory.
   svuotaPosti(memoria);
+  const elementi: ElementoImportato[] = [];
   if (Array.isArray(lista)) {
     const inserito = modificato ?? creato ?? undefined;
     for (const x of lista) {
       const e = elementoDa(x, inserito, memoria);
-      if (e) voce.elementi.push(e);
+      if (e) elementi.push(e);
     }
     svuotaPosti(memoria);
   }
+  // Built whole in the usual case, as the elements are.
+  if (creato && modificato && obsoleto === undefined) {
+    return { codice, se: "crea-o-aggiungi", attr, elementi, creato, modificato };
+  }
+  const voce: VoceImportazione = { codice, se: "crea-o-aggiungi", attr, elementi };
+  if (creato) voce.creato = creato;
+  if (modificato) voce.modificato = modificato;
+  if (obsoleto !== undefined) voce.obsoleto = obsoleto;
   return voce;
 }
 
