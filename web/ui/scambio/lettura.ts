@@ -182,6 +182,27 @@ function elementoDa(
   return e;
 }
 
+/**
+ * The elements of a record's list, the ones without a label left out. Built
+ * in a list of their own size: a list grown by pushing keeps room for
+ * sixteen, and an import keeps one per login.
+ */
+function elementiDa(
+  lista: unknown[],
+  inserito: string | undefined,
+  memoria: MemoriaLettura,
+): ElementoImportato[] {
+  const elementi = new Array<ElementoImportato>(lista.length);
+  let n = 0;
+  for (const x of lista) {
+    const e = elementoDa(x, inserito, memoria);
+    if (e) elementi[n++] = e;
+  }
+  svuotaPosti(memoria);
+  elementi.length = n;
+  return elementi;
+}
+
 // A code already in its stored form (ASCII lower case, digits and the code's
 // marks, no white space) normalises to itself: most files carry only such codes.
 const CODICE_GIA_NORMALE = /^[0-9a-z._@+-]*$/;
@@ -229,15 +250,9 @@ function voceDa(
   const lista = primoPresente(campi, POSTI_ELEMENTI);
   // The record's slots are emptied before its elements reuse the memory.
   svuotaPosti(memoria);
-  const elementi: ElementoImportato[] = [];
-  if (Array.isArray(lista)) {
-    const inserito = modificato ?? creato ?? undefined;
-    for (const x of lista) {
-      const e = elementoDa(x, inserito, memoria);
-      if (e) elementi.push(e);
-    }
-    svuotaPosti(memoria);
-  }
+  const elementi: ElementoImportato[] = Array.isArray(lista)
+    ? elementiDa(lista, modificato ?? creato ?? undefined, memoria)
+    : [];
   // Built whole in the usual case, as the elements are.
   if (creato && modificato && obsoleto === undefined) {
     return { codice, se: "crea-o-aggiungi", attr, elementi, creato, modificato };
