@@ -7,6 +7,7 @@ export * from "./primitivi";
 export * from "./derivazione";
 export * from "./recupero";
 export * from "./robustezza";
+export { improntaDiretta } from "./impronta-diretta";
 export {
   kdfPredefinito,
   kdfMinimo,

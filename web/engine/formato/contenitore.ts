@@ -7,7 +7,7 @@
 // Parsing and framing are pure functions over bytes.
 
 import { ErroreLuogo, firmaContenitore } from "../base";
-import { codificaUtf8, decodificaUtf8, improntaHex } from "../cripto";
+import { codificaUtf8, decodificaUtf8, improntaDiretta } from "../cripto";
 import { improntaDiBlocco } from "./bunch";
 import { percorsoValido, type Blocco } from "./percorsi";
 
@@ -120,7 +120,7 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
 
 /** The frame's data match the hash its header carries. */
 function improntaGiusta(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaHex(c.dati);
+  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaDiretta(c.dati);
 }
 
 /**
@@ -268,7 +268,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
         intera !== null &&
         typeof intera.h === "string" &&
         spesa.prendi(dati.length - intera.inizioDati) &&
-        improntaHex(dati.subarray(intera.inizioDati)) === intera.h
+        improntaDiretta(dati.subarray(intera.inizioDati)) === intera.h
       ) {
         if (intera.prima) {
           esito.cornici.pop();
@@ -321,7 +321,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
 /** The bytes of one framed block. */
 export function bloccoConIntestazione(blocco: Blocco): Uint8Array {
   const intestazione = codificaUtf8(
-    JSON.stringify({ n: blocco.nome, l: blocco.dati.length, h: improntaHex(blocco.dati) }),
+    JSON.stringify({ n: blocco.nome, l: blocco.dati.length, h: improntaDiretta(blocco.dati) }),
   );
   const cornice = new Uint8Array(4 + intestazione.length + blocco.dati.length);
   new DataView(cornice.buffer).setUint32(0, intestazione.length, false);
@@ -375,7 +375,7 @@ export function corniciUnite(
   for (const b of blocchi) {
     if (visti.has(b.nome)) continue;
     visti.add(b.nome);
-    const h = improntaHex(b.dati);
+    const h = improntaDiretta(b.dati);
     if (soloIntegri) {
       const delNome = improntaDiBlocco(b.nome);
       if (delNome !== undefined && delNome !== h) {
