@@ -40,7 +40,9 @@ function moduloImpronta(modulo: unknown): ModuloImpronta | undefined {
     : undefined;
 }
 
-const esadecimali = Array.from({ length: 256 }, (_, i) => i.toString(16).padStart(2, "0"));
+/** The character codes of "0123456789abcdef". */
+const esadecimali = Array.from("0123456789abcdef", (c) => c.charCodeAt(0));
+const cifre = new Uint8Array(2 * misure.impronta);
 
 /** Above this an input gets a buffer of its own, freed after the hash, so the heap stays small. */
 const massimoTenuto = 1 << 20;
@@ -89,9 +91,14 @@ function improntaNelHeap(m: ModuloImpronta, byte: Uint8Array): string {
       throw new Error("Impronta non riuscita.");
     }
     const heap = m.HEAPU8;
-    let s = "";
-    for (let i = 0; i < d; i++) s += esadecimali[heap[base + i]!]!;
-    return s;
+    // The text is made in one step from its character codes: joined piece
+    // by piece it would be a chain of pieces, flattened again at every compare.
+    for (let i = 0; i < d; i++) {
+      const b = heap[base + i]!;
+      cifre[2 * i] = esadecimali[b >> 4]!;
+      cifre[2 * i + 1] = esadecimali[b & 15]!;
+    }
+    return String.fromCharCode.apply(null, cifre as unknown as number[]);
   } finally {
     m.HEAPU8.fill(0, base, pDati + byte.length);
     if (proprio) m._free(base);

@@ -84,6 +84,74 @@ class Spesa {
   }
 }
 
+const inizioIntestazioneJson = codificaUtf8('{"n":"');
+
+/** True when the compact header's opening stands at `q`. */
+function aperturaIn(dati: Uint8Array, q: number): boolean {
+  for (let i = 0; i < inizioIntestazioneJson.length; i++) {
+    if (dati[q + i] !== inizioIntestazioneJson[i]) return false;
+  }
+  return true;
+}
+
+// The header as this codec writes it, {"n":"…","l":…,"h":"…"} with plain
+// printable ASCII in both texts, is read straight from the bytes: decoding
+// and parsing it as JSON was most of the cost of reading a block. Anything
+// else goes to the JSON parser, which gives the same fields for this form.
+const [virgolette, virgola, duePunti, graffaChiusa, barraRovescia] = [0x22, 0x2c, 0x3a, 0x7d, 0x5c];
+
+/** The end of a plain ASCII text between quotes opened just before `p`, or -1. */
+function fineTesto(dati: Uint8Array, p: number, limite: number): number {
+  for (let q = p; q < limite; q++) {
+    const b = dati[q]!;
+    if (b === virgolette) return q;
+    if (b < 0x20 || b > 0x7e || b === barraRovescia) return -1;
+  }
+  return -1;
+}
+
+/** The text of ASCII bytes (at most 256 of them), made flat in one step. */
+function testoAscii(dati: Uint8Array, da: number, a: number): string {
+  return String.fromCharCode.apply(null, dati.subarray(da, a) as unknown as number[]);
+}
+
+/** True when the bytes `attesi` stand at `p`. */
+function seguono(dati: Uint8Array, p: number, attesi: readonly number[]): boolean {
+  for (let i = 0; i < attesi.length; i++) if (dati[p + i] !== attesi[i]) return false;
+  return true;
+}
+
+const dopoNome = [virgolette, virgola, virgolette, 0x6c, virgolette, duePunti]; // ","l":
+const dopoLunghezza = [virgola, virgolette, 0x68, virgolette, duePunti, virgolette]; // ,"h":"
+
+/**
+ * The fields of a header of this codec's own form, or undefined for any
+ * other bytes (left to the JSON parser).
+ */
+export function intestazioneCompatta(
+  dati: Uint8Array,
+  inizio: number,
+  lunghezza: number,
+): { n: string; l: number; h: string } | undefined {
+  const fine = inizio + lunghezza;
+  if (lunghezza > 256 || !aperturaIn(dati, inizio)) return undefined;
+  const inizioNome = inizio + inizioIntestazioneJson.length;
+  const fineNome = fineTesto(dati, inizioNome, fine);
+  if (fineNome < 0 || !seguono(dati, fineNome, dopoNome)) return undefined;
+  let q = fineNome + dopoNome.length;
+  const inizioL = q;
+  let l = 0;
+  while (q < fine && dati[q]! >= 0x30 && dati[q]! <= 0x39) l = l * 10 + dati[q++]! - 0x30;
+  const cifre = q - inizioL;
+  // No digits, a leading zero (not JSON) or more digits than a safe integer holds.
+  if (cifre === 0 || cifre > 15 || (cifre > 1 && dati[inizioL] === 0x30)) return undefined;
+  if (!seguono(dati, q, dopoLunghezza)) return undefined;
+  const inizioH = q + dopoLunghezza.length;
+  const fineH = fineTesto(dati, inizioH, fine);
+  if (fineH < 0 || fineH + 2 !== fine || dati[fineH + 1] !== graffaChiusa) return undefined;
+  return { n: testoAscii(dati, inizioNome, fineNome), l, h: testoAscii(dati, inizioH, fineH) };
+}
+
 /** Reads the frame that starts at `p`, without judging its name or hash. */
 function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (dati.length - p < 4) return { esito: "troncato" };
@@ -91,13 +159,15 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (h === 0 || h > massimaIntestazione) return { esito: "illeggibile" };
   const inizioIntestazione = p + 4;
   if (inizioIntestazione + h > dati.length) return { esito: "troncato" };
-  let intestazione: unknown;
-  try {
-    intestazione = JSON.parse(
-      decodificaUtf8(dati.subarray(inizioIntestazione, inizioIntestazione + h)),
-    );
-  } catch {
-    return { esito: "illeggibile" };
+  let intestazione: unknown = intestazioneCompatta(dati, inizioIntestazione, h);
+  if (intestazione === undefined) {
+    try {
+      intestazione = JSON.parse(
+        decodificaUtf8(dati.subarray(inizioIntestazione, inizioIntestazione + h)),
+      );
+    } catch {
+      return { esito: "illeggibile" };
+    }
   }
   if (typeof intestazione !== "object" || intestazione === null || Array.isArray(intestazione)) {
     return { esito: "illeggibile" };
@@ -133,16 +203,6 @@ function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): bool
   if (!percorsoValido(c.nome)) return false;
   const delNome = improntaDiBlocco(c.nome);
   return delNome === undefined || delNome === c.h;
-}
-
-const inizioIntestazioneJson = codificaUtf8('{"n":"');
-
-/** True when the compact header's opening stands at `q`. */
-function aperturaIn(dati: Uint8Array, q: number): boolean {
-  for (let i = 0; i < inizioIntestazioneJson.length; i++) {
-    if (dati[q + i] !== inizioIntestazioneJson[i]) return false;
-  }
-  return true;
 }
 
 /**
