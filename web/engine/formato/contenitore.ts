@@ -9,6 +9,7 @@
 import { ErroreLuogo, firmaContenitore } from "../base";
 import { codificaUtf8, decodificaUtf8, improntaDiretta } from "../cripto";
 import { improntaDiBlocco } from "./bunch";
+import { improntaControllata } from "./copie-controllate";
 import { percorsoValido, type Blocco } from "./percorsi";
 
 export const lunghezzaFirma = firmaContenitore.length;
@@ -421,7 +422,8 @@ export function cornici(blocchi: readonly Blocco[]): Uint8Array[] {
  * which is where the time of a large append went. With `soloIntegri` a
  * block whose name carries a hash other than its bytes' is refused: read
  * back, its frame would be discarded, so writing it would lose it silently.
- * Each block is hashed once, for its header and the check alike.
+ * Each block is hashed once, for its header and the check alike, and an
+ * unchanged copy of a block a read checked under its name not at all.
  */
 export function corniciUnite(
   blocchi: readonly Blocco[],
@@ -435,7 +437,8 @@ export function corniciUnite(
   for (const b of blocchi) {
     if (visti.has(b.nome)) continue;
     visti.add(b.nome);
-    const h = improntaDiretta(b.dati);
+    // A copy that a read checked under this name needs no second hash.
+    const h = improntaControllata(b.nome, b.dati) ?? improntaDiretta(b.dati);
     if (soloIntegri) {
       const delNome = improntaDiBlocco(b.nome);
       if (delNome !== undefined && delNome !== h) {
