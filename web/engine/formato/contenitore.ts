@@ -432,7 +432,7 @@ export function corniciUnite(
 ): Uint8Array {
   const visti = new Set<string>();
   const scelti: Blocco[] = [];
-  const intestazioni: Uint8Array[] = [];
+  const intestazioni: (Uint8Array | string)[] = [];
   let totale = prima.length;
   for (const b of blocchi) {
     if (visti.has(b.nome)) continue;
@@ -447,7 +447,7 @@ export function corniciUnite(
         );
       }
     }
-    const intestazione = codificaUtf8(JSON.stringify({ n: b.nome, l: b.dati.length, h }));
+    const intestazione = testoIntestazione(b.nome, b.dati.length, h);
     scelti.push(b);
     intestazioni.push(intestazione);
     totale += 4 + intestazione.length + b.dati.length;
@@ -460,12 +460,33 @@ export function corniciUnite(
     const intestazione = intestazioni[i]!;
     const dati = scelti[i]!.dati;
     vista.setUint32(p, intestazione.length, false);
-    tutto.set(intestazione, p + 4);
-    p += 4 + intestazione.length;
+    p += 4;
+    if (typeof intestazione === "string") {
+      for (let j = 0; j < intestazione.length; j++) tutto[p + j] = intestazione.charCodeAt(j);
+    } else {
+      tutto.set(intestazione, p);
+    }
+    p += intestazione.length;
     tutto.set(dati, p);
     p += dati.length;
   }
   return tutto;
+}
+
+/** Texts that JSON writes as they are, one byte per character. */
+const testoSemplice = /^[A-Za-z0-9 ._/-]*$/;
+
+/**
+ * A frame's header: the compact JSON of its name, length and hash. Over a
+ * name and hash of plain characters (every block a place holds) it is the
+ * text itself, one byte per character, with no JSON writer and no buffer of
+ * its own; anything else is written and encoded by the JSON writer.
+ */
+function testoIntestazione(nome: string, l: number, h: string): Uint8Array | string {
+  if (testoSemplice.test(nome) && testoSemplice.test(h)) {
+    return '{"n":"' + nome + '","l":' + l + ',"h":"' + h + '"}';
+  }
+  return codificaUtf8(JSON.stringify({ n: nome, l, h }));
 }
 
 /** A whole container: the signature, then the first block of each name. */

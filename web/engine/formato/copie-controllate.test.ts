@@ -22,8 +22,8 @@ describe("writing copies of blocks a read checked", () => {
   // Each way a copy may stop matching what was checked: the write must then
   // hash it and refuse it, as it refuses any block that does not match its name.
   it.each([
-    ["changed after the read", (c: Uint8Array) => (c[0] ^= 1)],
-    ["changed in its last byte", (c: Uint8Array) => (c[c.length - 1] ^= 0x80)],
+    ["changed after the read", (c: Uint8Array) => c.fill(1, 0, 1)],
+    ["changed in its last byte", (c: Uint8Array) => c.fill(0x80, c.length - 1)],
   ])("refuses a copy %s", (_, cambia) => {
     const dati = byteCasuali(600);
     const nome = nomeDi(dati);

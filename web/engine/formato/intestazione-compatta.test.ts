@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { codificaUtf8 } from "../cripto";
-import { intestazioneCompatta } from "./contenitore";
+import { firmaContenitore } from "../base";
+import {
+  bloccoConIntestazione,
+  concatena,
+  corniciUnite,
+  intestazioneCompatta,
+  leggiContenitore,
+} from "./contenitore";
 
 const h32 = "0123456789abcdef0123456789abcdef";
 
@@ -49,5 +56,25 @@ describe("the compact header read straight from the bytes", () => {
     expect(leggi(`{"n":"a"`, `,"l":1,"h":"x"}`)).toBeUndefined();
     expect(leggi(`{"n":"a","l":1,"h":"x`, `"}`)).toBeUndefined();
     expect(leggi(`{"n":"a","l":1`, `2,"h":"x"}`)).toBeUndefined();
+  });
+});
+
+describe("the header as the writer frames it", () => {
+  // The writer builds plain headers by hand: each must be the JSON writer's
+  // bytes, and any other name must still go through the JSON writer.
+  it.each([
+    "seg/000000001.0000.abcdefgh_0123456789abcdef0123456789abcdef.kz",
+    "morvel.json",
+    "a b",
+    "",
+    'a"b',
+    "a\\b",
+    "è/€",
+    "a\nb",
+  ])("frames %j as the JSON writer does", (nome) => {
+    const b = { nome, dati: codificaUtf8("dati") };
+    expect(corniciUnite([b])).toEqual(bloccoConIntestazione(b));
+    const letta = leggiContenitore(concatena([firmaContenitore, corniciUnite([b])]));
+    expect(letta.cornici[0]?.nome).toBe(nome);
   });
 });
