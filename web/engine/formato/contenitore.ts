@@ -54,8 +54,10 @@ function iniziaConFirma(dati: Uint8Array): boolean {
   return true;
 }
 
+/** The big-endian length at `p` (the caller has checked that four bytes stand there). */
 function leggiU32(dati: Uint8Array, p: number): number {
-  return new DataView(dati.buffer, dati.byteOffset + p, 4).getUint32(0, false);
+  // From the bytes, not through a view made for every frame read.
+  return ((dati[p]! << 24) | (dati[p + 1]! << 16) | (dati[p + 2]! << 8) | dati[p + 3]!) >>> 0;
 }
 
 type EsitoCornice =
