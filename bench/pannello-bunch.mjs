@@ -83,6 +83,18 @@ const nuda = () => {
   return s;
 };
 const fotogramma = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+// A card's map is drawn once the card comes near the view: the time runs
+// until every map in view holds its nodes and that frame is painted.
+// Only the cards in view are asked for their maps' place: asking one out of
+// view would lay out a card the page itself skips.
+const inVista = (e) => {
+  const r = e.getBoundingClientRect();
+  return r.bottom > 0 && r.top < innerHeight;
+};
+const vuoteInVista = (main) =>
+  [...main.querySelectorAll(".card--bunch")]
+    .filter(inVista)
+    .some((c) => [...c.querySelectorAll(".card__mappa > svg")].some((svg) => svg.childElementCount === 0 && inVista(svg)));
 const disegna = async (main, fa) => {
   main.replaceChildren();
   await fotogramma();
@@ -90,6 +102,7 @@ const disegna = async (main, fa) => {
   main.replaceChildren(fa());
   main.offsetHeight;
   await fotogramma();
+  while (vuoteInVista(main)) await fotogramma();
   return performance.now() - t;
 };
 window.misura = async () => {
@@ -103,6 +116,11 @@ window.misura = async () => {
     riferimento.push(await disegna(main, nuda));
     pannello.push(await disegna(main, () => pannelloBunch(finto)));
   }
+  // The last card's map, out of view so far, is drawn once scrolled to.
+  const ultima = [...main.querySelectorAll(".card__mappa > svg")].at(-1);
+  const vuotaPrima = ultima.childElementCount === 0;
+  ultima.scrollIntoView();
+  for (let i = 0; i < 10 && ultima.childElementCount === 0; i++) await fotogramma();
   const med = (a) => a.sort((x, y) => x - y)[Math.floor(a.length / 2)];
   return {
     pannello: med(pannello),
@@ -110,6 +128,7 @@ window.misura = async () => {
     schede: main.querySelectorAll(".card--bunch").length,
     righe: main.querySelectorAll(".riga-replica").length,
     mappe: main.querySelectorAll(".card__mappa").length,
+    pigra: vuotaPrima && ultima.childElementCount > 0,
   };
 };`;
 
@@ -152,10 +171,11 @@ const mediana = (k) => {
   const v = misure.map((m) => m[k]).sort((a, b) => a - b);
   return v[Math.floor(v.length / 2)];
 };
-const { schede, righe, mappe } = misure[0];
+const { schede, righe, mappe, pigra } = misure[0];
 if (schede !== BUNCH || righe !== BUNCH * REPLICHE || mappe !== BUNCH) {
   throw new Error(`the panel drew ${schede} cards, ${righe} rows, ${mappe} maps`);
 }
+if (!pigra) throw new Error("the last card's map was not drawn when scrolled into view");
 const nostro = mediana("pannello");
 const riferimento = mediana("riferimento");
 console.log(`Bunch panel, ${BUNCH} Bunches × ${REPLICHE} replicas, ${giri} fresh pages (median):`);

@@ -121,12 +121,12 @@ export function improntaDiBlocco(percorso: string): string | undefined {
   if (typeof percorso !== "string") return undefined;
   const barra = percorso.indexOf("/");
   if (barra < 0) return undefined;
-  const forma = Object.hasOwn(FORME_BLOCCHI, percorso.slice(0, barra))
-    ? FORME_BLOCCHI[percorso.slice(0, barra)]
-    : undefined;
+  const cartella = percorso.slice(0, barra);
+  const forma = Object.hasOwn(FORME_BLOCCHI, cartella) ? FORME_BLOCCHI[cartella] : undefined;
   const m = forma?.exec(percorso.slice(barra + 1));
   if (!m) return undefined;
-  return m.slice(1).find((g) => g !== undefined);
+  for (let i = 1; i < m.length; i++) if (m[i] !== undefined) return m[i];
+  return undefined;
 }
 
 /** The file name of a segment inside `seg/`. */

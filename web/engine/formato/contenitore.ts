@@ -7,8 +7,9 @@
 // Parsing and framing are pure functions over bytes.
 
 import { ErroreLuogo, firmaContenitore } from "../base";
-import { codificaUtf8, decodificaUtf8, improntaHex } from "../cripto";
+import { codificaUtf8, decodificaUtf8, improntaDiretta } from "../cripto";
 import { improntaDiBlocco } from "./bunch";
+import { improntaControllata } from "./copie-controllate";
 import { percorsoValido, type Blocco } from "./percorsi";
 
 export const lunghezzaFirma = firmaContenitore.length;
@@ -53,8 +54,10 @@ function iniziaConFirma(dati: Uint8Array): boolean {
   return true;
 }
 
+/** The big-endian length at `p` (the caller has checked that four bytes stand there). */
 function leggiU32(dati: Uint8Array, p: number): number {
-  return new DataView(dati.buffer, dati.byteOffset + p, 4).getUint32(0, false);
+  // From the bytes, not through a view made for every frame read.
+  return ((dati[p]! << 24) | (dati[p + 1]! << 16) | (dati[p + 2]! << 8) | dati[p + 3]!) >>> 0;
 }
 
 type EsitoCornice =
@@ -84,6 +87,74 @@ class Spesa {
   }
 }
 
+const inizioIntestazioneJson = codificaUtf8('{"n":"');
+
+/** True when the compact header's opening stands at `q`. */
+function aperturaIn(dati: Uint8Array, q: number): boolean {
+  for (let i = 0; i < inizioIntestazioneJson.length; i++) {
+    if (dati[q + i] !== inizioIntestazioneJson[i]) return false;
+  }
+  return true;
+}
+
+// The header as this codec writes it, {"n":"…","l":…,"h":"…"} with plain
+// printable ASCII in both texts, is read straight from the bytes: decoding
+// and parsing it as JSON was most of the cost of reading a block. Anything
+// else goes to the JSON parser, which gives the same fields for this form.
+const [virgolette, virgola, duePunti, graffaChiusa, barraRovescia] = [0x22, 0x2c, 0x3a, 0x7d, 0x5c];
+
+/** The end of a plain ASCII text between quotes opened just before `p`, or -1. */
+function fineTesto(dati: Uint8Array, p: number, limite: number): number {
+  for (let q = p; q < limite; q++) {
+    const b = dati[q]!;
+    if (b === virgolette) return q;
+    if (b < 0x20 || b > 0x7e || b === barraRovescia) return -1;
+  }
+  return -1;
+}
+
+/** The text of ASCII bytes (at most 256 of them), made flat in one step. */
+function testoAscii(dati: Uint8Array, da: number, a: number): string {
+  return String.fromCharCode.apply(null, dati.subarray(da, a) as unknown as number[]);
+}
+
+/** True when the bytes `attesi` stand at `p`. */
+function seguono(dati: Uint8Array, p: number, attesi: readonly number[]): boolean {
+  for (let i = 0; i < attesi.length; i++) if (dati[p + i] !== attesi[i]) return false;
+  return true;
+}
+
+const dopoNome = [virgolette, virgola, virgolette, 0x6c, virgolette, duePunti]; // ","l":
+const dopoLunghezza = [virgola, virgolette, 0x68, virgolette, duePunti, virgolette]; // ,"h":"
+
+/**
+ * The fields of a header of this codec's own form, or undefined for any
+ * other bytes (left to the JSON parser).
+ */
+export function intestazioneCompatta(
+  dati: Uint8Array,
+  inizio: number,
+  lunghezza: number,
+): { n: string; l: number; h: string } | undefined {
+  const fine = inizio + lunghezza;
+  if (lunghezza > 256 || !aperturaIn(dati, inizio)) return undefined;
+  const inizioNome = inizio + inizioIntestazioneJson.length;
+  const fineNome = fineTesto(dati, inizioNome, fine);
+  if (fineNome < 0 || !seguono(dati, fineNome, dopoNome)) return undefined;
+  let q = fineNome + dopoNome.length;
+  const inizioL = q;
+  let l = 0;
+  while (q < fine && dati[q]! >= 0x30 && dati[q]! <= 0x39) l = l * 10 + dati[q++]! - 0x30;
+  const cifre = q - inizioL;
+  // No digits, a leading zero (not JSON) or more digits than a safe integer holds.
+  if (cifre === 0 || cifre > 15 || (cifre > 1 && dati[inizioL] === 0x30)) return undefined;
+  if (!seguono(dati, q, dopoLunghezza)) return undefined;
+  const inizioH = q + dopoLunghezza.length;
+  const fineH = fineTesto(dati, inizioH, fine);
+  if (fineH < 0 || fineH + 2 !== fine || dati[fineH + 1] !== graffaChiusa) return undefined;
+  return { n: testoAscii(dati, inizioNome, fineNome), l, h: testoAscii(dati, inizioH, fineH) };
+}
+
 /** Reads the frame that starts at `p`, without judging its name or hash. */
 function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (dati.length - p < 4) return { esito: "troncato" };
@@ -91,13 +162,15 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (h === 0 || h > massimaIntestazione) return { esito: "illeggibile" };
   const inizioIntestazione = p + 4;
   if (inizioIntestazione + h > dati.length) return { esito: "troncato" };
-  let intestazione: unknown;
-  try {
-    intestazione = JSON.parse(
-      decodificaUtf8(dati.subarray(inizioIntestazione, inizioIntestazione + h)),
-    );
-  } catch {
-    return { esito: "illeggibile" };
+  let intestazione: unknown = intestazioneCompatta(dati, inizioIntestazione, h);
+  if (intestazione === undefined) {
+    try {
+      intestazione = JSON.parse(
+        decodificaUtf8(dati.subarray(inizioIntestazione, inizioIntestazione + h)),
+      );
+    } catch {
+      return { esito: "illeggibile" };
+    }
   }
   if (typeof intestazione !== "object" || intestazione === null || Array.isArray(intestazione)) {
     return { esito: "illeggibile" };
@@ -120,7 +193,7 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
 
 /** The frame's data match the hash its header carries. */
 function improntaGiusta(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaHex(c.dati);
+  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaDiretta(c.dati);
 }
 
 /**
@@ -133,16 +206,6 @@ function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): bool
   if (!percorsoValido(c.nome)) return false;
   const delNome = improntaDiBlocco(c.nome);
   return delNome === undefined || delNome === c.h;
-}
-
-const inizioIntestazioneJson = codificaUtf8('{"n":"');
-
-/** True when the compact header's opening stands at `q`. */
-function aperturaIn(dati: Uint8Array, q: number): boolean {
-  for (let i = 0; i < inizioIntestazioneJson.length; i++) {
-    if (dati[q + i] !== inizioIntestazioneJson[i]) return false;
-  }
-  return true;
 }
 
 /**
@@ -268,7 +331,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
         intera !== null &&
         typeof intera.h === "string" &&
         spesa.prendi(dati.length - intera.inizioDati) &&
-        improntaHex(dati.subarray(intera.inizioDati)) === intera.h
+        improntaDiretta(dati.subarray(intera.inizioDati)) === intera.h
       ) {
         if (intera.prima) {
           esito.cornici.pop();
@@ -321,7 +384,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
 /** The bytes of one framed block. */
 export function bloccoConIntestazione(blocco: Blocco): Uint8Array {
   const intestazione = codificaUtf8(
-    JSON.stringify({ n: blocco.nome, l: blocco.dati.length, h: improntaHex(blocco.dati) }),
+    JSON.stringify({ n: blocco.nome, l: blocco.dati.length, h: improntaDiretta(blocco.dati) }),
   );
   const cornice = new Uint8Array(4 + intestazione.length + blocco.dati.length);
   new DataView(cornice.buffer).setUint32(0, intestazione.length, false);
@@ -361,7 +424,8 @@ export function cornici(blocchi: readonly Blocco[]): Uint8Array[] {
  * which is where the time of a large append went. With `soloIntegri` a
  * block whose name carries a hash other than its bytes' is refused: read
  * back, its frame would be discarded, so writing it would lose it silently.
- * Each block is hashed once, for its header and the check alike.
+ * Each block is hashed once, for its header and the check alike, and an
+ * unchanged copy of a block a read checked under its name not at all.
  */
 export function corniciUnite(
   blocchi: readonly Blocco[],
@@ -370,12 +434,13 @@ export function corniciUnite(
 ): Uint8Array {
   const visti = new Set<string>();
   const scelti: Blocco[] = [];
-  const intestazioni: Uint8Array[] = [];
+  const intestazioni: (Uint8Array | string)[] = [];
   let totale = prima.length;
   for (const b of blocchi) {
     if (visti.has(b.nome)) continue;
     visti.add(b.nome);
-    const h = improntaHex(b.dati);
+    // A copy that a read checked under this name needs no second hash.
+    const h = improntaControllata(b.nome, b.dati) ?? improntaDiretta(b.dati);
     if (soloIntegri) {
       const delNome = improntaDiBlocco(b.nome);
       if (delNome !== undefined && delNome !== h) {
@@ -384,7 +449,7 @@ export function corniciUnite(
         );
       }
     }
-    const intestazione = codificaUtf8(JSON.stringify({ n: b.nome, l: b.dati.length, h }));
+    const intestazione = testoIntestazione(b.nome, b.dati.length, h);
     scelti.push(b);
     intestazioni.push(intestazione);
     totale += 4 + intestazione.length + b.dati.length;
@@ -397,12 +462,33 @@ export function corniciUnite(
     const intestazione = intestazioni[i]!;
     const dati = scelti[i]!.dati;
     vista.setUint32(p, intestazione.length, false);
-    tutto.set(intestazione, p + 4);
-    p += 4 + intestazione.length;
+    p += 4;
+    if (typeof intestazione === "string") {
+      for (let j = 0; j < intestazione.length; j++) tutto[p + j] = intestazione.charCodeAt(j);
+    } else {
+      tutto.set(intestazione, p);
+    }
+    p += intestazione.length;
     tutto.set(dati, p);
     p += dati.length;
   }
   return tutto;
+}
+
+/** Texts that JSON writes as they are, one byte per character. */
+const testoSemplice = /^[A-Za-z0-9 ._/-]*$/;
+
+/**
+ * A frame's header: the compact JSON of its name, length and hash. Over a
+ * name and hash of plain characters (every block a place holds) it is the
+ * text itself, one byte per character, with no JSON writer and no buffer of
+ * its own; anything else is written and encoded by the JSON writer.
+ */
+function testoIntestazione(nome: string, l: number, h: string): Uint8Array | string {
+  if (testoSemplice.test(nome) && testoSemplice.test(h)) {
+    return '{"n":"' + nome + '","l":' + l + ',"h":"' + h + '"}';
+  }
+  return codificaUtf8(JSON.stringify({ n: nome, l, h }));
 }
 
 /** A whole container: the signature, then the first block of each name. */

@@ -9,4 +9,5 @@ export * from "./orologio";
 export * from "./percorsi";
 export * from "./login";
 export * from "./contenitore";
+export * from "./copie-controllate";
 export * from "./lapide";

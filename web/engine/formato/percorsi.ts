@@ -14,6 +14,8 @@ export interface Blocco {
 }
 
 const formaPercorso = /^([A-Za-z0-9._-]+\/)?[A-Za-z0-9._-]+$/;
+/** A component that is "." or "..": tested without splitting, since every block read passes here. */
+const parteAPunti = /(^|\/)\.\.?(\/|$)/;
 
 /**
  * A path inside a place: a name, or a folder, "/" and a name, of ASCII
@@ -21,8 +23,9 @@ const formaPercorso = /^([A-Za-z0-9._-]+\/)?[A-Za-z0-9._-]+$/;
  * a planted block name can never climb out of the place's folder.
  */
 export function percorsoValido(percorso: unknown): percorso is string {
-  if (typeof percorso !== "string" || !formaPercorso.test(percorso)) return false;
-  return percorso.split("/").every((parte) => parte !== "." && parte !== "..");
+  return (
+    typeof percorso === "string" && formaPercorso.test(percorso) && !parteAPunti.test(percorso)
+  );
 }
 
 /** Refuses a path outside the rule with the place error the user sees. */

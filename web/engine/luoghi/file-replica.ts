@@ -11,6 +11,7 @@ import { ErroreLapide, ErroreLuogo, firmaContenitore, testoReplicaDanneggiata } 
 import {
   concatena,
   controllaPercorso,
+  copiaControllata,
   corniciUnite,
   leggiContenitore,
   leggiLapide,
@@ -343,7 +344,9 @@ export class FileReplica implements Luogo {
     let dati = (await this.stato(false, etaStato)).blocchi.get(percorso);
     // A block another writer appended since the cached read is looked for once more.
     if (dati === undefined) dati = (await this.stato(true)).blocchi.get(percorso);
-    return dati === undefined ? null : dati.slice();
+    // Every block taken from the file matched its name: a copy that stays
+    // unchanged is written elsewhere without hashing it again.
+    return dati === undefined ? null : copiaControllata(percorso, dati);
   }
 
   async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {

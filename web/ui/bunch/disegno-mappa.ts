@@ -138,8 +138,19 @@ function suggerimentoReplica(m: ModelloMappa, r: NodoReplica): string {
 /** The SVG of the map; `scegli` receives the registry id of one of this device's replicas. */
 export function disegnaMappa(m: ModelloMappa, scegli?: (idRegistro: string) => void): SVGElement {
   const g = geometriaMappa(m);
+  const svg = cornice(m, g);
+  riempiMappa(svg, m, g, scegli);
+  return svg;
+}
+
+/**
+ * The map's outer SVG alone: its size, its accessible name and its counts,
+ * but no nodes yet. It takes the very room the whole map will, so a map
+ * filled in later moves nothing around it.
+ */
+export function cornice(m: ModelloMappa, g: Geometria = geometriaMappa(m)): SVGElement {
   const s = m.riassunto;
-  const svg = creaSvg("svg", {
+  return creaSvg("svg", {
     class: "mappa__svg",
     viewBox: `0 0 ${LARGHEZZA} ${g.altezza}`,
     role: "img",
@@ -152,6 +163,15 @@ export function disegnaMappa(m: ModelloMappa, scegli?: (idRegistro: string) => v
     )}`,
     style: `--mappa-alt: ${g.altezza}`,
   });
+}
+
+/** Draws the nodes, the curves and their tooltips into a frame from `cornice`. */
+export function riempiMappa(
+  svg: SVGElement,
+  m: ModelloMappa,
+  g: Geometria,
+  scegli?: (idRegistro: string) => void,
+): void {
   const lingua = linguaAttuale();
   const nodi = new Map<string, SVGElement>();
   const linee: { el: SVGElement; disp: string; rep: string }[] = [];
@@ -309,7 +329,6 @@ export function disegnaMappa(m: ModelloMappa, scegli?: (idRegistro: string) => v
     nodo.addEventListener("pointerleave", spegni);
     nodo.addEventListener("blur", spegni);
   }
-  return svg;
 }
 
 /** The map with its heading, counts, the closed-Bunch note and the legend. */

@@ -19,7 +19,8 @@ import {
   type VoceMenu,
 } from "../kit";
 import { agganci, apriBunchDialogo, rigaImpronta } from "./apertura";
-import { disegnaMappa, figuraMappa } from "./disegno-mappa";
+import { figuraMappa } from "./disegno-mappa";
+import { mappaPigra } from "./mappa-pigra";
 import { modelloMappa, type DatiMappa } from "./modello-mappa";
 import {
   contestoScheda,
@@ -470,7 +471,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         creaNodo(
           "div",
           { class: "card__mappa" },
-          disegnaMappa(modelloMappa(datiMappa(ui, v)), evidenzia),
+          mappaPigra(modelloMappa(datiMappa(ui, v)), evidenzia),
         ),
     ),
     bannerLapide(ui, v),

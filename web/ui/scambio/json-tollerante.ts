@@ -20,9 +20,33 @@ const ESCAPE: Readonly<Record<string, string>> = {
 
 /** Reads one JSON value; a syntax error names the position (from 0) where it was found. */
 export function leggiJsonTollerante(testo: string): unknown {
+  return leggiJsonTolleranteConEsito(testo).valore;
+}
+
+/**
+ * A value read, and how it was read: `riparato` when the text used something
+ * JSON refuses (so `JSON.parse` would have failed on it); `dubbio` when a
+ * backslash before a quote was taken as the string's last character, which
+ * strict JSON reads as an escaped quote. A text read with neither is strict
+ * JSON and its value is the one `JSON.parse` gives (objects aside, which
+ * have no prototype here).
+ */
+export interface EsitoJsonTollerante {
+  valore: unknown;
+  riparato: boolean;
+  dubbio: boolean;
+}
+
+// Numbers JSON refuses but the reader takes: a leading zero before a digit.
+const ZERO_INIZIALE = /^-?0[0-9]/;
+
+/** As `leggiJsonTollerante`, telling whether the text needed a repair. */
+export function leggiJsonTolleranteConEsito(testo: string): EsitoJsonTollerante {
   const n = testo.length;
   let i = 0;
   let profondita = 0;
+  let riparato = false;
+  let dubbio = false;
 
   const errore = (motivo: string) => new SyntaxError(`${motivo} (posizione ${i})`);
   const spazi = () => {
@@ -52,6 +76,7 @@ export function leggiJsonTollerante(testo: string): unknown {
       if (c === "\\") {
         const d = testo[i + 1];
         if (d === '"' && fineDopoBarra(i + 2)) {
+          dubbio = true;
           s += "\\";
           i += 2;
           return s;
@@ -63,6 +88,7 @@ export function leggiJsonTollerante(testo: string): unknown {
           s += String.fromCharCode(parseInt(testo.slice(i + 2, i + 6), 16));
           i += 6;
         } else {
+          riparato = true;
           s += "\\";
           i++;
         }
@@ -70,8 +96,11 @@ export function leggiJsonTollerante(testo: string): unknown {
         const k = dopoSpazi(i + 1);
         i++;
         if (k >= n || ",}]:\n\r".includes(testo[k]!)) return s;
+        riparato = true;
         s += '"';
       } else {
+        // A control character must be escaped inside a JSON string.
+        if (c < " ") riparato = true;
         s += c;
         i++;
       }
@@ -84,6 +113,7 @@ export function leggiJsonTollerante(testo: string): unknown {
     const trovato = m.exec(testo);
     if (!trovato) throw errore("Valore inatteso");
     i += trovato[0].length;
+    if (ZERO_INIZIALE.test(trovato[0])) riparato = true;
     return Number(trovato[0]);
   };
 
@@ -173,5 +203,5 @@ export function leggiJsonTollerante(testo: string): unknown {
   const v = valore();
   spazi();
   if (i < n) throw errore("Testo in più dopo il valore");
-  return v;
+  return { valore: v, riparato, dubbio };
 }

@@ -4,17 +4,29 @@
 // stop the reading: they are counted with their row and the reason.
 
 import {
-  dividiParoleChiave,
   normalizzaCodice,
-  normalizzaEtichetta,
   type ChiaveAttributo,
   type ElementoImportato,
   type VoceImportata,
 } from "../../engine/formato";
 import { traduci } from "../kit";
-import { sembraSegreta } from "../login";
-import { leggiDataImportata } from "./date-importate";
-import { leggiJsonTollerante } from "./json-tollerante";
+import {
+  ASSENTE,
+  leggiCampi,
+  postiDi,
+  primoPresente,
+  schemaCampi,
+  type Posti,
+} from "./campi-record";
+import { nuovoLettoreRighe, type RigaLetta } from "./lettore-righe";
+import {
+  dataDi,
+  etichettaDi,
+  nuovaMemoriaLettura,
+  paroleChiaveDi,
+  svuotaPosti,
+  type MemoriaLettura,
+} from "./memoria-lettura";
 import { blocchiXml, leggiRecordXml } from "./lettura-xml";
 
 /** Import field → attribute; for one attribute the first non-empty field in this order wins. */
@@ -69,8 +81,6 @@ export const campiNoti: readonly string[] = [
   ]),
 ];
 
-const insiemeCampiNoti: ReadonlySet<string> = new Set(campiNoti);
-
 /** An import entry as the planning takes it. */
 export interface VoceImportazione extends VoceImportata {
   se: "crea-o-aggiungi";
@@ -96,93 +106,169 @@ export interface EsitoLettura {
 
 /** A field's text: strings as they are, numbers and booleans as text, anything else as JSON. */
 function testoCampo(v: unknown): string {
-  if (v === undefined || v === null) return "";
   if (typeof v === "string") return v;
+  if (v === undefined || v === null || v === ASSENTE) return "";
   if (typeof v === "number" || typeof v === "boolean") return String(v);
   return JSON.stringify(v) ?? "";
 }
 
-/** A record's fields by trimmed, lower-cased name; the first of a repeated name wins. */
-function campiDi(record: object): Map<string, unknown> {
-  const m = new Map<string, unknown>();
-  for (const [k, v] of Object.entries(record)) {
-    const nome = k.trim().toLowerCase();
-    if (!m.has(nome)) m.set(nome, v);
-  }
-  return m;
-}
+const SCHEMA_VOCE = schemaCampi(campiNoti);
+const POSTI_CODICE = postiDi(SCHEMA_VOCE, CAMPI_CODICE);
+const POSTI_CREATO = postiDi(SCHEMA_VOCE, CAMPI_CREATO);
+const POSTI_MODIFICATO = postiDi(SCHEMA_VOCE, CAMPI_MODIFICATO);
+const POSTI_OBSOLETO = postiDi(SCHEMA_VOCE, CAMPI_OBSOLETO);
+const POSTI_ELEMENTI = postiDi(SCHEMA_VOCE, CAMPI_ELEMENTI);
+const [POSTO_OBSOLETO_DAL] = postiDi(SCHEMA_VOCE, ["obsoleto_dal"]) as [number];
 
-function primoTesto(campi: Map<string, unknown>, nomi: readonly string[]): string {
-  for (const n of nomi) {
-    const t = testoCampo(campi.get(n)).trim();
+const SCHEMA_ELEMENTO = schemaCampi([
+  "key",
+  "label",
+  "etichetta",
+  "mode",
+  "modo",
+  "value",
+  "valore",
+  "rem",
+  "notes",
+  "nota",
+  "exp",
+  "expired",
+  "obsoleto_dal",
+  "obsolete",
+]);
+const POSTI_ETICHETTA = postiDi(SCHEMA_ELEMENTO, ["key", "label", "etichetta"]);
+const POSTI_MODO = postiDi(SCHEMA_ELEMENTO, ["mode", "modo"]);
+const POSTI_VALORE = postiDi(SCHEMA_ELEMENTO, ["value", "valore"]);
+const POSTI_NOTA = postiDi(SCHEMA_ELEMENTO, ["rem", "notes", "nota"]);
+const POSTI_SCADENZA = postiDi(SCHEMA_ELEMENTO, ["exp", "expired", "obsoleto_dal", "obsolete"]);
+
+function primoTesto(posti: Posti, numeri: readonly number[]): string {
+  for (const p of numeri) {
+    const t = testoCampo(posti[p]).trim();
     if (t !== "") return t;
   }
   return "";
 }
 
-function primoPresente(campi: Map<string, unknown>, nomi: readonly string[]): unknown {
-  for (const n of nomi) if (campi.has(n)) return campi.get(n);
-  return undefined;
-}
-
 const SI = new Set(["true", "1", "si", "sì", "yes"]);
 
-function elementoDa(voce: unknown, inserito: string | undefined): ElementoImportato | null {
+function elementoDa(
+  voce: unknown,
+  inserito: string | undefined,
+  memoria: MemoriaLettura,
+): ElementoImportato | null {
   if (voce === null || typeof voce !== "object" || Array.isArray(voce)) return null;
-  const c = campiDi(voce);
-  const etichetta = normalizzaEtichetta(
-    testoCampo(primoPresente(c, ["key", "label", "etichetta"])),
+  const c = memoria.postiElemento;
+  leggiCampi(voce, SCHEMA_ELEMENTO, c);
+  const { etichetta, segreto } = etichettaDi(
+    testoCampo(primoPresente(c, POSTI_ETICHETTA)),
+    memoria,
   );
   if (etichetta === "") return null;
-  const modo = testoCampo(primoPresente(c, ["mode", "modo"]))
-    .trim()
-    .toLowerCase();
-  const e: ElementoImportato = {
-    etichetta,
-    valore: testoCampo(primoPresente(c, ["value", "valore"])),
-    modo: modo.startsWith("m") ? "mnemonico" : "chiaro",
-    segreto: sembraSegreta(etichetta),
-  };
-  const nota = testoCampo(primoPresente(c, ["rem", "notes", "nota"])).trim();
+  const modo = testoCampo(primoPresente(c, POSTI_MODO)).trim().toLowerCase().startsWith("m")
+    ? "mnemonico"
+    : "chiaro";
+  const valore = testoCampo(primoPresente(c, POSTI_VALORE));
+  const nota = testoCampo(primoPresente(c, POSTI_NOTA)).trim();
+  const dal = dataDi(primoPresente(c, POSTI_SCADENZA), memoria);
+  // The usual element (no note, still in use, with a time) is built whole:
+  // an object grown field by field takes a second allocation, and an import
+  // keeps tens of thousands of them.
+  if (nota === "" && !dal && inserito) return { etichetta, valore, modo, segreto, inserito };
+  const e: ElementoImportato = { etichetta, valore, modo, segreto };
   if (nota !== "") e.nota = nota;
-  const dal = leggiDataImportata(primoPresente(c, ["exp", "expired", "obsoleto_dal", "obsolete"]));
   if (dal) e.obsoletoDal = dal;
   if (inserito) e.inserito = inserito;
   return e;
 }
 
-/** One record to an import entry (its code still as the file gave it). */
-export function voceDaRecord(record: object): { voce: VoceImportazione; ignorati: string[] } {
-  const campi = campiDi(record);
-  const attr: Partial<Record<ChiaveAttributo, string>> = {};
-  for (const [campo, chiave] of campiImportazione) {
-    if (attr[chiave] !== undefined) continue;
-    const t = testoCampo(campi.get(campo)).trim();
-    if (t === "") continue;
-    attr[chiave] = chiave === "paroleChiave" ? dividiParoleChiave(t).join(" ") : t;
+/**
+ * The elements of a record's list, the ones without a label left out. Built
+ * in a list of their own size: a list grown by pushing keeps room for
+ * sixteen, and an import keeps one per login.
+ */
+function elementiDa(
+  lista: unknown[],
+  inserito: string | undefined,
+  memoria: MemoriaLettura,
+): ElementoImportato[] {
+  const elementi = new Array<ElementoImportato>(lista.length);
+  let n = 0;
+  for (const x of lista) {
+    const e = elementoDa(x, inserito, memoria);
+    if (e) elementi[n++] = e;
   }
-  const voce: VoceImportazione = {
-    codice: normalizzaCodice(primoTesto(campi, CAMPI_CODICE)),
-    se: "crea-o-aggiungi",
-    attr,
-    elementi: [],
-  };
-  const creato = leggiDataImportata(primoTesto(campi, CAMPI_CREATO));
-  const modificato = leggiDataImportata(primoTesto(campi, CAMPI_MODIFICATO));
+  svuotaPosti(memoria);
+  elementi.length = n;
+  return elementi;
+}
+
+// A code already in its stored form (ASCII lower case, digits and the code's
+// marks, no white space) normalises to itself: most files carry only such codes.
+const CODICE_GIA_NORMALE = /^[0-9a-z._@+-]*$/;
+
+function codiceDi(testo: string): string {
+  return CODICE_GIA_NORMALE.test(testo) ? testo : normalizzaCodice(testo);
+}
+
+const CHIAVI_ATTRIBUTO = [...new Set(campiImportazione.map(([, chiave]) => chiave))];
+// Each import field with its slot and the bit of its attribute: which
+// attributes are already taken is one number, not a look-up per field.
+const ATTRIBUTI = campiImportazione.map(([campo, chiave]) => ({
+  posto: postiDi(SCHEMA_VOCE, [campo])[0]!,
+  chiave,
+  bit: 1 << CHIAVI_ATTRIBUTO.indexOf(chiave),
+}));
+
+/**
+ * One record to an import entry, its unknown field names counted once each
+ * into `ignorati`. The memory's slots are empty again on return.
+ */
+function voceDa(
+  record: object,
+  memoria: MemoriaLettura,
+  ignorati: Record<string, number>,
+): VoceImportazione {
+  const campi = memoria.posti;
+  const ignoti = leggiCampi(record, SCHEMA_VOCE, campi);
+  if (ignoti !== null) for (const k of ignoti) ignorati[k] = (ignorati[k] ?? 0) + 1;
+  const attr: Partial<Record<ChiaveAttributo, string>> = {};
+  let presi = 0;
+  for (const { posto, chiave, bit } of ATTRIBUTI) {
+    if ((presi & bit) !== 0) continue;
+    const t = testoCampo(campi[posto]).trim();
+    if (t === "") continue;
+    presi |= bit;
+    attr[chiave] = chiave === "paroleChiave" ? paroleChiaveDi(t, memoria) : t;
+  }
+  const codice = codiceDi(primoTesto(campi, POSTI_CODICE));
+  const creato = dataDi(primoTesto(campi, POSTI_CREATO), memoria);
+  const modificato = dataDi(primoTesto(campi, POSTI_MODIFICATO), memoria);
+  const dal = dataDi(testoCampo(campi[POSTO_OBSOLETO_DAL]), memoria);
+  const obsoleto =
+    dal ?? (SI.has(primoTesto(campi, POSTI_OBSOLETO).toLowerCase()) ? (true as const) : undefined);
+  const lista = primoPresente(campi, POSTI_ELEMENTI);
+  // The record's slots are emptied before its elements reuse the memory.
+  svuotaPosti(memoria);
+  const elementi: ElementoImportato[] = Array.isArray(lista)
+    ? elementiDa(lista, modificato ?? creato ?? undefined, memoria)
+    : [];
+  // Built whole in the usual case, as the elements are.
+  if (creato && modificato && obsoleto === undefined) {
+    return { codice, se: "crea-o-aggiungi", attr, elementi, creato, modificato };
+  }
+  const voce: VoceImportazione = { codice, se: "crea-o-aggiungi", attr, elementi };
   if (creato) voce.creato = creato;
   if (modificato) voce.modificato = modificato;
-  const dal = leggiDataImportata(testoCampo(campi.get("obsoleto_dal")));
-  if (dal) voce.obsoleto = dal;
-  else if (SI.has(primoTesto(campi, CAMPI_OBSOLETO).toLowerCase())) voce.obsoleto = true;
-  const lista = primoPresente(campi, CAMPI_ELEMENTI);
-  if (Array.isArray(lista)) {
-    for (const x of lista) {
-      const e = elementoDa(x, modificato ?? creato ?? undefined);
-      if (e) voce.elementi.push(e);
-    }
-  }
-  const ignorati = [...campi.keys()].filter((k) => !insiemeCampiNoti.has(k));
-  return { voce, ignorati };
+  if (obsoleto !== undefined) voce.obsoleto = obsoleto;
+  return voce;
+}
+
+/** One record to an import entry (its code still as the file gave it). */
+export function voceDaRecord(record: object): { voce: VoceImportazione; ignorati: string[] } {
+  const ignorati = Object.create(null) as Record<string, number>;
+  const voce = voceDa(record, nuovaMemoriaLettura(), ignorati);
+  return { voce, ignorati: Object.keys(ignorati) };
 }
 
 function eRecord(v: unknown): v is object {
@@ -215,15 +301,17 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
     errori: [],
     campiIgnorati: Object.create(null) as Record<string, number>,
   };
-  const lette: Array<{ riga: number; voce: VoceImportazione }> = [];
+  // The entries read and their rows, side by side.
+  const lette: VoceImportazione[] = [];
+  const righeLette: number[] = [];
+  const memoria = nuovaMemoriaLettura();
   const prendi = (riga: number, record: unknown) => {
     if (!eRecord(record)) {
       esito.errori.push({ riga, motivo: "non è un login" });
       return;
     }
-    const { voce, ignorati } = voceDaRecord(record);
-    for (const k of ignorati) esito.campiIgnorati[k] = (esito.campiIgnorati[k] ?? 0) + 1;
-    lette.push({ riga, voce });
+    lette.push(voceDa(record, memoria, esito.campiIgnorati));
+    righeLette.push(riga);
   };
 
   if (inizio === "<") {
@@ -250,46 +338,43 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
   } else {
     const righe = righeDi(testo);
     esito.righe = righe.length;
+    const lettore = nuovoLettoreRighe();
     righe.forEach((grezza, i) => {
-      const riga = grezza.replace(/\v/g, "\n");
-      let valore: unknown;
+      const riga = grezza.includes("\v") ? grezza.replace(/\v/g, "\n") : grezza;
+      let letta: RigaLetta;
       try {
-        valore = JSON.parse(riga);
-      } catch {
-        try {
-          valore = leggiJsonTollerante(riga);
-          esito.riparate++;
-        } catch (e) {
-          esito.errori.push({ riga: i + 1, motivo: messaggio(e) });
-          return;
-        }
+        letta = lettore(riga);
+      } catch (e) {
+        esito.errori.push({ riga: i + 1, motivo: messaggio(e) });
+        return;
       }
-      prendi(i + 1, valore);
+      if (letta.riparata) esito.riparate++;
+      prendi(i + 1, letta.valore);
     });
   }
 
   // Repeated codes keep the first entry; missing codes take the smallest free numbers.
   const usati = new Set<string>();
-  const tenute: typeof lette = [];
-  for (const x of lette) {
-    if (x.voce.codice === "") tenute.push(x);
-    else if (usati.has(x.voce.codice)) {
-      esito.errori.push({ riga: x.riga, motivo: "id ripetuto nel file: " + x.voce.codice });
+  const tenute: VoceImportazione[] = [];
+  lette.forEach((voce, i) => {
+    if (voce.codice === "") tenute.push(voce);
+    else if (usati.has(voce.codice)) {
+      esito.errori.push({ riga: righeLette[i]!, motivo: "id ripetuto nel file: " + voce.codice });
     } else {
-      usati.add(x.voce.codice);
-      tenute.push(x);
+      usati.add(voce.codice);
+      tenute.push(voce);
     }
-  }
+  });
   let prossimo = 1;
-  for (const x of tenute) {
-    if (x.voce.codice === "") {
+  for (const voce of tenute) {
+    if (voce.codice === "") {
       while (usati.has(String(prossimo))) prossimo++;
-      x.voce.codice = String(prossimo);
-      x.voce.provvisorio = true;
-      usati.add(x.voce.codice);
+      voce.codice = String(prossimo);
+      voce.provvisorio = true;
+      usati.add(voce.codice);
     }
-    esito.voci.push(x.voce);
   }
+  esito.voci = tenute;
   esito.errori.sort((a, b) => a.riga - b.riga);
   return esito;
 }

@@ -1,0 +1,25 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import { improntaDiretta } from "./impronta-diretta";
+import { byteCasuali, improntaHex, sodioPronto } from "./primitivi";
+
+beforeAll(() => sodioPronto());
+
+describe("a block's address hashed straight in the heap", () => {
+  // Sizes around the kept buffer's first size and its limit, where a wrong
+  // offset or a stale byte left from a longer input would show.
+  it.each([0, 1, 15, 16, 17, 600, 65_519, 65_520, 65_536, 200_000, 1_048_560, 1_048_577])(
+    "gives the wrapper's text for %i bytes",
+    (n) => {
+      const dati = byteCasuali(n);
+      expect(improntaDiretta(dati)).toBe(improntaHex(dati));
+    },
+  );
+
+  it("hashes a view by its own bytes, and a shorter input after a longer one", () => {
+    const grande = byteCasuali(5000);
+    const vista = grande.subarray(1234, 1834);
+    expect(improntaDiretta(grande)).toBe(improntaHex(grande));
+    expect(improntaDiretta(vista)).toBe(improntaHex(vista.slice()));
+    expect(improntaDiretta(new Uint8Array(3))).toBe(improntaHex(new Uint8Array(3)));
+  });
+});
