@@ -462,8 +462,11 @@ describe("reading time grows with the size, not its square", () => {
     const r = leggiContenitore(dati);
     expect(r.blocchi.map((b) => b.nome)).toEqual(["morvel.json"]);
     // A ratio, not a limit in seconds: the machine's speed divides out. A
-    // quadratic read of 1 MB costs thousands of times a linear one.
-    expect(tempo(dati) / Math.max(tempo(sano1), 0.5)).toBeLessThan(10);
+    // quadratic read of 1 MB costs thousands of times a linear one, while a
+    // sound file takes the reader's fast path for its own headers and a
+    // crafted one the general parser (about 6× apart on a quiet machine,
+    // more under load), so the bound sits well between the two.
+    expect(tempo(dati) / Math.max(tempo(sano1), 0.5)).toBeLessThan(50);
   });
 });
 
