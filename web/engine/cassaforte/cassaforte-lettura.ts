@@ -5,7 +5,7 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { daBase64url, decifra, decodificaUtf8, improntaHex, stessiByte } from "../cripto";
+import { daBase64url, decifra, decodificaUtf8, improntaHex } from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -21,6 +21,8 @@ import {
   type TestataLogin,
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
+import { chiaviDecifratura } from "./chiavi-lettura";
+export { chiaviDecifratura, epocheDi } from "./chiavi-lettura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import type {
   ElencoCalcolato,
@@ -208,20 +210,6 @@ export function azzeraStato(c: StatoCassaforte): void {
 }
 
 /** The Bunch keys to try: trusted ones newest epoch first, then untrusted ones; no key twice. */
-export function chiaviDecifratura(c: StatoCassaforte): Uint8Array[] {
-  const fidate = c.chiavi.filter((k) => k.fidata).sort((a, b) => b.epoca - a.epoca);
-  const altre = c.chiavi.filter((k) => !k.fidata);
-  const elenco: Uint8Array[] = [];
-  for (const { k } of [...fidate, ...altre]) {
-    if (!elenco.some((x) => stessiByte(x, k))) elenco.push(k);
-  }
-  return elenco;
-}
-
-export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
-  return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
-}
-
 function trattieni(
   c: StatoCassaforte,
   nome: string,

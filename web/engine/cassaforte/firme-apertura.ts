@@ -24,7 +24,7 @@ import {
   verificaSegmento,
   type EsitoFirmaSegmento,
 } from "../formato";
-import { chiaviDecifratura } from "./cassaforte-lettura";
+import { chiaviDecifratura } from "./chiavi-lettura";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
