@@ -368,18 +368,60 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
   }
 
-  override chiaveScrittura(): Uint8Array {
-    if (this.fuori) throw new ErroreCassaforte(testoFuori);
-    const e = this.epoca;
-    const candidate = this.chiavi.filter(
+  /**
+   * Whether a key of an epoch may have reached someone taken out: a validly
+   * signed block of that epoch or a later one, addressed to a user revoked
+   * in that epoch or before. Honest revocations never write one; it comes
+   * from two administrators acting at once (one hands the epoch to the user
+   * the other is taking out). Which keys such a block holds cannot be seen
+   * from outside, so every key of the epoch is taken as reached.
+   */
+  epocaTrapelata(epoca: number): boolean {
+    if (epoca === 0) return false;
+    const revocati = new Map<string, number>();
+    for (const r of this.statoUtenti().revoche) {
+      revocati.set(r.id, Math.min(r.epoca, revocati.get(r.id) ?? r.epoca));
+    }
+    if (revocati.size === 0) return false;
+    for (const b of this.blocchiLetti.values()) {
+      const dal = revocati.get(b.id);
+      if (dal === undefined || dal > epoca || b.epoca < epoca) continue;
+      if (bloccoAccessoFirmato(b)) return true;
+    }
+    return false;
+  }
+
+  /** The trusted keys of the current epoch that are committed, the drawn one included. */
+  private chiaviAttuali(e: number): { k: Uint8Array }[] {
+    const candidate: { k: Uint8Array }[] = this.chiavi.filter(
       (x) => x.fidata && x.epoca === e && this.impegnata(x.k, e),
     );
     // The key this device drew counts as committed for its own epoch (its
     // revocation is being written with it); another administrator's key for
     // the same epoch may still win, so every device writes with the same one.
-    if (this.scelta !== null && this.epocaSceltaInVigore() === e) {
-      candidate.push({ epoca: e, k: this.scelta, fidata: true });
-    }
+    if (this.scelta !== null && this.epocaSceltaInVigore() === e)
+      candidate.push({ k: this.scelta });
+    return candidate;
+  }
+
+  /**
+   * Fails unless this device holds a committed key of the current epoch,
+   * reached or not: an administrator who may have been taken out without
+   * knowing it yet makes no epoch of her own.
+   */
+  controllaChiaveAttuale(): void {
+    if (this.fuori) throw new ErroreCassaforte(testoFuori);
+    const e = this.epoca;
+    if (e === 0 && this.idUtente === ID_FONDATORE) return;
+    if (this.chiaviAttuali(e).length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+  }
+
+  override chiaveScrittura(): Uint8Array {
+    if (this.fuori) throw new ErroreCassaforte(testoFuori);
+    const e = this.epoca;
+    // A key that reached someone taken out writes nothing more: an
+    // administrator's next merge makes a new epoch without her.
+    const candidate = this.epocaTrapelata(e) ? [] : this.chiaviAttuali(e);
     if (candidate.length === 0 && e === 0 && this.idUtente === ID_FONDATORE) return this.chiave;
     if (candidate.length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
     return candidate

@@ -148,7 +148,7 @@ export async function nuovaEpoca(
   // got): an epoch of hers would only hand her own key around. The founder
   // cannot be taken out, so her new epoch is always the way out of an
   // epoch nobody holds a key of.
-  if (c.idUtente !== ID_FONDATORE) c.chiaveScrittura();
+  if (c.idUtente !== ID_FONDATORE) c.controllaChiaveAttuale();
   const s = c.statoUtenti();
   const n = c.epoca + 1;
   if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);
@@ -209,7 +209,8 @@ export async function nuovaEpoca(
 
 /**
  * Two administrators who made the same epoch at once left two committed
- * keys: a further epoch with one key brings everyone back to one.
+ * keys, or handed the epoch to someone the other was taking out: a further
+ * epoch with one key, for those still in, brings everyone back to one.
  */
 export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto[] | undefined> {
   if (!c.multiutente() || c.identita === null || !c.mieiPermessi().amministra) return undefined;
@@ -221,12 +222,17 @@ export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto
     if (!x.fidata || x.epoca !== e || !c.impegnata(x.k, e)) continue;
     if (!impegnate.some((k) => stessiByte(k, x.k))) impegnate.push(x.k);
   }
-  if (impegnate.length < 2) return undefined;
+  if (impegnate.length === 0) return undefined;
+  if (impegnate.length < 2 && !c.epocaTrapelata(e)) return undefined;
   const revocati = s.revoche
     .filter((r) => r.epoca === e)
     .map((r) => r.id)
     .sort();
-  return nuovaEpoca(c, revocati[0]!);
+  // A key reached through a later block with no revocation of this epoch:
+  // the earliest revoked user stands in (her entry changes nothing more).
+  const chi = revocati[0] ?? s.revoche.map((r) => r.id).sort()[0];
+  if (chi === undefined) return undefined;
+  return nuovaEpoca(c, chi);
 }
 
 /** An administrator hands the current epoch's block to each active user lacking one. */
@@ -234,7 +240,9 @@ export async function completaAccessi(c: StatoCassaforteUtenti): Promise<FileScr
   if (c.identita === null || !c.multiutente() || !c.mieiPermessi().amministra) return [];
   const e = c.epoca;
   const chiavi = c.mappaChiavi();
-  if (e === 0 || !chiavi.has(e)) return [];
+  // Keys of an epoch whose revocation has not been read yet could go to the
+  // very user it takes out; a reached epoch waits for the merge.
+  if (e === 0 || !chiavi.has(e) || c.statoUtenti().epoca !== e || c.epocaTrapelata(e)) return [];
   const firmatario = { id: c.idUtente, firma: c.identita.firma };
   const scritti: FileScritto[] = [];
   for (const u of c.statoUtenti().utenti) {
