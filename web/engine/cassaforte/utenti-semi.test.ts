@@ -139,6 +139,12 @@ describe("revocations made at once on two replicas", () => {
       ["Anna", "Carla"],
       ["Bruno", "Anna"],
     ],
+    [
+      "Anna and Bruno take each other out",
+      { Anna: tutto, Bruno: tutto, Carla: nessuno },
+      ["Anna", "Bruno"],
+      ["Bruno", "Anna"],
+    ],
   ])(
     "%s: nobody taken out holds the write key, before or after the merge",
     async (_caso, permessi, [chi1, chi1Toglie], [chi2, chi2Toglie]) => {
@@ -157,8 +163,24 @@ describe("revocations made at once on two replicas", () => {
       expect(dentro.size).toBe(1);
       const fuori = sessioni.Marco.utenti().filter((u) => u.revocato);
       expect(fuori.length).toBeGreaterThan(0);
+      const vista = (c: Cassaforte) =>
+        c
+          .utenti()
+          .map((u) => u.nome + (u.revocato ? "+R" : ""))
+          .sort();
       for (const [nome, c] of Object.entries(sessioni)) {
         if (fuori.some((u) => u.nome === nome)) continue;
+        // A fresh opening of those still in sees what their open session sees.
+        const fresca =
+          nome === "Marco"
+            ? await Cassaforte.apri(k.luoghi[0]!, pwFondatore, "dispffff")
+            : await Cassaforte.apri(k.luoghi[0]!, pw(nome as Nome), "dispffff", {
+                confermaFondatore: true,
+              });
+        expect(vista(fresca), nome).toEqual(vista(sessioni.Marco));
+        expect(vista(c), nome).toEqual(vista(sessioni.Marco));
+        expect(scrittura(fresca), nome).toBe(scrittura(c));
+        fresca.chiudi();
         await salva(c, "Dopo " + nome);
       }
     },
