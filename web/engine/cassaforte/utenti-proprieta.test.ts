@@ -29,7 +29,7 @@ const passi = 24;
 /** Time for the seeds of one run: a few seconds, at least one seed. */
 const tempoMassimo = 4000;
 /** Seeds that once found a fault, run first every time. */
-const semiNoti = [1638695691, 188308100, 1462721784];
+const semiNoti = [1638695691, 188308100, 1462721784, 1934699529, 920811432];
 
 /** A small seeded generator (mulberry32): the same seed draws the same run. */
 function generatore(seme: number) {

@@ -186,3 +186,25 @@ describe("revocations made at once on two replicas", () => {
     },
   );
 });
+
+it("a revocation whose target stops counting leaves its maker's open session without the key she drew, as a fresh opening is", async () => {
+  const k = await casa({ Anna: tutto, Bruno: nessuno, Carla: tutto });
+  const { sessioni } = k;
+  const elena = await creaRichiesta("Elena", "Elena-ha-una-password-tutta-sua-31", kdf);
+  await sessioni.Anna.approva(elena.codice, { impronta: elena.impronta, permessi: tutto });
+  await k.ovunque();
+  const idElena = idUtenteDa(elena.richiesta.pubFirma);
+  await sessioni.Carla.revoca(idElena);
+  // Anna loses the right to have made Elena an administrator: Elena no
+  // longer counts, and neither does her revocation.
+  await sessioni.Carla.cambiaPermessi(sessioni.Anna.io.id, nessuno);
+  await k.ovunque();
+  expect(sessioni.Carla.utenti().some((u) => u.id === idElena)).toBe(false);
+  expect(sessioni.Carla.statoUtenti().revoche).toEqual([]);
+  const fresca = await Cassaforte.apri(k.luoghi[0]!, pw("Carla"), "dispffff", {
+    confermaFondatore: true,
+  });
+  expect(sessioni.Carla.epoca).toBe(fresca.epoca);
+  expect(scrittura(sessioni.Carla)).toBe(scrittura(fresca));
+  fresca.chiudi();
+});
