@@ -177,23 +177,39 @@ export async function nuovaEpoca(
 
   // From here the new key is this device's write key.
   const vecchiaScelta = c.scelta;
-  c.chiavi.push({ epoca: n, k: chiave, fidata: true });
+  const vecchiaEpoca = c.epocaScelta;
+  const voce = { epoca: n, k: chiave, fidata: true };
+  c.chiavi.push(voce);
   c.scelta = chiave.slice();
   c.epocaScelta = n;
-  azzera(vecchiaScelta);
   c.cacheUtenti = null;
   c.invalidaElenco();
 
-  const ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
-  for (const v of elenco(c)) {
-    if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
-    const testata = testataLogin(c, v.rec);
-    const corpoLogin = corpo(c, v.rec);
-    if (!testata || !corpoLogin) continue;
-    ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+  let ops: ReturnType<typeof opMappa>[];
+  try {
+    ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
+    for (const v of elenco(c)) {
+      if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
+      const testata = testataLogin(c, v.rec);
+      const corpoLogin = corpo(c, v.rec);
+      if (!testata || !corpoLogin) continue;
+      ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+    }
+    // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
+    ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
+  } catch (e) {
+    // Nothing was written: an epoch only this device knows would have it
+    // write with a key nobody else holds.
+    c.chiavi.splice(c.chiavi.indexOf(voce), 1);
+    azzera(c.scelta);
+    c.scelta = vecchiaScelta;
+    c.epocaScelta = vecchiaEpoca;
+    azzera(chiave);
+    c.cacheUtenti = null;
+    c.invalidaElenco();
+    throw e;
   }
-  // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
-  ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
+  azzera(vecchiaScelta);
   const scritti: FileScritto[] = [await scriviOperazioni(c, ops)];
   blocchi.sort((a, b) => Number(b.mio) - Number(a.mio));
   for (const b of blocchi) {

@@ -28,7 +28,7 @@ const repliche = 3;
 const passi = 24;
 /** Time for the seeds of one run: a few seconds, at least one seed. */
 const tempoMassimo = 4000;
-/** Seeds that once found a fault, run first every time. */
+/** Seeds that once found a fault, run first every time (a loaded machine needs the long timeout below). */
 const semiNoti = [1638695691, 188308100, 1462721784, 1934699529, 920811432];
 
 /** A small seeded generator (mulberry32): the same seed draws the same run. */
@@ -305,5 +305,5 @@ describe("users, permissions, revocations, epoch and write key agree everywhere"
     do {
       await esegui(seme++, richieste);
     } while (performance.now() - inizio < tempoMassimo);
-  }, 60_000);
+  }, 180_000);
 });

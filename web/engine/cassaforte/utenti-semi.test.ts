@@ -208,3 +208,22 @@ it("a revocation whose target stops counting leaves its maker's open session wit
   expect(scrittura(sessioni.Carla)).toBe(scrittura(fresca));
   fresca.chiudi();
 });
+
+it("a revocation that fails before writing anything leaves the epoch and the write key as they were", async () => {
+  const k = await casa({ Anna: tutto, Bruno: nessuno, Carla: nessuno });
+  const f = k.sessioni.Marco;
+  const prima = scrittura(f);
+  const originale = f.opsRotazionePrivati.bind(f);
+  f.opsRotazionePrivati = () => {
+    throw new Error("rotazione fallita");
+  };
+  await expect(f.revoca(k.id.Bruno)).rejects.toThrow("rotazione fallita");
+  f.opsRotazionePrivati = originale;
+  expect(f.epoca).toBe(0);
+  expect(scrittura(f)).toBe(prima);
+  await salva(f, "Ancora");
+  await f.revoca(k.id.Bruno);
+  await k.ovunque();
+  expect(k.sessioni.Anna.epoca).toBe(1);
+  expect(scrittura(k.sessioni.Anna)).toBe(scrittura(f));
+});
