@@ -322,19 +322,28 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
       }
       return false;
     }
+    return this.impegnanti(k, epoca).length > 0;
+  }
+
+  /** The revokers whose accepted revocations of a later epoch were written with the key. */
+  private impegnanti(k: Uint8Array, epoca: number): string[] {
     const { stato, pool } = this.cacheCompleta();
     const firme = new Set(
       stato.revoche.filter((r) => r.epoca === epoca).map((r) => r.chiaveDa + " " + r.firma),
     );
+    const autori: string[] = [];
     for (const v of pool.values()) {
-      const r = v.valore as { tipo?: unknown; chiaveDa?: unknown; firma?: unknown };
+      const r = v.valore as { tipo?: unknown; chiaveDa?: unknown; firma?: unknown; da?: unknown };
       if (r.tipo !== "revoca" || !firme.has(String(r.chiaveDa) + " " + String(r.firma))) continue;
       for (const o of v.origini) {
         const m = this.metaSeg.get(o.segmento);
-        if (m && m.chiaveFirma === r.chiaveDa && stessiByte(m.chiaveBunch, k)) return true;
+        if (m && m.chiaveFirma === r.chiaveDa && stessiByte(m.chiaveBunch, k)) {
+          autori.push(String(r.da));
+          break;
+        }
       }
     }
-    return false;
+    return autori;
   }
 
   /** Epoch → the distinct trusted keys, in the order of the key list. */
@@ -368,18 +377,94 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
   }
 
+  /** Revoked user id → the earliest epoch of an accepted revocation of hers. */
+  private revocatiDal(): Map<string, number> {
+    const m = new Map<string, number>();
+    for (const r of this.statoUtenti().revoche)
+      m.set(r.id, Math.min(r.epoca, m.get(r.id) ?? r.epoca));
+    return m;
+  }
+
+  /**
+   * Whether a key of an epoch may be in the hands of someone taken out in
+   * that epoch or before. Honest revocations never allow it; two
+   * administrators acting at once do: one hands the epoch to the user the
+   * other is taking out (a validly signed block of that epoch or a later
+   * one, addressed to her, from a signer still in: which keys it holds
+   * cannot be seen from outside, so every key of the epoch counts as
+   * reached), or each takes the other out (each key was drawn by someone
+   * taken out).
+   */
+  chiaveTrapelata(k: Uint8Array, epoca: number): boolean {
+    if (epoca === 0) return false;
+    const revocati = this.revocatiDal();
+    if (revocati.size === 0) return false;
+    const fuoriDa = (id: string) => (revocati.get(id) ?? Infinity) <= epoca;
+    const stato = this.statoUtenti();
+    for (const b of this.blocchiLetti.values()) {
+      if (!fuoriDa(b.id) || b.epoca < epoca) continue;
+      const s = firmatarioDi(stato, this.radice ?? undefined, b.chiaveDa);
+      if (!s || s.id !== b.da || fuoriDa(s.id)) continue;
+      if (bloccoAccessoFirmato(b)) return true;
+    }
+    const autori = this.impegnanti(k, epoca);
+    return autori.length > 0 && autori.every(fuoriDa);
+  }
+
+  /** Whether a committed key of the epoch may have reached someone taken out. */
+  epocaTrapelata(epoca: number): boolean {
+    return this.chiavi.some(
+      (x) =>
+        x.fidata &&
+        x.epoca === epoca &&
+        this.impegnata(x.k, epoca) &&
+        this.chiaveTrapelata(x.k, epoca),
+    );
+  }
+
+  /** Whether the pool holds a revocation of that epoch signed by this user. */
+  private revocaMiaLetta(epoca: number): boolean {
+    for (const v of this.cacheCompleta().pool.values()) {
+      const r = v.valore as { tipo?: unknown; epoca?: unknown; da?: unknown };
+      if (r.tipo === "revoca" && r.epoca === epoca && r.da === this.idUtente) return true;
+    }
+    return false;
+  }
+
+  /** The trusted keys of the current epoch that are committed, the drawn one included. */
+  private chiaviAttuali(e: number): { k: Uint8Array }[] {
+    const candidate: { k: Uint8Array }[] = this.chiavi.filter(
+      (x) => x.fidata && x.epoca === e && this.impegnata(x.k, e),
+    );
+    // The key this device drew counts as committed for its own epoch while
+    // its revocation is being written with it; once read, the revocation
+    // commits it only if it counts (a revocation of a user who no longer
+    // counts leaves a key nobody else trusts). Another administrator's key
+    // for the same epoch may still win, so every device writes with the same one.
+    if (this.scelta !== null && this.epocaSceltaInVigore() === e && !this.revocaMiaLetta(e)) {
+      candidate.push({ k: this.scelta });
+    }
+    return candidate;
+  }
+
+  /**
+   * Fails unless this device holds a committed key of the current epoch,
+   * reached or not: an administrator who may have been taken out without
+   * knowing it yet makes no epoch of her own.
+   */
+  controllaChiaveAttuale(): void {
+    if (this.fuori) throw new ErroreCassaforte(testoFuori);
+    const e = this.epoca;
+    if (e === 0 && this.idUtente === ID_FONDATORE) return;
+    if (this.chiaviAttuali(e).length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+  }
+
   override chiaveScrittura(): Uint8Array {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
     const e = this.epoca;
-    const candidate = this.chiavi.filter(
-      (x) => x.fidata && x.epoca === e && this.impegnata(x.k, e),
-    );
-    // The key this device drew counts as committed for its own epoch (its
-    // revocation is being written with it); another administrator's key for
-    // the same epoch may still win, so every device writes with the same one.
-    if (this.scelta !== null && this.epocaSceltaInVigore() === e) {
-      candidate.push({ epoca: e, k: this.scelta, fidata: true });
-    }
+    // A key that may have reached someone taken out writes nothing more: an
+    // administrator's next merge makes a new epoch without her.
+    const candidate = this.chiaviAttuali(e).filter((x) => !this.chiaveTrapelata(x.k, e));
     if (candidate.length === 0 && e === 0 && this.idUtente === ID_FONDATORE) return this.chiave;
     if (candidate.length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
     return candidate

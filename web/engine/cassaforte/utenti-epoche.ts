@@ -148,7 +148,7 @@ export async function nuovaEpoca(
   // got): an epoch of hers would only hand her own key around. The founder
   // cannot be taken out, so her new epoch is always the way out of an
   // epoch nobody holds a key of.
-  if (c.idUtente !== ID_FONDATORE) c.chiaveScrittura();
+  if (c.idUtente !== ID_FONDATORE) c.controllaChiaveAttuale();
   const s = c.statoUtenti();
   const n = c.epoca + 1;
   if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);
@@ -177,23 +177,39 @@ export async function nuovaEpoca(
 
   // From here the new key is this device's write key.
   const vecchiaScelta = c.scelta;
-  c.chiavi.push({ epoca: n, k: chiave, fidata: true });
+  const vecchiaEpoca = c.epocaScelta;
+  const voce = { epoca: n, k: chiave, fidata: true };
+  c.chiavi.push(voce);
   c.scelta = chiave.slice();
   c.epocaScelta = n;
-  azzera(vecchiaScelta);
   c.cacheUtenti = null;
   c.invalidaElenco();
 
-  const ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
-  for (const v of elenco(c)) {
-    if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
-    const testata = testataLogin(c, v.rec);
-    const corpoLogin = corpo(c, v.rec);
-    if (!testata || !corpoLogin) continue;
-    ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+  let ops: ReturnType<typeof opMappa>[];
+  try {
+    ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
+    for (const v of elenco(c)) {
+      if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
+      const testata = testataLogin(c, v.rec);
+      const corpoLogin = corpo(c, v.rec);
+      if (!testata || !corpoLogin) continue;
+      ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+    }
+    // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
+    ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
+  } catch (e) {
+    // Nothing was written: an epoch only this device knows would have it
+    // write with a key nobody else holds.
+    c.chiavi.splice(c.chiavi.indexOf(voce), 1);
+    azzera(c.scelta);
+    c.scelta = vecchiaScelta;
+    c.epocaScelta = vecchiaEpoca;
+    azzera(chiave);
+    c.cacheUtenti = null;
+    c.invalidaElenco();
+    throw e;
   }
-  // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
-  ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
+  azzera(vecchiaScelta);
   const scritti: FileScritto[] = [await scriviOperazioni(c, ops)];
   blocchi.sort((a, b) => Number(b.mio) - Number(a.mio));
   for (const b of blocchi) {
@@ -209,7 +225,8 @@ export async function nuovaEpoca(
 
 /**
  * Two administrators who made the same epoch at once left two committed
- * keys: a further epoch with one key brings everyone back to one.
+ * keys, or handed the epoch to someone the other was taking out: a further
+ * epoch with one key, for those still in, brings everyone back to one.
  */
 export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto[] | undefined> {
   if (!c.multiutente() || c.identita === null || !c.mieiPermessi().amministra) return undefined;
@@ -221,12 +238,17 @@ export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto
     if (!x.fidata || x.epoca !== e || !c.impegnata(x.k, e)) continue;
     if (!impegnate.some((k) => stessiByte(k, x.k))) impegnate.push(x.k);
   }
-  if (impegnate.length < 2) return undefined;
+  if (impegnate.length === 0) return undefined;
+  if (impegnate.length < 2 && !c.epocaTrapelata(e)) return undefined;
   const revocati = s.revoche
     .filter((r) => r.epoca === e)
     .map((r) => r.id)
     .sort();
-  return nuovaEpoca(c, revocati[0]!);
+  // A key reached through a later block with no revocation of this epoch:
+  // the earliest revoked user stands in (her entry changes nothing more).
+  const chi = revocati[0] ?? s.revoche.map((r) => r.id).sort()[0];
+  if (chi === undefined) return undefined;
+  return nuovaEpoca(c, chi);
 }
 
 /** An administrator hands the current epoch's block to each active user lacking one. */
@@ -234,7 +256,9 @@ export async function completaAccessi(c: StatoCassaforteUtenti): Promise<FileScr
   if (c.identita === null || !c.multiutente() || !c.mieiPermessi().amministra) return [];
   const e = c.epoca;
   const chiavi = c.mappaChiavi();
-  if (e === 0 || !chiavi.has(e)) return [];
+  // Keys of an epoch whose revocation has not been read yet could go to the
+  // very user it takes out; a reached epoch waits for the merge.
+  if (e === 0 || !chiavi.has(e) || c.statoUtenti().epoca !== e || c.epocaTrapelata(e)) return [];
   const firmatario = { id: c.idUtente, firma: c.identita.firma };
   const scritti: FileScritto[] = [];
   for (const u of c.statoUtenti().utenti) {

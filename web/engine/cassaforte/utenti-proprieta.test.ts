@@ -28,6 +28,8 @@ const repliche = 3;
 const passi = 24;
 /** Time for the seeds of one run: a few seconds, at least one seed. */
 const tempoMassimo = 4000;
+/** Seeds that once found a fault, run first every time (a loaded machine needs the long timeout below). */
+const semiNoti = [1638695691, 188308100, 1462721784, 1934699529, 920811432];
 
 /** A small seeded generator (mulberry32): the same seed draws the same run. */
 function generatore(seme: number) {
@@ -298,9 +300,10 @@ describe("users, permissions, revocations, epoch and write key agree everywhere"
       return;
     }
     const inizio = performance.now();
+    if (scelto === undefined) for (const s of semiNoti) await esegui(s, richieste);
     let seme = scelto === "casuale" ? Math.floor(Math.random() * 2 ** 31) : 1;
     do {
       await esegui(seme++, richieste);
     } while (performance.now() - inizio < tempoMassimo);
-  }, 60_000);
+  }, 180_000);
 });

@@ -321,7 +321,11 @@ describe("blocks and epochs from several hands", () => {
     for (const [n, d] of la.file) if (!qui.file.has(n)) qui.file.set(n, d);
     await anna.ricarica();
     await carla.ricarica();
-    expect(aBase64url(anna.chiaveScrittura())).toBe(aBase64url(carla.chiaveScrittura()));
+    // Each revoked user was handed the other's key of epoch 1: nobody writes
+    // with either until an administrator's merge.
+    for (const c of [anna, carla]) {
+      expect(() => c.chiaveScrittura()).toThrow("Non hai la chiave attuale del Bunch: ");
+    }
     const fondatore = await Cassaforte.apri(qui, pwFondatore, "dispaaaa");
     expect(
       fondatore

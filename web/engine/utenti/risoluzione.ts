@@ -330,6 +330,14 @@ function costruisci(
     esclusi.set(r.valore.id, s);
     epoca = Math.max(epoca, r.valore.epoca);
   }
+  // A revocation that counts although its revoker was taken out too (two
+  // administrators taking each other out) keeps the segments that carry it:
+  // refusing them would drop the revocation the policy was built from, and
+  // the reading would swing between the two answers for ever.
+  for (const r of revoche) {
+    const s = esclusi.get(r.valore.da);
+    if (s) for (const n of r.segmentiFirmatario) s.add(n);
+  }
   const stato: StatoUtenti = {
     utenti,
     esclusi,

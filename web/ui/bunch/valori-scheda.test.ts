@@ -64,14 +64,6 @@ describe("the card", () => {
     expect(comandiScheda(x, voce(copie))).toMatchObject({ apri, mappa });
   });
 
-  it("counts dissociated and tombstone records out of the single-replica banner", () => {
-    const v = voce([c("a"), c("b", { dissociata: true }), c("t", { lapide: {} })]);
-    expect(comandiScheda(valoriScheda(v, ctx()), v)).toMatchObject({
-      unica: true,
-      nuovaReplica: false,
-    });
-  });
-
   const tutto: Capacita = {
     rinomina: true,
     sincronizza: true,
@@ -86,6 +78,26 @@ describe("the card", () => {
     controlli: true,
     cancella: true,
   };
+  // A tombstone found here means the Bunch was deleted elsewhere: offering
+  // to replicate it (banner, "Nuova replica", menu) would undo that decision.
+  it.each([
+    ["one active, one dissociated", [c("a"), c("b", { dissociata: true })], true, false, true],
+    ["one active beside a tombstone", [c("a"), c("t", { lapide: {} })], false, false, false],
+    ["two active", [c("a"), c("b")], false, true, true],
+    [
+      "two active beside a tombstone",
+      [c("a"), c("b"), c("t", { lapide: {} })],
+      false,
+      false,
+      false,
+    ],
+  ])("replica offers: %s", (_, copie, unica, nuovaReplica, menu) => {
+    const v = voce(copie);
+    const x = valoriScheda(v, ctx({ aperta: "B" }));
+    expect(comandiScheda(x, v)).toMatchObject({ unica, nuovaReplica });
+    expect(vociScheda(x, tutto).includes("crea-replica")).toBe(menu);
+  });
+
   const oggi: Capacita = {
     ...tutto,
     creaReplica: false,

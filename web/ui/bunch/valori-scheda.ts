@@ -21,6 +21,11 @@ export interface ValoriScheda {
   attive: CopiaVista[];
   attesa: number;
   cancellatoAltrove: boolean;
+  /**
+   * A replica record here carries a tombstone: the Bunch was deleted
+   * elsewhere, so nothing on the card offers to make more replicas of it.
+   */
+  lapideQui: boolean;
 }
 
 export const attiva = (c: CopiaVista): boolean => !c.dissociata && !c.lapide;
@@ -31,6 +36,7 @@ export function valoriScheda(v: VoceVista, ctx: ContestoScheda): ValoriScheda {
     attive: v.copie.filter(attiva),
     attesa: ctx.attesa,
     cancellatoAltrove: v.copie.length > 0 && v.copie.every((c) => Boolean(c.lapide)),
+    lapideQui: v.copie.some((c) => Boolean(c.lapide)),
   };
 }
 
@@ -101,7 +107,7 @@ export function vociScheda(x: ValoriScheda, c: Capacita): VoceScheda[] {
   const voci: (VoceScheda | false)[] = [
     c.rinomina && "rinomina",
     c.sincronizza && "sincronizza",
-    c.creaReplica && "crea-replica",
+    c.creaReplica && !x.lapideQui && "crea-replica",
     c.deposita && "deposita",
     c.esporta && "esporta",
     x.aperto && c.sistema && "sistema",
@@ -125,8 +131,8 @@ export function comandiScheda(
     apri: !x.aperto && !x.cancellatoAltrove,
     mappa: v.copie.length > 0,
     vaiBlocca: x.aperto,
-    nuovaReplica: x.attive.length > 1,
-    unica: x.attive.length === 1,
+    nuovaReplica: !x.lapideQui && x.attive.length > 1,
+    unica: !x.lapideQui && x.attive.length === 1,
   };
 }
 

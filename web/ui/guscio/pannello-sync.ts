@@ -11,6 +11,7 @@ import {
   causaERimedio,
   haCausa,
   visibile as decidi,
+  causaVista,
   type CopiaSync,
   type RecordSync,
 } from "./regole-sync";
@@ -103,7 +104,7 @@ function rigaCopiaSync(c: CopiaSync, finito: boolean): HTMLElement {
           traduci(causa.rimedio),
         ),
       causa &&
-        (c.causa ?? "sconosciuta") === "sconosciuta" &&
+        causaVista(c) === "sconosciuta" &&
         c.errore &&
         creaNodo("p", { class: "sync__dettaglio" }, c.errore),
     ),

@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
+import { TESTO_LAPIDE_DA_VERIFICARE } from "../../engine/sincronia";
 import {
   avanzamentoSync,
   causaERimedio,
   visibile,
+  type CopiaSync,
   type RecordSync,
   type StatoPannello,
 } from "./regole-sync";
@@ -145,8 +147,19 @@ describe("causaERimedio", () => {
     ],
     [{ causa: "permesso" as const }, "accesso alla cartella non concesso", "su macOS"],
     [{}, "problema non riconosciuto", "premi «Riprova ora»; se il problema resta"],
+    [
+      { causa: "sconosciuta" as const, errore: "EIO: qualcosa" },
+      "problema non riconosciuto",
+      "premi «Riprova ora»",
+    ],
+    // The manager's tombstone that only the open Bunch can check: retrying would meet it again.
+    [
+      { causa: "sconosciuta" as const, errore: TESTO_LAPIDE_DA_VERIFICARE },
+      "al posto della replica c'è una lapide, da verificare",
+      "apri il Bunch con la password",
+    ],
   ])("%o", (altro, testo, rimedio) => {
-    const c = {
+    const c: CopiaSync = {
       id: "c",
       descrizione: "x",
       tipo: "disco",
@@ -156,5 +169,6 @@ describe("causaERimedio", () => {
     const r = causaERimedio(c);
     expect(r.testo).toBe(testo);
     expect(r.rimedio).toContain(rimedio);
+    if (c.errore === TESTO_LAPIDE_DA_VERIFICARE) expect(r.rimedio).not.toContain("Riprova ora");
   });
 });

@@ -2,6 +2,8 @@
 // pure functions of the manager's sync record, so the rules are tested
 // without a page or a clock.
 
+import { TESTO_LAPIDE_DA_VERIFICARE } from "../../engine/sincronia";
+
 export type PassoSync = "cerco" | "elenchi" | "copio" | "controllo" | "fine";
 export type CausaSync =
   | "permesso"
@@ -11,7 +13,9 @@ export type CausaSync =
   | "sconosciuta"
   | "altro-bunch"
   | "testata-diversa"
-  | "file-guasti";
+  | "file-guasti"
+  /** A tombstone stands where the replica was, and only the open Bunch can check it. */
+  | "lapide";
 
 /** One replica of the sync record. */
 export interface CopiaSync {
@@ -96,9 +100,19 @@ export function avanzamentoSync(r: RecordSync): { fatto: number; totale: number 
   return null;
 }
 
+/**
+ * The cause the panel shows. The manager reports a tombstone it cannot check
+ * yet as an unreachable replica with its own sentence and no cause of its
+ * own; "Riprova ora" would meet the same tombstone, so it gets its own.
+ */
+export function causaVista(c: CopiaSync): CausaSync {
+  if (c.stato === "irraggiungibile" && c.errore === TESTO_LAPIDE_DA_VERIFICARE) return "lapide";
+  return c.causa ?? "sconosciuta";
+}
+
 /** The cause's text and its remedy, in Italian (the dictionary translates). */
 export function causaERimedio(c: CopiaSync): { testo: string; rimedio: string } {
-  switch (c.causa) {
+  switch (causaVista(c)) {
     case "non-trovata":
       return c.occasionale
         ? {
@@ -147,6 +161,12 @@ export function causaERimedio(c: CopiaSync): { testo: string; rimedio: string } 
       return {
         testo: "il disco è pieno",
         rimedio: "libera spazio su quel disco e premi «Riprova ora».",
+      };
+    case "lapide":
+      return {
+        testo: "al posto della replica c'è una lapide, da verificare",
+        rimedio:
+          "apri il Bunch con la password: la lapide si verifica solo a Bunch aperto, e il pannello Bunch dice poi se il Bunch è stato cancellato altrove.",
       };
     default:
       return {

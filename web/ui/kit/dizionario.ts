@@ -913,6 +913,10 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "il disco è pieno": "the disk is full",
   "libera spazio su quel disco e premi «Riprova ora».":
     "free some space on that disk and press “Retry now”.",
+  "al posto della replica c'è una lapide, da verificare":
+    "a tombstone stands in place of the replica, to be checked",
+  "apri il Bunch con la password: la lapide si verifica solo a Bunch aperto, e il pannello Bunch dice poi se il Bunch è stato cancellato altrove.":
+    "open the Bunch with its password: the tombstone can only be checked while the Bunch is open, and the Bunch panel then says whether the Bunch was deleted elsewhere.",
   "problema non riconosciuto": "unrecognised problem",
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
