@@ -41,6 +41,7 @@ export abstract class AllineamentoGestore<
     if (id === undefined || id === null) return null;
     const generazione = this.generazioni.get(id) ?? 0;
     this.lavoriInCorso++;
+    this.disarmaDopoModifica(id);
     const prog: ProgressoSincronia = {
       idBunch: id,
       etichetta: this.registro.voce(id)?.etichetta ?? "",

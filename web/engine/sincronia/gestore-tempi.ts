@@ -33,6 +33,19 @@ export abstract class TempiGestore<
     }, ATTESA_DOPO_MODIFICA_MS);
   }
 
+  /**
+   * A full synchronisation of `id` covers its pending post-change one: once no
+   * other changed Bunch waits, the timer goes, so the state stops announcing a
+   * synchronisation that has nothing left to do. A change saved meanwhile arms
+   * it again.
+   */
+  protected disarmaDopoModifica(id: string): void {
+    this.bunchDaRiallineare.delete(id);
+    if (this.bunchDaRiallineare.size > 0 || this.timerDopoModifica === null) return;
+    clearTimeout(this.timerDopoModifica);
+    this.timerDopoModifica = null;
+  }
+
   // Counted as a job from the moment its timer is spent, before the first
   // announcement: otherwise the exit would read as free between the timer
   // and the synchronisation's own count.

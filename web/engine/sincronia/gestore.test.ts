@@ -424,6 +424,28 @@ describe("timers", () => {
     expect(riallinea.mock.calls.map((c) => c[0])).toEqual(["A", "B"]);
   });
 
+  it("a full sync of a changed Bunch drops its pending post-change sync, not another Bunch's", async () => {
+    const { d, id } = await mondoConBunch();
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    vi.useFakeTimers();
+    await salva(d, 1);
+    await d.gestore.attendiDiffusioni();
+    expect(d.gestore.fase).toBe("in-attesa");
+    await d.gestore.riallinea(id);
+    expect([d.gestore.sincronizzazioneProgrammata, d.gestore.fase]).toEqual([null, "ferma"]);
+
+    const riallinea = vi.spyOn(d.gestore, "riallinea");
+    d.gestore.programmaDopoModifica("altro");
+    await salva(d, 2);
+    await d.gestore.attendiDiffusioni();
+    await d.gestore.riallinea(id);
+    expect(d.gestore.sincronizzazioneProgrammata).not.toBeNull();
+    riallinea.mockClear();
+    riallinea.mockResolvedValue(null);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(riallinea.mock.calls.map((c) => c[0])).toEqual(["altro"]);
+  });
+
   it("an unreachable replica is retried after 2, 5, 15, 30, 60, 60 s until it answers", async () => {
     const { mondo, d, id } = await mondoConBunch();
     await d.gestore.apri(id, PASSWORD_PROVA);
