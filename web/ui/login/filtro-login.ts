@@ -7,17 +7,22 @@ import type { ChiaveAttributo } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
 import {
   analizzaRicerca,
-  chiedeStato,
-  corrispondeTutti,
-  doveTrovato,
   erroriRicerca,
   terminiDaEvidenziare,
-  trovatoInTestata,
   type ElementoRicerca,
+  type FonteElementi,
   type Termine,
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
+import {
+  compilaRicerca,
+  doveNegliElementi,
+  NEGLI_ELEMENTI,
+  provaCompilata,
+  RIFIUTATA,
+  type RicercaCompilata,
+} from "./ricerca-compilata";
 
 export type VistaElenco = "elenco" | "tabella";
 
@@ -85,17 +90,20 @@ export interface EsitoFiltro {
   errori: string[];
 }
 
-/** The element summaries of a login's current body. */
-export type ElementiDi = (v: VoceLogin) => readonly ElementoRicerca[];
+/**
+ * The element summaries of a login's current body; undefined, like none,
+ * for a body not read yet.
+ */
+export type ElementiDi = FonteElementi;
 
-const nessunElemento: ElementiDi = () => [];
+const NESSUNO: readonly ElementoRicerca[] = Object.freeze([]);
+const nessunElemento: ElementiDi = Object.assign(() => NESSUNO, { stabile: true });
 
 interface Prova {
   termini: ReturnType<typeof analizzaRicerca>;
-  liberi: boolean;
+  compilata: RicercaCompilata;
   conElementi: boolean;
   obsoleti: boolean;
-  conEliminati: boolean;
   perCampo: PerCampo | null;
   elementiDi: ElementiDi;
   // One function for every entry: a keystroke over thousands of logins
@@ -103,20 +111,21 @@ interface Prova {
   fonte: ElementiDi;
 }
 
-function prova(s: StatoRicerca, elementiDi: ElementiDi): Prova {
-  const termini = analizzaRicerca(s.ricerca);
-  const liberi = termini.some((t) => t.tipo === "testo");
+function prova(
+  s: StatoRicerca,
+  elementiDi: ElementiDi,
+  termini = analizzaRicerca(s.ricerca),
+): Prova {
+  const compilata = compilaRicerca(termini);
   const coppie =
     s.perCampo !== null &&
     s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
-  const conElementi = liberi || coppie;
+  const conElementi = termini.some((t) => t.tipo === "testo") || coppie;
   return {
     termini,
-    liberi,
+    compilata,
     conElementi,
     obsoleti: s.ancheObsoleti || chiedeObsoleti(s.ricerca),
-    // Deleted logins reach the query's terms only through a condition on the state.
-    conEliminati: chiedeStato(termini),
     perCampo: s.perCampo,
     elementiDi,
     fonte: conElementi ? elementiDi : nessunElemento,
@@ -125,16 +134,20 @@ function prova(s: StatoRicerca, elementiDi: ElementiDi): Prova {
 
 /** Whether one entry passes; sets its "trovato in" places in `dove` when it does. */
 function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>): boolean {
-  if (v.eliminato && (!p.conEliminati || p.perCampo !== null)) return false;
+  // Deleted logins reach the query's terms only through a condition on the state.
+  if (v.eliminato && (!p.compilata.conEliminati || p.perCampo !== null)) return false;
   if (!p.obsoleti && v.testata.obsoleto !== undefined) return false;
-  if (!corrispondeTutti(v, p.termini, p.fonte)) return false;
+  const risposta = provaCompilata(p.compilata, v, p.fonte);
+  if (risposta === RIFIUTATA) return false;
   if (p.perCampo !== null) {
-    const voce: VoceCercabile = p.conElementi ? { ...v, elementi: () => p.elementiDi(v) } : v;
+    const voce: VoceCercabile = p.conElementi
+      ? { ...v, elementi: () => p.elementiDi(v) ?? NESSUNO }
+      : v;
     if (!corrispondePerCampo(voce, p.perCampo)) return false;
   }
   // A login found in its header has no "trovato in" line.
-  if (p.liberi && !trovatoInTestata(v, p.termini)) {
-    const negli = doveTrovato(v, p.termini, p.fonte).filter((l) => l.startsWith("«"));
+  if (risposta === NEGLI_ELEMENTI) {
+    const negli = doveNegliElementi(p.compilata, v, p.fonte);
     if (negli.length > 0) dove.set(v.rec, negli);
   }
   return true;
