@@ -9,12 +9,14 @@ import {
   analizzaRicerca,
   erroriRicerca,
   terminiDaEvidenziare,
+  type Cercabili,
   type ElementoRicerca,
   type FonteElementi,
   type Termine,
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
+import { cercabiliAl, indiceDi, voceAl, type IndiceRicerca } from "./indice-ricerca";
 import {
   compilaRicerca,
   doveNegliElementi,
@@ -88,6 +90,8 @@ export interface EsitoFiltro {
   dove: Map<string, string[]>;
   /** The messages of the expressions that did not compile: shown, otherwise ignored. */
   errori: string[];
+  /** Where `voci` stand in the list filtered, when a stable source indexed it. */
+  posizioni?: readonly number[];
 }
 
 /**
@@ -133,11 +137,11 @@ function prova(
 }
 
 /** Whether one entry passes; sets its "trovato in" places in `dove` when it does. */
-function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>): boolean {
+function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>, noti?: Cercabili): boolean {
   // Deleted logins reach the query's terms only through a condition on the state.
   if (v.eliminato && (!p.compilata.conEliminati || p.perCampo !== null)) return false;
   if (!p.obsoleti && v.testata.obsoleto !== undefined) return false;
-  const risposta = provaCompilata(p.compilata, v, p.fonte);
+  const risposta = provaCompilata(p.compilata, v, p.fonte, noti);
   if (risposta === RIFIUTATA) return false;
   if (p.perCampo !== null) {
     const voce: VoceCercabile = p.conElementi
@@ -147,7 +151,7 @@ function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>): boolean {
   }
   // A login found in its header has no "trovato in" line.
   if (risposta === NEGLI_ELEMENTI) {
-    const negli = doveNegliElementi(p.compilata, v, p.fonte);
+    const negli = doveNegliElementi(p.compilata, v, p.fonte, noti);
     if (negli.length > 0) dove.set(v.rec, negli);
   }
   return true;
@@ -165,6 +169,8 @@ export function filtraVoci(
   elementiDi: ElementiDi = nessunElemento,
 ): EsitoFiltro {
   const p = prova(s, elementiDi);
+  const indice = indiceDi(voci, p.fonte);
+  if (indice !== undefined) return filtraIndice(p, indice, null);
   const passano: VoceLogin[] = [];
   const dove = new Map<string, string[]>();
   let vive = 0;
@@ -178,6 +184,39 @@ export function filtraVoci(
     base: vive,
     dove,
     errori: erroriRicerca(p.termini),
+  };
+}
+
+/**
+ * `filtraVoci` over an index: every position, or only `tra` (positions
+ * that passed a query this one narrows, in order).
+ */
+function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | null): EsitoFiltro {
+  const passano: VoceLogin[] = [];
+  const posizioni: number[] = [];
+  const dove = new Map<string, string[]>();
+  const testo = p.compilata.conTesto;
+  const n = tra === null ? indice.voci.length : tra.length;
+  let vive = 0;
+  for (let k = 0; k < n; k++) {
+    const i = tra === null ? k : (tra[k] as number);
+    const v = voceAl(indice, i);
+    if (!v.eliminato) vive++;
+    else if (!p.compilata.conEliminati || p.perCampo !== null) continue;
+    if (!p.obsoleti && indice.obsoleti[i] === 1) continue;
+    const noti = testo ? cercabiliAl(indice, i, v, p.fonte) : undefined;
+    if (passa(p, v, dove, noti)) {
+      passano.push(v);
+      posizioni.push(i);
+    }
+  }
+  return {
+    voci: passano,
+    termini: terminiDaEvidenziare(p.termini),
+    base: vive,
+    dove,
+    errori: erroriRicerca(p.termini),
+    posizioni,
   };
 }
 
@@ -210,8 +249,15 @@ export function rifiltraVoci(
     else dentro.delete(v.rec);
   }
   // Nobody came in or went out: the kept list stands, only places may have changed.
-  const passano = mosse ? voci.filter((v) => dentro.has(v.rec)) : prima.voci;
-  return { ...prima, voci: passano, dove };
+  if (!mosse) return { ...prima, dove };
+  const passano: VoceLogin[] = [];
+  const posizioni: number[] = [];
+  voci.forEach((v, i) => {
+    if (!dentro.has(v.rec)) return;
+    passano.push(v);
+    posizioni.push(i);
+  });
+  return { ...prima, voci: passano, dove, posizioni: prima.posizioni && posizioni };
 }
 
 const parolaSemplice = (t: Termine): boolean => t.tipo === "testo" && !t.no && t.re === undefined;
@@ -260,6 +306,14 @@ export function filtraVociDa(
   if (!stessoResto || !restringe(analizzaRicerca(ps.ricerca), analizzaRicerca(s.ricerca))) {
     return filtraVoci(voci, s, elementiDi);
   }
+  const tra = prima.esito.posizioni;
+  const p = prova(s, elementiDi);
+  const indice = tra === undefined ? undefined : indiceDi(voci, p.fonte);
+  if (tra !== undefined && indice !== undefined) {
+    return { ...filtraIndice(p, indice, tra), base: prima.esito.base };
+  }
+  // Searching the shorter list would put its index in the whole list's place.
+  if (p.fonte.stabile === true) return filtraVoci(voci, s, elementiDi);
   return { ...filtraVoci(prima.esito.voci, s, elementiDi), base: prima.esito.base };
 }
 

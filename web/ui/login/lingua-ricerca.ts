@@ -296,7 +296,11 @@ function cercabiliDellaTestata(v: VoceLogin): Cercabili {
   return testata;
 }
 
-function cercabiliUniti(v: VoceLogin, elementi: readonly ElementoRicerca[] | undefined): Cercabili {
+/** The entry's searchable values with these summaries (none when undefined). */
+export function cercabiliUniti(
+  v: VoceLogin,
+  elementi: readonly ElementoRicerca[] | undefined,
+): Cercabili {
   const testata = cercabiliDellaTestata(v);
   if (elementi === undefined || elementi.length === 0) return testata;
   let interi = cercabiliInteri.get(elementi);

@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { testataVuota } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
-import { filtraVoci, filtraVociDa, type EsitoFiltro, type StatoRicerca } from "./filtro-login";
+import {
+  filtraVoci,
+  filtraVociDa,
+  rifiltraVoci,
+  type EsitoFiltro,
+  type StatoRicerca,
+} from "./filtro-login";
 import {
   analizzaRicerca,
   corrispondeTutti,
@@ -62,6 +68,13 @@ const corpi: Record<string, readonly ElementoRicerca[]> = {
 };
 
 const fonte: FonteElementi = (v) => corpi[v.rec];
+// The same answers from a source that declares them stable: the search
+// then keeps its own index of the list by position.
+const stabile: FonteElementi = Object.assign((v: VoceLogin) => corpi[v.rec], { stabile: true });
+const FONTI = [
+  ["", fonte],
+  [" (indexed)", stabile],
+] as const;
 
 const stato = (ricerca: string, ancheObsoleti = true): StatoRicerca => ({
   ricerca,
@@ -118,8 +131,10 @@ const QUERY = [
   "ecco",
 ];
 
+const casi = FONTI.flatMap(([nome, f]) => QUERY.map((q) => [q + nome, q, f] as const));
+
 describe("the compiled query against the plain evaluation", () => {
-  it.each(QUERY)("%s: same logins, order and places", (q) => {
+  it.each(casi)("%s: same logins, order and places", (_n, q, fonte) => {
     const s = stato(q);
     const f = filtraVoci(voci, s, fonte);
     const atteso = semplice(s);
@@ -127,32 +142,53 @@ describe("the compiled query against the plain evaluation", () => {
     expect([...f.dove]).toEqual(atteso.dove);
   });
 
-  it("typing every query a character at a time narrows to the whole filter's answer", () => {
-    for (const q of QUERY) {
-      let prima: { esito: EsitoFiltro; stato: StatoRicerca } | null = null;
-      for (let i = 1; i <= q.length; i++) {
-        const s = stato(q.slice(0, i));
-        const f: EsitoFiltro =
-          prima === null ? filtraVoci(voci, s, fonte) : filtraVociDa(prima, voci, s, fonte);
-        const atteso = semplice(s);
-        expect(
-          f.voci.map((v) => v.rec),
-          s.ricerca,
-        ).toEqual(atteso.passano);
-        expect([...f.dove], s.ricerca).toEqual(atteso.dove);
-        prima = { esito: f, stato: s };
+  it.each(FONTI)(
+    "typing every query a character at a time%s narrows to the whole filter's answer",
+    (_n, fonte) => {
+      for (const q of QUERY) {
+        let prima: { esito: EsitoFiltro; stato: StatoRicerca } | null = null;
+        for (let i = 1; i <= q.length; i++) {
+          const s = stato(q.slice(0, i));
+          const f: EsitoFiltro =
+            prima === null ? filtraVoci(voci, s, fonte) : filtraVociDa(prima, voci, s, fonte);
+          const atteso = semplice(s);
+          expect(
+            f.voci.map((v) => v.rec),
+            s.ricerca,
+          ).toEqual(atteso.passano);
+          expect([...f.dove], s.ricerca).toEqual(atteso.dove);
+          prima = { esito: f, stato: s };
+        }
       }
-    }
-  });
+    },
+  );
 
   it("a stable source's summaries read later join the search", () => {
     const letti: Record<string, readonly ElementoRicerca[] | undefined> = {};
-    const stabile: FonteElementi = Object.assign((v: VoceLogin) => letti[v.rec], {
+    const lettore: FonteElementi = Object.assign((v: VoceLogin) => letti[v.rec], {
       stabile: true,
     });
     const s = stato("mestre");
-    expect(filtraVoci(voci, s, stabile).voci.map((v) => v.rec)).toEqual(["2"]);
+    expect(filtraVoci(voci, s, lettore).voci.map((v) => v.rec)).toEqual(["2"]);
     letti["1"] = corpi["1"];
-    expect(filtraVoci(voci, s, stabile).voci.map((v) => v.rec)).toEqual(["1", "2"]);
+    expect(filtraVoci(voci, s, lettore).voci.map((v) => v.rec)).toEqual(["1", "2"]);
+  });
+
+  it("a result merged after a slice of bodies was read still narrows right", () => {
+    const letti: Record<string, readonly ElementoRicerca[] | undefined> = {};
+    const lettore: FonteElementi = Object.assign((v: VoceLogin) => letti[v.rec], {
+      stabile: true,
+    });
+    const s = stato("citt");
+    let f = filtraVoci(voci, s, lettore);
+    for (const rec of ["5", "2"]) letti[rec] = corpi[rec];
+    f = rifiltraVoci(f, voci, s, (v) => letti[v.rec] ?? [], new Set(["5", "2"]));
+    expect(f.voci.map((v) => v.rec)).toEqual(["1", "2", "5", "6"]);
+    const g = filtraVociDa({ esito: f, stato: s }, voci, stato("citta"), lettore);
+    expect(g.voci.map((v) => v.rec)).toEqual(["1", "2", "5", "6"]);
+    expect([...g.dove]).toEqual([
+      ["2", ["«password»"]],
+      ["5", ["«pin»"]],
+    ]);
   });
 });

@@ -25,6 +25,8 @@ export interface RicercaCompilata {
   conEliminati: boolean;
   /** Some non-negated free-text term: a login found only in its elements gets places. */
   liberi: boolean;
+  /** Some free-text term, negated or not: the folded texts are needed. */
+  conTesto: boolean;
 }
 
 export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
@@ -41,6 +43,7 @@ export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
     passi,
     conEliminati: chiedeStato(termini),
     liberi: passi.some((p) => p.k !== "altro" && !p.no),
+    conTesto: passi.some((p) => p.k !== "altro"),
   };
 }
 
@@ -60,9 +63,14 @@ function nellaTestata(c: Cercabili, test: (x: { valore: string; piegato: string 
  * whether some non-negated free-text term matched in the header, as
  * `trovatoInTestata` says.
  */
-export function provaCompilata(q: RicercaCompilata, v: VoceLogin, fonte: FonteElementi): Risposta {
+export function provaCompilata(
+  q: RicercaCompilata,
+  v: VoceLogin,
+  fonte: FonteElementi,
+  noti?: Cercabili,
+): Risposta {
   if (v.eliminato && !q.conEliminati) return RIFIUTATA;
-  let c: Cercabili | undefined;
+  let c = noti;
   let inTestata = false;
   for (const p of q.passi) {
     let si: boolean;
@@ -99,8 +107,9 @@ export function doveNegliElementi(
   q: RicercaCompilata,
   v: VoceLogin,
   fonte: FonteElementi,
+  noti?: Cercabili,
 ): string[] {
-  const c = cercabiliDi(v, fonte);
+  const c = noti ?? cercabiliDi(v, fonte);
   const luoghi = new Set<string>();
   for (const p of q.passi) {
     if (p.k === "altro" || p.no) continue;
