@@ -169,7 +169,7 @@ export function filtraVoci(
   elementiDi: ElementiDi = nessunElemento,
 ): EsitoFiltro {
   const p = prova(s, elementiDi);
-  const indice = indiceDi(voci, p.fonte);
+  const indice = indiceDella(voci, elementiDi);
   if (indice !== undefined) return filtraIndice(p, indice, null);
   const passano: VoceLogin[] = [];
   const dove = new Map<string, string[]>();
@@ -185,6 +185,16 @@ export function filtraVoci(
     dove,
     errori: erroriRicerca(p.termini),
   };
+}
+
+/**
+ * The index of the caller's own source only: it lives as long as that
+ * source (one per open Bunch), where one kept for this module's empty
+ * source would hold the decrypted titles of a locked Bunch. Its slots are
+ * filled only by a query with free text, which asks that same source.
+ */
+function indiceDella(voci: readonly VoceLogin[], elementiDi: ElementiDi) {
+  return elementiDi === nessunElemento ? undefined : indiceDi(voci, elementiDi);
 }
 
 /**
@@ -308,12 +318,14 @@ export function filtraVociDa(
   }
   const tra = prima.esito.posizioni;
   const p = prova(s, elementiDi);
-  const indice = tra === undefined ? undefined : indiceDi(voci, p.fonte);
+  const indice = tra === undefined ? undefined : indiceDella(voci, elementiDi);
   if (tra !== undefined && indice !== undefined) {
     return { ...filtraIndice(p, indice, tra), base: prima.esito.base };
   }
   // Searching the shorter list would put its index in the whole list's place.
-  if (p.fonte.stabile === true) return filtraVoci(voci, s, elementiDi);
+  if (elementiDi !== nessunElemento && elementiDi.stabile === true) {
+    return filtraVoci(voci, s, elementiDi);
+  }
   return { ...filtraVoci(prima.esito.voci, s, elementiDi), base: prima.esito.base };
 }
 
