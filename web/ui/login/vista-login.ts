@@ -629,7 +629,10 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       sostituisciFigli(lista, vuotoOppure(ui, f, c.elenco(true)));
       return;
     }
-    if (voci.length <= SOGLIA_FINESTRA) {
+    // While bodies are still read, matches join a few at a time near the
+    // top: drawing every one of up to 200 rows again in each frame costs far
+    // more than a frame, so the list is windowed until the reading ends.
+    if (voci.length <= SOGLIA_FINESTRA && !(daLettura && f.mancano)) {
       cime = [];
       sostituisciFigli(
         lista,
@@ -646,10 +649,12 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     primo = -1;
     finestra(!daLettura);
     ascolta();
-    // Once laid out, the list knows where it sits: draw the rows really in view.
+    // Once laid out, the list knows where it sits: draw the rows really in
+    // view. A redraw while bodies are read placed them from the last
+    // measure: they are built again only when the window moved.
     requestAnimationFrame(() => {
       if (!lista.isConnected) return stacca();
-      primo = -1;
+      if (!daLettura) primo = -1;
       finestra();
     });
   }
