@@ -28,7 +28,7 @@ const pagina = `
 import "../public/stile.css";
 import { elencoLogin } from "./login";
 import { filtraVoci, filtraVociDa, statoRicerca } from "./login/filtro-login";
-import { elementiDi } from "./login/elementi-ricerca";
+import { elementiDi, lettoreElementi } from "./login/elementi-ricerca";
 import { piegaRicerca } from "./login/lingua-ricerca";
 import { testataVuota } from "../engine/formato";
 import { cifra, decifra, sodioPronto } from "../engine/cripto/primitivi";
@@ -97,8 +97,9 @@ const p95 = (v) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floo
 window.caldo = async () => {
   await prepara();
   const c = bunch();
-  const elementi = (v) => elementiDi(c, v);
-  for (const v of voci) elementi(v);
+  for (const v of voci) elementiDi(c, v);
+  // What the list hands the filter: the summaries already read, one function per Bunch.
+  const elementi = lettoreElementi(c);
   // The reference's texts: the same values, folded once beforehand.
   const testi = voci.map((v) => {
     const a = v.testata.attr;

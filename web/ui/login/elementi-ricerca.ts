@@ -71,6 +71,37 @@ export function elementiGiaLetti(
   return cache === undefined ? undefined : giaLetti(cache, v);
 }
 
+/** The summaries already read, as a search asks for them over a whole list. */
+export interface LettoreElementi {
+  (v: VoceLogin): readonly ElementoRicerca[] | undefined;
+  /** Summaries it gave stay the entry's while the Bunch is open: a search keeps them. */
+  readonly stabile: true;
+  /** How many times it answered undefined: a body not read yet. */
+  mancati: number;
+}
+
+const lettori = new WeakMap<CassaforteVista, LettoreElementi>();
+
+/**
+ * One function per open Bunch giving `elementiGiaLetti`: the same function on
+ * every keystroke lets a search keep each login's folded texts and skip
+ * asking again for the summaries it already has.
+ */
+export function lettoreElementi(c: CassaforteVista): LettoreElementi {
+  let lettore = lettori.get(c);
+  if (lettore === undefined) {
+    const f = (v: VoceLogin) => {
+      const e = elementiGiaLetti(c, v);
+      if (e === undefined) l.mancati++;
+      return e;
+    };
+    const l: LettoreElementi = Object.assign(f, { stabile: true as const, mancati: 0 });
+    lettore = l;
+    lettori.set(c, lettore);
+  }
+  return lettore;
+}
+
 /** A frame's share of body reading: typing and drawing keep the rest of the frame. */
 export const MS_PER_FOTOGRAMMA = 8;
 

@@ -7,17 +7,24 @@ import type { ChiaveAttributo } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
 import {
   analizzaRicerca,
-  chiedeStato,
-  corrispondeTutti,
-  doveTrovato,
   erroriRicerca,
   terminiDaEvidenziare,
-  trovatoInTestata,
+  type Cercabili,
   type ElementoRicerca,
+  type FonteElementi,
   type Termine,
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
+import { cercabiliAl, indiceDi, voceAl, type IndiceRicerca } from "./indice-ricerca";
+import {
+  compilaRicerca,
+  doveNegliElementi,
+  NEGLI_ELEMENTI,
+  provaCompilata,
+  RIFIUTATA,
+  type RicercaCompilata,
+} from "./ricerca-compilata";
 
 export type VistaElenco = "elenco" | "tabella";
 
@@ -83,19 +90,24 @@ export interface EsitoFiltro {
   dove: Map<string, string[]>;
   /** The messages of the expressions that did not compile: shown, otherwise ignored. */
   errori: string[];
+  /** Where `voci` stand in the list filtered, when a stable source indexed it. */
+  posizioni?: readonly number[];
 }
 
-/** The element summaries of a login's current body. */
-export type ElementiDi = (v: VoceLogin) => readonly ElementoRicerca[];
+/**
+ * The element summaries of a login's current body; undefined, like none,
+ * for a body not read yet.
+ */
+export type ElementiDi = FonteElementi;
 
-const nessunElemento: ElementiDi = () => [];
+const NESSUNO: readonly ElementoRicerca[] = Object.freeze([]);
+const nessunElemento: ElementiDi = Object.assign(() => NESSUNO, { stabile: true });
 
 interface Prova {
   termini: ReturnType<typeof analizzaRicerca>;
-  liberi: boolean;
+  compilata: RicercaCompilata;
   conElementi: boolean;
   obsoleti: boolean;
-  conEliminati: boolean;
   perCampo: PerCampo | null;
   elementiDi: ElementiDi;
   // One function for every entry: a keystroke over thousands of logins
@@ -103,20 +115,21 @@ interface Prova {
   fonte: ElementiDi;
 }
 
-function prova(s: StatoRicerca, elementiDi: ElementiDi): Prova {
-  const termini = analizzaRicerca(s.ricerca);
-  const liberi = termini.some((t) => t.tipo === "testo");
+function prova(
+  s: StatoRicerca,
+  elementiDi: ElementiDi,
+  termini = analizzaRicerca(s.ricerca),
+): Prova {
+  const compilata = compilaRicerca(termini);
   const coppie =
     s.perCampo !== null &&
     s.perCampo.coppie.some((c) => c.etichetta.trim() !== "" || c.valore.trim() !== "");
-  const conElementi = liberi || coppie;
+  const conElementi = termini.some((t) => t.tipo === "testo") || coppie;
   return {
     termini,
-    liberi,
+    compilata,
     conElementi,
     obsoleti: s.ancheObsoleti || chiedeObsoleti(s.ricerca),
-    // Deleted logins reach the query's terms only through a condition on the state.
-    conEliminati: chiedeStato(termini),
     perCampo: s.perCampo,
     elementiDi,
     fonte: conElementi ? elementiDi : nessunElemento,
@@ -124,17 +137,21 @@ function prova(s: StatoRicerca, elementiDi: ElementiDi): Prova {
 }
 
 /** Whether one entry passes; sets its "trovato in" places in `dove` when it does. */
-function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>): boolean {
-  if (v.eliminato && (!p.conEliminati || p.perCampo !== null)) return false;
+function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>, noti?: Cercabili): boolean {
+  // Deleted logins reach the query's terms only through a condition on the state.
+  if (v.eliminato && (!p.compilata.conEliminati || p.perCampo !== null)) return false;
   if (!p.obsoleti && v.testata.obsoleto !== undefined) return false;
-  if (!corrispondeTutti(v, p.termini, p.fonte)) return false;
+  const risposta = provaCompilata(p.compilata, v, p.fonte, noti);
+  if (risposta === RIFIUTATA) return false;
   if (p.perCampo !== null) {
-    const voce: VoceCercabile = p.conElementi ? { ...v, elementi: () => p.elementiDi(v) } : v;
+    const voce: VoceCercabile = p.conElementi
+      ? { ...v, elementi: () => p.elementiDi(v) ?? NESSUNO }
+      : v;
     if (!corrispondePerCampo(voce, p.perCampo)) return false;
   }
   // A login found in its header has no "trovato in" line.
-  if (p.liberi && !trovatoInTestata(v, p.termini)) {
-    const negli = doveTrovato(v, p.termini, p.fonte).filter((l) => l.startsWith("«"));
+  if (risposta === NEGLI_ELEMENTI) {
+    const negli = doveNegliElementi(p.compilata, v, p.fonte, noti);
     if (negli.length > 0) dove.set(v.rec, negli);
   }
   return true;
@@ -152,6 +169,8 @@ export function filtraVoci(
   elementiDi: ElementiDi = nessunElemento,
 ): EsitoFiltro {
   const p = prova(s, elementiDi);
+  const indice = indiceDella(voci, elementiDi);
+  if (indice !== undefined) return filtraIndice(p, indice, null);
   const passano: VoceLogin[] = [];
   const dove = new Map<string, string[]>();
   let vive = 0;
@@ -165,6 +184,49 @@ export function filtraVoci(
     base: vive,
     dove,
     errori: erroriRicerca(p.termini),
+  };
+}
+
+/**
+ * The index of the caller's own source only: it lives as long as that
+ * source (one per open Bunch), where one kept for this module's empty
+ * source would hold the decrypted titles of a locked Bunch. Its slots are
+ * filled only by a query with free text, which asks that same source.
+ */
+function indiceDella(voci: readonly VoceLogin[], elementiDi: ElementiDi) {
+  return elementiDi === nessunElemento ? undefined : indiceDi(voci, elementiDi);
+}
+
+/**
+ * `filtraVoci` over an index: every position, or only `tra` (positions
+ * that passed a query this one narrows, in order).
+ */
+function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | null): EsitoFiltro {
+  const passano: VoceLogin[] = [];
+  const posizioni: number[] = [];
+  const dove = new Map<string, string[]>();
+  const testo = p.compilata.conTesto;
+  const n = tra === null ? indice.voci.length : tra.length;
+  let vive = 0;
+  for (let k = 0; k < n; k++) {
+    const i = tra === null ? k : (tra[k] as number);
+    const v = voceAl(indice, i);
+    if (!v.eliminato) vive++;
+    else if (!p.compilata.conEliminati || p.perCampo !== null) continue;
+    if (!p.obsoleti && indice.obsoleti[i] === 1) continue;
+    const noti = testo ? cercabiliAl(indice, i, v, p.fonte) : undefined;
+    if (passa(p, v, dove, noti)) {
+      passano.push(v);
+      posizioni.push(i);
+    }
+  }
+  return {
+    voci: passano,
+    termini: terminiDaEvidenziare(p.termini),
+    base: vive,
+    dove,
+    errori: erroriRicerca(p.termini),
+    posizioni,
   };
 }
 
@@ -197,8 +259,15 @@ export function rifiltraVoci(
     else dentro.delete(v.rec);
   }
   // Nobody came in or went out: the kept list stands, only places may have changed.
-  const passano = mosse ? voci.filter((v) => dentro.has(v.rec)) : prima.voci;
-  return { ...prima, voci: passano, dove };
+  if (!mosse) return { ...prima, dove };
+  const passano: VoceLogin[] = [];
+  const posizioni: number[] = [];
+  voci.forEach((v, i) => {
+    if (!dentro.has(v.rec)) return;
+    passano.push(v);
+    posizioni.push(i);
+  });
+  return { ...prima, voci: passano, dove, posizioni: prima.posizioni && posizioni };
 }
 
 const parolaSemplice = (t: Termine): boolean => t.tipo === "testo" && !t.no && t.re === undefined;
@@ -245,6 +314,16 @@ export function filtraVociDa(
     ps.ancheObsoleti === s.ancheObsoleti &&
     chiedeObsoleti(ps.ricerca) === chiedeObsoleti(s.ricerca);
   if (!stessoResto || !restringe(analizzaRicerca(ps.ricerca), analizzaRicerca(s.ricerca))) {
+    return filtraVoci(voci, s, elementiDi);
+  }
+  const tra = prima.esito.posizioni;
+  const p = prova(s, elementiDi);
+  const indice = tra === undefined ? undefined : indiceDella(voci, elementiDi);
+  if (tra !== undefined && indice !== undefined) {
+    return { ...filtraIndice(p, indice, tra), base: prima.esito.base };
+  }
+  // Searching the shorter list would put its index in the whole list's place.
+  if (elementiDi !== nessunElemento && elementiDi.stabile === true) {
     return filtraVoci(voci, s, elementiDi);
   }
   return { ...filtraVoci(prima.esito.voci, s, elementiDi), base: prima.esito.base };

@@ -50,7 +50,14 @@ export interface VoceCercabile extends VoceLogin {
  * own `elementi`; a caller filtering a whole list passes one function for
  * every entry instead, so a keystroke builds no object per login.
  */
-export type FonteElementi = (v: VoceLogin) => readonly ElementoRicerca[] | undefined;
+export type FonteElementi = ((v: VoceLogin) => readonly ElementoRicerca[] | undefined) & {
+  /**
+   * Summaries it once gave for an entry object (an array, not undefined)
+   * stay that entry's for as long as the function lives: a search need not
+   * ask it again for them.
+   */
+  readonly stabile?: boolean;
+};
 
 const dallaVoce: FonteElementi = (v) => (v as VoceCercabile).elementi?.();
 
@@ -246,42 +253,83 @@ function valoriDegliElementi(elementi: readonly ElementoRicerca[]): ValoreCercab
 }
 
 /** An entry's searchable values and their folded texts joined, as one keystroke tests them. */
-interface Cercabili {
+export interface Cercabili {
+  /** The header's values first, then the elements'. */
   valori: ValoreCercabile[];
   piegati: string;
+  /** How many of `valori` are the header's. */
+  nTestata: number;
+  /** Where the header's part of `piegati` ends: a match ending there or before is in the header. */
+  fineTestata: number;
 }
 
 const cercabiliTestata = new WeakMap<object, Cercabili>();
 // Keyed by the summaries, and checked against the header they were joined
 // with: a new header of the same version joins them again.
 const cercabiliInteri = new WeakMap<object, Cercabili & { testata: object }>();
+// The same texts reached from the entry object in one look-up, as a
+// keystroke over thousands of logins asks for them; checked against the
+// header and the summaries they were built from.
+const cercabiliVoce = new WeakMap<
+  object,
+  { testata: object; elementi: object | undefined; fonte: FonteElementi; cercabili: Cercabili }
+>();
 
-function unisci(valori: ValoreCercabile[]): Cercabili {
-  return { valori, piegati: valori.map((x) => x.piegato).join("\n") };
+function unisci(valori: ValoreCercabile[], nTestata: number): Cercabili {
+  const piegati = valori.map((x) => x.piegato).join("\n");
+  let fineTestata = piegati.length;
+  if (nTestata < valori.length) {
+    fineTestata = 0;
+    for (let i = 0; i < nTestata; i++) fineTestata += (valori[i] as ValoreCercabile).piegato.length;
+    fineTestata += nTestata - 1;
+  }
+  return { valori, piegati, nTestata, fineTestata };
 }
 
 function cercabiliDellaTestata(v: VoceLogin): Cercabili {
   let testata = cercabiliTestata.get(v.testata);
   if (testata === undefined) {
-    testata = unisci(valoriDellaTestata(v));
+    const valori = valoriDellaTestata(v);
+    testata = unisci(valori, valori.length);
     cercabiliTestata.set(v.testata, testata);
   }
   return testata;
 }
 
-function cercabiliDi(v: VoceLogin, fonte: FonteElementi): Cercabili {
+/** The entry's searchable values with these summaries (none when undefined). */
+export function cercabiliUniti(
+  v: VoceLogin,
+  elementi: readonly ElementoRicerca[] | undefined,
+): Cercabili {
   const testata = cercabiliDellaTestata(v);
-  const elementi = fonte(v);
   if (elementi === undefined || elementi.length === 0) return testata;
   let interi = cercabiliInteri.get(elementi);
   if (interi === undefined || interi.testata !== v.testata) {
     interi = {
-      ...unisci([...testata.valori, ...valoriDegliElementi(elementi)]),
+      ...unisci([...testata.valori, ...valoriDegliElementi(elementi)], testata.nTestata),
       testata: v.testata,
     };
     cercabiliInteri.set(elementi, interi);
   }
   return interi;
+}
+
+/** The entry's searchable values with the summaries `fonte` gives it now. */
+export function cercabiliDi(v: VoceLogin, fonte: FonteElementi): Cercabili {
+  let noto = cercabiliVoce.get(v);
+  if (noto !== undefined && noto.testata !== v.testata) noto = undefined;
+  // A stable source that already gave this entry its summaries is not asked again.
+  if (noto?.fonte === fonte && noto.elementi !== undefined && fonte.stabile === true) {
+    return noto.cercabili;
+  }
+  const elementi = fonte(v);
+  if (noto !== undefined && noto.elementi === elementi) {
+    noto.fonte = fonte;
+    return noto.cercabili;
+  }
+  const cercabili = cercabiliUniti(v, elementi);
+  cercabiliVoce.set(v, { testata: v.testata, elementi, fonte, cercabili });
+  return cercabili;
 }
 
 /** The code, the filled attributes and, when the entry carries them, its elements' values and notes. */
@@ -292,20 +340,36 @@ export function valoriCercabili(
   return cercabiliDi(v, fonte).valori;
 }
 
+// The folded field values of a header, folded once: a field condition
+// tests every login on every keystroke.
+const campiPiegati = new WeakMap<object, Map<CampoRicerca, string>>();
+
+function campoPiegato(v: VoceLogin, campo: ChiaveAttributo | "codice" | "etichetta"): string {
+  let campi = campiPiegati.get(v.testata);
+  if (campi === undefined) {
+    campi = new Map();
+    campiPiegati.set(v.testata, campi);
+  }
+  let valore = campi.get(campo);
+  if (valore === undefined) {
+    if (campo === "codice") valore = piegaRicerca(v.testata.codice);
+    else if (campo === "etichetta") valore = v.testata.etichette.map(piegaRicerca).join("\n");
+    else valore = piegaRicerca(v.testata.attr[campo].v);
+    campi.set(campo, valore);
+  }
+  return valore;
+}
+
 /** The value a field condition is tested against: folded, except the two stored times. */
 export function valoreCampo(v: VoceLogin, campo: CampoRicerca): string {
   switch (campo) {
-    case "codice":
-      return piegaRicerca(v.testata.codice);
-    case "etichetta":
-      return v.testata.etichette.map(piegaRicerca).join("\n");
     case "creato":
     case "modificato":
       return v.testata[campo];
     case "stato":
       return statiLogin(v).join(" ");
     default:
-      return piegaRicerca(v.testata.attr[campo].v);
+      return campoPiegato(v, campo);
   }
 }
 

@@ -29,7 +29,7 @@ import { agganciLogin } from "./agganci-login";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
-import { elementiGiaLetti, leggiAPezzi } from "./elementi-ricerca";
+import { elementiGiaLetti, leggiAPezzi, lettoreElementi } from "./elementi-ricerca";
 import {
   alternaTermine,
   attributi,
@@ -74,20 +74,15 @@ const stesseVoci = (a: readonly VoceLogin[], b: readonly VoceLogin[]) =>
  * query over the same entries tests only the logins that passed then.
  */
 export function filtraLogin(c: CassaforteVista, prima?: FiltroLogin): FiltroLogin {
-  let mancano = false;
   const fonte = c.elenco(true);
-  const elementi = (v: VoceLogin) => {
-    const e = elementiGiaLetti(c, v);
-    if (e !== undefined) return e;
-    mancano = true;
-    return [];
-  };
+  const elementi = lettoreElementi(c);
+  const mancatiPrima = elementi.mancati;
   const stato = { ...statoRicerca, perCampo: structuredClone(statoRicerca.perCampo) };
   const f =
     prima !== undefined && stesseVoci(prima.fonte, fonte)
       ? filtraVociDa({ esito: prima, stato: prima.stato }, fonte, stato, elementi)
       : filtraVoci(fonte, stato, elementi);
-  return { ...f, mancano, fonte, stato };
+  return { ...f, mancano: elementi.mancati > mancatiPrima, fonte, stato };
 }
 
 /** `f` once the bodies of `lette` were read: only those logins are tested again. */
@@ -634,7 +629,10 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       sostituisciFigli(lista, vuotoOppure(ui, f, c.elenco(true)));
       return;
     }
-    if (voci.length <= SOGLIA_FINESTRA) {
+    // While bodies are still read, matches join a few at a time near the
+    // top: drawing every one of up to 200 rows again in each frame costs far
+    // more than a frame, so the list is windowed until the reading ends.
+    if (voci.length <= SOGLIA_FINESTRA && !(daLettura && f.mancano)) {
       cime = [];
       sostituisciFigli(
         lista,
@@ -651,10 +649,12 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     primo = -1;
     finestra(!daLettura);
     ascolta();
-    // Once laid out, the list knows where it sits: draw the rows really in view.
+    // Once laid out, the list knows where it sits: draw the rows really in
+    // view. A redraw while bodies are read placed them from the last
+    // measure: they are built again only when the window moved.
     requestAnimationFrame(() => {
       if (!lista.isConnected) return stacca();
-      primo = -1;
+      if (!daLettura) primo = -1;
       finestra();
     });
   }

@@ -1,0 +1,77 @@
+// The whole list a stable source of summaries was last searched over, laid
+// out by position: each login's folded texts once its body was read, and
+// whether its header is obsolete. A keystroke then walks arrays instead of
+// looking each login up in weak maps, and one that narrows the query walks
+// only the positions that passed the last one.
+
+import type { VoceLogin } from "../guscio";
+import { cercabiliUniti, type Cercabili, type FonteElementi } from "./lingua-ricerca";
+
+export interface IndiceRicerca {
+  voci: readonly VoceLogin[];
+  /** The header each slot was filled from: a new header empties the slot. */
+  testate: object[];
+  obsoleti: Uint8Array;
+  /** The folded texts of the logins whose summaries the source gave. */
+  cercabili: (Cercabili | undefined)[];
+}
+
+const indici = new WeakMap<FonteElementi, IndiceRicerca>();
+
+function stesse(a: readonly VoceLogin[], b: readonly VoceLogin[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/**
+ * The index of `voci` for a stable source, kept while the same entries are
+ * searched again; undefined for a source that may change its answers.
+ */
+export function indiceDi(
+  voci: readonly VoceLogin[],
+  fonte: FonteElementi,
+): IndiceRicerca | undefined {
+  if (fonte.stabile !== true) return undefined;
+  const noto = indici.get(fonte);
+  if (noto !== undefined && stesse(noto.voci, voci)) return noto;
+  const n = voci.length;
+  const indice: IndiceRicerca = {
+    voci: voci.slice(),
+    testate: voci.map((v) => v.testata),
+    obsoleti: new Uint8Array(n),
+    cercabili: new Array<Cercabili | undefined>(n).fill(undefined),
+  };
+  for (let i = 0; i < n; i++) {
+    indice.obsoleti[i] = (voci[i] as VoceLogin).testata.obsoleto !== undefined ? 1 : 0;
+  }
+  indici.set(fonte, indice);
+  return indice;
+}
+
+/** The entry at position `i`, its slot emptied first when its header changed. */
+export function voceAl(indice: IndiceRicerca, i: number): VoceLogin {
+  const v = indice.voci[i] as VoceLogin;
+  if (v.testata !== indice.testate[i]) {
+    indice.testate[i] = v.testata;
+    indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
+    indice.cercabili[i] = undefined;
+  }
+  return v;
+}
+
+/** The folded texts at position `i`; kept once the source gave the login's summaries. */
+export function cercabiliAl(
+  indice: IndiceRicerca,
+  i: number,
+  v: VoceLogin,
+  fonte: FonteElementi,
+): Cercabili {
+  let c = indice.cercabili[i];
+  if (c === undefined) {
+    const elementi = fonte(v);
+    c = cercabiliUniti(v, elementi);
+    if (elementi !== undefined) indice.cercabili[i] = c;
+  }
+  return c;
+}

@@ -1,0 +1,124 @@
+// A query compiled once for a whole keystroke: every login is tested with
+// one look-up of its folded texts, and a plain word is searched once in
+// them to learn both whether it matched and whether it matched in the
+// header. The answers are those of `corrispondeTutti`, `trovatoInTestata`
+// and `doveTrovato`, which stay the plain evaluation.
+
+import type { VoceLogin } from "../guscio";
+import {
+  cercabiliDi,
+  chiedeStato,
+  corrisponde,
+  type Cercabili,
+  type FonteElementi,
+  type Termine,
+} from "./lingua-ricerca";
+
+type Passo =
+  | { k: "parola"; testo: string; no: boolean; aCapo: boolean }
+  | { k: "espressione"; re: RegExp; no: boolean }
+  | { k: "altro"; termine: Termine; no: boolean };
+
+export interface RicercaCompilata {
+  passi: readonly Passo[];
+  /** The query names the state field: deleted logins take part. */
+  conEliminati: boolean;
+  /** Some non-negated free-text term: a login found only in its elements gets places. */
+  liberi: boolean;
+  /** Some free-text term, negated or not: the folded texts are needed. */
+  conTesto: boolean;
+}
+
+export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
+  const passi: Passo[] = [];
+  for (const t of termini) {
+    if (t.tipo === "errore") continue;
+    if (t.tipo === "testo" && t.re !== undefined)
+      passi.push({ k: "espressione", re: t.re, no: t.no });
+    else if (t.tipo === "testo") {
+      passi.push({ k: "parola", testo: t.testo, no: t.no, aCapo: t.testo.includes("\n") });
+    } else passi.push({ k: "altro", termine: t, no: t.no });
+  }
+  return {
+    passi,
+    conEliminati: chiedeStato(termini),
+    liberi: passi.some((p) => p.k !== "altro" && !p.no),
+    conTesto: passi.some((p) => p.k !== "altro"),
+  };
+}
+
+/** The answer of one login: refused, passed (found in its header, or no free text), or passed through its elements only. */
+export const RIFIUTATA = 0;
+export const NELLA_TESTATA = 1;
+export const NEGLI_ELEMENTI = 2;
+export type Risposta = typeof RIFIUTATA | typeof NELLA_TESTATA | typeof NEGLI_ELEMENTI;
+
+function nellaTestata(c: Cercabili, test: (x: { valore: string; piegato: string }) => boolean) {
+  for (let i = 0; i < c.nTestata; i++) if (test(c.valori[i]!)) return true;
+  return false;
+}
+
+/**
+ * `corrispondeTutti` with the query compiled, and where the match lies:
+ * whether some non-negated free-text term matched in the header, as
+ * `trovatoInTestata` says.
+ */
+export function provaCompilata(
+  q: RicercaCompilata,
+  v: VoceLogin,
+  fonte: FonteElementi,
+  noti?: Cercabili,
+): Risposta {
+  if (v.eliminato && !q.conEliminati) return RIFIUTATA;
+  let c = noti;
+  let inTestata = false;
+  for (const p of q.passi) {
+    let si: boolean;
+    if (p.k === "parola") {
+      c ??= cercabiliDi(v, fonte);
+      const i = c.piegati.indexOf(p.testo);
+      si = i >= 0;
+      if (si && !p.no && !inTestata) {
+        // The header's part ends before a line break: a word without one
+        // found first within it is in the header. One with a break may join
+        // two values of the joined text, so each header value is asked.
+        inTestata = p.aCapo
+          ? nellaTestata(c, (x) => x.piegato.includes(p.testo))
+          : i + p.testo.length <= c.fineTestata;
+      }
+    } else if (p.k === "espressione") {
+      c ??= cercabiliDi(v, fonte);
+      const re = p.re;
+      si = c.valori.some((x) => re.test(x.valore));
+      if (si && !p.no && !inTestata) inTestata = nellaTestata(c, (x) => re.test(x.valore));
+    } else {
+      si = corrisponde(v, p.termine, fonte);
+    }
+    if (si === p.no) return RIFIUTATA;
+  }
+  return !q.liberi || inTestata ? NELLA_TESTATA : NEGLI_ELEMENTI;
+}
+
+/**
+ * The elements' places where the non-negated free-text terms matched, each
+ * once, in the order found: `doveTrovato`'s places that name an element.
+ */
+export function doveNegliElementi(
+  q: RicercaCompilata,
+  v: VoceLogin,
+  fonte: FonteElementi,
+  noti?: Cercabili,
+): string[] {
+  const c = noti ?? cercabiliDi(v, fonte);
+  const luoghi = new Set<string>();
+  for (const p of q.passi) {
+    if (p.k === "altro" || p.no) continue;
+    for (let i = c.nTestata; i < c.valori.length; i++) {
+      const x = c.valori[i]!;
+      if (p.k === "parola" ? x.piegato.includes(p.testo) : p.re.test(x.valore)) {
+        luoghi.add(x.luogo);
+      }
+    }
+  }
+  return [...luoghi];
+}
