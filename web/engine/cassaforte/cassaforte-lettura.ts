@@ -22,6 +22,7 @@ import {
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
+import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -83,6 +84,12 @@ export const ePrivato = (rec: string) => rec.startsWith("~p.");
 /** Lists the place's segments, keeps the new ones whose bytes match their names, and settles the Bunch. */
 export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
   c.controllaAperta();
+  // The batch check and every pass read the same segments: each is
+  // decrypted and parsed once for the whole reading.
+  return conLettureAsincrone(c, () => ricaricaDentro(c));
+}
+
+async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
   const nomi = (await c.luogo.elenca("seg")).slice().sort();
   const letti = c.segmentiLetti.size;
   const grezziPrima = c.grezzi.size;
@@ -148,6 +155,10 @@ function politicheUguali(a: PoliticaSegmenti, b: PoliticaSegmenti): boolean {
  * policy resets the accepted state and runs another pass, at most eight.
  */
 export function elabora(c: StatoCassaforte): void {
+  conLetture(c, () => elaboraDentro(c));
+}
+
+function elaboraDentro(c: StatoCassaforte): void {
   const nomi = [...c.grezzi.keys()].sort();
   for (let passo = 1; passo <= passiMassimi; passo++) {
     let cambiato: boolean;
@@ -252,15 +263,13 @@ export function accogliSegmento(
   let contenuto: unknown;
   let chiaveUsata: Uint8Array | null = null;
   for (const k of chiaviDecifratura(c)) {
-    try {
-      const chiaro = decifra(k, dati, datiAssociati.segmento(c.id, forma.hlc));
-      testo = decodificaUtf8(chiaro);
-      contenuto = JSON.parse(testo);
-      chiaveUsata = k;
-      break;
-    } catch {
-      // the next key may open it
-    }
+    const letto = leggiSegmentoCon(c, dati, k, forma.hlc);
+    // the next key may open it
+    if (letto === null || letto.contenuto === illeggibile) continue;
+    testo = letto.testo;
+    contenuto = letto.contenuto;
+    chiaveUsata = k;
+    break;
   }
   if (chiaveUsata === null) return motivi.chiave;
   if (typeof contenuto !== "object" || contenuto === null || Array.isArray(contenuto))
