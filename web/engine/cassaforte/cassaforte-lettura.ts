@@ -233,6 +233,11 @@ export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
   return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
 }
 
+// The operation lists found well formed. A segment's parsed content is
+// shared by the passes of one reading and never changed, so each list is
+// checked once per reading.
+const opsValide = new WeakSet<object>();
+
 function trattieni(
   c: StatoCassaforte,
   nome: string,
@@ -289,7 +294,10 @@ export function accogliSegmento(
     chiaveFirma = s.chiave as string;
   }
   const ops = s.ops as unknown[];
-  if (!ops.every(operazioneValida)) return motivi.operazione;
+  if (!opsValide.has(ops)) {
+    if (!ops.every(operazioneValida)) return motivi.operazione;
+    opsValide.add(ops);
+  }
   const operazioni = ops as OpSegmento[];
 
   const ms = msDaHlc(forma.hlc);
