@@ -21,6 +21,7 @@ import {
   type TestataLogin,
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
+import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
 import type {
@@ -33,6 +34,7 @@ import type {
 } from "./stato-cassaforte";
 
 export type { VoceElenco } from "./stato-cassaforte";
+export { chiaviDecifratura } from "./chiavi-decifratura";
 
 export const motivi = Object.freeze({
   nome: "nome non riconosciuto",
@@ -216,17 +218,6 @@ export function azzeraStato(c: StatoCassaforte): void {
   for (const nome of [...c.segmentiScartati.keys()]) {
     if (!c.definitivi.has(nome)) c.segmentiScartati.delete(nome);
   }
-}
-
-/** The Bunch keys to try: trusted ones newest epoch first, then untrusted ones; no key twice. */
-export function chiaviDecifratura(c: StatoCassaforte): Uint8Array[] {
-  const fidate = c.chiavi.filter((k) => k.fidata).sort((a, b) => b.epoca - a.epoca);
-  const altre = c.chiavi.filter((k) => !k.fidata);
-  const elenco: Uint8Array[] = [];
-  for (const { k } of [...fidate, ...altre]) {
-    if (!elenco.some((x) => stessiByte(x, k))) elenco.push(k);
-  }
-  return elenco;
 }
 
 export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {

@@ -23,7 +23,7 @@ import {
   verificaSegmento,
   type EsitoFirmaSegmento,
 } from "../formato";
-import { chiaviDecifratura } from "./cassaforte-lettura";
+import { chiaviDecifratura } from "./chiavi-decifratura";
 import { testoSegmento } from "./letture-segmenti";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
