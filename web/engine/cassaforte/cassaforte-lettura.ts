@@ -5,7 +5,7 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { daBase64url, decifra, decodificaUtf8, improntaHex } from "../cripto";
+import { daBase64url, decifra, decodificaUtf8, improntaHex, stessiByte } from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -21,9 +21,9 @@ import {
   type TestataLogin,
 } from "../formato";
 import { ammessoDopoUscita } from "../utenti";
-import { chiaviDecifratura } from "./chiavi-lettura";
-export { chiaviDecifratura, epocheDi } from "./chiavi-lettura";
+import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
+import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -34,6 +34,7 @@ import type {
 } from "./stato-cassaforte";
 
 export type { VoceElenco } from "./stato-cassaforte";
+export { chiaviDecifratura } from "./chiavi-decifratura";
 
 export const motivi = Object.freeze({
   nome: "nome non riconosciuto",
@@ -85,6 +86,12 @@ export const ePrivato = (rec: string) => rec.startsWith("~p.");
 /** Lists the place's segments, keeps the new ones whose bytes match their names, and settles the Bunch. */
 export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
   c.controllaAperta();
+  // The batch check and every pass read the same segments: each is
+  // decrypted and parsed once for the whole reading.
+  return conLettureAsincrone(c, () => ricaricaDentro(c));
+}
+
+async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
   const nomi = (await c.luogo.elenca("seg")).slice().sort();
   const letti = c.segmentiLetti.size;
   const grezziPrima = c.grezzi.size;
@@ -150,6 +157,10 @@ function politicheUguali(a: PoliticaSegmenti, b: PoliticaSegmenti): boolean {
  * policy resets the accepted state and runs another pass, at most eight.
  */
 export function elabora(c: StatoCassaforte): void {
+  conLetture(c, () => elaboraDentro(c));
+}
+
+function elaboraDentro(c: StatoCassaforte): void {
   const nomi = [...c.grezzi.keys()].sort();
   for (let passo = 1; passo <= passiMassimi; passo++) {
     let cambiato: boolean;
@@ -209,7 +220,15 @@ export function azzeraStato(c: StatoCassaforte): void {
   }
 }
 
-/** The Bunch keys to try: trusted ones newest epoch first, then untrusted ones; no key twice. */
+export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
+  return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
+}
+
+// The operation lists found well formed. A segment's parsed content is
+// shared by the passes of one reading and never changed, so each list is
+// checked once per reading.
+const opsValide = new WeakSet<object>();
+
 function trattieni(
   c: StatoCassaforte,
   nome: string,
@@ -240,15 +259,13 @@ export function accogliSegmento(
   let contenuto: unknown;
   let chiaveUsata: Uint8Array | null = null;
   for (const k of chiaviDecifratura(c)) {
-    try {
-      const chiaro = decifra(k, dati, datiAssociati.segmento(c.id, forma.hlc));
-      testo = decodificaUtf8(chiaro);
-      contenuto = JSON.parse(testo);
-      chiaveUsata = k;
-      break;
-    } catch {
-      // the next key may open it
-    }
+    const letto = leggiSegmentoCon(c, dati, k, forma.hlc);
+    // the next key may open it
+    if (letto === null || letto.contenuto === illeggibile) continue;
+    testo = letto.testo;
+    contenuto = letto.contenuto;
+    chiaveUsata = k;
+    break;
   }
   if (chiaveUsata === null) return motivi.chiave;
   if (typeof contenuto !== "object" || contenuto === null || Array.isArray(contenuto))
@@ -268,7 +285,10 @@ export function accogliSegmento(
     chiaveFirma = s.chiave as string;
   }
   const ops = s.ops as unknown[];
-  if (!ops.every(operazioneValida)) return motivi.operazione;
+  if (!opsValide.has(ops)) {
+    if (!ops.every(operazioneValida)) return motivi.operazione;
+    opsValide.add(ops);
+  }
   const operazioni = ops as OpSegmento[];
 
   const ms = msDaHlc(forma.hlc);

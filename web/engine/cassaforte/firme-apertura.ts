@@ -16,15 +16,15 @@
 // counts may have changed). The texts live as long as the raw segments of
 // the open Bunch they belong to.
 
-import { decifra, decodificaUtf8, verificaFirme, type FirmaDaVerificare } from "../cripto";
+import { verificaFirme, type FirmaDaVerificare } from "../cripto";
 import {
-  datiAssociati,
   firmaDelSegmento,
   leggiNomeSegmento,
   verificaSegmento,
   type EsitoFirmaSegmento,
 } from "../formato";
-import { chiaviDecifratura } from "./chiavi-lettura";
+import { chiaviDecifratura } from "./chiavi-decifratura";
+import { testoSegmento } from "./letture-segmenti";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
@@ -85,12 +85,8 @@ function firmaDi(
   const forma = leggiNomeSegmento(nome);
   if (!forma) return null;
   for (const k of chiavi) {
-    let testo: string;
-    try {
-      testo = decodificaUtf8(decifra(k, dati, datiAssociati.segmento(c.id, forma.hlc)));
-    } catch {
-      continue; // the next key may open it
-    }
+    const testo = testoSegmento(c, dati, k, forma.hlc);
+    if (testo === null) continue; // the next key may open it
     // Only the tail is read: the passes parse the whole text anyway.
     const coda = CODA_FIRMATA.exec(testo.slice(-400));
     if (!coda) return null;

@@ -1,9 +1,9 @@
-// The keys a reading tries, shared by the passes of an opening and the
-// signature check that runs before them.
+// The order in which the Bunch keys are tried on what this Bunch encrypted.
+
 import { stessiByte } from "../cripto";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
-/** The trusted keys newest epoch first, then the others, each key once. */
+/** The Bunch keys to try: trusted ones newest epoch first, then untrusted ones; no key twice. */
 export function chiaviDecifratura(c: StatoCassaforte): Uint8Array[] {
   const fidate = c.chiavi.filter((k) => k.fidata).sort((a, b) => b.epoca - a.epoca);
   const altre = c.chiavi.filter((k) => !k.fidata);
@@ -12,8 +12,4 @@ export function chiaviDecifratura(c: StatoCassaforte): Uint8Array[] {
     if (!elenco.some((x) => stessiByte(x, k))) elenco.push(k);
   }
   return elenco;
-}
-
-export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
-  return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
 }

@@ -1,0 +1,111 @@
+// The decrypted segments of one reading, each decrypted and parsed once.
+//
+// Reading a Bunch with users takes every raw segment through the batch check
+// of the signatures and then through at least two passes (the first derives
+// the segment policy, the next reads under it), and every step decrypts
+// under the same keys. While a reading lasts, what each raw segment gave
+// under each key is kept: the text, or that it did not open, and the parsed
+// content once something asked for it. The same bytes under the same key and
+// hlc always give the same answer, so the steps decide exactly as before.
+//
+// The kept texts are dropped when the reading ends: between readings nothing
+// decrypted stays here.
+
+import { decifra, decodificaUtf8, stessiByte } from "../cripto";
+import { datiAssociati } from "../formato";
+import type { StatoCassaforte } from "./stato-cassaforte";
+
+/** Content that did not parse as JSON. */
+export const illeggibile: unique symbol = Symbol("illeggibile");
+
+const nonAnalizzato: unique symbol = Symbol("non analizzato");
+
+interface Lettura {
+  k: Uint8Array;
+  hlc: string;
+  /** null when the key did not open the bytes (or they were not UTF-8). */
+  testo: string | null;
+  contenuto: unknown;
+}
+
+const letture = new WeakMap<StatoCassaforte, Map<Uint8Array, Lettura[]>>();
+
+/** Runs `fn` with the segments' readings kept until it ends (an enclosing reading keeps them). */
+export function conLetture<T>(c: StatoCassaforte, fn: () => T): T {
+  if (letture.has(c)) return fn();
+  letture.set(c, new Map());
+  try {
+    return fn();
+  } finally {
+    letture.delete(c);
+  }
+}
+
+/** The asynchronous form of `conLetture`. */
+export async function conLettureAsincrone<T>(c: StatoCassaforte, fn: () => Promise<T>): Promise<T> {
+  if (letture.has(c)) return fn();
+  letture.set(c, new Map());
+  try {
+    return await fn();
+  } finally {
+    letture.delete(c);
+  }
+}
+
+function decifraTesto(c: StatoCassaforte, dati: Uint8Array, k: Uint8Array, hlc: string) {
+  try {
+    return decodificaUtf8(decifra(k, dati, datiAssociati.segmento(c.id, hlc)));
+  } catch {
+    return null;
+  }
+}
+
+function analizza(testo: string): unknown {
+  try {
+    return JSON.parse(testo) as unknown;
+  } catch {
+    return illeggibile;
+  }
+}
+
+function lettura(c: StatoCassaforte, dati: Uint8Array, k: Uint8Array, hlc: string): Lettura {
+  const tenute = letture.get(c);
+  if (tenute === undefined) {
+    return { k, hlc, testo: decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+  }
+  let perDati = tenute.get(dati);
+  if (perDati === undefined) tenute.set(dati, (perDati = []));
+  const tenuta = perDati.find((l) => l.hlc === hlc && (l.k === k || stessiByte(l.k, k)));
+  if (tenuta) return tenuta;
+  const nuova = { k, hlc, testo: decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+  perDati.push(nuova);
+  return nuova;
+}
+
+/** The decrypted text of a raw segment under key `k`, or null when `k` does not open it. */
+export function testoSegmento(
+  c: StatoCassaforte,
+  dati: Uint8Array,
+  k: Uint8Array,
+  hlc: string,
+): string | null {
+  return lettura(c, dati, k, hlc).testo;
+}
+
+/**
+ * The decrypted text and parsed content of a raw segment under key `k`;
+ * null when `k` does not open it, content `illeggibile` when it opens but
+ * does not parse. The content is shared by the steps of one reading: it is
+ * never changed.
+ */
+export function leggiSegmentoCon(
+  c: StatoCassaforte,
+  dati: Uint8Array,
+  k: Uint8Array,
+  hlc: string,
+): { testo: string; contenuto: unknown } | null {
+  const l = lettura(c, dati, k, hlc);
+  if (l.testo === null) return null;
+  if (l.contenuto === nonAnalizzato) l.contenuto = analizza(l.testo);
+  return { testo: l.testo, contenuto: l.contenuto };
+}
