@@ -200,6 +200,10 @@ describe("the Bunch panel with a Google Drive replica", () => {
 
   test("Google away: the Drive row waits with its cause; its «Riprova ora» catches up", async () => {
     await g.google.sospendi();
+    // A checksum Drive gave in the last moment and a half still vouches for
+    // the cached copy without asking again: let it age first, or a sync
+    // started right after the previous test's reads is rightly told aligned.
+    await new Promise((ok) => setTimeout(ok, 2_500));
     await menuScheda(app, NOME, "Sincronizza ora");
     const parziale = await pannelloFinito(app, "parziale", 60_000);
     assert.equal(parziale.titolo, `«${NOME}»: allineamento parziale`);
