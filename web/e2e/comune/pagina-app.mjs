@@ -122,3 +122,46 @@ export async function creaBunch(app, password, primaDiInviare, tipo = "disco") {
     "Bunch creato",
   );
 }
+
+/** Opens the shell's ⋮ menu and picks the item whose text holds `testo`. */
+export async function voceMenu(app, testo) {
+  await finché(
+    () =>
+      app.esegui(
+        `const m = document.querySelector('button[aria-label="Menu"]'); if (!m) return false; m.click(); return true;`,
+      ),
+    10_000,
+    "menu",
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `const v = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes(arguments[0]));
+         if (!v) return false; v.click(); return true;`,
+        testo,
+      ),
+    10_000,
+    `voce «${testo}»`,
+  );
+}
+
+/** Presses "Apri" on the Bunch card and submits `password` in the dialog it opens. */
+export async function apriConPassword(app, password, ms = 10_000) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
+    ms,
+    "pulsante Apri",
+  );
+  await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
+    10_000,
+    "dialogo Apri",
+  );
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+     d.querySelector("form").requestSubmit();
+     return true;`,
+    password,
+  );
+}

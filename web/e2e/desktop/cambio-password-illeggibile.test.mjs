@@ -14,30 +14,21 @@ import { constants } from "node:fs";
 import { access, chmod, mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, nelMotore } from "../comune/motore.mjs";
+import { schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const NUOVA = "quercia-lanterna-fiume-1987";
 const KDF = { ops: 1, mem: 8192 };
 const DA_ROOT = process.getuid?.() === 0;
 
-let schermo;
-let motore;
+let schermo, motore;
 before(async () => {
   if (DA_ROOT) return;
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
+  ({ schermo, motore } = await schermoConGestore());
 });
-after(async () => {
-  await schermo?.chiudi();
-});
+after(() => schermo?.chiudi());
 
 test(
   "a change of password with one replica file unreadable is refused and changes no byte",

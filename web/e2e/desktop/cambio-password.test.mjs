@@ -9,29 +9,18 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readFile, rename, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, corniciDi, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, corniciDi, nelMotore } from "../comune/motore.mjs";
+import { schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const NUOVA = "quercia-lanterna-fiume-1987";
 const TERZA = "vela-tamburo-collina-2031";
 const KDF = { ops: 1, mem: 8192 };
 
-let schermo;
-let motore;
-before(async () => {
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
-});
-after(async () => {
-  await schermo?.chiudi();
-});
+let schermo, motore;
+before(async () => ({ schermo, motore } = await schermoConGestore()));
+after(() => schermo?.chiudi());
 
 /** The Bunch id in a replica file's header. */
 async function idNelFile(percorso) {

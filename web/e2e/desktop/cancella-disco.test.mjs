@@ -12,29 +12,18 @@ import { access, copyFile, mkdir, mkdtemp, readFile, rm } from "node:fs/promises
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, corniciDi, impronta, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, corniciDi, impronta, nelMotore } from "../comune/motore.mjs";
 import { finché, prepara } from "../comune/pagina-app.mjs";
+import { schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 const FIRMA = Buffer.from("MORVEL-F1\n");
 
-let schermo;
-let motore;
-before(async () => {
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
-});
-after(async () => {
-  await schermo?.chiudi();
-});
+let schermo, motore;
+before(async () => ({ schermo, motore } = await schermoConGestore()));
+after(() => schermo?.chiudi());
 
 /**
  * A tombstone file read strictly: the signature, exactly one frame named

@@ -24,8 +24,7 @@ import {
   avviaXvfb,
   cartelleTemporanee,
 } from "../comune/desktop.mjs";
-import { creaBunch } from "../comune/crea-bunch.mjs";
-import { finché, prepara } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const NOME_HOST = "app.morvel";

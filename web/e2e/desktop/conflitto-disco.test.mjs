@@ -9,39 +9,16 @@ import assert from "node:assert/strict";
 import { copyFile, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, nelMotore } from "../comune/motore.mjs";
+import { PREPARA_GESTORE, salvaLogin, schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 
-let schermo;
-let motore;
-before(async () => {
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
-});
-after(async () => {
-  await schermo?.chiudi();
-});
-
-const PREPARA = `
-  s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-  s.gestore = new m.Gestore(s.registro, new m.Fabbrica());`;
-
-const SALVA = `
-  const t = m.testataVuota();
-  t.codice = codice;
-  t.attr.descrizione.v = "Sito " + codice;
-  const corpo = m.corpoVuoto();
-  corpo.elementi.push(m.nuovoElemento("password", "segreta-" + codice));
-  await s.gestore.salva(null, t, corpo);`;
+let schermo, motore;
+before(async () => ({ schermo, motore } = await schermoConGestore()));
+after(() => schermo?.chiudi());
 
 const CODICI = `return s.gestore.aperta.elenco().map((v) => v.testata.codice).sort();`;
 
@@ -52,7 +29,7 @@ async function suDispositivo(cartelle, corpo, ...args) {
     await caricaMotore(app, motore);
     return await nelMotore(
       app,
-      `${PREPARA}
+      `${PREPARA_GESTORE}
        try { ${corpo} } finally { s.gestore.chiudi(); s.gestore.fermaRiprova(); }`,
       ...args,
     );
@@ -79,8 +56,7 @@ test("blocks saved into a conflict copy on another device come back into the rep
        c.chiudi();
        await s.registro.aggiungiCopia(testata, info);
        await s.gestore.apri(testata.id, password);
-       const codice = "posta";
-       ${SALVA}
+       ${salvaLogin('"posta"')}
        return testata.id;`,
       file,
       PASSWORD,
@@ -96,8 +72,7 @@ test("blocks saved into a conflict copy on another device come back into the rep
        const luogo = await s.gestore.fabbrica.apriFile(info);
        const r = await s.gestore.aggiungiEsistente(luogo, info);
        await s.gestore.apri(r.voce.id, password);
-       const codice = "banca";
-       ${SALVA}
+       ${salvaLogin('"banca"')}
        ${CODICI}`,
       copia,
       PASSWORD,

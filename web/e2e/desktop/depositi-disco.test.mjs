@@ -9,30 +9,24 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, nelMotore } from "../comune/motore.mjs";
 import { finché, pronta } from "../comune/pagina-app.mjs";
+import { schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 
-let schermo;
-let motore;
+let schermo, motore;
 before(async () => {
   await mkdir(SCHERMATE, { recursive: true });
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte, scriviDeposito } from "./cassaforte";
-    export { Fabbrica, FileDisco, FileReplica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
+  ({ schermo, motore } = await schermoConGestore(`
+  export { scriviDeposito } from "./cassaforte";
+  export { FileDisco, FileReplica } from "./luoghi";
+`));
 });
-after(async () => {
-  await schermo?.chiudi();
-});
+after(() => schermo?.chiudi());
 
 // The password of login "1" in use, read from the file by a second opening.
 const PASSWORD_DI_1 = `

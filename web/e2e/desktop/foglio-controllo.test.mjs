@@ -26,7 +26,8 @@ import { mkdir, readdir, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, prepara, voceMenu } from "../comune/pagina-app.mjs";
+import { avvisoCon } from "../comune/pannello-bunch.mjs";
 
 const esegui = promisify(execFile);
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
@@ -39,39 +40,8 @@ after(async () => {
   await schermo?.chiudi();
 });
 
-/** Opens the shell's ⋮ menu and picks the item whose text holds `testo`. */
-async function voceMenu(app, testo) {
-  await finché(
-    () =>
-      app.esegui(
-        `const m = document.querySelector('button[aria-label="Menu"]'); if (!m) return false; m.click(); return true;`,
-      ),
-    10_000,
-    "menu",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const v = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes(arguments[0]));
-         if (!v) return false; v.click(); return true;`,
-        testo,
-      ),
-    10_000,
-    `voce «${testo}»`,
-  );
-}
-
 /** The text of the notice at the bottom once it holds `parte`. */
-const avviso = (app, parte, ms = 60_000) =>
-  finché(
-    () =>
-      app.esegui(
-        `const t = document.querySelector(".snackbar > span")?.textContent ?? ""; return t.includes(arguments[0]) ? t : null;`,
-        parte,
-      ),
-    ms,
-    `avviso «${parte}»`,
-  );
+const avviso = (app, parte, ms = 60_000) => avvisoCon(app, parte, ms);
 
 async function nuovoLogin(app, descrizione, utente, password) {
   await app.esegui(`location.hash = "#/login/nuovo"; return true;`);

@@ -20,31 +20,24 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { ambienteGoogle, EMAIL } from "../comune/ambiente-google.mjs";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, corniciDi, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, corniciDi, nelMotore } from "../comune/motore.mjs";
 import { finché, prepara } from "../comune/pagina-app.mjs";
+import { salvaLogin, schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 
-let schermo;
-let motore;
+let schermo, motore;
 before(async () => {
-  schermo = await avviaXvfb();
   await mkdir(SCHERMATE, { recursive: true });
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore, causaDi } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";
-    export { clienteDrive, costruttoreDrive, creaFileDrive, driveDisponibile, ultimoAccount } from "../integrations";`);
+  ({ schermo, motore } = await schermoConGestore(`
+  export { causaDi } from "./sincronia";
+  export { clienteDrive, costruttoreDrive, creaFileDrive, driveDisponibile, ultimoAccount } from "../integrations";
+`));
 });
-after(async () => {
-  await schermo?.chiudi();
-});
+after(() => schermo?.chiudi());
 
 /** The refresh token as the Secret Service holds it (UTF-16 little-endian). */
 async function permessoConservato(portachiavi) {
@@ -80,8 +73,17 @@ test("the place choice signs in through the browser and creates the Bunch on Dri
       assert.equal(await app.esegui(`return window.__MORVEL_SERVIZI__.google;`), true);
 
       // The new-Bunch form, then the place choice.
-      await finché(() => app.esegui(`return __prova.clicca("Crea un Bunch") || __prova.clicca("Nuovo Bunch");`), 10_000, "pulsante Crea");
-      await finché(() => app.esegui(`return __prova.dialogo()?.querySelector('input[name="nome"]') != null;`), 10_000, "modulo");
+      await finché(
+        () =>
+          app.esegui(`return __prova.clicca("Crea un Bunch") || __prova.clicca("Nuovo Bunch");`),
+        10_000,
+        "pulsante Crea",
+      );
+      await finché(
+        () => app.esegui(`return __prova.dialogo()?.querySelector('input[name="nome"]') != null;`),
+        10_000,
+        "modulo",
+      );
       await app.esegui(
         `const d = __prova.dialogo();
          __prova.scrivi(d.querySelector('input[name="nome"]'), "Casa");
@@ -94,13 +96,18 @@ test("the place choice signs in through the browser and creates the Bunch on Dri
         PASSWORD,
       );
       const scelte = await finché(
-        () => app.esegui(`const d = __prova.dialogo(); return d && [...d.querySelectorAll(".scelta")].map((b) => b.dataset.tipo);`),
+        () =>
+          app.esegui(
+            `const d = __prova.dialogo(); return d && [...d.querySelectorAll(".scelta")].map((b) => b.dataset.tipo);`,
+          ),
         10_000,
         "scelta del luogo",
       );
       assert.deepEqual(scelte, ["drive", "disco"]);
       await foto(app, "scelta");
-      await app.esegui(`document.querySelector('.scelta[data-tipo="drive"]').click(); return true;`);
+      await app.esegui(
+        `document.querySelector('.scelta[data-tipo="drive"]').click(); return true;`,
+      );
 
       // The consent: the fake browser follows the page, the host exchanges the code.
       const creato = await finché(
@@ -111,7 +118,10 @@ test("the place choice signs in through the browser and creates the Bunch on Dri
       assert.match(await g.browser.avvii(), /\/o\/oauth2\/v2\/auth\?client_id=123-desktop/);
       // The Bunch is created and written there.
       await finché(
-        () => corniciDi(Buffer.from(g.google.file(creato.id).contenuto, "base64")).some((c) => c.nome === "morvel.json"),
+        () =>
+          corniciDi(Buffer.from(g.google.file(creato.id).contenuto, "base64")).some(
+            (c) => c.nome === "morvel.json",
+          ),
         60_000,
         "Bunch scritto su Drive",
       );
@@ -119,7 +129,10 @@ test("the place choice signs in through the browser and creates the Bunch on Dri
       assert.equal(rinnovi.length, 1);
       assert.equal(await permessoConservato(g.portachiavi), rinnovi[0].token);
       await finché(
-        () => app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
+        () =>
+          app.esegui(
+            `return location.hash === "#/login" && document.querySelector(".ed") != null;`,
+          ),
         30_000,
         "Bunch creato",
       );
@@ -137,15 +150,6 @@ const PREPARA = `
   s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
   s.gestore = new m.Gestore(s.registro, new m.Fabbrica(m.costruttoreDrive));`;
 
-const SALVA = `
-  const [codice] = args;
-  const t = m.testataVuota();
-  t.codice = codice;
-  t.attr.descrizione.v = "Sito " + codice;
-  const corpo = m.corpoVuoto();
-  corpo.elementi.push(m.nuovoElemento("password", "segreta-" + codice));
-  await s.gestore.salva(null, t, corpo);`;
-
 const STATO = `
   const voce = s.registro.voce(s.id);
   return {
@@ -154,7 +158,11 @@ const STATO = `
   };`;
 
 const nomiBlocchi = (byte) =>
-  new Set(corniciDi(byte).map((c) => c.nome).filter((n) => n !== "copia.json"));
+  new Set(
+    corniciDi(byte)
+      .map((c) => c.nome)
+      .filter((n) => n !== "copia.json"),
+  );
 
 test("a Drive replica stays equal through edits, an outage and a revoked permission", async () => {
   const g = await ambienteGoogle();
@@ -203,7 +211,7 @@ test("a Drive replica stays equal through edits, an outage and a revoked permiss
       const prima = corniciDi(drive()).length;
 
       // A saved login reaches both replicas; the Drive file carries no lease.
-      const dopo = await nelMotore(app, SALVA + STATO, "posta");
+      const dopo = await nelMotore(app, salvaLogin() + STATO, "posta");
       assert.equal(dopo.inAttesa, 0, JSON.stringify(dopo));
       assert.equal(corniciDi(drive()).length, prima + 1);
       assert.deepEqual(nomiBlocchi(drive()), nomiBlocchi(await readFile(fileDisco)));
@@ -211,25 +219,33 @@ test("a Drive replica stays equal through edits, an outage and a revoked permiss
 
       // Google stops: the folder takes the edit, Drive waits with a network cause.
       await g.google.sospendi();
-      const fermo = await nelMotore(app, SALVA + STATO, "banca");
+      const fermo = await nelMotore(app, salvaLogin() + STATO, "banca");
       const copiaDrive = (st) => st.copie.find((c) => c.tipo === "drive");
       assert.equal(fermo.inAttesa, 1, JSON.stringify(fermo));
       assert.equal(copiaDrive(fermo).daAllineare, true);
       assert.match(copiaDrive(fermo).esito, /rete/);
       assert.equal(
-        await nelMotore(app, `return m.causaDi({ stato: "irraggiungibile", errore: args[0] });`, copiaDrive(fermo).esito),
+        await nelMotore(
+          app,
+          `return m.causaDi({ stato: "irraggiungibile", errore: args[0] });`,
+          copiaDrive(fermo).esito,
+        ),
         "rete",
       );
 
       // Back again: the retry timer brings the Drive replica up to date.
       await g.google.riprendi();
       let stato;
-      await finché(async () => (stato = await nelMotore(app, STATO)).inAttesa === 0, 40_000, "ripresa");
+      await finché(
+        async () => (stato = await nelMotore(app, STATO)).inAttesa === 0,
+        40_000,
+        "ripresa",
+      );
       assert.deepEqual(nomiBlocchi(drive()), nomiBlocchi(await readFile(fileDisco)));
 
       // The permission is revoked on Google's side: the replica waits for the user.
       g.google.revoca();
-      const revocato = await nelMotore(app, SALVA + STATO, "posta2");
+      const revocato = await nelMotore(app, salvaLogin() + STATO, "posta2");
       assert.equal(revocato.inAttesa, 1);
       assert.match(copiaDrive(revocato).esito, /permesso/);
       // The next attempt finds the permission dead and forgets it.

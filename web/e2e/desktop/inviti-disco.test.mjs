@@ -18,7 +18,7 @@ import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
@@ -120,23 +120,7 @@ async function voceScheda(app, testo) {
 /** Opens the only Bunch of the device with `password` through the open dialog. */
 async function apri(app, password) {
   await app.esegui(`location.hash = "#/cassaforti"; return true;`);
-  await finché(
-    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
-    20_000,
-    "pulsante Apri",
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
-    10_000,
-    "dialogo Apri",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    password,
-  );
+  await apriConPassword(app, password, 20_000);
 }
 
 /** Waits for the login list of the open Bunch and answers its titles. */

@@ -19,7 +19,7 @@ import { appendFile, mkdir, readdir, readFile, rename, stat } from "node:fs/prom
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 import {
   avvisoCon,
   azioneAvviso,
@@ -42,24 +42,8 @@ async function blocchi(percorso) {
     .sort();
 }
 
-async function apriConPassword(app, password) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
-    10_000,
-    "pulsante Apri",
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
-    10_000,
-    "dialogo Apri",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    password,
-  );
+async function apriEAttendi(app, password) {
+  await apriConPassword(app, password);
   await finché(
     () => app.esegui(`return location.hash.startsWith("#/login") && !__prova.dialogo();`),
     60_000,
@@ -221,7 +205,7 @@ describe("the Bunch panel on two folder replicas", () => {
     assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
   });
   test("a folder moved away, a save, the partial panel with its cause, «Riprova ora»", async () => {
-    await apriConPassword(app, PASSWORD);
+    await apriEAttendi(app, PASSWORD);
     const prima = segmenti(await blocchi(fileA));
     const altrove = `${secondo}-spostata`;
     await rename(secondo, altrove);
@@ -392,7 +376,7 @@ describe("the Bunch panel on two folder replicas", () => {
       "scelta del luogo",
     );
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
-    await apriConPassword(app, PASSWORD);
+    await apriEAttendi(app, PASSWORD);
     await vaiAlPannello(app, "Casa");
     // One that is not in use goes.
     const [via, resta] = (await righe(app, "Casa"))[0].chip.includes("In uso")

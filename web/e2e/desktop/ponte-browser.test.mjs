@@ -18,8 +18,7 @@ import {
   avviaXvfb,
   cartelleTemporanee,
 } from "../comune/desktop.mjs";
-import { creaBunch } from "../comune/crea-bunch.mjs";
-import { finché, prepara } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 const ESTENSIONE = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
 const PASSWORD_BUNCH = "Tramonto-viola-sul-lago-42!";

@@ -10,29 +10,23 @@ import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, nelMotore } from "../comune/motore.mjs";
+import { schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const PW_ANNA = "Anna-ha-una-password-sua-77";
 const KDF = { ops: 1, mem: 8192 };
 
-let schermo;
-let motore;
-before(async () => {
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica, FileDisco, FileReplica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { creaRichiesta } from "./utenti";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
-});
-after(async () => {
-  await schermo?.chiudi();
-});
+let schermo, motore;
+before(
+  async () =>
+    ({ schermo, motore } = await schermoConGestore(`
+  export { FileDisco, FileReplica } from "./luoghi";
+  export { creaRichiesta } from "./utenti";
+`)),
+);
+after(() => schermo?.chiudi());
 
 async function finché(fn, ms, testo) {
   const fine = Date.now() + ms;

@@ -21,7 +21,8 @@ import { join } from "node:path";
 import { tmpdir } from "node:os";
 import { promisify } from "node:util";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { finché, prepara } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, prepara, voceMenu } from "../comune/pagina-app.mjs";
+import { avvisoCon } from "../comune/pannello-bunch.mjs";
 
 const esegui = promisify(execFile);
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
@@ -46,38 +47,6 @@ async function settezip() {
     }
   }
   throw new Error("7-Zip non è installato (make deps)");
-}
-
-async function creaBunch(app) {
-  await finché(() => app.esegui(`return __prova.clicca("Crea un Bunch");`), 20_000, "Crea");
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]') != null;`),
-    10_000,
-    "modulo",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
-     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
-     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    PASSWORD,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-  await finché(
-    () =>
-      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
-    60_000,
-    "Bunch creato",
-  );
 }
 
 async function nuovoLogin(app, descrizione, utente, password) {
@@ -106,39 +75,8 @@ async function nuovoLogin(app, descrizione, utente, password) {
   );
 }
 
-/** Opens the shell's ⋮ menu and picks the item whose text holds `testo`. */
-async function voceMenu(app, testo) {
-  await finché(
-    () =>
-      app.esegui(
-        `const m = document.querySelector('button[aria-label="Menu"]'); if (!m) return false; m.click(); return true;`,
-      ),
-    10_000,
-    "menu",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const v = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes(arguments[0]));
-         if (!v) return false; v.click(); return true;`,
-        testo,
-      ),
-    10_000,
-    `voce «${testo}»`,
-  );
-}
-
 /** The text of the notice at the bottom once it holds `parte`. */
-const avviso = (app, parte, ms = 60_000) =>
-  finché(
-    () =>
-      app.esegui(
-        `const t = document.querySelector(".snackbar > span")?.textContent ?? ""; return t.includes(arguments[0]) ? t : null;`,
-        parte,
-      ),
-    ms,
-    `avviso «${parte}»`,
-  );
+const avviso = (app, parte, ms = 60_000) => avvisoCon(app, parte, ms);
 
 async function chiudiAvviso(app) {
   await app.esegui(`document.querySelector(".snackbar")?.remove(); return true;`);
@@ -172,7 +110,7 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
     const app = await avviaApp({ schermo, cartelle: primo, env: { MORVEL_PROVA_DIALOGHI: dove } });
     try {
       await prepara(app);
-      await creaBunch(app);
+      await creaBunch(app, PASSWORD);
       await nuovoLogin(app, "Posta elettronica", "anna@example.org", "prima-password-1");
       await nuovoLogin(app, "Banca", "anna.rossi", "seconda-password-2");
 
@@ -249,7 +187,7 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
     });
     try {
       await prepara(altro);
-      await creaBunch(altro);
+      await creaBunch(altro, PASSWORD);
 
       await importaZip(altro, "password-sbagliata");
       assert.equal(
@@ -355,7 +293,7 @@ test("the recovery sheet's QR Code decodes to its code, and the empty sheet is s
     const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
     try {
       await prepara(app);
-      await creaBunch(app);
+      await creaBunch(app, PASSWORD);
       await voceMenu(app, "Chiave di recupero");
       const foglio = await finché(
         () =>

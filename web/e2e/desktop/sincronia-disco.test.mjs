@@ -11,48 +11,16 @@ import { mkdir, mkdtemp, readFile, rename, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import {
-  caricaMotore,
-  chiudiFinestra,
-  corniciDi,
-  moduloMotore,
-  nelMotore,
-} from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, chiudiFinestra, corniciDi, nelMotore } from "../comune/motore.mjs";
+import { PREPARA_GESTORE, salvaLogin, schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 
-let schermo;
-let motore;
-before(async () => {
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";
-    export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`);
-});
-after(async () => {
-  await schermo?.chiudi();
-});
-
-// Loads the registry and builds the manager, as the boot does.
-const PREPARA = `
-  s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-  s.gestore = new m.Gestore(s.registro, new m.Fabbrica());`;
-
-// Saves a new login with `codice` through the manager (which spreads it).
-const SALVA = `
-  const [codice] = args;
-  const t = m.testataVuota();
-  t.codice = codice;
-  t.attr.descrizione.v = "Sito " + codice;
-  const corpo = m.corpoVuoto();
-  corpo.elementi.push(m.nuovoElemento("password", "segreta-" + codice));
-  await s.gestore.salva(null, t, corpo);`;
+let schermo, motore;
+before(async () => ({ schermo, motore } = await schermoConGestore()));
+after(() => schermo?.chiudi());
 
 // What the registry says of the Bunch's replicas.
 const STATO = `
@@ -89,7 +57,7 @@ test("two folder replicas stay equal through an unreachable folder and a restart
       id = await nelMotore(
         app,
         `const [fileA, fileB, password, kdf] = args;
-         ${PREPARA}
+         ${PREPARA_GESTORE}
          const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
          const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
            etichetta: "Casa",
@@ -116,7 +84,7 @@ test("two folder replicas stay equal through an unreachable folder and a restart
       // An edit reaches both replicas. The opening may already have written
       // segments of its own (this device's sightings): count from there.
       const prima = segmenti(await blocchi(fileA));
-      await nelMotore(app, SALVA + STATO, "posta");
+      await nelMotore(app, salvaLogin() + STATO, "posta");
       let a = await blocchi(fileA);
       assert.equal(segmenti(a), prima + 1);
       assert.ok(a.has("morvel.json"));
@@ -125,7 +93,7 @@ test("two folder replicas stay equal through an unreachable folder and a restart
 
       // The second folder goes away: the first replica takes the edit, the second waits.
       await rename(cartellaB, altrove);
-      const dopoEdit = await nelMotore(app, SALVA + STATO, "banca");
+      const dopoEdit = await nelMotore(app, salvaLogin() + STATO, "banca");
       assert.equal(dopoEdit.inAttesa, 1);
       assert.deepEqual(
         dopoEdit.copie.map((c) => [c.rif, c.daAllineare]),
@@ -167,7 +135,7 @@ test("two folder replicas stay equal through an unreachable folder and a restart
       const dopo = await nelMotore(
         app,
         `const [id, password] = args;
-         ${PREPARA}
+         ${PREPARA_GESTORE}
          s.id = id;
          const stato = (() => { ${STATO} })();
          // Opened from the second replica, which must hold both logins.

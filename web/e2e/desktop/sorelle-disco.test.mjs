@@ -10,30 +10,16 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
+import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, nelMotore } from "../comune/motore.mjs";
+import { PREPARA_GESTORE, schermoConGestore } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
 
-let schermo;
-let motore;
-before(async () => {
-  schermo = await avviaXvfb();
-  motore = await moduloMotore(`
-    export { Cassaforte } from "./cassaforte";
-    export { Fabbrica } from "./luoghi";
-    export { Gestore } from "./sincronia";
-    export { ArchivioRegistro, Registro } from "./registro";
-    export { byteCasuali } from "./cripto";`);
-});
-after(async () => {
-  await schermo?.chiudi();
-});
-
-const PREPARA = `
-  s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-  s.gestore = new m.Gestore(s.registro, new m.Fabbrica());`;
+let schermo, motore;
+before(async () => ({ schermo, motore } = await schermoConGestore()));
+after(() => schermo?.chiudi());
 
 /** Runs `corpo` in a fresh app on the data folders of one device, then closes it. */
 async function suDispositivo(cartelle, corpo, ...args) {
@@ -42,7 +28,7 @@ async function suDispositivo(cartelle, corpo, ...args) {
     await caricaMotore(app, motore);
     return await nelMotore(
       app,
-      `${PREPARA}
+      `${PREPARA_GESTORE}
        try { ${corpo} } finally { s.gestore.chiudi(); s.gestore.fermaRiprova(); }`,
       ...args,
     );

@@ -14,7 +14,12 @@ import assert from "node:assert/strict";
 import { mkdir, readFile, readdir, rename, symlink, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch as creaBunchComune, finché, prepara } from "../comune/pagina-app.mjs";
+import {
+  apriConPassword,
+  creaBunch as creaBunchComune,
+  finché,
+  prepara,
+} from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
@@ -40,26 +45,6 @@ const voci = (app) =>
   app.esegui(
     `return [...document.querySelectorAll(".elenco a.voce .voce__titolo")].map((x) => x.textContent);`,
   );
-
-async function apriConPassword(app, password) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
-    10_000,
-    "pulsante Apri",
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
-    10_000,
-    "dialogo Apri",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    password,
-  );
-}
 
 async function nuovoLogin(app, descrizione, utente, password, conGeneratore = false) {
   await app.esegui(`location.hash = "#/login/nuovo"; return true;`);

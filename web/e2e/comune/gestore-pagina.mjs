@@ -1,0 +1,52 @@
+// The engine's manager in the real host's page, as the desktop suites that
+// drive replicas through it set it up: one Xvfb screen and one engine bundle
+// per file, the manager built as the boot builds it, and a login saved
+// through it (which spreads it to every replica).
+//
+//   let schermo, motore;
+//   before(async () => ({ schermo, motore } = await schermoConGestore()));
+//   after(() => schermo?.chiudi());
+//   await nelMotore(app, PREPARA_GESTORE + salvaLogin(), "posta");
+
+import { avviaXvfb } from "./desktop.mjs";
+import { moduloMotore } from "./motore.mjs";
+
+/** What the manager's suites use of the engine; `altre` adds to it. */
+export const ESPORTAZIONI_GESTORE = `
+  export { Cassaforte } from "./cassaforte";
+  export { Fabbrica } from "./luoghi";
+  export { Gestore } from "./sincronia";
+  export { ArchivioRegistro, Registro } from "./registro";
+  export { byteCasuali } from "./cripto";
+  export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`;
+
+/** A screen and the engine bundle with the manager's exports plus `altre`. */
+export async function schermoConGestore(altre = "") {
+  const schermo = await avviaXvfb();
+  try {
+    return { schermo, motore: await moduloMotore(ESPORTAZIONI_GESTORE + altre) };
+  } catch (e) {
+    await schermo.chiudi();
+    throw e;
+  }
+}
+
+/** Loads the registry and builds the manager, as the boot does. */
+export const PREPARA_GESTORE = `
+  s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
+  s.gestore = new m.Gestore(s.registro, new m.Fabbrica());`;
+
+/**
+ * Saves a new login through the manager; `codice` is the snippet's
+ * expression for its code (the first argument unless said).
+ */
+export const salvaLogin = (codice = "args[0]") => `
+  {
+    const codice = ${codice};
+    const t = m.testataVuota();
+    t.codice = codice;
+    t.attr.descrizione.v = "Sito " + codice;
+    const corpo = m.corpoVuoto();
+    corpo.elementi.push(m.nuovoElemento("password", "segreta-" + codice));
+    await s.gestore.salva(null, t, corpo);
+  }`;
