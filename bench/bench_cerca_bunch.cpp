@@ -60,7 +60,8 @@ int main(int argc, char **argv) {
 
   std::filesystem::remove_all(radice);
   std::printf("tree: %d entries, %zu Bunches found\n", voci, trovati.size());
-  std::printf("cerca_bunch: %7.1f ms (names and the first 10 bytes of every file)\n", cerca * 1000);
+  std::printf("cerca_bunch: %7.1f ms (names; the first 10 bytes of every file that long)\n",
+              cerca * 1000);
   std::printf("find -name:  %7.1f ms (names only)%s\n", find * 1000,
               esito == 0 ? "" : " [find failed]");
 

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -46,44 +48,125 @@ bool ha_la_firma(int cartella, const std::string &nome) {
   if (!d.aperto()) return false;
   struct stat st;
   if (::fstat(d.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Most files a search meets are either long or empty; an empty or short
+  // one cannot hold the signature, and asking its length was already paid.
+  if (st.st_size < static_cast<off_t>(sizeof firma)) return false;
   std::uint8_t inizio[sizeof firma];
   return leggi_fino_a(d.fd(), inizio, sizeof inizio) == static_cast<long>(sizeof inizio) &&
          std::memcmp(inizio, firma, sizeof firma) == 0;
 }
 
 // Below this many files to open, a folder is looked at by the calling thread
-// alone: starting a helper would cost more than it saves.
+// alone: handing work over would cost more than it saves.
 constexpr std::size_t file_per_aiutante = 64;
 constexpr unsigned aiutanti_massimi = 3;
 
-// Whether each of `nomi` in the open folder begins with the signature. Each
-// check is an open, a read and a close that mostly wait on the file system,
-// so a big folder's files are looked at by a few threads at once; every
-// answer lands in its own slot, so the hits keep the listing's order.
-std::vector<char> firme_in(int cartella, const std::vector<std::string> &nomi) {
-  std::vector<char> esiti(nomi.size(), 0);
-  std::atomic<std::size_t> prossimo{0};
-  auto lavora = [&]() noexcept {
-    for (std::size_t i = prossimo.fetch_add(1); i < nomi.size(); i = prossimo.fetch_add(1)) {
+// Up to three helper threads kept for one whole search: each check is an
+// open, a read and a close that mostly wait on the file system, so a big
+// folder's files are looked at by a few threads at once. Starting threads for
+// every folder cost more than the checks of a folder of a thousand files, so
+// they are started at the first big folder and kept until the search ends.
+// Every answer lands in its own slot, so the hits keep the listing's order.
+class Aiutanti {
+public:
+  Aiutanti() = default;
+  Aiutanti(const Aiutanti &) = delete;
+  Aiutanti &operator=(const Aiutanti &) = delete;
+  ~Aiutanti() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      fine_ = true;
+    }
+    via_.notify_all();
+    for (auto &t : thread_)
+      t.join();
+  }
+
+  // Whether each of `nomi` in the open folder begins with the signature.
+  std::vector<char> firme_in(int cartella, const std::vector<std::string> &nomi) {
+    std::vector<char> esiti(nomi.size(), 0);
+    std::size_t voluti = std::min<std::size_t>(aiutanti_massimi, nomi.size() / file_per_aiutante);
+    avvia(voluti);
+    if (voluti == 0 || thread_.empty()) {
+      for (std::size_t i = 0; i < nomi.size(); ++i)
+        esiti[i] = ha_la_firma(cartella, nomi[i]) ? 1 : 0;
+      return esiti;
+    }
+    {
+      std::lock_guard<std::mutex> l(m_);
+      cartella_ = cartella;
+      nomi_ = &nomi;
+      esiti_ = esiti.data();
+      prossimo_.store(0, std::memory_order_relaxed);
+      aperto_ = true;
+      ++giro_;
+    }
+    via_.notify_all();
+    lavora(cartella, nomi, esiti.data());
+    // Every file is done once this thread finds none left. A helper that
+    // was not woken in time stays out of the round rather than being waited
+    // for; one that joined still uses the folder's descriptor and names.
+    std::unique_lock<std::mutex> l(m_);
+    aperto_ = false;
+    finito_.wait(l, [&] { return dentro_ == 0; });
+    nomi_ = nullptr;
+    esiti_ = nullptr;
+    return esiti;
+  }
+
+private:
+  void lavora(int cartella, const std::vector<std::string> &nomi, char *esiti) noexcept {
+    for (std::size_t i = prossimo_.fetch_add(1); i < nomi.size(); i = prossimo_.fetch_add(1)) {
       esiti[i] = ha_la_firma(cartella, nomi[i]) ? 1 : 0;
     }
-  };
-  std::vector<std::thread> aiutanti;
-  std::size_t voluti = std::min<std::size_t>(aiutanti_massimi, nomi.size() / file_per_aiutante);
-  for (std::size_t k = 0; k < voluti; ++k) {
-    // A thread the system refuses only means fewer hands: the rest of the
-    // work is done by those that started and by this one.
-    try {
-      aiutanti.emplace_back(lavora);
-    } catch (const std::system_error &) {
-      break;
+  }
+
+  void avvia(std::size_t voluti) {
+    while (thread_.size() < voluti && !rifiutato_) {
+      // A thread the system refuses only means fewer hands: the rest of the
+      // work is done by those that started and by this one.
+      try {
+        thread_.emplace_back([this, giro = giro_] { aiuta(giro); });
+      } catch (const std::system_error &) {
+        rifiutato_ = true;
+      }
     }
   }
-  lavora();
-  for (auto &a : aiutanti)
-    a.join();
-  return esiti;
-}
+
+  // `visto`: the round under way when the thread was started, long over; the
+  // thread waits for the next one, never joining a finished round.
+  void aiuta(std::uint64_t visto) noexcept {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      via_.wait(l, [&] { return fine_ || giro_ != visto; });
+      if (fine_) return;
+      visto = giro_;
+      if (!aperto_) continue;
+      ++dentro_;
+      int cartella = cartella_;
+      const auto &nomi = *nomi_;
+      char *esiti = esiti_;
+      l.unlock();
+      lavora(cartella, nomi, esiti);
+      l.lock();
+      if (--dentro_ == 0) finito_.notify_one();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable via_;
+  std::condition_variable finito_;
+  std::vector<std::thread> thread_;
+  bool rifiutato_ = false;
+  bool fine_ = false;
+  std::uint64_t giro_ = 0;
+  bool aperto_ = false;
+  std::size_t dentro_ = 0;
+  int cartella_ = -1;
+  const std::vector<std::string> *nomi_ = nullptr;
+  char *esiti_ = nullptr;
+  std::atomic<std::size_t> prossimo_{0};
+};
 
 // A folder still to be listed, reached from its parent's open descriptor:
 // every folder on the way down stays open while it has folders waiting, so a
@@ -110,6 +193,7 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
   std::vector<std::string> trovati;
   std::vector<DaVisitare> pila{{nullptr, {}, cartella, 0}};
   std::uint64_t viste = 0;
+  Aiutanti aiutanti;
   // The page gets every hit back as a path to open: one it could not give
   // back would open nothing.
   auto colpito = [&](const std::string &qui, const std::string &nome) {
@@ -155,7 +239,7 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
       candidati.push_back(std::move(voce->nome));
       per_nome.push_back(dal_nome);
     }
-    auto firme = firme_in(elenco.fd(), da_aprire);
+    auto firme = aiutanti.firme_in(elenco.fd(), da_aprire);
     std::size_t aperto = 0;
     for (std::size_t i = 0; i < candidati.size(); ++i) {
       bool colpisce = per_nome[i] || firme[aperto++] != 0;

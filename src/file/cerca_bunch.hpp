@@ -1,9 +1,11 @@
 #pragma once
 // Searching a folder tree for Bunch files, bounded: a depth limit, a cap on
 // the entries looked at, no descent into links, hidden folders or
-// application packages, and at most 10 bytes read from each file. Any thread;
-// a big folder's files are opened by up to three helper threads besides the
-// caller, so it holds no more descriptors than the depth limit plus four.
+// application packages, and at most 10 bytes read from each file (none from
+// a shorter one). Any thread; a big folder's files are opened by up to three
+// helper threads besides the caller, started at the first big folder and kept
+// until the search answers, so it holds no more descriptors than the depth
+// limit plus four.
 
 #include <cstdint>
 #include <optional>

@@ -147,6 +147,40 @@ TEST(CercaBunch, UnaCartellaGrandeDaIGliStessiColpi) {
   EXPECT_EQ(cerca(t.radice()), attesi);
 }
 
+// The helper threads are kept from one big folder to the next: every folder,
+// big or small, after another one or not, still answers by what its files
+// begin with, and a file shorter than the signature is never a hit.
+TEST(CercaBunch, CartelleGrandiEPiccoleInFila) {
+  struct {
+    const char *contenuto;
+    bool colpisce;
+  } casi[] = {
+      {"", false},
+      {"MORVEL-F1", false},
+      {"MORVEL-F1\n", true},
+      {"MORVEL-F1\nresto", true},
+      {"MORVEL-F2\n", false},
+      {"altro testo lungo", false},
+  };
+  CartellaProva t;
+  std::vector<std::string> attesi;
+  // Big (above the size handed to helpers) and small folders, in turn.
+  // Big folders of different sizes call for one, two or three helpers.
+  const int file_per_cartella[] = {70, 3, 130, 0, 5, 300, 200};
+  for (std::size_t c = 0; c < std::size(file_per_cartella); ++c) {
+    std::string cartella = t / ("c" + std::to_string(c));
+    fs::create_directory(cartella);
+    for (int i = 0; i < file_per_cartella[c]; ++i) {
+      const auto &caso = casi[(i + c) % std::size(casi)];
+      std::string percorso = cartella + "/" + std::to_string(i) + ".dat";
+      scrivi(percorso, caso.contenuto);
+      if (caso.colpisce) attesi.push_back(percorso);
+    }
+  }
+  std::sort(attesi.begin(), attesi.end());
+  EXPECT_EQ(cerca(t.radice()), attesi);
+}
+
 // Cut short by the cap inside a big folder, the search answers the hits in
 // the order the folder lists them, up to the last entry it looked at.
 TEST(CercaBunch, IlTettoInUnaCartellaGrandeTieneLOrdineDellElenco) {
