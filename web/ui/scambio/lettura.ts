@@ -200,7 +200,7 @@ function elementiDa(
     if (e) elementi[n++] = e;
   }
   svuotaPosti(memoria);
-  elementi.length = n;
+  if (n !== elementi.length) elementi.length = n;
   return elementi;
 }
 
