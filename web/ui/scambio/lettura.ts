@@ -18,6 +18,7 @@ import {
   schemaCampi,
   type Posti,
 } from "./campi-record";
+import { pezziListaJson } from "./lista-json";
 import { nuovoLettoreRighe, type RigaLetta } from "./lettore-righe";
 import {
   dataDi,
@@ -199,7 +200,7 @@ function elementiDa(
     if (e) elementi[n++] = e;
   }
   svuotaPosti(memoria);
-  elementi.length = n;
+  if (n !== elementi.length) elementi.length = n;
   return elementi;
 }
 
@@ -314,6 +315,28 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
     righeLette.push(riga);
   };
 
+  // An export's list read one record at a time (see lista-json.ts); false,
+  // with nothing kept, when a piece does not parse alone.
+  const leggiPerPezzi = (t: string): boolean => {
+    const pezzi = pezziListaJson(t);
+    if (pezzi === null) return false;
+    for (let i = 0; i < pezzi.length; i++) {
+      let record: unknown;
+      try {
+        record = JSON.parse(pezzi[i]!);
+      } catch {
+        lette.length = 0;
+        righeLette.length = 0;
+        esito.errori = [];
+        esito.campiIgnorati = Object.create(null) as Record<string, number>;
+        return false;
+      }
+      prendi(i + 1, record);
+    }
+    esito.righe = pezzi.length;
+    return true;
+  };
+
   if (inizio === "<") {
     const blocchi = blocchiXml(testo);
     esito.righe = blocchi.length;
@@ -324,6 +347,8 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
         esito.errori.push({ riga: i + 1, motivo: messaggio(e) });
       }
     });
+  } else if (inizio === "[" && leggiPerPezzi(testo)) {
+    // Read record by record.
   } else if (inizio === "[") {
     let lista: unknown;
     try {

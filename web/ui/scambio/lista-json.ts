@@ -1,0 +1,55 @@
+// A JSON list of records cut into its records' texts without parsing it
+// whole. Parsing a 20,000-login export in one go builds a tree of every
+// record that must survive until the last one is read, and the collector
+// spends more time moving it than the reading takes; parsed one by one, each
+// record's tree dies young.
+//
+// The cut is sound only for the layout the export writes (one record per
+// block, its braces at the start of their own lines): a line break is never
+// inside a JSON string, so "\n  },\n  {" at the records' indentation can
+// only lie between two values. When a cut falls elsewhere a piece does not
+// parse alone, and the caller reads the text whole; when every piece parses
+// alone, the list is exactly those pieces' values.
+
+/** JSON's own white space: space, tab, line feed, carriage return. */
+function spazioJson(c: number): boolean {
+  return c === 32 || c === 9 || c === 10 || c === 13;
+}
+
+/**
+ * The texts of a list's records, each a whole JSON value, or null when the
+ * text is not a list laid out one record per indented block (the caller
+ * then parses it whole).
+ */
+export function pezziListaJson(testo: string): string[] | null {
+  let i = 0;
+  while (i < testo.length && spazioJson(testo.charCodeAt(i))) i++;
+  if (testo.charCodeAt(i) !== 91 /* [ */) return null;
+  const aperta = i + 1;
+  i = aperta;
+  while (i < testo.length && spazioJson(testo.charCodeAt(i))) i++;
+  if (testo.charCodeAt(i) !== 123 /* { */) return null;
+  // The indentation before the first record, with the line end it follows.
+  const aCapo = testo.lastIndexOf("\n", i);
+  if (aCapo < aperta) return null;
+  const rientro = testo.slice(aCapo + 1, i);
+  if (!/^[ \t]*$/.test(rientro)) return null;
+  const fine = testo.charCodeAt(aCapo - 1) === 13 ? "\r\n" : "\n";
+  const separatore = fine + rientro + "}," + fine + rientro + "{";
+  // The closing bracket, with only white space after it.
+  let j = testo.length - 1;
+  while (j > i && spazioJson(testo.charCodeAt(j))) j--;
+  if (testo.charCodeAt(j) !== 93 /* ] */) return null;
+
+  const pezzi: string[] = [];
+  let inizio = i;
+  const chiusa = fine.length + rientro.length + 1;
+  for (;;) {
+    const p = testo.indexOf(separatore, inizio);
+    if (p < 0 || p >= j) break;
+    pezzi.push(testo.slice(inizio, p + chiusa));
+    inizio = p + separatore.length - 1;
+  }
+  pezzi.push(testo.slice(inizio, j));
+  return pezzi;
+}
