@@ -133,7 +133,12 @@ export async function voceMenu(app, testo) {
     10_000,
     "menu",
   );
-  await finché(
+  await voceAperta(app, testo);
+}
+
+/** Picks the item of the open menu whose text holds `testo`. */
+export function voceAperta(app, testo) {
+  return finché(
     () =>
       app.esegui(
         `const v = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes(arguments[0]));

@@ -18,7 +18,7 @@ import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriConPassword, creaBunch, finché, prepara, voceAperta } from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
@@ -105,16 +105,7 @@ async function voceScheda(app, testo) {
     20_000,
     "menu della scheda",
   );
-  await finché(
-    () =>
-      app.esegui(
-        `const v = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes(arguments[0]));
-         if (!v) return false; v.click(); return true;`,
-        testo,
-      ),
-    10_000,
-    `voce «${testo}»`,
-  );
+  await voceAperta(app, testo);
 }
 
 /** Opens the only Bunch of the device with `password` through the open dialog. */
