@@ -33,6 +33,7 @@ import { elementiGiaLetti, leggiAPezzi, lettoreElementi } from "./elementi-ricer
 import {
   alternaTermine,
   attributi,
+  rifiltraAlle,
   rifiltraVoci,
   CHIAVE_TABELLA,
   contaObsoleti,
@@ -85,16 +86,27 @@ export function filtraLogin(c: CassaforteVista, prima?: FiltroLogin): FiltroLogi
   return { ...f, mancano: elementi.mancati > mancatiPrima, fonte, stato };
 }
 
-/** `f` once the bodies of `lette` were read: only those logins are tested again. */
+/**
+ * `f` once the bodies of `lette` were read, standing at `posizioni` in
+ * `letteDa`: only those logins are tested again, merged in by position when
+ * they were read from the entries `f` filtered.
+ */
 function rifiltraLogin(
   c: CassaforteVista,
   f: FiltroLogin,
   lette: ReadonlySet<VoceLogin>,
+  letteDa: readonly VoceLogin[],
+  posizioni: readonly number[],
   finito: boolean,
 ): FiltroLogin {
-  const recs = new Set<string>();
-  for (const v of lette) recs.add(v.rec);
-  const g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
+  let g: EsitoFiltro;
+  if (letteDa === f.fonte || stesseVoci(letteDa, f.fonte)) {
+    g = rifiltraAlle(f, f.fonte, statoRicerca, lettoreElementi(c), posizioni);
+  } else {
+    const recs = new Set<string>();
+    for (const v of lette) recs.add(v.rec);
+    g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
+  }
   return { ...g, mancano: f.mancano && !finito, fonte: f.fonte, stato: f.stato };
 }
 
@@ -112,7 +124,12 @@ function testoConteggio(f: EsitoFiltro): string {
 function letturaCorpi(
   c: CassaforteVista,
   vivo: () => boolean,
-  letti: (lette: ReadonlySet<VoceLogin>, finito: boolean) => void,
+  letti: (
+    lette: ReadonlySet<VoceLogin>,
+    letteDa: readonly VoceLogin[],
+    posizioni: readonly number[],
+    finito: boolean,
+  ) => void,
 ) {
   let ferma: (() => void) | null = null;
   let avanzamento: [number, number] | null = null;
@@ -125,13 +142,15 @@ function letturaCorpi(
     },
     dopo(f: FiltroLogin): void {
       if (!f.mancano || ferma !== null) return;
+      // The entries the view filtered: the logins read stand where its result says.
+      const voci = f.fonte;
       ferma = leggiAPezzi(
         c,
-        c.elenco(true),
-        (quanti, totale, lette) => {
+        voci,
+        (quanti, totale, lette, posizioni) => {
           avanzamento = quanti < totale ? [quanti, totale] : null;
           if (quanti >= totale) ferma = null;
-          letti(lette, quanti >= totale);
+          letti(lette, voci, posizioni, quanti >= totale);
         },
         vivo,
       );
@@ -501,9 +520,9 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   const lettura = letturaCorpi(
     c,
     () => lista.isConnected,
-    (lette, finito) => {
+    (lette, letteDa, posizioni, finito) => {
       const prima = f;
-      f = rifiltraLogin(c, f, lette, finito);
+      f = rifiltraLogin(c, f, lette, letteDa, posizioni, finito);
       if (inAttesa) return;
       // Matches joining below the rows the list draws move only its count.
       if (stesseRighe(prima, f)) {
@@ -792,8 +811,8 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
   const lettura = letturaCorpi(
     c,
     () => posto.isConnected,
-    (lette, finito) => {
-      f = rifiltraLogin(c, f, lette, finito);
+    (lette, letteDa, posizioni, finito) => {
+      f = rifiltraLogin(c, f, lette, letteDa, posizioni, finito);
       if (!finito) {
         casella.conteggio.textContent = lettura.conteggio(f);
         return;
