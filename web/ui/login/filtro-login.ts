@@ -312,6 +312,8 @@ export function rifiltraAlle(
   // with the changed ones that pass now.
   const mezzo: number[] = [];
   let dove = prima.dove;
+  // The places `passa` finds for one login at a time.
+  const luoghi = new Map<string, string[]>();
   let mosse = false;
   let k = lo;
   for (const i of cambiate) {
@@ -321,7 +323,7 @@ export function rifiltraAlle(
     const v = indice === undefined ? (voci[i] as VoceLogin) : voceAl(indice, i);
     const noti =
       indice !== undefined && p.compilata.conTesto ? cercabiliAl(indice, i, v, p.fonte) : undefined;
-    const luoghi = new Map<string, string[]>();
+    luoghi.clear();
     const ora = passa(p, v, luoghi, noti);
     const primaLuoghi = dove.get(v.rec);
     const adesso = luoghi.get(v.rec);
