@@ -10,8 +10,9 @@
 // Cold: a fresh Bunch stand-in, the list drawn with a free-text query, and
 // the bodies read in the background a slice per frame, each body decrypted
 // (XChaCha20-Poly1305, the engine's own call) and parsed. The longest
-// animation-frame callback (a slice, or the redraw in the frame after it) and any task
-// the browser reports as long, and the time until every body is read.
+// animation-frame callback (a slice, or the redraw in the frame after it), their
+// 95th percentile and how many passed a frame, any task the browser reports as
+// long, and the time until every body is read.
 import { appendFileSync } from "node:fs";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -138,6 +139,8 @@ window.freddo = async () => {
   const c = bunch();
   // Every animation-frame callback timed: a slice of reading and the redraw it asks for.
   let peggiore = 0;
+  // Every callback's time too: on a loaded machine the longest is one stall, the 95th percentile is the work.
+  const durate = [];
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (f) =>
     raf((ts) => {
@@ -145,7 +148,9 @@ window.freddo = async () => {
       try {
         f(ts);
       } finally {
-        peggiore = Math.max(peggiore, performance.now() - t);
+        const d = performance.now() - t;
+        peggiore = Math.max(peggiore, d);
+        durate.push(d);
       }
     });
   const lunghi = [];
@@ -158,6 +163,7 @@ window.freddo = async () => {
   main.replaceChildren(elencoLogin(finto, c));
   const disegno = performance.now() - t;
   peggiore = 0;
+  durate.length = 0;
   lunghi.length = 0;
   t = performance.now();
   const inizio = t;
@@ -171,7 +177,8 @@ window.freddo = async () => {
   });
   const tutti = performance.now() - t;
   await new Promise((ok) => raf(() => setTimeout(ok, 0)));
-  return { disegno, peggiore, lungoPeggiore: Math.max(0, ...lunghi.filter((e) => e.startTime >= inizio).map((e) => e.duration)), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
+  const oltre = durate.filter((d) => d > 16).length;
+  return { disegno, peggiore, p95Fotogramma: p95(durate), oltre, fotogrammi: durate.length, lungoPeggiore: Math.max(0, ...lunghi.filter((e) => e.startTime >= inizio).map((e) => e.duration)), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
 };
 import { elementiGiaLetti } from "./login/elementi-ricerca";
 const elementiGiaLettiTutti = (c) => voci.every((v) => elementiGiaLetti(c, v) !== undefined);
@@ -230,6 +237,9 @@ console.log(`  cold, list drawn with the query: ${ms(mediana(freddi, "disegno"))
 console.log(
   `  cold, longest frame callback while bodies are read: ${ms(mediana(freddi, "peggiore"))} (target ≤ 16 ms); longest reported long task: ${ms(mediana(freddi, "lungoPeggiore"))}`,
 );
+console.log(
+  `  cold, frame callbacks while bodies are read: p95 ${ms(mediana(freddi, "p95Fotogramma"))}, over 16 ms: ${freddi.map((f) => `${f.oltre} of ${f.fotogrammi}`).join(", ")}`,
+);
 console.log(`  cold, until every body is read: ${ms(mediana(freddi, "tutti"))}`);
 console.log(`  count line at the end: ${freddi[0].conteggio}`);
 
@@ -243,5 +253,15 @@ appendFileSync(
     riferimento: "bare includes over the folded texts",
     riferimentoMs: caldo.nudo,
     obiettivo: 3,
-  }) + "\n",
+  }) +
+    "\n" +
+    // A frame's whole budget is the reference: no callback while bodies are read may take more.
+    JSON.stringify({
+      cosa: "search over 10,000 logins, cold: longest frame callback while bodies are read",
+      nostro: mediana(freddi, "peggiore"),
+      riferimento: "one frame at 60 Hz",
+      riferimentoMs: 16,
+      obiettivo: 1,
+    }) +
+    "\n",
 );

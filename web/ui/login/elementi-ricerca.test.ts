@@ -126,12 +126,14 @@ describe("leggiAPezzi", () => {
     const adesso = () => (ora += 3);
     const passi: Array<[number, number]> = [];
     const fette: string[][] = [];
+    const posizioni: number[] = [];
     leggiAPezzi(
       c,
       voci,
-      (l, t, lette) => {
+      (l, t, lette, dove) => {
         passi.push([l, t]);
         fette.push([...lette].map((v) => v.rec));
+        posizioni.push(...dove);
       },
       () => true,
       adesso,
@@ -141,6 +143,7 @@ describe("leggiAPezzi", () => {
     expect(passi.at(-1)).toEqual([5, 5]);
     // Each slice hands over exactly the logins it read, the one read before excluded.
     expect(fette.flat()).toEqual(["a", "c", "d", "e"]);
+    expect(posizioni).toEqual([0, 2, 3, 4]);
     expect(passi.length).toBeGreaterThan(1);
     expect(letture.sort()).toEqual(["a", "b", "c", "d", "e"]);
     expect(voci.every((v) => elementiGiaLetti(c, v) !== undefined)).toBe(true);

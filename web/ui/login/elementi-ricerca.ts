@@ -107,16 +107,23 @@ export const MS_PER_FOTOGRAMMA = 8;
 
 /**
  * Reads the bodies not read yet, a slice per animation frame, calling
- * `avanza` (read so far, total, the entries this slice read) after each.
- * A slice ends 8 ms after its frame began, so a redraw run earlier in the
- * same frame shortens it; it reads at least one body, so reading always
- * moves on. Answers a function that stops the reading; it also stops when
- * `vivo` turns false.
+ * `avanza` (read so far, total, the entries this slice read, and their
+ * positions in `voci`, ascending) after each. A slice ends 8 ms after its
+ * frame began, so a redraw run earlier in the same frame shortens it, and
+ * what `avanza` took last time is kept out of it, so the slice and the
+ * merging of its logins together stay within the share; it reads at least
+ * one body, so reading always moves on. Answers a function that stops the
+ * reading; it also stops when `vivo` turns false.
  */
 export function leggiAPezzi(
   c: CassaforteVista,
   voci: readonly VoceLogin[],
-  avanza: (letti: number, totale: number, lette: ReadonlySet<VoceLogin>) => void,
+  avanza: (
+    letti: number,
+    totale: number,
+    lette: ReadonlySet<VoceLogin>,
+    posizioni: readonly number[],
+  ) => void,
   vivo: () => boolean,
   adesso: () => number = () => performance.now(),
 ): () => void {
@@ -124,6 +131,8 @@ export function leggiAPezzi(
   let i = 0;
   let fermo = false;
   let letti = voci.filter((v) => elementiGiaLetti(c, v) !== undefined).length;
+  // What the last `avanza` took, kept out of the next slice (at most half of it).
+  let dopo = 0;
   const pezzo = (inizioFotogramma: number): void => {
     if (fermo || !vivo()) return;
     const ora = adesso();
@@ -132,16 +141,22 @@ export function leggiAPezzi(
       inizioFotogramma <= ora && ora - inizioFotogramma < MS_PER_FOTOGRAMMA
         ? inizioFotogramma
         : ora;
+    const fine = inizio + MS_PER_FOTOGRAMMA - Math.min(dopo, MS_PER_FOTOGRAMMA / 2);
     const lette = new Set<VoceLogin>();
-    while (i < totale && (lette.size === 0 || adesso() - inizio < MS_PER_FOTOGRAMMA)) {
-      const v = voci[i++] as VoceLogin;
+    const posizioni: number[] = [];
+    while (i < totale && (lette.size === 0 || adesso() < fine)) {
+      const v = voci[i] as VoceLogin;
       if (elementiGiaLetti(c, v) === undefined) {
         elementiDi(c, v);
         lette.add(v);
+        posizioni.push(i);
         letti++;
       }
+      i++;
     }
-    avanza(letti, totale, lette);
+    const t = adesso();
+    avanza(letti, totale, lette, posizioni);
+    dopo = adesso() - t;
     if (i < totale) requestAnimationFrame(pezzo);
   };
   requestAnimationFrame(pezzo);

@@ -9,6 +9,7 @@ import {
   filtraVoci,
   filtraVociDa,
   restringe,
+  rifiltraAlle,
   rifiltraVoci,
   alternaTermine,
   haTermine,
@@ -16,6 +17,7 @@ import {
   linkSicuro,
   ricercaAttiva,
   tipiFrequenti,
+  type ElementiDi,
   type StatoRicerca,
 } from "./filtro-login";
 
@@ -158,20 +160,38 @@ describe("rifiltraVoci", () => {
       },
     ],
   ])("%s: equals a whole filter after every slice", (_n, s) => {
-    for (let giro = 0; giro < 5; giro++) {
-      const letti = new Set<VoceLogin>();
-      const elementiDi = (v: VoceLogin) =>
-        letti.has(v) ? (corpi.get(v) as ElementoRicerca[]) : [];
-      let f = filtraVoci(tutte, s, elementiDi);
-      const daLeggere = [...tutte].sort(() => caso() - 0.5);
-      while (daLeggere.length > 0) {
-        const fetta = new Set(daLeggere.splice(0, 1 + Math.floor(caso() * 12)));
-        for (const v of fetta) letti.add(v);
-        f = rifiltraVoci(f, tutte, s, elementiDi, new Set([...fetta].map((v) => v.rec)));
-        const intero = filtraVoci(tutte, s, elementiDi);
-        expect(f.voci).toEqual(intero.voci);
-        expect(f.dove).toEqual(intero.dove);
-        expect(f.base).toBe(intero.base);
+    // By recs over a plain source, and by position over a stable one that
+    // indexes the list (as the open Bunch's reader does), with slices read
+    // in any order.
+    for (const perPosizione of [false, true]) {
+      for (let giro = 0; giro < 5; giro++) {
+        const letti = new Set<VoceLogin>();
+        const elementiDi: ElementiDi = perPosizione
+          ? Object.assign(
+              (v: VoceLogin) => (letti.has(v) ? (corpi.get(v) as ElementoRicerca[]) : undefined),
+              { stabile: true as const },
+            )
+          : (v: VoceLogin) => (letti.has(v) ? (corpi.get(v) as ElementoRicerca[]) : []);
+        let f = filtraVoci(tutte, s, elementiDi);
+        const daLeggere = [...tutte].sort(() => caso() - 0.5);
+        while (daLeggere.length > 0) {
+          const fetta = new Set(daLeggere.splice(0, 1 + Math.floor(caso() * 12)));
+          for (const v of fetta) letti.add(v);
+          f = perPosizione
+            ? rifiltraAlle(
+                f,
+                tutte,
+                s,
+                elementiDi,
+                [...fetta].map((v) => tutte.indexOf(v)).sort((a, b) => a - b),
+              )
+            : rifiltraVoci(f, tutte, s, elementiDi, new Set([...fetta].map((v) => v.rec)));
+          const intero = filtraVoci(tutte, s, (v) => (letti.has(v) ? corpi.get(v) : []));
+          expect(f.voci).toEqual(intero.voci);
+          expect(f.dove).toEqual(intero.dove);
+          expect(f.base).toBe(intero.base);
+          if (perPosizione) expect(f.posizioni).toEqual(f.voci.map((v) => tutte.indexOf(v)));
+        }
       }
     }
   });

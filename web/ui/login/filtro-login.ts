@@ -270,6 +270,82 @@ export function rifiltraVoci(
   return { ...prima, voci: passano, dove, posizioni: prima.posizioni && posizioni };
 }
 
+/** The first place in the ascending `a` holding `x` or more. */
+function primoDa(a: readonly number[], x: number): number {
+  let lo = 0;
+  let hi = a.length;
+  while (lo < hi) {
+    const m = (lo + hi) >>> 1;
+    if ((a[m] as number) < x) lo = m + 1;
+    else hi = m;
+  }
+  return lo;
+}
+
+/**
+ * `rifiltraVoci` for a result that knows where its entries stand, with
+ * `cambiate` the ascending positions in `voci` whose summaries changed: only
+ * those are tested again, and the logins joining or leaving are merged in by
+ * position, between the kept ones before the first of them and after the
+ * last, so the work is the changed logins' and not the list's. A result
+ * without positions is filtered again as `rifiltraVoci` does.
+ */
+export function rifiltraAlle(
+  prima: EsitoFiltro,
+  voci: readonly VoceLogin[],
+  s: StatoRicerca,
+  elementiDi: ElementiDi,
+  cambiate: readonly number[],
+): EsitoFiltro {
+  const tra = prima.posizioni;
+  if (tra === undefined) {
+    const recs = new Set(cambiate.map((i) => (voci[i] as VoceLogin).rec));
+    return rifiltraVoci(prima, voci, s, elementiDi, recs);
+  }
+  if (cambiate.length === 0) return prima;
+  const p = prova(s, elementiDi);
+  if (!p.conElementi) return prima;
+  const indice = indiceDella(voci, elementiDi);
+  const lo = primoDa(tra, cambiate[0] as number);
+  const hi = primoDa(tra, (cambiate.at(-1) as number) + 1);
+  // The kept positions between the first and the last changed one, merged
+  // with the changed ones that pass now.
+  const mezzo: number[] = [];
+  let dove = prima.dove;
+  // The places `passa` finds for one login at a time.
+  const luoghi = new Map<string, string[]>();
+  let mosse = false;
+  let k = lo;
+  for (const i of cambiate) {
+    while (k < hi && (tra[k] as number) < i) mezzo.push(tra[k++] as number);
+    const era = k < hi && tra[k] === i;
+    if (era) k++;
+    const v = indice === undefined ? (voci[i] as VoceLogin) : voceAl(indice, i);
+    const noti =
+      indice !== undefined && p.compilata.conTesto ? cercabiliAl(indice, i, v, p.fonte) : undefined;
+    luoghi.clear();
+    const ora = passa(p, v, luoghi, noti);
+    const primaLuoghi = dove.get(v.rec);
+    const adesso = luoghi.get(v.rec);
+    if (primaLuoghi !== adesso) {
+      // The places are copied once per call, on the first that changes.
+      if (dove === prima.dove) dove = new Map(dove);
+      if (adesso === undefined) dove.delete(v.rec);
+      else dove.set(v.rec, adesso);
+    }
+    if (ora) mezzo.push(i);
+    if (ora !== era) mosse = true;
+  }
+  while (k < hi) mezzo.push(tra[k++] as number);
+  if (!mosse) return dove === prima.dove ? prima : { ...prima, dove };
+  const posizioni = tra.slice(0, lo).concat(mezzo, tra.slice(hi));
+  const passano = prima.voci.slice(0, lo).concat(
+    mezzo.map((i) => voci[i] as VoceLogin),
+    prima.voci.slice(hi),
+  );
+  return { ...prima, voci: passano, dove, posizioni };
+}
+
 const parolaSemplice = (t: Termine): boolean => t.tipo === "testo" && !t.no && t.re === undefined;
 
 /**

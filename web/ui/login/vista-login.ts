@@ -33,6 +33,7 @@ import { elementiGiaLetti, leggiAPezzi, lettoreElementi } from "./elementi-ricer
 import {
   alternaTermine,
   attributi,
+  rifiltraAlle,
   rifiltraVoci,
   CHIAVE_TABELLA,
   contaObsoleti,
@@ -85,16 +86,27 @@ export function filtraLogin(c: CassaforteVista, prima?: FiltroLogin): FiltroLogi
   return { ...f, mancano: elementi.mancati > mancatiPrima, fonte, stato };
 }
 
-/** `f` once the bodies of `lette` were read: only those logins are tested again. */
+/**
+ * `f` once the bodies of `lette` were read, standing at `posizioni` in
+ * `letteDa`: only those logins are tested again, merged in by position when
+ * they were read from the entries `f` filtered.
+ */
 function rifiltraLogin(
   c: CassaforteVista,
   f: FiltroLogin,
   lette: ReadonlySet<VoceLogin>,
+  letteDa: readonly VoceLogin[],
+  posizioni: readonly number[],
   finito: boolean,
 ): FiltroLogin {
-  const recs = new Set<string>();
-  for (const v of lette) recs.add(v.rec);
-  const g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
+  let g: EsitoFiltro;
+  if (letteDa === f.fonte || stesseVoci(letteDa, f.fonte)) {
+    g = rifiltraAlle(f, f.fonte, statoRicerca, lettoreElementi(c), posizioni);
+  } else {
+    const recs = new Set<string>();
+    for (const v of lette) recs.add(v.rec);
+    g = rifiltraVoci(f, f.fonte, statoRicerca, (v) => elementiGiaLetti(c, v) ?? [], recs);
+  }
   return { ...g, mancano: f.mancano && !finito, fonte: f.fonte, stato: f.stato };
 }
 
@@ -112,7 +124,12 @@ function testoConteggio(f: EsitoFiltro): string {
 function letturaCorpi(
   c: CassaforteVista,
   vivo: () => boolean,
-  letti: (lette: ReadonlySet<VoceLogin>, finito: boolean) => void,
+  letti: (
+    lette: ReadonlySet<VoceLogin>,
+    letteDa: readonly VoceLogin[],
+    posizioni: readonly number[],
+    finito: boolean,
+  ) => void,
 ) {
   let ferma: (() => void) | null = null;
   let avanzamento: [number, number] | null = null;
@@ -125,13 +142,15 @@ function letturaCorpi(
     },
     dopo(f: FiltroLogin): void {
       if (!f.mancano || ferma !== null) return;
+      // The entries the view filtered: the logins read stand where its result says.
+      const voci = f.fonte;
       ferma = leggiAPezzi(
         c,
-        c.elenco(true),
-        (quanti, totale, lette) => {
+        voci,
+        (quanti, totale, lette, posizioni) => {
           avanzamento = quanti < totale ? [quanti, totale] : null;
           if (quanti >= totale) ferma = null;
-          letti(lette, quanti >= totale);
+          letti(lette, voci, posizioni, quanti >= totale);
         },
         vivo,
       );
@@ -490,6 +509,9 @@ function stesseRighe(a: EsitoFiltro, b: EsitoFiltro): boolean {
   return true;
 }
 
+const stessiNodi = (a: readonly Node[], b: readonly Node[]) =>
+  a.length === b.length && a.every((x, i) => x === b[i]);
+
 /** The list section: search box and at most 500 rows. */
 export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
   const lista = creaNodo("div", { class: "elenco", role: "list" });
@@ -501,9 +523,9 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   const lettura = letturaCorpi(
     c,
     () => lista.isConnected,
-    (lette, finito) => {
+    (lette, letteDa, posizioni, finito) => {
       const prima = f;
-      f = rifiltraLogin(c, f, lette, finito);
+      f = rifiltraLogin(c, f, lette, letteDa, posizioni, finito);
       if (inAttesa) return;
       // Matches joining below the rows the list draws move only its count.
       if (stesseRighe(prima, f)) {
@@ -536,14 +558,29 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     { once: true },
   );
 
+  // The rows built for the texts marked now, by entry: a redraw while
+  // bodies are read builds again only the rows whose places changed.
+  let fatte = new Map<VoceLogin, { dove?: string[]; testata: object; nodo: HTMLElement }>();
+  let terminiFatti = f.termini;
+  vita.addEventListener("abort", () => fatte.clear(), { once: true });
   const riga = (i: number): HTMLElement => {
     const v = voci[i] as VoceLogin;
-    const r = rigaLogin(v, v.rec === rec, f.termini, f.dove.get(v.rec));
-    r.dataset["indice"] = String(i);
-    if (cime.length > 0) {
-      r.style.height = `${(cime[i + 1] as number) - (cime[i] as number)}px`;
-      r.style.overflow = "hidden";
+    if (terminiFatti !== f.termini) {
+      fatte = new Map();
+      terminiFatti = f.termini;
     }
+    const dove = f.dove.get(v.rec);
+    const fatta = fatte.get(v);
+    let r: HTMLElement;
+    if (fatta !== undefined && fatta.dove === dove && fatta.testata === v.testata) r = fatta.nodo;
+    else {
+      r = rigaLogin(v, v.rec === rec, f.termini, dove);
+      fatte.set(v, { dove, testata: v.testata, nodo: r });
+    }
+    r.dataset["indice"] = String(i);
+    const aFinestra = cime.length > 0;
+    r.style.height = aFinestra ? `${(cime[i + 1] as number) - (cime[i] as number)}px` : "";
+    r.style.overflow = aFinestra ? "hidden" : "";
     return r;
   };
   const spazio = (altezza: number) =>
@@ -556,6 +593,26 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       : null;
   const rigaDi = (i: number) => lista.querySelector<HTMLElement>(`a.voce[data-indice="${i}"]`);
 
+  // The rows and the room above and below them that `mostra` last put in the list.
+  let mostrate: { righe: HTMLElement[]; sopra: HTMLElement | null; sotto: HTMLElement | null } = {
+    righe: [],
+    sopra: null,
+    sotto: null,
+  };
+  // Whether the list still holds exactly what `mostra` put there, with room
+  // where there is room now: another drawing may have replaced it since.
+  const ancoraMostrate = (righe: HTMLElement[], sopra: number, sotto: number) => {
+    const m = mostrate;
+    const stanza = (x: HTMLElement | null, h: number) =>
+      x === null ? h <= 0 : h > 0 && x.parentNode === lista;
+    return (
+      stessiNodi(m.righe, righe) &&
+      stanza(m.sopra, sopra) &&
+      stanza(m.sotto, sotto) &&
+      lista.childElementCount === righe.length + (m.sopra ? 1 : 0) + (m.sotto ? 1 : 0) &&
+      righe.every((r) => r.parentNode === lista)
+    );
+  };
   function mostra(da: number, a: number): void {
     primo = da;
     ultimo = a;
@@ -566,12 +623,17 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
         : undefined;
     const righe: HTMLElement[] = [];
     for (let i = da; i < a; i++) righe.push(riga(i));
-    sostituisciFigli(
-      lista,
-      spazio(cime[da] as number),
-      righe,
-      spazio((cime[voci.length] as number) - (cime[a] as number)),
-    );
+    const sopra = cime[da] as number;
+    const sotto = (cime[voci.length] as number) - (cime[a] as number);
+    // The same rows, as when matches join below them while bodies are read:
+    // only the room around them changes, and the rows stay in place.
+    if (ancoraMostrate(righe, sopra, sotto)) {
+      if (mostrate.sopra !== null) mostrate.sopra.style.height = `${sopra}px`;
+      if (mostrate.sotto !== null) mostrate.sotto.style.height = `${sotto}px`;
+      return;
+    }
+    mostrate = { righe, sopra: spazio(sopra), sotto: spazio(sotto) };
+    sostituisciFigli(lista, mostrate.sopra, righe, mostrate.sotto);
     if (fuoco !== undefined) rigaDi(Number(fuoco))?.focus({ preventScroll: true });
   }
 
@@ -792,8 +854,8 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
   const lettura = letturaCorpi(
     c,
     () => posto.isConnected,
-    (lette, finito) => {
-      f = rifiltraLogin(c, f, lette, finito);
+    (lette, letteDa, posizioni, finito) => {
+      f = rifiltraLogin(c, f, lette, letteDa, posizioni, finito);
       if (!finito) {
         casella.conteggio.textContent = lettura.conteggio(f);
         return;
