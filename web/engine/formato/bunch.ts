@@ -7,6 +7,7 @@ import { etichette, formati, kdfMassimo, kdfMinimo, misure } from "../base";
 import {
   aBase64url,
   byteCasuali,
+  byteIdentificativo,
   cifra,
   codificaUtf8,
   daBase64url,
@@ -171,12 +172,12 @@ export function nuovoIdBunch(): string {
 
 /** A new operation id: base64url of 12 random bytes. */
 export function nuovoIdOperazione(): string {
-  return aBase64url(byteCasuali(misure.idOperazione));
+  return aBase64url(byteIdentificativo(misure.idOperazione));
 }
 
 /** A new shared record id: base64url of 12 random bytes. */
 export function nuovoIdRecord(): string {
-  return aBase64url(byteCasuali(misure.idRecord));
+  return aBase64url(byteIdentificativo(misure.idRecord));
 }
 
 /** A new private record id of the given owner. */
