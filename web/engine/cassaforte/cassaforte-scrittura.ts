@@ -43,6 +43,8 @@ export interface OpzioniOp {
   privato?: boolean;
   nuovaChiave?: boolean;
   acl?: unknown;
+  /** The write key as a batch finds it once for all its operations (finding it hashes every current key). */
+  chiaveScrittura?: () => Uint8Array;
 }
 
 export interface Segmento {
@@ -132,10 +134,14 @@ export function preparaMolti(c: StatoCassaforte, voci: readonly VoceDaSalvare[])
   // Each checked copy is let go once encrypted, so that a large batch does
   // not keep both the logins and their operations alive until it is written.
   const ops: OpSegmento[] = [];
+  // One batch, one write key: nothing between its operations changes it.
+  // Found at the first operation that wraps a key (private ones wrap none).
+  let trovata: Uint8Array | undefined;
+  const chiaveScrittura = () => (trovata ??= c.chiaveScrittura());
   for (let i = 0; i < pronte.length; i++) {
     const v = pronte[i]!;
     pronte[i] = undefined;
-    ops.push(preparaOp(c, v.rec, v.testata, v.corpo, v.unisce));
+    ops.push(preparaOp(c, v.rec, v.testata, v.corpo, v.unisce, { chiaveScrittura }));
   }
   return ops;
 }
@@ -199,7 +205,7 @@ export function preparaOp(
     return { ...testa, chiave: "", buste, acl, ...cifrati };
   }
   const avvolta = cifraInBase64url(
-    c.chiaveScrittura(),
+    opzioni.chiaveScrittura?.() ?? c.chiaveScrittura(),
     chiaveLogin,
     datiAssociati.chiaveLogin(c.id, id),
   );
