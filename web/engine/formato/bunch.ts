@@ -12,7 +12,7 @@ import {
   codificaUtf8,
   daBase64url,
   firmaStaccata,
-  improntaHex,
+  improntaDiretta,
   jsonCompatto,
   verificaFirmaRicordata,
   type FirmaDaVerificare,
@@ -364,7 +364,7 @@ export function fileSegmento(
   testo: string,
 ): { nome: string; dati: Uint8Array } {
   const dati = cifra(chiaveScrittura, codificaUtf8(testo), datiAssociati.segmento(idBunch, hlc));
-  return { nome: "seg/" + nomeSegmento(hlc, improntaHex(dati)), dati };
+  return { nome: "seg/" + nomeSegmento(hlc, improntaDiretta(dati)), dati };
 }
 
 /** The present as ISO-8601 UTC: the one form every stored time takes. */
