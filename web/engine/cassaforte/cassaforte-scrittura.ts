@@ -7,7 +7,7 @@
 // was already refused for what it is, or already written.
 
 import { ErroreCassaforte, ErroreLogin, misure } from "../base";
-import { azzera, byteCasuali, cifraInBase64url, jsonCompatto } from "../cripto";
+import { azzera, byteCasuali, chiaviDelLotto, cifraInBase64url, jsonCompatto } from "../cripto";
 import {
   datiAssociati,
   fileSegmento,
@@ -43,6 +43,10 @@ export interface OpzioniOp {
   privato?: boolean;
   nuovaChiave?: boolean;
   acl?: unknown;
+  /** The write key as a batch finds it once for all its operations (finding it hashes every current key). */
+  chiaveScrittura?: () => Uint8Array;
+  /** Where a batch takes the new login keys from (see `chiaviDelLotto`). */
+  chiaveNuova?: () => Uint8Array;
 }
 
 export interface Segmento {
@@ -132,10 +136,20 @@ export function preparaMolti(c: StatoCassaforte, voci: readonly VoceDaSalvare[])
   // Each checked copy is let go once encrypted, so that a large batch does
   // not keep both the logins and their operations alive until it is written.
   const ops: OpSegmento[] = [];
-  for (let i = 0; i < pronte.length; i++) {
-    const v = pronte[i]!;
-    pronte[i] = undefined;
-    ops.push(preparaOp(c, v.rec, v.testata, v.corpo, v.unisce));
+  // One batch, one write key: nothing between its operations changes it.
+  // Found at the first operation that wraps a key (private ones wrap none).
+  let trovata: Uint8Array | undefined;
+  const chiaveScrittura = () => (trovata ??= c.chiaveScrittura());
+  const chiavi = chiaviDelLotto(pronte.length);
+  const chiaveNuova = () => chiavi.prendi();
+  try {
+    for (let i = 0; i < pronte.length; i++) {
+      const v = pronte[i]!;
+      pronte[i] = undefined;
+      ops.push(preparaOp(c, v.rec, v.testata, v.corpo, v.unisce, { chiaveScrittura, chiaveNuova }));
+    }
+  } finally {
+    chiavi.azzera();
   }
   return ops;
 }
@@ -164,7 +178,9 @@ export function preparaOp(
   const id = rec ?? c.idNuovo(opzioni.privato);
   const corrente = stato(c, id)?.corrente ?? null;
   const nuovaChiave = corrente === null || opzioni.nuovaChiave === true || c.daRichiavare(id);
-  const chiaveLogin = nuovaChiave ? byteCasuali(misure.chiave) : chiaveDi(c, corrente);
+  const chiaveLogin = nuovaChiave
+    ? (opzioni.chiaveNuova?.() ?? byteCasuali(misure.chiave))
+    : chiaveDi(c, corrente);
   const opId = nuovoIdOperazione();
   const uniti = [...new Set([...(unisce ?? []), ...c.daUnire(id)])];
   const cifrati = {
@@ -199,7 +215,7 @@ export function preparaOp(
     return { ...testa, chiave: "", buste, acl, ...cifrati };
   }
   const avvolta = cifraInBase64url(
-    c.chiaveScrittura(),
+    opzioni.chiaveScrittura?.() ?? c.chiaveScrittura(),
     chiaveLogin,
     datiAssociati.chiaveLogin(c.id, id),
   );

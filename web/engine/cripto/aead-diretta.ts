@@ -9,7 +9,23 @@
 // (nonce, ciphertext, tag) is copied out in one piece. The buffer is wiped
 // before it goes back to the allocator, on every path.
 
+import { allocatoreGrezzo, type AllocatoreGrezzo } from "./memoria-sodio";
+
 const codificatore = new TextEncoder();
+
+/**
+ * Where the buffers here come from: every one is wiped here before it is
+ * freed, so it goes straight to the module's own allocator rather than
+ * through the wrapper that would wipe it a second time.
+ */
+function allocatore(modulo: ModuloAead): AllocatoreGrezzo {
+  return (
+    allocatoreGrezzo(modulo) ?? {
+      alloca: (n) => modulo._malloc(n),
+      libera: (p) => modulo._free(p),
+    }
+  );
+}
 
 /** What this file uses of the library's module. */
 interface ModuloAead {
@@ -80,7 +96,8 @@ export function cifraNelHeap<T>(
   const massimoAd = datiAssociati.length * 3;
   const massimoChiaro = typeof chiaro === "string" ? chiaro.length * 3 : chiaro.length;
   const totale = chiave.length + massimoAd + 2 * massimoChiaro + nonce.length + TAG;
-  const base = modulo._malloc(totale);
+  const memoria = allocatore(modulo);
+  const base = memoria.alloca(totale);
   if (base === 0) throw new Error("Memoria insufficiente per cifrare.");
   try {
     // Read the heap after the allocation: it may have grown.
@@ -123,7 +140,7 @@ export function cifraNelHeap<T>(
     return uscita(modulo.HEAPU8.subarray(pNonce, pCifrato + lunghezza + TAG));
   } finally {
     modulo.HEAPU8.fill(0, base, base + totale);
-    modulo._free(base);
+    memoria.libera(base);
   }
 }
 
@@ -142,7 +159,8 @@ export function decifraNelHeap(
   const massimoAd = datiAssociati.length * 3;
   const lunghezza = valore.length - lunghezzaNonce - TAG;
   const totale = chiave.length + massimoAd + valore.length + lunghezza;
-  const base = modulo._malloc(totale);
+  const memoria = allocatore(modulo);
+  const base = memoria.alloca(totale);
   if (base === 0) throw new Error("Memoria insufficiente per decifrare.");
   try {
     const heap = modulo.HEAPU8;
@@ -173,6 +191,6 @@ export function decifraNelHeap(
     return modulo.HEAPU8.slice(pChiaro, pChiaro + lunghezza);
   } finally {
     modulo.HEAPU8.fill(0, base, base + totale);
-    modulo._free(base);
+    memoria.libera(base);
   }
 }

@@ -9,6 +9,7 @@ export * from "./derivazione";
 export * from "./recupero";
 export * from "./robustezza";
 export { improntaDiretta } from "./impronta-diretta";
+export { byteIdentificativo } from "./nonce";
 export {
   kdfPredefinito,
   kdfMinimo,

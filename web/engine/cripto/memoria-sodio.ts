@@ -18,6 +18,24 @@ interface ModuloSodio {
 
 const custoditi = new WeakSet<object>();
 
+/** The allocator as it was before the wrapping, for code that wipes its own buffers. */
+export interface AllocatoreGrezzo {
+  alloca(n: number): number;
+  libera(p: number): void;
+}
+
+const grezzi = new WeakMap<object, AllocatoreGrezzo>();
+
+/**
+ * The module's own allocator, without the zeroing: for callers that zero
+ * every buffer themselves before freeing it (going through the wrapper would
+ * zero it twice and book each buffer in and out). Undefined for a module
+ * that was never wrapped.
+ */
+export function allocatoreGrezzo(modulo: object): AllocatoreGrezzo | undefined {
+  return grezzi.get(modulo);
+}
+
 function eModulo(m: unknown): m is ModuloSodio {
   if (typeof m !== "object" || m === null) return false;
   const o = m as Partial<ModuloSodio>;
@@ -52,5 +70,6 @@ export function custodisciMemoria(modulo: unknown): void {
     }
     libera(p);
   };
+  grezzi.set(modulo, { alloca, libera });
   custoditi.add(modulo);
 }

@@ -48,3 +48,12 @@ export function creaRiservaNonce(
 
 /** A fresh random nonce of `n` bytes, for encryption only. */
 export const nonceCasuale = creaRiservaNonce();
+
+/**
+ * Fresh random bytes for identifiers (of records and operations), which are
+ * public like nonces and only need to be unique: a batch of thousands of
+ * logins draws two per login, and one generator call each cost more than
+ * the login's encryption. A reserve of its own, so that nonces and
+ * identifiers never share a draw.
+ */
+export const byteIdentificativo = creaRiservaNonce();

@@ -42,6 +42,44 @@ export function byteCasuali(n: number): Uint8Array {
   return uscita;
 }
 
+/** Keys handed out one at a time from a batch's own draws. */
+export interface ChiaviDelLotto {
+  /** A fresh key: its own copy, its bytes in the draw zeroed at once. */
+  prendi(): Uint8Array;
+  /** Zeroes what the batch did not use; the batch calls it when it ends, also on failure. */
+  azzera(): void;
+}
+
+/**
+ * Fresh keys of `lunghezza` bytes for one synchronous batch of up to
+ * `quante`, drawn a block at a time rather than one generator call each
+ * (about 10 µs a call, more than a small value's encryption). The block
+ * lives only while the batch runs: every key is zeroed in it as it is
+ * handed out, and the rest when the batch ends.
+ */
+export function chiaviDelLotto(quante: number, lunghezza: number = misure.chiave): ChiaviDelLotto {
+  const perBlocco = Math.floor(BLOCCO_CASUALE / lunghezza);
+  const blocco = new Uint8Array(Math.max(1, Math.min(quante, perBlocco)) * lunghezza);
+  // Starts used up: the first key draws the first block.
+  let usati = blocco.length;
+  return {
+    prendi() {
+      if (blocco.length - usati < lunghezza) {
+        globalThis.crypto.getRandomValues(blocco);
+        usati = 0;
+      }
+      const chiave = blocco.slice(usati, usati + lunghezza);
+      blocco.fill(0, usati, usati + lunghezza);
+      usati += lunghezza;
+      return chiave;
+    },
+    azzera() {
+      blocco.fill(0);
+      usati = blocco.length;
+    },
+  };
+}
+
 /** Zeroes a key or secret in place; nothing given, nothing done. */
 export function azzera(byte?: Uint8Array | null): void {
   if (byte) sodium.memzero(byte);

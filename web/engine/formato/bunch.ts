@@ -7,11 +7,12 @@ import { etichette, formati, kdfMassimo, kdfMinimo, misure } from "../base";
 import {
   aBase64url,
   byteCasuali,
+  byteIdentificativo,
   cifra,
   codificaUtf8,
   daBase64url,
   firmaStaccata,
-  improntaHex,
+  improntaDiretta,
   jsonCompatto,
   verificaFirmaRicordata,
   type FirmaDaVerificare,
@@ -171,12 +172,12 @@ export function nuovoIdBunch(): string {
 
 /** A new operation id: base64url of 12 random bytes. */
 export function nuovoIdOperazione(): string {
-  return aBase64url(byteCasuali(misure.idOperazione));
+  return aBase64url(byteIdentificativo(misure.idOperazione));
 }
 
 /** A new shared record id: base64url of 12 random bytes. */
 export function nuovoIdRecord(): string {
-  return aBase64url(byteCasuali(misure.idRecord));
+  return aBase64url(byteIdentificativo(misure.idRecord));
 }
 
 /** A new private record id of the given owner. */
@@ -363,7 +364,7 @@ export function fileSegmento(
   testo: string,
 ): { nome: string; dati: Uint8Array } {
   const dati = cifra(chiaveScrittura, codificaUtf8(testo), datiAssociati.segmento(idBunch, hlc));
-  return { nome: "seg/" + nomeSegmento(hlc, improntaHex(dati)), dati };
+  return { nome: "seg/" + nomeSegmento(hlc, improntaDiretta(dati)), dati };
 }
 
 /** The present as ISO-8601 UTC: the one form every stored time takes. */

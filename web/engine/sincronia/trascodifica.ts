@@ -62,7 +62,8 @@ export async function trascodificaBunch(
   opzioni: OpzioniTrascodifica,
 ): Promise<RisultatoTrascodifica> {
   const { voci, eliminati } = opzioni.letti ?? loginDaPortare(vecchia);
-  const luogo = new FileReplica(new FileMemoria({ nome: "trascodifica" }), {
+  const memoria = new FileMemoria({ nome: "trascodifica" });
+  const luogo = new FileReplica(memoria, {
     attendi: async () => {},
   });
   const dati = {
@@ -84,6 +85,12 @@ export async function trascodificaBunch(
     nuova.chiudi();
   }
 
+  // The container is taken out before the test opening, which then reads
+  // the very state it came from (still fresh) instead of reading and
+  // checking every block of the file once more. Should the opening have
+  // added anything, the container is taken out again after it.
+  let file = await luogo.esportaSenza([nomeCopiaBlocco]);
+  const lunghezzaEsportata = memoria.dati?.length ?? 0;
   const prova = await Cassaforte.apri(luogo, opzioni.password, opzioni.dispositivo);
   let contati: number;
   try {
@@ -94,8 +101,11 @@ export async function trascodificaBunch(
   if (contati !== voci.length) {
     throw new Error(`Trascodifica incompleta: ${contati} login invece di ${voci.length}.`);
   }
+  if ((memoria.dati?.length ?? 0) !== lunghezzaEsportata) {
+    file = await luogo.esportaSenza([nomeCopiaBlocco]);
+  }
   return {
-    file: await luogo.esportaSenza([nomeCopiaBlocco]),
+    file,
     idNuovo,
     login: voci.length,
     eliminatiLasciati: eliminati,
