@@ -112,7 +112,10 @@ function raccogliPassword(login: readonly LoginLetto[]): {
   valori: number[];
   usi: number[];
 } {
-  const indici = new Map<string, number>();
+  // A dictionary without prototype, not a Map: with thousands of distinct
+  // values it is measurably quicker here, and with no prototype every string
+  // ("__proto__", "constructor", "123") is an ordinary key.
+  const indici = Object.create(null) as Record<string, number | undefined>;
   const distinti: string[] = [];
   const quali: number[] = [];
   const elementi: Elemento[] = [];
@@ -122,12 +125,12 @@ function raccogliPassword(login: readonly LoginLetto[]): {
     const l = login[i];
     if (l === undefined || l.testata.obsoleto !== undefined) continue;
     for (const e of passwordDi(l.corpo)) {
-      let k = indici.get(e.valore);
+      let k = indici[e.valore];
       if (k === undefined) {
         k = distinti.length;
         distinti.push(e.valore);
         usi.push(0);
-        indici.set(e.valore, k);
+        indici[e.valore] = k;
       }
       usi[k] = (usi[k] ?? 0) + 1;
       quali.push(i);
