@@ -8,6 +8,7 @@ import { it } from "vitest";
 import { robustezza } from "../web/engine/cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../web/engine/formato";
 import { passwordDi, rapportoSicurezza, type LoginLetto } from "../web/engine/verifiche";
+import { registra } from "./tabella";
 
 const numeroLogin = 10_000;
 
@@ -33,16 +34,28 @@ it("builds the report for 10,000 logins", () => {
   const valori = logins.map((l) => passwordDi(l.corpo)[0]?.valore ?? "");
   const soloRobustezza: number[] = [];
   const rapporto: number[] = [];
-  for (let giro = 0; giro < 7; giro++) {
+  // The two alternate, so a burst of load elsewhere falls on both alike; the
+  // first round only warms the compiler up.
+  for (let giro = 0; giro < 12; giro++) {
     let t0 = performance.now();
     for (const v of valori) robustezza(v);
-    soloRobustezza.push(performance.now() - t0);
+    const stima = performance.now() - t0;
     t0 = performance.now();
     rapportoSicurezza(logins);
-    rapporto.push(performance.now() - t0);
+    const tutto = performance.now() - t0;
+    if (giro === 0) continue;
+    soloRobustezza.push(stima);
+    rapporto.push(tutto);
   }
   const a = mediana(soloRobustezza);
   const b = mediana(rapporto);
+  registra({
+    cosa: "login check report, 10,000 logins",
+    nostro: b,
+    riferimento: "robustezza alone, same passwords",
+    riferimentoMs: a,
+    obiettivo: 1.2,
+  });
   console.log(
     `rapportoSicurezza ${numeroLogin} login: ${b.toFixed(1)} ms; ` +
       `robustezza sola ${a.toFixed(1)} ms; rapporto ${(b / a).toFixed(2)} (obiettivo ≤ 1,2)`,

@@ -99,6 +99,24 @@ describe("rapportoSicurezza", () => {
     expect(r.deboli[0]).toMatchObject({ rec: "a", nome: "Banca" });
   });
 
+  it.each([["__proto__"], ["constructor"], ["toString"], ["123"], ["0123"], ["4294967295"]])(
+    "groups the value %j like any other, apart from its look-alikes",
+    (valore) => {
+      const simili = ["123", "0123", "123.0", "__proto__", "constructor"].filter(
+        (v) => v !== valore,
+      );
+      const r = rapportoSicurezza(
+        [
+          login("a", {}, [segreto("password", valore)]),
+          ...simili.map((v, i) => login(`s${i}`, {}, [segreto("password", v)])),
+          login("b", {}, [segreto("password", valore)]),
+        ],
+        adesso,
+      );
+      expect(r.ripetute.map((g) => g.map((v) => v.rec))).toEqual([["a", "b"]]);
+    },
+  );
+
   it("orders weak and old entries, ties in the order given", () => {
     const r = rapportoSicurezza(
       [

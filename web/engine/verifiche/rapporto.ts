@@ -2,7 +2,7 @@
 // old ones, and logins that could use a second factor but have none.
 
 import { robustezza } from "../cripto";
-import type { CorpoLogin, TestataLogin } from "../formato";
+import type { CorpoLogin, Elemento, TestataLogin } from "../formato";
 import { elementoInUso } from "../formato";
 import { eSeme, nomeLogin, passwordDi } from "./password";
 
@@ -47,48 +47,111 @@ export function rapportoSicurezza(
     vecchie: [],
     senza2fa: [],
   };
-  // One entry per distinct value: the logins that use it and its strength,
-  // so the same password in many logins is scored once.
-  const valori = new Map<string, { voci: VoceRapporto[]; livello: number }>();
-  for (const { rec, testata, corpo } of login) {
-    if (testata.obsoleto !== undefined) continue;
+  const { distinti, quali, elementi, valori, usi } = raccogliPassword(login);
+  // Each distinct value is scored once, and before anything of the report is
+  // built: the estimate leaves much short-lived garbage, and every collection
+  // it causes would otherwise copy the entries built so far again.
+  const livelli = new Uint8Array(distinti.length);
+  for (let k = 0; k < distinti.length; k++) livelli[k] = robustezza(distinti[k] ?? "").livello;
+
+  // A group per value used more than once, filled in the order of the logins.
+  const gruppi: (VoceRapporto[] | undefined)[] = [];
+  let j = 0;
+  for (let i = 0; i < login.length; i++) {
+    const l = login[i];
+    if (l === undefined || l.testata.obsoleto !== undefined) continue;
+    const { rec, testata, corpo } = l;
     r.esaminati++;
     const nome = nomeLogin(testata);
-    const passwords = passwordDi(corpo);
-    for (const e of passwords) {
+    const prima = j;
+    for (; j < quali.length && quali[j] === i; j++) {
+      const e = elementi[j];
+      const k = valori[j] ?? 0;
+      if (e === undefined) continue;
       r.password++;
       const { etichetta, id: idElemento, inserito } = e;
-      const voce: VoceRapporto = { rec, nome, etichetta, idElemento, inserito };
-      let valore = valori.get(e.valore);
-      if (valore === undefined) {
-        valore = { voci: [voce], livello: robustezza(e.valore).livello };
-        valori.set(e.valore, valore);
-      } else valore.voci.push(voce);
-      const livello = valore.livello;
+      if ((usi[k] ?? 0) >= 2) {
+        const voce: VoceRapporto = { rec, nome, etichetta, idElemento, inserito };
+        const gruppo = gruppi[k];
+        if (gruppo === undefined) gruppi[k] = [voce];
+        else gruppo.push(voce);
+      }
+      const livello = livelli[k] ?? 0;
       if (livello <= LIVELLO_DEBOLE) {
         r.deboli.push({ rec, nome, etichetta, idElemento, inserito, livello });
       }
-      const quando = Date.parse(inserito);
-      const giorni = Number.isNaN(quando) ? 0 : Math.floor((ms - quando) / GIORNO_MS);
+      const giorni = giorniDa(inserito, ms);
       if (giorni > GIORNI_VECCHIA) {
         r.vecchie.push({ rec, nome, etichetta, idElemento, inserito, giorni });
       }
     }
-    if (
-      passwords.length > 0 &&
-      testata.attr.urlAccesso.v.trim() !== "" &&
-      testata.attr.secondoLivello.v.trim() === "" &&
-      !corpo.elementi.some((e) => elementoInUso(e) && eSeme(e))
-    ) {
-      r.senza2fa.push({ rec, nome });
-    }
+    if (j > prima && senzaSecondoFattore(testata, corpo)) r.senza2fa.push({ rec, nome });
   }
-  for (const { voci: gruppo } of valori.values()) {
-    if (gruppo.length >= 2 && gruppo.some((v) => v.rec !== gruppo[0]?.rec)) r.ripetute.push(gruppo);
+  // Groups in the order their values first appear, as the sort below keeps ties.
+  for (const gruppo of gruppi) {
+    if (gruppo !== undefined && gruppo.some((v) => v.rec !== gruppo[0]?.rec)) {
+      r.ripetute.push(gruppo);
+    }
   }
   // Sorting is stable: ties keep the order of the logins given.
   r.ripetute.sort((a, b) => b.length - a.length);
   r.deboli.sort((a, b) => a.livello - b.livello);
   r.vecchie.sort((a, b) => b.giorni - a.giorni);
   return r;
+}
+
+/**
+ * The passwords of the logins not set aside, in login and body order, as
+ * parallel flat lists (the login's index, the element, the index of its value
+ * among the distinct ones), with each distinct value's number of uses.
+ */
+function raccogliPassword(login: readonly LoginLetto[]): {
+  distinti: string[];
+  quali: number[];
+  elementi: Elemento[];
+  valori: number[];
+  usi: number[];
+} {
+  // A dictionary without prototype, not a Map: with thousands of distinct
+  // values it is measurably quicker here, and with no prototype every string
+  // ("__proto__", "constructor", "123") is an ordinary key.
+  const indici = Object.create(null) as Record<string, number | undefined>;
+  const distinti: string[] = [];
+  const quali: number[] = [];
+  const elementi: Elemento[] = [];
+  const valori: number[] = [];
+  const usi: number[] = [];
+  for (let i = 0; i < login.length; i++) {
+    const l = login[i];
+    if (l === undefined || l.testata.obsoleto !== undefined) continue;
+    for (const e of passwordDi(l.corpo)) {
+      let k = indici[e.valore];
+      if (k === undefined) {
+        k = distinti.length;
+        distinti.push(e.valore);
+        usi.push(0);
+        indici[e.valore] = k;
+      }
+      usi[k] = (usi[k] ?? 0) + 1;
+      quali.push(i);
+      elementi.push(e);
+      valori.push(k);
+    }
+  }
+  return { distinti, quali, elementi, valori, usi };
+}
+
+/** Whole days from `inserito` to `ms`; 0 when the date cannot be read. */
+function giorniDa(inserito: string, ms: number): number {
+  const quando = Date.parse(inserito);
+  return Number.isNaN(quando) ? 0 : Math.floor((ms - quando) / GIORNO_MS);
+}
+
+/** A login with an access address, no second-factor note and no seed in use. */
+function senzaSecondoFattore(testata: TestataLogin, corpo: CorpoLogin): boolean {
+  return (
+    testata.attr.urlAccesso.v.trim() !== "" &&
+    testata.attr.secondoLivello.v.trim() === "" &&
+    !corpo.elementi.some((e) => elementoInUso(e) && eSeme(e))
+  );
 }
