@@ -8,6 +8,7 @@ import {
   leggiContenitore,
   leggiLapide,
   nomeTestata,
+  numeroBlocchiLetti,
   type LetturaContenitore,
   type TestataBunch,
 } from "../../engine/formato";
@@ -189,16 +190,15 @@ export async function esameReplica(
     return es;
   }
   es.blocchi = primiBlocchi(lettura);
-  es.doppi = lettura.blocchi.length - es.blocchi.size;
+  // Counted from the read's tables: no record is made of a block only counted.
+  const letti = numeroBlocchiLetti(lettura);
+  es.doppi = letti - es.blocchi.size;
   es.guasti = lettura.scartati;
   es.fine = lettura.fine;
   es.coda = lettura.troncato ? dati.length - lettura.fine : 0;
   es.illeggibile = lettura.illeggibile;
   es.danneggiato = lettura.danneggiato;
-  scrivi(
-    "info",
-    `${dati.length} byte, ${lettura.blocchi.length} blocchi (${es.blocchi.size} distinti).`,
-  );
+  scrivi("info", `${dati.length} byte, ${letti} blocchi (${es.blocchi.size} distinti).`);
   if (leggiLapide(es.blocchi) !== null) {
     es.lapide = true;
     scrivi("avviso", "È una lapide: il Bunch è stato cancellato. Nessuna riparazione.");
