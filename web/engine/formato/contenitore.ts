@@ -7,7 +7,7 @@
 // Parsing and framing are pure functions over bytes.
 
 import { ErroreLuogo, firmaContenitore } from "../base";
-import { codificaUtf8, decodificaUtf8, improntaDiretta } from "../cripto";
+import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
 import { improntaDiBlocco } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
 import { percorsoValido, type Blocco } from "./percorsi";
@@ -187,7 +187,7 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
 
 /** The frame's data match the hash its header carries. */
 function improntaGiusta(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaDiretta(c.dati);
+  return c.esito === "cornice" && typeof c.h === "string" && improntaUguale(c.dati, c.h);
 }
 
 /**
@@ -318,7 +318,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
         intera !== null &&
         typeof intera.h === "string" &&
         spesa.prendi(dati.length - intera.inizioDati) &&
-        improntaDiretta(dati.subarray(intera.inizioDati)) === intera.h
+        improntaUguale(dati.subarray(intera.inizioDati), intera.h)
       ) {
         if (intera.prima) {
           tavola.togliUltima();

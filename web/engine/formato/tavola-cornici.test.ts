@@ -21,7 +21,7 @@ const c = blocco("seg/c.kz", "cc");
 
 // A repeated name, a frame whose data fail their hash, and a torn tail.
 const guasta = bloccoConIntestazione(blocco("seg/g.kz", "gggg"));
-guasta[guasta.length - 1] ^= 1;
+guasta.set([guasta.at(-1)! ^ 1], guasta.length - 1);
 const dati = concatena([
   firmaContenitore,
   ...[a, b, bAltro].map(bloccoConIntestazione),

@@ -272,9 +272,15 @@ export async function esameVerifica(
   // Two blocks have the same BLAKE2b hash exactly when they have the same
   // bytes: comparing the bytes spares hashing every block a second time
   // (reading the container already checked each against its frame's hash).
-  const unione = new Map<string, Uint8Array>();
+  let unione: Map<string, Uint8Array> | null = null;
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
+    if (unione === null) {
+      // The first replica's blocks are all new: copied as a whole.
+      unione = new Map(es.blocchi);
+      unione.delete(nomeIdentita);
+      continue;
+    }
     for (const [nome, dati] of es.blocchi) {
       if (nome === nomeIdentita) continue;
       const prima = unione.get(nome);
@@ -290,12 +296,14 @@ export async function esameVerifica(
     }
   }
 
+  unione ??= new Map();
+  const nomiUnione = [...unione.keys()];
   const proposte: PropostaVerifica[] = [];
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
     // A folder of the earlier format holds only the folders read above.
     const cartella = bersagli.find((b) => b.id === es.id)?.file === undefined;
-    es.mancanti = [...unione.keys()].filter(
+    es.mancanti = nomiUnione.filter(
       (n) =>
         !es.blocchi.has(n) &&
         (!cartella || n === nomeTestata || cartelleLette.includes(n.split("/")[0]!)),
