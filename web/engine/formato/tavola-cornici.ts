@@ -16,10 +16,21 @@ export interface Cornice {
   byte: Uint8Array;
 }
 
+/** Offsets as 32-bit numbers would not hold files of 4 GiB and more. */
+type Colonna = Float64Array;
+
+function cresciuta(c: Colonna, n: number): Colonna {
+  if (n < c.length) return c;
+  const nuova = new Float64Array(2 * c.length);
+  nuova.set(c);
+  return nuova;
+}
+
 export class TavolaCornici {
-  private readonly inizi: number[] = [];
-  private readonly inizioDati: number[] = [];
-  private readonly fini: number[] = [];
+  // Off the collected heap: a collection does not copy them as they grow.
+  private inizi: Colonna = new Float64Array(64);
+  private inizioDati: Colonna = new Float64Array(64);
+  private fini: Colonna = new Float64Array(64);
   private readonly nomi: (string | null)[] = [];
   private readonly accettate: boolean[] = [];
   /** How many frames were accepted as blocks. */
@@ -35,9 +46,13 @@ export class TavolaCornici {
     nome: string | null,
     accettata: boolean,
   ): void {
-    this.inizi.push(inizio);
-    this.inizioDati.push(inizioDati);
-    this.fini.push(fine);
+    const i = this.nomi.length;
+    this.inizi = cresciuta(this.inizi, i);
+    this.inizioDati = cresciuta(this.inizioDati, i);
+    this.fini = cresciuta(this.fini, i);
+    this.inizi[i] = inizio;
+    this.inizioDati[i] = inizioDati;
+    this.fini[i] = fine;
     this.nomi.push(nome);
     this.accettate.push(accettata);
     if (accettata) this.accettati++;
@@ -45,9 +60,6 @@ export class TavolaCornici {
 
   /** Forgets the last frame added. */
   togliUltima(): void {
-    this.inizi.pop();
-    this.inizioDati.pop();
-    this.fini.pop();
     this.nomi.pop();
     if (this.accettate.pop() === true) this.accettati--;
   }
@@ -55,7 +67,7 @@ export class TavolaCornici {
   /** The accepted blocks in file order, a repeated name each time. */
   blocchi(): Blocco[] {
     const blocchi: Blocco[] = [];
-    for (let i = 0; i < this.inizi.length; i++) {
+    for (let i = 0; i < this.nomi.length; i++) {
       if (this.accettate[i]) {
         blocchi.push({
           nome: this.nomi[i]!,
@@ -68,17 +80,17 @@ export class TavolaCornici {
 
   /** Every frame in file order. */
   cornici(): Cornice[] {
-    return this.inizi.map((inizio, i) => ({
-      nome: this.nomi[i]!,
+    return this.nomi.map((nome, i) => ({
+      nome,
       accettata: this.accettate[i]!,
-      byte: this.dati.subarray(inizio, this.fini[i]),
+      byte: this.dati.subarray(this.inizi[i], this.fini[i]),
     }));
   }
 
   /** The data of the first accepted block of each name, in file order. */
   primi(): Map<string, Uint8Array> {
     const primi = new Map<string, Uint8Array>();
-    for (let i = 0; i < this.inizi.length; i++) {
+    for (let i = 0; i < this.nomi.length; i++) {
       if (!this.accettate[i]) continue;
       const nome = this.nomi[i]!;
       if (!primi.has(nome)) primi.set(nome, this.dati.subarray(this.inizioDati[i], this.fini[i]));
