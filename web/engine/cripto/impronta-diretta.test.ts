@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { improntaDiretta } from "./impronta-diretta";
+import { improntaDiretta, improntaUguale } from "./impronta-diretta";
 import { byteCasuali, improntaHex, sodioPronto } from "./primitivi";
 
 beforeAll(() => sodioPronto());
@@ -21,5 +21,24 @@ describe("a block's address hashed straight in the heap", () => {
     expect(improntaDiretta(grande)).toBe(improntaHex(grande));
     expect(improntaDiretta(vista)).toBe(improntaHex(vista.slice()));
     expect(improntaDiretta(new Uint8Array(3))).toBe(improntaHex(new Uint8Array(3)));
+  });
+
+  it("compares a digest with an expected text where it lies", () => {
+    const dati = byteCasuali(600);
+    const grande = byteCasuali(1_048_577);
+    const giusta = improntaHex(dati);
+    const ultima = giusta.at(-1) === "0" ? "1" : "0";
+    const casi: [string, Uint8Array, string, boolean][] = [
+      ["the right text", dati, giusta, true],
+      ["above the kept buffer", grande, improntaHex(grande), true],
+      ["the last digit changed", dati, giusta.slice(0, -1) + ultima, false],
+      ["upper-case digits", dati, giusta.toUpperCase(), giusta === giusta.toUpperCase()],
+      ["one digit short", dati, giusta.slice(0, -1), false],
+      ["the text twice", dati, giusta + giusta, false],
+      ["another block's text", byteCasuali(600), giusta, false],
+    ];
+    for (const [caso, byte, attesa, esito] of casi) {
+      expect(improntaUguale(byte, attesa), caso).toBe(esito);
+    }
   });
 });

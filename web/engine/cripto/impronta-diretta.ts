@@ -64,8 +64,15 @@ function moduloPronto(): ModuloImpronta | undefined {
   return modulo;
 }
 
-/** BLAKE2b-128 of `byte` in lower-case hex, hashed in `m`'s heap: the same text as `improntaHex`. */
-function improntaNelHeap(m: ModuloImpronta, byte: Uint8Array): string {
+/**
+ * Hashes `byte` in `m`'s heap and hands the digest's place in the heap to
+ * `leggi`, whose answer is returned; what was copied in is wiped after.
+ */
+function nelHeap<T>(
+  m: ModuloImpronta,
+  byte: Uint8Array,
+  leggi: (heap: Uint8Array, base: number) => T,
+): T {
   const d = misure.impronta;
   const serve = byte.length + d;
   let base: number;
@@ -90,19 +97,23 @@ function improntaNelHeap(m: ModuloImpronta, byte: Uint8Array): string {
     if (m._crypto_generichash(base, d, pDati, byte.length, 0, 0, 0) !== 0) {
       throw new Error("Impronta non riuscita.");
     }
-    const heap = m.HEAPU8;
-    // The text is made in one step from its character codes: joined piece
-    // by piece it would be a chain of pieces, flattened again at every compare.
-    for (let i = 0; i < d; i++) {
-      const b = heap[base + i]!;
-      cifre[2 * i] = esadecimali[b >> 4]!;
-      cifre[2 * i + 1] = esadecimali[b & 15]!;
-    }
-    return String.fromCharCode.apply(null, cifre as unknown as number[]);
+    return leggi(m.HEAPU8, base);
   } finally {
     m.HEAPU8.fill(0, base, pDati + byte.length);
     if (proprio) m._free(base);
   }
+}
+
+/** The digest at `base` as lower-case hex. */
+function inTesto(heap: Uint8Array, base: number): string {
+  // The text is made in one step from its character codes: joined piece
+  // by piece it would be a chain of pieces, flattened again at every compare.
+  for (let i = 0; i < misure.impronta; i++) {
+    const b = heap[base + i]!;
+    cifre[2 * i] = esadecimali[b >> 4]!;
+    cifre[2 * i + 1] = esadecimali[b & 15]!;
+  }
+  return String.fromCharCode.apply(null, cifre as unknown as number[]);
 }
 
 /**
@@ -112,5 +123,28 @@ function improntaNelHeap(m: ModuloImpronta, byte: Uint8Array): string {
  */
 export function improntaDiretta(byte: Uint8Array): string {
   const m = moduloPronto();
-  return m === undefined ? improntaHex(byte) : improntaNelHeap(m, byte);
+  return m === undefined ? improntaHex(byte) : nelHeap(m, byte, inTesto);
+}
+
+/**
+ * True when `attesa` is the content address of `byte` (as `improntaDiretta`
+ * would write it): the digest is compared where it lies, with no text made
+ * for it, since a reader checks every block it reads this way.
+ */
+export function improntaUguale(byte: Uint8Array, attesa: string): boolean {
+  if (attesa.length !== 2 * misure.impronta) return false;
+  const m = moduloPronto();
+  if (m === undefined) return improntaHex(byte) === attesa;
+  return nelHeap(m, byte, (heap, base) => {
+    for (let i = 0; i < misure.impronta; i++) {
+      const b = heap[base + i]!;
+      if (
+        attesa.charCodeAt(2 * i) !== esadecimali[b >> 4] ||
+        attesa.charCodeAt(2 * i + 1) !== esadecimali[b & 15]
+      ) {
+        return false;
+      }
+    }
+    return true;
+  });
 }

@@ -7,22 +7,16 @@
 // Parsing and framing are pure functions over bytes.
 
 import { ErroreLuogo, firmaContenitore } from "../base";
-import { codificaUtf8, decodificaUtf8, improntaDiretta } from "../cripto";
+import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
 import { improntaDiBlocco } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
 import { percorsoValido, type Blocco } from "./percorsi";
+import { TavolaCornici, type Cornice } from "./tavola-cornici";
+
+export type { Cornice };
 
 export const lunghezzaFirma = firmaContenitore.length;
 export const massimaIntestazione = 65536;
-
-/** One frame as it stands in the file, accepted or not. */
-export interface Cornice {
-  /** The header's `n` when it is a text, else null. */
-  nome: string | null;
-  accettata: boolean;
-  /** The frame's exact bytes (length, header, data). */
-  byte: Uint8Array;
-}
 
 export interface LetturaContenitore {
   /** Accepted blocks in file order; a repeated name is listed each time. */
@@ -193,7 +187,7 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
 
 /** The frame's data match the hash its header carries. */
 function improntaGiusta(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && typeof c.h === "string" && c.h === improntaDiretta(c.dati);
+  return c.esito === "cornice" && typeof c.h === "string" && improntaUguale(c.dati, c.h);
 }
 
 /**
@@ -259,15 +253,8 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
   if (!iniziaConFirma(dati)) {
     throw new ErroreLuogo("Non è un file di un Bunch morvel (firma mancante).");
   }
-  const esito: LetturaContenitore = {
-    blocchi: [],
-    cornici: [],
-    fine: lunghezzaFirma,
-    scartati: 0,
-    troncato: false,
-    illeggibile: false,
-    danneggiato: false,
-  };
+  const tavola = new TavolaCornici(dati);
+  const esito = { scartati: 0, troncato: false, illeggibile: false, danneggiato: false };
   const spesa = new Spesa(dati.length);
   const tieni = (
     c: Extract<EsitoCornice, { esito: "cornice" }>,
@@ -275,13 +262,14 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     impronta: boolean,
   ) => {
     const accettata = impronta && bloccoAccettabile(c);
-    if (accettata) esito.blocchi.push({ nome: c.nome as string, dati: c.dati });
-    else esito.scartati++;
-    esito.cornici.push({
-      nome: typeof c.nome === "string" ? c.nome : null,
-      accettata,
-      byte: dati.subarray(inizio, c.fine),
-    });
+    if (!accettata) esito.scartati++;
+    const nome = typeof c.nome === "string" ? c.nome : null;
+    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata);
+  };
+  /** Damaged bytes from `inizio` to `fine`, kept as a frame of their own. */
+  const guasto = (inizio: number, fine: number) => {
+    esito.scartati++;
+    tavola.aggiungi(inizio, fine, fine, null, false);
   };
   /** A frame that failed its hash and ends where the frame now read begins. */
   let guastaPrima: { inizio: number; inizioDati: number; nome: unknown; h: unknown } | null = null;
@@ -303,8 +291,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
       const dentro = prossimaCorniceSana(dati, p + 1, spesa, c.fine);
       if (typeof dentro === "number") {
         esito.danneggiato = true;
-        esito.scartati++;
-        esito.cornici.push({ nome: null, accettata: false, byte: dati.subarray(p, dentro) });
+        guasto(p, dentro);
         p = dentro;
         continue;
       }
@@ -331,10 +318,10 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
         intera !== null &&
         typeof intera.h === "string" &&
         spesa.prendi(dati.length - intera.inizioDati) &&
-        improntaDiretta(dati.subarray(intera.inizioDati)) === intera.h
+        improntaUguale(dati.subarray(intera.inizioDati), intera.h)
       ) {
         if (intera.prima) {
-          esito.cornici.pop();
+          tavola.togliUltima();
           esito.scartati--;
         }
         tieni(
@@ -356,8 +343,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     const q = c.esito === "cornice" ? "esaurita" : prossimaCorniceSana(dati, p + 1, spesa);
     if (typeof q === "number") {
       esito.danneggiato = true;
-      esito.scartati++;
-      esito.cornici.push({ nome: null, accettata: false, byte: dati.subarray(p, q) });
+      guasto(p, q);
       p = q;
       continue;
     }
@@ -371,14 +357,65 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     else if (primaDiQuesta !== null || q === "guaste") esito.danneggiato = true;
     else esito.illeggibile = true;
     if (esito.danneggiato) {
-      esito.scartati++;
-      esito.cornici.push({ nome: null, accettata: false, byte: dati.subarray(p) });
+      guasto(p, dati.length);
       p = dati.length;
     }
     break;
   }
-  esito.fine = p;
-  return esito;
+  return conTavola(tavola, { ...esito, fine: p });
+}
+
+/** The tables behind a read whose blocks no one has asked for as records yet. */
+const tavole = new WeakMap<LetturaContenitore, TavolaCornici>();
+
+/**
+ * A read over its frame tables: the block and frame records are made on
+ * first use and kept, so that whoever grows them in place (a replica
+ * following its file) grows the same arrays.
+ */
+function conTavola(
+  tavola: TavolaCornici,
+  campi: Omit<LetturaContenitore, "blocchi" | "cornici">,
+): LetturaContenitore {
+  let blocchi: Blocco[] | undefined;
+  let cornici: Cornice[] | undefined;
+  const lettura: LetturaContenitore = {
+    get blocchi() {
+      if (blocchi === undefined) {
+        blocchi = tavola.blocchi();
+        // From here on the records, which may grow, are the truth.
+        tavole.delete(lettura);
+      }
+      return blocchi;
+    },
+    set blocchi(v) {
+      blocchi = v;
+      tavole.delete(lettura);
+    },
+    get cornici() {
+      return (cornici ??= tavola.cornici());
+    },
+    set cornici(v) {
+      cornici = v;
+    },
+    ...campi,
+  };
+  tavole.set(lettura, tavola);
+  return lettura;
+}
+
+/** The data of the first block of each name, in file order. */
+export function primiBlocchiLetti(lettura: LetturaContenitore): Map<string, Uint8Array> {
+  const tavola = tavole.get(lettura);
+  if (tavola !== undefined) return tavola.primi();
+  const primi = new Map<string, Uint8Array>();
+  for (const b of lettura.blocchi) if (!primi.has(b.nome)) primi.set(b.nome, b.dati);
+  return primi;
+}
+
+/** How many blocks the read accepted, a repeated name each time. */
+export function numeroBlocchiLetti(lettura: LetturaContenitore): number {
+  return tavole.get(lettura)?.accettati ?? lettura.blocchi.length;
 }
 
 /** The bytes of one framed block. */

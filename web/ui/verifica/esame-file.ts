@@ -7,6 +7,8 @@ import { dataLapide, firmaContenitore, type RecordLapide } from "../../engine/ba
 import { decodificaUtf8 } from "../../engine/cripto";
 import {
   leggiContenitore,
+  numeroBlocchiLetti,
+  primiBlocchiLetti,
   leggiLapide,
   nomeTestata,
   validaTestata,
@@ -71,9 +73,7 @@ function messaggio(e: unknown): string {
 
 /** The first block of each name, in file order. */
 export function primiBlocchi(lettura: LetturaContenitore): Map<string, Uint8Array> {
-  const primi = new Map<string, Uint8Array>();
-  for (const b of lettura.blocchi) if (!primi.has(b.nome)) primi.set(b.nome, b.dati);
-  return primi;
+  return primiBlocchiLetti(lettura);
 }
 
 /** The header of a block's bytes: the header, an error message, or null when absent. */
@@ -205,7 +205,7 @@ export function esaminaFile(dati: Uint8Array, nome?: string): EsameFile {
     };
   }
   const primi = primiBlocchi(lettura);
-  const conteggi = conta(primi, lettura.blocchi.length, lettura.scartati);
+  const conteggi = conta(primi, numeroBlocchiLetti(lettura), lettura.scartati);
   dettagli.push(
     `${conteggi.blocchi} blocchi sani (${primi.size} distinti): ${conteggi.segmenti} segmenti, ` +
       `${conteggi.depositi} depositi, ${conteggi.accessi} accessi di utenti, ${conteggi.altri} altri.`,

@@ -8,6 +8,7 @@ import {
   leggiContenitore,
   leggiLapide,
   nomeTestata,
+  numeroBlocchiLetti,
   type LetturaContenitore,
   type TestataBunch,
 } from "../../engine/formato";
@@ -189,16 +190,15 @@ export async function esameReplica(
     return es;
   }
   es.blocchi = primiBlocchi(lettura);
-  es.doppi = lettura.blocchi.length - es.blocchi.size;
+  // Counted from the read's tables: no record is made of a block only counted.
+  const letti = numeroBlocchiLetti(lettura);
+  es.doppi = letti - es.blocchi.size;
   es.guasti = lettura.scartati;
   es.fine = lettura.fine;
   es.coda = lettura.troncato ? dati.length - lettura.fine : 0;
   es.illeggibile = lettura.illeggibile;
   es.danneggiato = lettura.danneggiato;
-  scrivi(
-    "info",
-    `${dati.length} byte, ${lettura.blocchi.length} blocchi (${es.blocchi.size} distinti).`,
-  );
+  scrivi("info", `${dati.length} byte, ${letti} blocchi (${es.blocchi.size} distinti).`);
   if (leggiLapide(es.blocchi) !== null) {
     es.lapide = true;
     scrivi("avviso", "È una lapide: il Bunch è stato cancellato. Nessuna riparazione.");
@@ -272,9 +272,15 @@ export async function esameVerifica(
   // Two blocks have the same BLAKE2b hash exactly when they have the same
   // bytes: comparing the bytes spares hashing every block a second time
   // (reading the container already checked each against its frame's hash).
-  const unione = new Map<string, Uint8Array>();
+  let unione: Map<string, Uint8Array> | null = null;
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
+    if (unione === null) {
+      // The first replica's blocks are all new: copied as a whole.
+      unione = new Map(es.blocchi);
+      unione.delete(nomeIdentita);
+      continue;
+    }
     for (const [nome, dati] of es.blocchi) {
       if (nome === nomeIdentita) continue;
       const prima = unione.get(nome);
@@ -290,12 +296,14 @@ export async function esameVerifica(
     }
   }
 
+  unione ??= new Map();
+  const nomiUnione = [...unione.keys()];
   const proposte: PropostaVerifica[] = [];
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
     // A folder of the earlier format holds only the folders read above.
     const cartella = bersagli.find((b) => b.id === es.id)?.file === undefined;
-    es.mancanti = [...unione.keys()].filter(
+    es.mancanti = nomiUnione.filter(
       (n) =>
         !es.blocchi.has(n) &&
         (!cartella || n === nomeTestata || cartelleLette.includes(n.split("/")[0]!)),
