@@ -93,4 +93,6 @@ bench:
 	node bench/ponte-browser.mjs
 	node bench/ricerca-login.mjs
 	node bench/pannello-bunch.mjs
+	node bench/login-schermate.mjs
+	node bench/app-desktop.mjs
 	node bench/stampa-tabella.mjs
