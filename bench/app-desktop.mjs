@@ -232,6 +232,7 @@ try {
     esito.derivazioni.push(await derivazione(app));
     await blocca(app);
     esito.sblocchi.push(await sblocca(app));
+    console.error(`  unlock ${i + 1} of ${VOLTE}: ${ms(esito.sblocchi.at(-1))}`);
   }
 
   const href = await app.esegui(
@@ -271,6 +272,8 @@ try {
       await blocca(app);
       await sblocca(app);
       esito.cicli.push(await rssAlbero(pid));
+      // The cycles take minutes on a loaded machine: show they move.
+      if ((i + 1) % 10 === 0) console.error(`  ${i + 1} of ${CICLI} cycles`);
     }
   }
 } finally {
@@ -318,7 +321,7 @@ if (CICLI > 0) {
     `  memory of the app's processes: idle ${mib(riposo)}, open and scrolled ${mib(aperto)}`,
   );
   console.log(
-    `  over ${CICLI} lock/unlock cycles: ${cicli.map(mib).join(", ")}; growth after the first five: ${(crescita / MIB).toFixed(2)} MiB a cycle`,
+    `  over ${CICLI} lock/unlock cycles: ${cicli.map(mib).join(", ")}; growth after the first five: ${(crescita / MIB).toFixed(2)} MiB a cycle, highest ${mib(Math.max(...cicli))}`,
   );
   registra({
     cosa: `memory, ${NUMERO} logins open and scrolled`,
