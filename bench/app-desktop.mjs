@@ -19,7 +19,8 @@
 // screen against the Bunch open and its list scrolled end to end (target:
 // idle + 150 MiB); then over the lock/unlock cycles, the growth per cycle
 // after the first five, as the slope of a line fitted through them (target:
-// at most 1 MiB a cycle).
+// at most 1 MiB a cycle), and the highest reading over the cycles against
+// the open figure plus 1 MiB a cycle.
 import { readdir, readFile, writeFile, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
@@ -328,6 +329,16 @@ if (CICLI > 0) {
     nostro: aperto / MIB,
     riferimento: "idle + 150 MiB",
     riferimentoMs: riposo / MIB + 150,
+    obiettivo: 1,
+    unita: "MiB",
+  });
+  // A fitted slope can come out flat while memory swings by a gigabyte and is
+  // given back late: flat also means never far above the Bunch open.
+  registra({
+    cosa: `memory, highest over ${CICLI} lock/unlock cycles`,
+    nostro: Math.max(...cicli) / MIB,
+    riferimento: `open and scrolled + ${CICLI} MiB`,
+    riferimentoMs: aperto / MIB + CICLI,
     obiettivo: 1,
     unita: "MiB",
   });
