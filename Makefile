@@ -80,7 +80,10 @@ test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser t
 	@echo "make test: every layer passed"
 
 # Every benchmark records its rows (ours, the reference of the same run, the
-# target ratio); the table of all of them is printed at the end.
+# target ratio); the table of all of them is printed at the end. The in-app
+# unlock at 50,000 logins adds several minutes (seeding alone is four on a
+# loaded machine): `make bench BENCH_50000=1` includes it.
+BENCH_50000 ?=
 bench:
 	rm -f $${MORVEL_BENCH_RISULTATI:-$${TMPDIR:-/tmp}/morvel-bench-risultati.jsonl}
 	npx vitest run --config bench/vitest.config.ts
@@ -93,4 +96,7 @@ bench:
 	node bench/ponte-browser.mjs
 	node bench/ricerca-login.mjs
 	node bench/pannello-bunch.mjs
+	node bench/login-schermate.mjs
+	node bench/app-desktop.mjs
+	$(if $(BENCH_50000),node bench/app-desktop.mjs 50000 0)
 	node bench/stampa-tabella.mjs

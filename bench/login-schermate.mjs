@@ -11,6 +11,7 @@ import { join, resolve } from "node:path";
 import { build } from "esbuild";
 import { avviaServer } from "../web/e2e/comune/server-statico.mjs";
 import { avviaChromium } from "../web/e2e/comune/chromium.mjs";
+import { registra } from "./registra-riga.mjs";
 
 const giri = Number(process.argv[2] ?? 5);
 const ui = resolve(import.meta.dirname, "../web/ui");
@@ -118,10 +119,11 @@ try {
   await server.chiudi();
   await rm(cartella, { recursive: true, force: true });
 }
-const mediana = (k) => {
+const medianaMs = (k) => {
   const v = misure.map((m) => m[k]).sort((a, b) => a - b);
-  return v[Math.floor(v.length / 2)].toFixed(0);
+  return v[Math.floor(v.length / 2)];
 };
+const mediana = (k) => medianaMs(k).toFixed(0);
 console.log(`10,000 logins, ${giri} fresh pages (median):`);
 console.log(`  reference: an empty frame (slowest of 10): ${mediana("vuoto")} ms`);
 console.log(`  list (500 rows, ${misure[0].voci} in the document): ${mediana("elenco")} ms`);
@@ -129,3 +131,22 @@ console.log(`  table (${misure[0].righe} rows in the document): ${mediana("tabel
 console.log(`  list, one scroll step (slowest of 10): ${mediana("scorriElenco")} ms`);
 console.log(`  table, one scroll step (slowest of 10): ${mediana("scorriTabella")} ms`);
 console.log(`  table sorted again by a column:  ${mediana("riordino")} ms`);
+
+// The goals are absolute (a first draw within 100 ms, a scroll step within
+// one 16 ms frame); each row's target is the ratio that stands for its goal
+// against this run's empty frame.
+const vuoto = medianaMs("vuoto");
+for (const [cosa, chiave, goal] of [
+  ["login table first draw, 10,000 logins (goal ≤ 100 ms)", "tabella", 100],
+  ["login table scroll step, 10,000 logins (goal ≤ 16 ms)", "scorriTabella", 16],
+  ["login list first draw, 10,000 logins (goal ≤ 100 ms)", "elenco", 100],
+  ["login list scroll step, 10,000 logins (goal ≤ 16 ms)", "scorriElenco", 16],
+]) {
+  registra({
+    cosa,
+    nostro: medianaMs(chiave),
+    riferimento: "an empty frame",
+    riferimentoMs: vuoto,
+    obiettivo: Number((goal / vuoto).toFixed(2)),
+  });
+}

@@ -20,7 +20,7 @@ import {
   cartelleTemporanee,
 } from "../web/e2e/comune/desktop.mjs";
 import { finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
-import { caricaMotore, moduloMotore, nelMotore } from "../web/e2e/comune/motore.mjs";
+import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
 
 const giri = Number(process.argv[2] ?? 200);
 const NUMERO = 10_000;
@@ -155,50 +155,10 @@ try {
   await creaBunch(app);
 
   // The fastest seed: the engine in the page writes the logins into the
-  // Bunch's file, 1,000 to a segment; the interface then opens it again.
+  // Bunch's file; the interface then opens it again.
   const t0 = performance.now();
-  await caricaMotore(
-    app,
-    await moduloMotore(`
-      export { Cassaforte } from "./cassaforte";
-      export { FileDisco, FileReplica } from "./luoghi";
-      export { testataVuota, corpoVuoto, nuovoElemento } from "./formato";`),
-  );
-  // One call to the page per segment: on a loaded machine the whole seed in
-  // one call outlasts the automation's request time.
-  await nelMotore(
-    app,
-    `const [percorso, password] = args;
-     s.c = await m.Cassaforte.apri(new m.FileReplica(new m.FileDisco(percorso)), password, "benchsem", {});
-     return true;`,
-    join(dove, "Personale.morvel"),
-    PASSWORD,
-  );
-  try {
-    for (let da = 1; da <= NUMERO; da += 1000) {
-      await nelMotore(
-        app,
-        `const [da, numero] = args;
-         const voci = [];
-         for (let i = da; i < da + 1000 && i <= numero; i++) {
-           const t = m.testataVuota();
-           t.codice = "login-" + i;
-           t.attr.descrizione.v = "Login numero " + i;
-           t.attr.urlAccesso.v = "https://esempio-" + i + ".it/accesso";
-           const corpo = m.corpoVuoto();
-           corpo.elementi.push(m.nuovoElemento("utente", "persona" + i + "@esempio.it"));
-           corpo.elementi.push(m.nuovoElemento("password", "segreta-" + i, { segreto: true }));
-           voci.push({ rec: null, testata: t, corpo });
-         }
-         await s.c.salvaMolti(voci);
-         return true;`,
-        da,
-        NUMERO,
-      );
-    }
-  } finally {
-    await nelMotore(app, `s.c?.chiudi(); s.c = undefined; return true;`);
-  }
+  await caricaMotoreSemina(app);
+  await seminaLogin(app, join(dove, "Personale.morvel"), PASSWORD, NUMERO);
   await bloccaERiapri(app);
   console.log(
     `seeded and opened ${NUMERO} logins in ${((performance.now() - t0) / 1000).toFixed(1)} s`,

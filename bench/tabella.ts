@@ -10,7 +10,7 @@ import { join } from "node:path";
 
 export interface Riga {
   cosa: string;
-  /** Our figure, in milliseconds. */
+  /** Our figure, in milliseconds unless `unita` says otherwise. */
   nostro: number;
   /** What the reference is. */
   riferimento: string;
@@ -18,6 +18,8 @@ export interface Riga {
   riferimentoMs: number;
   /** The largest ratio the target allows. */
   obiettivo: number;
+  /** The unit of both figures when not milliseconds ("MiB"). */
+  unita?: string;
 }
 
 export const fileRisultati =

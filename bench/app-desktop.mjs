@@ -1,0 +1,353 @@
+// Unlock, save and memory with a Bunch of many logins open in the real
+// application (the test build, `make app-prova`, under Xvfb).
+//   node bench/app-desktop.mjs [logins] [lock/unlock cycles]
+//
+// Unlock: from the password submitted in the Open dialog to the list drawn
+// (the first frame painted after its rows are in the document), against the
+// key derivation alone (Argon2id at the default parameters, the engine's own
+// call in the same page). The target allows the derivation plus 15 ms per
+// 1,000 logins (150 ms at 10,000). Medians of three.
+//
+// Save: one edit through the editor of an existing login, from the form
+// submitted to the detail shown, against the one append such a save needs
+// (a 2 KiB block appended to a file beside the Bunch through the host's
+// file command). The goal is absolute, 50 ms; the row's target is the ratio
+// that stands for it against this run's append. Medians of three.
+//
+// Memory (with cycles > 0): the resident memory of the app's whole process
+// tree (the host, WebKit's web and network processes), idle on the start
+// screen against the Bunch open and its list scrolled end to end (target:
+// idle + 150 MiB); then over the lock/unlock cycles, the growth per cycle
+// after the first five, as the slope of a line fitted through them (target:
+// at most 1 MiB a cycle), and the highest reading over the cycles against
+// the open figure plus 1 MiB a cycle.
+import { readdir, readFile, writeFile, mkdir } from "node:fs/promises";
+import { join } from "node:path";
+import { setTimeout as attendi } from "node:timers/promises";
+import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/desktop.mjs";
+import { creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
+import { nelMotore } from "../web/e2e/comune/motore.mjs";
+import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
+import { registra } from "./registra-riga.mjs";
+
+const NUMERO = Number(process.argv[2] ?? 10_000);
+const CICLI = Number(process.argv[3] ?? 40);
+const PASSWORD = "Tramonto-viola-sul-lago-42!";
+const VOLTE = 3;
+const MIB = 1024 * 1024;
+
+// The least-squares slope of `v` against its index: the growth per cycle,
+// steadier than last minus first when the collector runs at odd times.
+function pendenza(v) {
+  const n = v.length;
+  const mx = (n - 1) / 2;
+  const my = v.reduce((a, b) => a + b, 0) / n;
+  let sxy = 0;
+  let sxx = 0;
+  v.forEach((y, x) => {
+    sxy += (x - mx) * (y - my);
+    sxx += (x - mx) ** 2;
+  });
+  return sxy / sxx;
+}
+const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const ms = (x) => `${x.toFixed(0)} ms`;
+const mib = (x) => `${(x / MIB).toFixed(0)} MiB`;
+
+/** The resident memory of `pid` and of every process below it, in bytes. */
+async function rssAlbero(pid) {
+  const figli = new Map();
+  for (const nome of await readdir("/proc")) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
+      // The name in brackets may hold spaces: the fields follow the last ")".
+      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!figli.has(genitore)) figli.set(genitore, []);
+      figli.get(genitore).push(Number(nome));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  let totale = 0;
+  const coda = [pid];
+  while (coda.length > 0) {
+    const p = coda.pop();
+    coda.push(...(figli.get(p) ?? []));
+    try {
+      const stato = await readFile(`/proc/${p}/status`, "utf8");
+      const kb = /^VmRSS:\s+(\d+) kB/m.exec(stato);
+      if (kb) totale += Number(kb[1]) * 1024;
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return totale;
+}
+
+/** Locks with Ctrl+L and waits for the Bunch's card. */
+async function blocca(app) {
+  await app.esegui(
+    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+      ),
+    20_000,
+    "Bunch bloccato",
+  );
+}
+
+// Runs `avvia` (a script body that starts something in the page and sets
+// `inizio`), then waits in the page for `fatto` (an expression), lets the
+// next frame paint, and answers the time since `inizio`. The page keeps the
+// figure until asked, so a wait longer than one automation request is fine.
+async function cronometra(app, avvia, fatto, ms, testo, ...args) {
+  await app.esegui(
+    `window.__misura = null;
+     let inizio = performance.now();
+     ${avvia}
+     const guarda = () => {
+       if (!(${fatto})) return void setTimeout(guarda, 2);
+       requestAnimationFrame(() => setTimeout(() => { window.__misura = performance.now() - inizio; }, 0));
+     };
+     guarda();
+     return true;`,
+    ...args,
+  );
+  return finché(() => app.esegui(`return window.__misura;`), ms, testo);
+}
+
+const LISTA_DISEGNATA = `location.hash.startsWith("#/login") && __prova.dialogo() == null &&
+  document.querySelector(".elenco a.voce, tbody tr[data-indice]") != null`;
+
+/** Opens the locked Bunch from its card: the time from the password submitted to the list drawn. */
+async function sblocca(app) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
+    20_000,
+    "pulsante Apri",
+  );
+  await finché(
+    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
+    10_000,
+    "dialogo Apri",
+  );
+  return cronometra(
+    app,
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+     inizio = performance.now();
+     d.querySelector("form").requestSubmit();`,
+    LISTA_DISEGNATA,
+    600_000,
+    "Bunch aperto",
+    PASSWORD,
+  );
+}
+
+/** Argon2id at the default parameters, once, in the page: milliseconds. */
+function derivazione(app) {
+  return nelMotore(
+    app,
+    `const sale = new Uint8Array(16).fill(7);
+     const t = performance.now();
+     const k = m.derivaChiave(args[0], sale, m.kdfPredefinito.ops, m.kdfPredefinito.mem);
+     const d = performance.now() - t;
+     k.fill(0);
+     return d;`,
+    PASSWORD,
+  );
+}
+
+/** One edit of the login at `href` through the editor: submit → detail shown. */
+async function salvaDaEditor(app, href, descrizione) {
+  await app.esegui(`location.hash = arguments[0] + "/modifica"; return true;`, href);
+  await finché(
+    () =>
+      app.esegui(
+        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
+      ),
+    30_000,
+    "editor",
+  );
+  return cronometra(
+    app,
+    `const f = document.querySelector("form.modulo--login");
+     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
+     inizio = performance.now();
+     f.requestSubmit();`,
+    `!/\\/modifica$/.test(location.hash) && document.querySelector(".dettaglio") != null`,
+    120_000,
+    "salvataggio",
+    descrizione,
+  );
+}
+
+/** Scrolls the list from top to bottom a screenful a frame. */
+async function scorriTutto(app) {
+  await cronometra(
+    app,
+    `const main = document.querySelector("#app main#contenuto");
+     const s = [main, ...main.querySelectorAll("*")].find(
+       (el) => el.scrollHeight > el.clientHeight + 100 && getComputedStyle(el).overflowY !== "visible",
+     ) ?? document.scrollingElement;
+     let fine = false;
+     const passo = () => {
+       s.scrollTop += s.clientHeight || 800;
+       if (s.scrollTop + s.clientHeight >= s.scrollHeight - 1) fine = true;
+       else requestAnimationFrame(passo);
+     };
+     passo();`,
+    `fine`,
+    600_000,
+    "elenco scorso",
+  );
+}
+
+const schermo = await avviaXvfb();
+const cartelle = await cartelleTemporanee();
+const dove = join(cartelle.radice, "bunch");
+await mkdir(dove, { recursive: true });
+const esito = { derivazioni: [], sblocchi: [], salvataggi: [], accodamenti: [], cicli: [] };
+let app;
+try {
+  app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+  await prepara(app);
+  const pid = await app.pid();
+  await attendi(2000);
+  esito.riposo = await rssAlbero(pid);
+
+  await creaBunch(app, PASSWORD);
+  const t0 = performance.now();
+  await caricaMotoreSemina(app, `export { derivaChiave, kdfPredefinito } from "./cripto";`);
+  await seminaLogin(app, join(dove, "Personale.morvel"), PASSWORD, NUMERO);
+  console.log(`seeded ${NUMERO} logins in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
+
+  // A first unlock untimed: the file in the system's cache, the page warm.
+  await blocca(app);
+  await sblocca(app);
+  for (let i = 0; i < VOLTE; i++) {
+    esito.derivazioni.push(await derivazione(app));
+    await blocca(app);
+    esito.sblocchi.push(await sblocca(app));
+    console.error(`  unlock ${i + 1} of ${VOLTE}: ${ms(esito.sblocchi.at(-1))}`);
+  }
+
+  const href = await app.esegui(
+    `return document.querySelector(".elenco a.voce")?.getAttribute("href") ?? null;`,
+  );
+  if (href === null) throw new Error("nessun login nell'elenco");
+  const prova = join(dove, "accoda.bin");
+  await writeFile(prova, Buffer.alloc(4096, 1));
+  for (let i = 0; i < VOLTE; i++) {
+    esito.salvataggi.push(await salvaDaEditor(app, href, `Login modificato ${i}`));
+    // Nine appends for each save: on a loaded machine one alone is noise.
+    const tempi = await nelMotore(
+      app,
+      `const f = new m.FileDisco(args[0]);
+       const dati = new Uint8Array(2048).fill(9);
+       const tempi = [];
+       for (let j = 0; j < 9; j++) {
+         const lunghezza = args[1] + j * 2048;
+         const t = performance.now();
+         if (!(await f.accoda(lunghezza, dati, lunghezza))) throw new Error("accodamento rifiutato");
+         tempi.push(performance.now() - t);
+       }
+       return tempi;`,
+      prova,
+      4096 + i * 9 * 2048,
+    );
+    esito.accodamenti.push(...tempi);
+  }
+
+  if (CICLI > 0) {
+    await app.esegui(`location.hash = "#/login"; return true;`);
+    await finché(() => app.esegui(`return ${LISTA_DISEGNATA};`), 30_000, "elenco");
+    await scorriTutto(app);
+    await attendi(2000);
+    esito.aperto = await rssAlbero(pid);
+    for (let i = 0; i < CICLI; i++) {
+      await blocca(app);
+      await sblocca(app);
+      esito.cicli.push(await rssAlbero(pid));
+      // The cycles take minutes on a loaded machine: show they move.
+      if ((i + 1) % 10 === 0) console.error(`  ${i + 1} of ${CICLI} cycles`);
+    }
+  }
+} finally {
+  await app?.chiudi();
+  await cartelle.pulisci();
+  await schermo.chiudi();
+}
+
+const derivazione50 = mediana(esito.derivazioni);
+const sblocco = mediana(esito.sblocchi);
+const margine = (NUMERO / 1000) * 15;
+const salvataggio = mediana(esito.salvataggi);
+const accodamento = mediana(esito.accodamenti);
+console.log(`${NUMERO} logins, in the app, medians of ${VOLTE}:`);
+console.log(
+  `  unlock (submit → list drawn): ${ms(sblocco)} [${esito.sblocchi.map(ms).join(", ")}]`,
+);
+console.log(
+  `  key derivation alone: ${ms(derivazione50)} [${esito.derivazioni.map(ms).join(", ")}]`,
+);
+console.log(
+  `  save through the editor (submit → detail): ${ms(salvataggio)} [${esito.salvataggi.map(ms).join(", ")}]`,
+);
+console.log(
+  `  one 2 KiB append through the host (median of ${esito.accodamenti.length}): ${accodamento.toFixed(1)} ms`,
+);
+registra({
+  cosa: `unlock in the app, ${NUMERO} logins (submit → list drawn)`,
+  nostro: sblocco,
+  riferimento: `derivation + ${margine} ms`,
+  riferimentoMs: derivazione50 + margine,
+  obiettivo: 1,
+});
+registra({
+  cosa: `save through the editor, ${NUMERO} logins (goal ≤ 50 ms)`,
+  nostro: salvataggio,
+  riferimento: "one append through the host",
+  riferimentoMs: accodamento,
+  obiettivo: Number((50 / accodamento).toFixed(2)),
+});
+if (CICLI > 0) {
+  const { riposo, aperto, cicli } = esito;
+  const crescita = pendenza(cicli.slice(Math.min(5, cicli.length - 2)));
+  console.log(
+    `  memory of the app's processes: idle ${mib(riposo)}, open and scrolled ${mib(aperto)}`,
+  );
+  console.log(
+    `  over ${CICLI} lock/unlock cycles: ${cicli.map(mib).join(", ")}; growth after the first five: ${(crescita / MIB).toFixed(2)} MiB a cycle, highest ${mib(Math.max(...cicli))}`,
+  );
+  registra({
+    cosa: `memory, ${NUMERO} logins open and scrolled`,
+    nostro: aperto / MIB,
+    riferimento: "idle + 150 MiB",
+    riferimentoMs: riposo / MIB + 150,
+    obiettivo: 1,
+    unita: "MiB",
+  });
+  // A fitted slope can come out flat while memory swings by a gigabyte and is
+  // given back late: flat also means never far above the Bunch open.
+  registra({
+    cosa: `memory, highest over ${CICLI} lock/unlock cycles`,
+    nostro: Math.max(...cicli) / MIB,
+    riferimento: `open and scrolled + ${CICLI} MiB`,
+    riferimentoMs: aperto / MIB + CICLI,
+    obiettivo: 1,
+    unita: "MiB",
+  });
+  registra({
+    cosa: `memory growth per lock/unlock cycle (${CICLI} cycles)`,
+    nostro: crescita / MIB,
+    riferimento: "1 MiB a cycle",
+    riferimentoMs: 1,
+    obiettivo: 1,
+    unita: "MiB",
+  });
+}
