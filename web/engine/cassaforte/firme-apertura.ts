@@ -24,7 +24,7 @@ import {
   type EsitoFirmaSegmento,
 } from "../formato";
 import { chiaviDecifratura } from "./chiavi-decifratura";
-import { chiaroSegmento, leggiSegmentoCon } from "./letture-segmenti";
+import { leggiSegmentoCon, testoSegmento } from "./letture-segmenti";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
@@ -85,14 +85,13 @@ function firmaDi(
   const forma = leggiNomeSegmento(nome);
   if (!forma) return null;
   for (const k of chiavi) {
-    const letto = chiaroSegmento(c, dati, k, forma.hlc);
-    if (letto === null) continue; // the next key may open it
-    const { testo, chiaro } = letto;
+    const testo = testoSegmento(c, dati, k, forma.hlc);
+    if (testo === null) continue; // the next key may open it
     // Only the tail is read: the passes parse the whole text anyway.
     const coda = CODA_FIRMATA.exec(testo.slice(-400));
     if (!coda) return null;
     const vista = { testo, hlc: forma.hlc, chiave: coda[1]!, firma: coda[2]! };
-    const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc, chiaro);
+    const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc);
     return firma && { firma, vista, k };
   }
   return null;

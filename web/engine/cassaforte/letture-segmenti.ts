@@ -25,19 +25,10 @@ interface Lettura {
   hlc: string;
   /** null when the key did not open the bytes (or they were not UTF-8). */
   testo: string | null;
-  /** The decrypted bytes the text was decoded from, wiped when the reading ends. */
-  chiaro: Uint8Array | null;
   contenuto: unknown;
 }
 
 const letture = new WeakMap<StatoCassaforte, Map<Uint8Array, Lettura[]>>();
-
-function dimentica(c: StatoCassaforte): void {
-  for (const perDati of letture.get(c)?.values() ?? []) {
-    for (const l of perDati) l.chiaro?.fill(0);
-  }
-  letture.delete(c);
-}
 
 /** Runs `fn` with the segments' readings kept until it ends (an enclosing reading keeps them). */
 export function conLetture<T>(c: StatoCassaforte, fn: () => T): T {
@@ -46,7 +37,7 @@ export function conLetture<T>(c: StatoCassaforte, fn: () => T): T {
   try {
     return fn();
   } finally {
-    dimentica(c);
+    letture.delete(c);
   }
 }
 
@@ -57,21 +48,15 @@ export async function conLettureAsincrone<T>(c: StatoCassaforte, fn: () => Promi
   try {
     return await fn();
   } finally {
-    dimentica(c);
+    letture.delete(c);
   }
 }
 
-function decifraTesto(
-  c: StatoCassaforte,
-  dati: Uint8Array,
-  k: Uint8Array,
-  hlc: string,
-): { testo: string | null; chiaro: Uint8Array | null } {
+function decifraTesto(c: StatoCassaforte, dati: Uint8Array, k: Uint8Array, hlc: string) {
   try {
-    const chiaro = decifra(k, dati, datiAssociati.segmento(c.id, hlc));
-    return { testo: decodificaUtf8(chiaro), chiaro };
+    return decodificaUtf8(decifra(k, dati, datiAssociati.segmento(c.id, hlc)));
   } catch {
-    return { testo: null, chiaro: null };
+    return null;
   }
 }
 
@@ -85,13 +70,14 @@ function analizza(testo: string): unknown {
 
 function lettura(c: StatoCassaforte, dati: Uint8Array, k: Uint8Array, hlc: string): Lettura {
   const tenute = letture.get(c);
-  if (tenute === undefined)
-    return { k, hlc, ...decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+  if (tenute === undefined) {
+    return { k, hlc, testo: decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+  }
   let perDati = tenute.get(dati);
   if (perDati === undefined) tenute.set(dati, (perDati = []));
   const tenuta = perDati.find((l) => l.hlc === hlc && (l.k === k || stessiByte(l.k, k)));
   if (tenuta) return tenuta;
-  const nuova = { k, hlc, ...decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+  const nuova = { k, hlc, testo: decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
   perDati.push(nuova);
   return nuova;
 }
@@ -104,20 +90,6 @@ export function testoSegmento(
   hlc: string,
 ): string | null {
   return lettura(c, dati, k, hlc).testo;
-}
-
-/**
- * The decrypted text of a raw segment under key `k` and the bytes it was
- * decoded from (wiped when the reading ends), or null when `k` does not open it.
- */
-export function chiaroSegmento(
-  c: StatoCassaforte,
-  dati: Uint8Array,
-  k: Uint8Array,
-  hlc: string,
-): { testo: string; chiaro: Uint8Array } | null {
-  const { testo, chiaro } = lettura(c, dati, k, hlc);
-  return testo === null || chiaro === null ? null : { testo, chiaro };
 }
 
 /**

@@ -12,7 +12,6 @@ import {
 import {
   datiAssociati,
   fileSegmento,
-  firmaDelSegmento,
   improntaDiBlocco,
   leggiNomeSegmento,
   nomeSegmento,
@@ -267,29 +266,6 @@ describe("signed segment texts", () => {
       ),
     );
     expect(verifica(t)).toEqual({ id: "fondatore" });
-  });
-
-  it("takes the signed bytes from the decrypted bytes as it would encode them", () => {
-    const conAccenti = testoSegmento(
-      { v: 1, dispositivo: "abcd1234", ops: [{ nota: "perché € 😀" }] as never },
-      BUNCH,
-      HLC,
-      { id: "fondatore", identita: io },
-    );
-    // The key and signature as the opening reads them from the tail (a byte-order mark included).
-    const letto = (t: string) => JSON.parse(t.replace(/^\uFEFF/, "")) as never;
-    const daTesto = (t: string) => firmaDelSegmento(t, letto(t), BUNCH, HLC);
-    const daByte = (t: string, chiaro: Uint8Array) =>
-      firmaDelSegmento(t, letto(t), BUNCH, HLC, chiaro);
-    for (const t of [firmato(), conAccenti, "\uFEFF" + firmato()]) {
-      const attesa = daTesto(t);
-      expect(attesa).not.toBeNull();
-      expect(daByte(t, codificaUtf8(t))).toEqual(attesa);
-    }
-    // A tail that is not ASCII has no known length in bytes: the text is encoded.
-    const strano = { chiave: mia, firma: "é" };
-    const t = '{"v":1,"chiave":"' + mia + '","fv":1,"firma":"é"}';
-    expect(firmaDelSegmento(t, strano, BUNCH, HLC, codificaUtf8(t))).toBeNull();
   });
 
   it("resolves the signer from the key, never from the author member", () => {

@@ -305,49 +305,28 @@ export type EsitoFirmaSegmento = { id: string } | "non valida" | "non autorizzat
  * What the signature of a decrypted segment text covers: the key, the signed
  * bytes and the signature, read from the parsed text; null when the text
  * does not end with its signature as written or a member is malformed.
- * `chiaro`, the decrypted bytes `testo` was strictly decoded from, spares
- * encoding the text again: the signed bytes are the same.
  */
 export function firmaDelSegmento(
   testo: string,
   oggettoLetto: Record<string, unknown>,
   idBunch: string,
   hlc: string,
-  chiaro?: Uint8Array,
 ): FirmaDaVerificare | null {
   const chiave = oggettoLetto.chiave;
   const firma = oggettoLetto.firma;
   const i = testo.lastIndexOf(APERTURA_FIRMA);
   if (i < 0 || typeof chiave !== "string" || typeof firma !== "string") return null;
   if (testo.slice(i) !== APERTURA_FIRMA + firma + '"}') return null;
+  const j = testo.slice(0, i) + "}";
   try {
     return {
       pubblica: daBase64url(chiave),
-      messaggio: messaggioFirmato(testo, i, datiAssociati.firma(idBunch, hlc), chiaro),
+      messaggio: codificaUtf8(datiAssociati.firma(idBunch, hlc) + j),
       firma: daBase64url(firma),
     };
   } catch {
     return null;
   }
-}
-
-/**
- * The signed bytes: the binding, then the text up to the signature with its
- * object closed. From the decrypted bytes when the tail after `i` is ASCII
- * (one byte a character, so its length in bytes is known), else encoded.
- */
-function messaggioFirmato(testo: string, i: number, legame: string, chiaro?: Uint8Array) {
-  const coda = testo.length - i;
-  let ascii = chiaro !== undefined && chiaro.length >= coda;
-  for (let x = i; x < testo.length && ascii; x++) ascii = testo.charCodeAt(x) < 0x80;
-  if (!ascii || chiaro === undefined) return codificaUtf8(legame + testo.slice(0, i) + "}");
-  const inizio = codificaUtf8(legame);
-  const corpo = chiaro.length - coda;
-  const messaggio = new Uint8Array(inizio.length + corpo + 1);
-  messaggio.set(inizio);
-  messaggio.set(chiaro.subarray(0, corpo), inizio.length);
-  messaggio[messaggio.length - 1] = 0x7d; // "}"
-  return messaggio;
 }
 
 /**
