@@ -20,7 +20,7 @@
 
 import sodium from "libsodium-wrappers-sumo";
 import { misure } from "../base";
-import { aBase64url } from "./codifiche";
+import { aBase64url, stessiByte } from "./codifiche";
 import { verificaFirma } from "./primitivi";
 
 /** One signature to check: the signer's public key, the signed bytes and the signature. */
@@ -77,6 +77,7 @@ export function dimenticaFirme(): void {
   ricordate.clear();
   chiaviPiattaforma.clear();
   chiaviPronte.clear();
+  ultimaChiave = null;
   piattaforma = undefined;
 }
 
@@ -171,6 +172,18 @@ function chiavePiattaforma(sottile: Sottile, testo: string, pubblica: Uint8Array
   return chiave;
 }
 
+// The last key's text: an opening's signatures are nearly all under a few
+// keys, and comparing 32 bytes costs less than encoding them each time.
+let ultimaChiave: { pubblica: Uint8Array; testo: string } | null = null;
+
+function testoChiave(pubblica: Uint8Array): string {
+  const u = ultimaChiave;
+  if (u !== null && stessiByte(u.pubblica, pubblica)) return u.testo;
+  const testo = aBase64url(pubblica);
+  ultimaChiave = { pubblica: pubblica.slice(), testo };
+  return testo;
+}
+
 /** The platform's check under a key already imported; every "not valid" goes to libsodium. */
 function suPiattaforma(
   sottile: Sottile,
@@ -207,7 +220,7 @@ function verificaUna(sottile: Sottile | null, f: FirmaDaVerificare): Promise<boo
   if (!sottile || !scalareCanonico(firma) || !impegnoAmmesso(firma)) {
     return Promise.resolve(verificaFirma(pubblica, messaggio, firma));
   }
-  const testo = aBase64url(pubblica);
+  const testo = testoChiave(pubblica);
   const pronta = chiaviPronte.get(testo);
   if (pronta === null) return Promise.resolve(verificaFirma(pubblica, messaggio, firma));
   if (pronta !== undefined) return suPiattaforma(sottile, pronta, f);
@@ -234,7 +247,7 @@ export async function verificatoreFirme(): Promise<VerificatoreFirme> {
     prepara(pubblica) {
       if (!sottile || !(pubblica instanceof Uint8Array)) return null;
       if (pubblica.length !== misure.chiavePubblica) return null;
-      const testo = aBase64url(pubblica);
+      const testo = testoChiave(pubblica);
       return chiaviPronte.has(testo) ? null : chiavePiattaforma(sottile, testo, pubblica);
     },
     verifica: (f) => verificaUna(sottile, f),
