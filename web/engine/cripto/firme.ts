@@ -163,10 +163,12 @@ function chiavePiattaforma(sottile: Sottile, testo: string, pubblica: Uint8Array
           .importKey("raw", pubblica.slice(), { name: "Ed25519" }, false, ["verify"])
           .catch(() => null)
       : Promise.resolve(null);
-    chiave = importata.then((k) => {
-      chiaviPronte.set(testo, k);
+    const questa: Promise<CryptoKey | null> = importata.then((k) => {
+      // Not when forgotten meanwhile: the key may belong to another platform.
+      if (chiaviPiattaforma.get(testo) === questa) chiaviPronte.set(testo, k);
       return k;
     });
+    chiave = questa;
     chiaviPiattaforma.set(testo, chiave);
   }
   return chiave;
