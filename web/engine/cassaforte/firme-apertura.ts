@@ -16,7 +16,7 @@
 // counts may have changed). The texts live as long as the raw segments of
 // the open Bunch they belong to.
 
-import { verificaFirme, type FirmaDaVerificare } from "../cripto";
+import { verificatoreFirme, type FirmaDaVerificare } from "../cripto";
 import {
   firmaDelSegmento,
   leggiNomeSegmento,
@@ -24,7 +24,7 @@ import {
   type EsitoFirmaSegmento,
 } from "../formato";
 import { chiaviDecifratura } from "./chiavi-decifratura";
-import { testoSegmento } from "./letture-segmenti";
+import { leggiSegmentoCon, testoSegmento } from "./letture-segmenti";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
@@ -75,13 +75,13 @@ export function verificaSegmentoLetto(
   return esito;
 }
 
-/** The signature of one raw segment and its text, when it decrypts and is signed. */
+/** The signature of one raw segment, its text and the key that opened it, when it decrypts and is signed. */
 function firmaDi(
   c: StatoCassaforte,
   chiavi: readonly Uint8Array[],
   nome: string,
   dati: Uint8Array,
-): { firma: FirmaDaVerificare; vista: FirmaVista } | null {
+): { firma: FirmaDaVerificare; vista: FirmaVista; k: Uint8Array } | null {
   const forma = leggiNomeSegmento(nome);
   if (!forma) return null;
   for (const k of chiavi) {
@@ -92,25 +92,38 @@ function firmaDi(
     if (!coda) return null;
     const vista = { testo, hlc: forma.hlc, chiave: coda[1]!, firma: coda[2]! };
     const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc);
-    return firma && { firma, vista };
+    return firma && { firma, vista, k };
   }
   return null;
 }
 
-/** Checks, in one batch, the signatures of the raw segments not read yet. */
+/**
+ * Checks the signatures of the raw segments not read yet. Each check starts
+ * as soon as its segment is decrypted and runs on the platform's threads
+ * while the next segments are decrypted, and while the texts are parsed for
+ * the passes (the reading keeps what they parse).
+ */
 export async function verificaFirmeInAnticipo(c: StatoCassaforte): Promise<void> {
   if (!c.conUtenti) return; // without users no segment is signed
   const chiavi = chiaviDecifratura(c);
-  const letti: { dati: Uint8Array; vista: FirmaVista; firma: FirmaDaVerificare }[] = [];
+  const verificatore = await verificatoreFirme();
+  const inCorso: Promise<void>[] = [];
+  const daAnalizzare: { dati: Uint8Array; k: Uint8Array; hlc: string }[] = [];
   for (const [nome, dati] of c.grezzi) {
     if (c.segmentiLetti.has(nome) || firmeViste.has(dati)) continue;
     const f = firmaDi(c, chiavi, nome, dati);
-    if (f) letti.push({ dati, ...f });
+    if (!f) continue;
+    const attesa = verificatore.prepara(f.firma.pubblica);
+    if (attesa) await attesa;
+    // The passes take a signature as seen only when the whole text parses to
+    // the same key and signature as the tail read here.
+    inCorso.push(
+      verificatore.verifica(f.firma).then((valida) => {
+        if (valida) firmeViste.set(dati, f.vista);
+      }),
+    );
+    daAnalizzare.push({ dati, k: f.k, hlc: f.vista.hlc });
   }
-  const valide = await verificaFirme(letti.map((l) => l.firma));
-  // The passes take a signature as seen only when the whole text parses to
-  // the same key and signature as the tail read here.
-  letti.forEach((l, i) => {
-    if (valide[i]) firmeViste.set(l.dati, l.vista);
-  });
+  for (const { dati, k, hlc } of daAnalizzare) leggiSegmentoCon(c, dati, k, hlc);
+  await Promise.all(inCorso);
 }

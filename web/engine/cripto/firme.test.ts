@@ -8,6 +8,7 @@ import {
   verificaFirma,
   verificaFirmaRicordata,
   verificaFirme,
+  verificatoreFirme,
   type FirmaDaVerificare,
 } from ".";
 
@@ -128,6 +129,20 @@ describe("checking signatures in batches", () => {
     expect(await verificaFirme([casi[0]![1]])).toEqual([true]);
     // the platform's test (two checks), then the signature itself
     expect(verifica).toHaveBeenCalledTimes(3);
+    verifica.mockRestore();
+  });
+
+  it("starts a check under a prepared key before the call returns, with libsodium's verdicts", async () => {
+    const verificatore = await verificatoreFirme();
+    const { pubblica } = casi[0]![1];
+    const attesa = verificatore.prepara(pubblica);
+    if (attesa) await attesa;
+    expect(verificatore.prepara(pubblica)).toBeNull();
+    const verifica = vi.spyOn(globalThis.crypto.subtle, "verify");
+    const esiti = casi.map(([, f]) => verificatore.verifica(f));
+    // The checks under the prepared key are already with the platform.
+    expect(verifica.mock.calls.length).toBeGreaterThanOrEqual(1);
+    expect(await Promise.all(esiti)).toEqual(casi.map(([, , atteso]) => atteso));
     verifica.mockRestore();
   });
 

@@ -20,7 +20,7 @@
 
 import sodium from "libsodium-wrappers-sumo";
 import { misure } from "../base";
-import { aBase64url } from "./codifiche";
+import { aBase64url, stessiByte } from "./codifiche";
 import { verificaFirma } from "./primitivi";
 
 /** One signature to check: the signer's public key, the signed bytes and the signature. */
@@ -76,6 +76,8 @@ export function verificaFirmaRicordata(
 export function dimenticaFirme(): void {
   ricordate.clear();
   chiaviPiattaforma.clear();
+  chiaviPronte.clear();
+  ultimaChiave = null;
   piattaforma = undefined;
 }
 
@@ -127,6 +129,8 @@ const PROVA_MISTA =
 type Sottile = SubtleCrypto;
 let piattaforma: Promise<Sottile | null> | undefined;
 const chiaviPiattaforma = new Map<string, Promise<CryptoKey | null>>();
+// The same keys once imported, so that a check under them starts at once.
+const chiaviPronte = new Map<string, CryptoKey | null>();
 
 async function provaPiattaforma(): Promise<Sottile | null> {
   const sottile = globalThis.crypto?.subtle;
@@ -151,56 +155,119 @@ function piattaformaAffidabile(): Promise<Sottile | null> {
 }
 
 /** The key imported once per signer; null when libsodium does not call it a point of the main subgroup. */
-function chiavePiattaforma(sottile: Sottile, pubblica: Uint8Array): Promise<CryptoKey | null> {
-  const testo = aBase64url(pubblica);
+function chiavePiattaforma(sottile: Sottile, testo: string, pubblica: Uint8Array) {
   let chiave = chiaviPiattaforma.get(testo);
   if (!chiave) {
-    chiave = sodium.crypto_core_ed25519_is_valid_point(pubblica)
+    const importata = sodium.crypto_core_ed25519_is_valid_point(pubblica)
       ? sottile
           .importKey("raw", pubblica.slice(), { name: "Ed25519" }, false, ["verify"])
           .catch(() => null)
       : Promise.resolve(null);
+    const questa: Promise<CryptoKey | null> = importata.then((k) => {
+      // Not when forgotten meanwhile: the key may belong to another platform.
+      if (chiaviPiattaforma.get(testo) === questa) chiaviPronte.set(testo, k);
+      return k;
+    });
+    chiave = questa;
     chiaviPiattaforma.set(testo, chiave);
   }
   return chiave;
 }
 
-async function verificaUna(sottile: Sottile | null, f: FirmaDaVerificare): Promise<boolean> {
-  const { pubblica, messaggio, firma } = f;
-  if (!forma(pubblica, firma) || !(messaggio instanceof Uint8Array)) return false;
-  if (sottile && scalareCanonico(firma) && impegnoAmmesso(firma)) {
-    const chiave = await chiavePiattaforma(sottile, pubblica);
-    if (chiave) {
-      try {
-        const valida = await sottile.verify(
-          "Ed25519",
-          chiave,
-          firma as Uint8Array<ArrayBuffer>,
-          messaggio as Uint8Array<ArrayBuffer>,
-        );
-        if (valida === true) return true;
-      } catch {
-        // libsodium decides
-      }
-    }
-  }
-  // Every "not valid" of the platform is libsodium's to give.
-  return verificaFirma(pubblica, messaggio, firma);
+// The last key's text: an opening's signatures are nearly all under a few
+// keys, and comparing 32 bytes costs less than encoding them each time.
+let ultimaChiave: { pubblica: Uint8Array; testo: string } | null = null;
+
+function testoChiave(pubblica: Uint8Array): string {
+  const u = ultimaChiave;
+  if (u !== null && stessiByte(u.pubblica, pubblica)) return u.testo;
+  const testo = aBase64url(pubblica);
+  ultimaChiave = { pubblica: pubblica.slice(), testo };
+  return testo;
 }
 
-// A batch at a time keeps the platform's queue and the pending promises small.
-const LOTTO = 1024;
+/** The platform's check under a key already imported; every "not valid" goes to libsodium. */
+function suPiattaforma(
+  sottile: Sottile,
+  chiave: CryptoKey,
+  f: FirmaDaVerificare,
+): Promise<boolean> {
+  const { pubblica, messaggio, firma } = f;
+  const diSodio = () => verificaFirma(pubblica, messaggio, firma);
+  let esito: Promise<boolean>;
+  try {
+    esito = sottile.verify(
+      "Ed25519",
+      chiave,
+      firma as Uint8Array<ArrayBuffer>,
+      messaggio as Uint8Array<ArrayBuffer>,
+    );
+  } catch {
+    return Promise.resolve(diSodio());
+  }
+  return Promise.resolve(esito).then(
+    (valida) => valida === true || diSodio(),
+    () => diSodio(),
+  );
+}
+
+/**
+ * Starts one check. With the signer's key already imported the platform's
+ * check starts before this returns (on its threads), so a caller issuing
+ * many can go on with other work while they run.
+ */
+function verificaUna(sottile: Sottile | null, f: FirmaDaVerificare): Promise<boolean> {
+  const { pubblica, messaggio, firma } = f;
+  if (!forma(pubblica, firma) || !(messaggio instanceof Uint8Array)) return Promise.resolve(false);
+  if (!sottile || !scalareCanonico(firma) || !impegnoAmmesso(firma)) {
+    return Promise.resolve(verificaFirma(pubblica, messaggio, firma));
+  }
+  const testo = testoChiave(pubblica);
+  const pronta = chiaviPronte.get(testo);
+  if (pronta === null) return Promise.resolve(verificaFirma(pubblica, messaggio, firma));
+  if (pronta !== undefined) return suPiattaforma(sottile, pronta, f);
+  return chiavePiattaforma(sottile, testo, pubblica).then((k) =>
+    k === null ? verificaFirma(pubblica, messaggio, firma) : suPiattaforma(sottile, k, f),
+  );
+}
+
+/** Checks issued one at a time while the caller goes on; each verdict is libsodium's. */
+export interface VerificatoreFirme {
+  /**
+   * Null when a check under this key starts at once; else a promise to
+   * await first (the key's import, once per signer).
+   */
+  prepara(pubblica: Uint8Array): Promise<unknown> | null;
+  /** Starts checking one signature. Nothing is remembered. */
+  verifica(f: FirmaDaVerificare): Promise<boolean>;
+}
+
+/** A checker over the platform's Ed25519 when it is trustworthy, else libsodium alone. */
+export async function verificatoreFirme(): Promise<VerificatoreFirme> {
+  const sottile = await piattaformaAffidabile();
+  return {
+    prepara(pubblica) {
+      if (!sottile || !(pubblica instanceof Uint8Array)) return null;
+      if (pubblica.length !== misure.chiavePubblica) return null;
+      const testo = testoChiave(pubblica);
+      return chiaviPronte.has(testo) ? null : chiavePiattaforma(sottile, testo, pubblica);
+    },
+    verifica: (f) => verificaUna(sottile, f),
+  };
+}
 
 /**
  * Checks many signatures at once; each verdict is libsodium's. Nothing is
  * remembered: the caller keeps what it needs of the valid ones.
  */
 export async function verificaFirme(firme: readonly FirmaDaVerificare[]): Promise<boolean[]> {
-  const sottile = firme.length > 0 ? await piattaformaAffidabile() : null;
-  const esiti: boolean[] = [];
-  for (let i = 0; i < firme.length; i += LOTTO) {
-    const lotto = firme.slice(i, i + LOTTO).map((f) => verificaUna(sottile, f));
-    esiti.push(...(await Promise.all(lotto)));
+  if (firme.length === 0) return [];
+  const verificatore = await verificatoreFirme();
+  const esiti: Promise<boolean>[] = [];
+  for (const f of firme) {
+    const attesa = verificatore.prepara(f.pubblica);
+    if (attesa) await attesa;
+    esiti.push(verificatore.verifica(f));
   }
-  return esiti;
+  return Promise.all(esiti);
 }
