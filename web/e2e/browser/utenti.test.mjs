@@ -262,6 +262,20 @@ describe("who sees a login", () => {
     await proprietario.chiudi();
   });
 
+  test("a past version offers its restore only to whoever may write the login", async () => {
+    for (const [tipo, pulsanti] of [
+      ["lettore", 0],
+      ["fondatore", 1],
+    ]) {
+      const { pagina, chiudi } = await apri(tipo);
+      await pagina.evaluate(() => window.banco.ui.vai("#/login/r1/versione/v1"));
+      await pagina.getByText("Stai guardando una versione passata").waitFor();
+      const ripristina = pagina.getByRole("button", { name: "Ripristina questa versione" });
+      assert.equal(await ripristina.count(), pulsanti, tipo);
+      await chiudi();
+    }
+  });
+
   test("the owner shares a private login for editing", async () => {
     const { pagina, chiudi } = await apri("fondatore");
     await pagina.evaluate(() => window.banco.ui.vai("#/login/r1"));
