@@ -455,6 +455,7 @@ async function utentiDiProva(tipo: TipoUtente): Promise<void> {
     improntaFondatore: "F0F0-F0F0-F0F0",
     utenti: () => (attivi ? utenti : []),
     loginMiei: () => ["r1"],
+    puoModificare: () => tipo !== "lettore",
     chiLoVede: () =>
       tipo === "lettore"
         ? {

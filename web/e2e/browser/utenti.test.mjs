@@ -230,6 +230,52 @@ describe("who sees a login", () => {
     await chiudi();
   });
 
+  test("a login shared for reading does not open in the editor, by address or by key", async () => {
+    const rifiuto =
+      "«Banca»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).";
+    const { pagina, chiudi } = await apri("lettore");
+    await pagina.evaluate(() => window.banco.ui.vai("#/login/r1/modifica"));
+    await pagina.locator(".snackbar").getByText(rifiuto).waitFor();
+    assert.equal(await pagina.evaluate(() => location.hash), "#/login/r1");
+    await pagina.getByRole("note", { name: "Chi lo vede" }).waitFor();
+    assert.equal(await pagina.locator(".editor__testa").count(), 0);
+    assert.equal(await pagina.getByRole("link", { name: "Modifica" }).count(), 0);
+
+    await pagina.locator(".snackbar").getByRole("button", { name: "Chiudi" }).click();
+    await pagina.locator("body").press("e");
+    await pagina.locator(".snackbar").getByText(rifiuto).waitFor();
+    assert.equal(await pagina.evaluate(() => location.hash), "#/login/r1");
+    assert.equal(await pagina.locator(".editor__testa").count(), 0);
+    await chiudi();
+
+    // Whoever may write it still gets the editor both ways.
+    const proprietario = await apri("fondatore");
+    const p = proprietario.pagina;
+    await p.evaluate(() => window.banco.ui.vai("#/login/r1/modifica"));
+    await p.locator(".editor__testa").waitFor();
+    assert.equal(await p.evaluate(() => location.hash), "#/login/r1/modifica");
+    await p.evaluate(() => window.banco.ui.vai("#/login/r1"));
+    await p.getByRole("note", { name: "Chi lo vede" }).waitFor();
+    await p.locator("body").press("e");
+    await p.locator(".editor__testa").waitFor();
+    assert.equal(await p.locator(".snackbar").count(), 0);
+    await proprietario.chiudi();
+  });
+
+  test("a past version offers its restore only to whoever may write the login", async () => {
+    for (const [tipo, pulsanti] of [
+      ["lettore", 0],
+      ["fondatore", 1],
+    ]) {
+      const { pagina, chiudi } = await apri(tipo);
+      await pagina.evaluate(() => window.banco.ui.vai("#/login/r1/versione/v1"));
+      await pagina.getByText("Stai guardando una versione passata").waitFor();
+      const ripristina = pagina.getByRole("button", { name: "Ripristina questa versione" });
+      assert.equal(await ripristina.count(), pulsanti, tipo);
+      await chiudi();
+    }
+  });
+
   test("the owner shares a private login for editing", async () => {
     const { pagina, chiudi } = await apri("fondatore");
     await pagina.evaluate(() => window.banco.ui.vai("#/login/r1"));

@@ -51,6 +51,7 @@ import { PannelloSync } from "./pannello-sync";
 import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { guscioTelefono } from "./telefono-guscio";
 import { guscioPonte } from "./ponte-guscio";
+import { apertaDi, editorNegato } from "./editor-negato";
 import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
@@ -326,6 +327,12 @@ export class Guscio implements Interfaccia {
     if (nuova.vista === "login" && this.gestore.aperta === null) {
       nuova = { vista: "cassaforti" };
       this.sostituisciHash("#/cassaforti");
+    }
+    const negato = editorNegato(nuova, apertaDi(this.gestore));
+    if (negato !== null) {
+      nuova = { vista: "login", rec: nuova.rec };
+      this.sostituisciHash(hashDi(nuova));
+      this.avviso(negato);
     }
     const cambiata = rottaCambiata(this.rotta, nuova);
     this.rotta = nuova;
@@ -780,7 +787,10 @@ export class Guscio implements Interfaccia {
     if (e.key === "/" && g.aperta) this.vaiAllaRicerca();
     else if (e.key === "n" && g.aperta) this.vai("#/login/nuovo");
     else if (e.key === "e" && r.vista === "login" && r.rec !== undefined && r.modo === undefined) {
-      this.vai(hashDi({ vista: "login", rec: r.rec, modo: "modifica" }));
+      const editor: Rotta = { vista: "login", rec: r.rec, modo: "modifica" };
+      const negato = editorNegato(editor, apertaDi(g));
+      if (negato === null) this.vai(hashDi(editor));
+      else this.avviso(negato);
     } else if (
       e.key === "Escape" &&
       r.vista === "login" &&

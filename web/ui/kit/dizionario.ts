@@ -1238,6 +1238,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Privato: lo vedi solo tu.": "Private: only you see it.",
   "Privato di {0}.": "Private to {0}.",
   "Tu puoi solo leggerlo.": "You can only read it.",
+  "«{0}»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).":
+    "“{0}”: you can only read it (ask whoever created it for permission to edit).",
   "La tua password per quel Bunch": "Your password for that Bunch",
   "Prepara il codice": "Prepare the code",
   "Qualcuno ti vuole nel suo Bunch? Scegli il nome con cui ti vedrà e una password TUA (non la sua). Ti preparo un codice da mandargli e un'impronta da leggergli a voce.":

@@ -320,6 +320,8 @@ function bannerDi(
   const rec = voce.rec;
   const pulsante = (testo: string, fai: () => void, classe = "btn btn--tonale") =>
     creaNodo("button", { type: "button", class: classe, onclick: fai }, testo);
+  // A login she may only read offers no restore or choice: the save would be refused.
+  const scrive = c.puoModificare?.(rec) !== false;
   if (op !== undefined) {
     const v = c.versioni?.(rec).find((x) => x.op === op);
     return creaNodo(
@@ -333,10 +335,11 @@ function bannerDi(
           v === undefined ? "?" : dataOra(new Date(msDaHlc(v.hlc)).toISOString(), linguaAttuale()),
         ),
       ),
-      pulsante(
-        traduci("Ripristina questa versione"),
-        () => void ripristinaVersione(ui, c, rec, op),
-      ),
+      scrive &&
+        pulsante(
+          traduci("Ripristina questa versione"),
+          () => void ripristinaVersione(ui, c, rec, op),
+        ),
       creaNodo(
         "a",
         { class: "btn btn--testo", href: hashDi({ vista: "login", rec }) },
@@ -349,7 +352,7 @@ function bannerDi(
       "div",
       { class: "banner banner--errore" },
       creaNodo("span", null, traduci("Questo login è stato eliminato.")),
-      pulsante(traduci("Ripristina"), () => void ripristinaVersione(ui, c, rec)),
+      scrive && pulsante(traduci("Ripristina"), () => void ripristinaVersione(ui, c, rec)),
     );
   if (voce.conflitti > 0)
     return creaNodo(
@@ -367,7 +370,8 @@ function bannerDi(
       ),
       c.versioni !== undefined &&
         pulsante(traduci("Confronta le versioni"), () => cronologia(ui, c, rec)),
-      pulsante(traduci("Tieni questa"), () => void tieniQuesta(ui, c, rec), "btn btn--testo"),
+      scrive &&
+        pulsante(traduci("Tieni questa"), () => void tieniQuesta(ui, c, rec), "btn btn--testo"),
     );
   return null;
 }
