@@ -395,22 +395,18 @@ test("Anna adds the shared file, opens it with her password after the founder's 
       await dettaglio(app, "Posta"),
       "Chi lo vede Di Proprietario, condiviso con: Anna (lettura). Tu puoi solo leggerlo.",
     );
-    // The editor is reachable, but the engine refuses the save and the page says why.
+    // The editor's address does not open for a login she may only read: it
+    // goes back to the detail and says why (the engine would refuse the save).
+    const dettaglioPosta = await app.esegui(`return location.hash;`);
     await app.esegui(`location.hash = location.hash + "/modifica"; return true;`);
-    await finché(
-      () =>
-        app.esegui(
-          `const f = document.querySelector("form.modulo--login"); if (!f) return false;
-           __prova.scrivi(f.querySelector('[name="descrizione"]'), "Posta di Anna");
-           f.requestSubmit();
-           return true;`,
-        ),
-      10_000,
-      "modifica di Posta",
-    );
     assert.equal(
-      await avviso(app, "Salvataggio non riuscito"),
-      "Salvataggio non riuscito: «Posta»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).",
+      await avviso(app, "puoi solo leggerlo"),
+      "«Posta»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).",
+    );
+    assert.equal(await app.esegui(`return location.hash;`), dettaglioPosta);
+    assert.equal(
+      await app.esegui(`return document.querySelector("form.modulo--login") == null;`),
+      true,
     );
   } finally {
     await app.chiudi();
