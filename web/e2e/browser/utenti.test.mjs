@@ -22,14 +22,14 @@ after(async () => {
   await server?.chiudi();
 });
 
-async function apri(tipo, { larghezza = 1280, tema = "chiaro" } = {}) {
+async function apri(tipo, { larghezza = 1280, tema = "chiaro", lingua = "it" } = {}) {
   const contesto = await browser.newContext({
-    locale: "it-IT",
+    locale: lingua === "it" ? "it-IT" : "en-GB",
     viewport: { width: larghezza, height: 800 },
   });
   await contesto.addInitScript(
     (t) => localStorage.setItem("morvel.impostazioni", t),
-    JSON.stringify({ tema }),
+    JSON.stringify({ tema, lingua }),
   );
   const pagina = await contesto.newPage();
   await pagina.goto(server.url + "?completo#/bunch");
@@ -315,6 +315,31 @@ describe("screenshots", () => {
         await pagina.waitForTimeout(250);
         await foto("utenti-invita");
         await chiudi();
+      }
+    }
+  });
+
+  test("what a reader sees: the refused editor's notice and a past version", async () => {
+    for (const lingua of ["it", "en"]) {
+      for (const tema of ["chiaro", "scuro"]) {
+        for (const [forma, larghezza] of [
+          ["telefono", 360],
+          ["desktop", 1280],
+        ]) {
+          const { pagina, chiudi } = await apri("lettore", { larghezza, tema, lingua });
+          const foto = (nome) =>
+            pagina.screenshot({
+              path: resolve(SCHERMATE, `${nome}-${lingua}-${tema}-${forma}.png`),
+            });
+          await pagina.evaluate(() => window.banco.ui.vai("#/login/r1/modifica"));
+          await pagina.locator(".snackbar").waitFor();
+          await pagina.waitForTimeout(250);
+          await foto("lettore-dettaglio");
+          await pagina.evaluate(() => window.banco.ui.vai("#/login/r1/versione/v1"));
+          await pagina.waitForTimeout(250);
+          await foto("lettore-versione");
+          await chiudi();
+        }
       }
     }
   });
