@@ -9,6 +9,7 @@
 import { ErroreCassaforte, ErroreLogin, misure } from "../base";
 import { azzera, byteCasuali, chiaviDelLotto, cifraInBase64url, jsonCompatto } from "../cripto";
 import {
+  copiaDati,
   datiAssociati,
   fileSegmento,
   nuovoIdOperazione,
@@ -94,8 +95,8 @@ export function preparaMolti(c: StatoCassaforte, voci: readonly VoceDaSalvare[])
 
   const pronte: (VoceDaSalvare | undefined)[] = [];
   voci.forEach((voce, i) => {
-    const testata = structuredClone(voce.testata);
-    const corpoNuovo = structuredClone(voce.corpo);
+    const testata = copiaDati(voce.testata);
+    const corpoNuovo = copiaDati(voce.corpo);
     const precTestata = voce.rec === null ? null : testataLogin(c, voce.rec);
     const precCorpo = voce.rec === null ? null : corpo(c, voce.rec);
     if (voce.rec === null && !c.puoModificare("")) {

@@ -10,4 +10,5 @@ export * from "./percorsi";
 export * from "./login";
 export * from "./contenitore";
 export * from "./copie-controllate";
+export * from "./copia-dati";
 export * from "./lapide";

@@ -12,15 +12,9 @@
 
 import { ErroreCassaforte, type ParametriKdf } from "../base";
 import { Cassaforte } from "../cassaforte";
-import { aBase64url, azzera, azzeraIdentita, decodificaUtf8 } from "../cripto";
-import {
-  fileLapide,
-  leggiContenitore,
-  validaTestata,
-  type Blocco,
-  type TestataBunch,
-} from "../formato";
-import { FileReplica, nomeTestataBlocco } from "../luoghi";
+import { aBase64url, azzera, azzeraIdentita } from "../cripto";
+import { fileLapide, type Blocco, type TestataBunch } from "../formato";
+import { FileReplica } from "../luoghi";
 import { creaLapide, type Copia, type Voce } from "../registro";
 import { CancellazioneGestore, firmatarioDi } from "./gestore-cancellazione";
 import type { CassaforteGestita } from "./gestore-tipi";
@@ -249,7 +243,7 @@ export abstract class PasswordGestore<
         letti,
         ...(opzioni.kdf !== undefined ? { kdf: opzioni.kdf } : {}),
       });
-      const testataNuova = testataDi(risultato.file);
+      const testataNuova = risultato.testata;
 
       await this.attendiDiffusioni();
       const lapide = await this.lapideDelVecchio(c, conRecupero ? undefined : vecchia, etichetta);
@@ -379,11 +373,4 @@ export abstract class PasswordGestore<
       ...(copia.account !== undefined ? { account: copia.account } : {}),
     });
   }
-}
-
-/** The header inside a transcoded container, checked. */
-function testataDi(file: Uint8Array): TestataBunch {
-  const blocco = leggiContenitore(file).blocchi.find((b) => b.nome === nomeTestataBlocco);
-  if (blocco === undefined) throw new Error("Trascodifica senza testata.");
-  return validaTestata(JSON.parse(decodificaUtf8(blocco.dati)));
 }

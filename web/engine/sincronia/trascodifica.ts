@@ -5,6 +5,7 @@
 
 import { Cassaforte, type VoceDaSalvare } from "../cassaforte";
 import type { ParametriKdf } from "../base";
+import type { TestataBunch } from "../formato";
 import { FileMemoria, FileReplica, nomeCopiaBlocco } from "../luoghi";
 
 export interface OpzioniTrascodifica {
@@ -19,6 +20,8 @@ export interface OpzioniTrascodifica {
 export interface RisultatoTrascodifica {
   /** The new Bunch as one container, without a replica identity. */
   file: Uint8Array;
+  /** The new Bunch's header, as the test opening read it from that container. */
+  testata: TestataBunch;
   idNuovo: string;
   login: number;
   eliminatiLasciati: number;
@@ -93,7 +96,9 @@ export async function trascodificaBunch(
   const lunghezzaEsportata = memoria.dati?.length ?? 0;
   const prova = await Cassaforte.apri(luogo, opzioni.password, opzioni.dispositivo);
   let contati: number;
+  let testata: TestataBunch;
   try {
+    testata = prova.testata;
     contati = prova.elenco().length;
   } finally {
     prova.chiudi();
@@ -106,6 +111,7 @@ export async function trascodificaBunch(
   }
   return {
     file,
+    testata,
     idNuovo,
     login: voci.length,
     eliminatiLasciati: eliminati,
