@@ -16,7 +16,8 @@ import {
 import { LuogoMemoria } from "../web/engine/luoghi";
 import { registra } from "./tabella";
 
-const numeroLogin = 10_000;
+// MORVEL_BENCH_LOGIN=50000 shows whether the opening grows with the logins alone.
+const numeroLogin = Number(process.env.MORVEL_BENCH_LOGIN ?? 10_000);
 const password = "Cavallo-Batteria-Graffetta-42";
 
 function login(i: number) {
@@ -32,7 +33,7 @@ function login(i: number) {
 
 const ms = (t0: number) => performance.now() - t0;
 
-it("opens 10,000 segments and saves one more login", async () => {
+it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   await sodioPronto();
   const luogo = new LuogoMemoria();
   const scrittore = await Cassaforte.crea(luogo, {
