@@ -256,7 +256,7 @@ export function accogliSegmento(
   if (!forma) return motivi.nome;
   if (!improntaControllata && !improntaUguale(dati, forma.impronta)) return motivi.impronta;
 
-  let testo = "";
+  let testo: string | null = null;
   let contenuto: unknown;
   let chiaveUsata: Uint8Array | null = null;
   for (const k of chiaviDecifratura(c)) {
@@ -278,6 +278,8 @@ export function accogliSegmento(
   let firmato = false;
   let chiaveFirma: string | null = null;
   if (s.fv === 1 && typeof s.firma === "string") {
+    // Signed content always comes with its text; without it nothing could be checked.
+    if (testo === null) return motivi.firma;
     const esito = verificaSegmentoLetto(c, dati, testo, s, forma.hlc);
     if (esito === "non valida") return motivi.firma;
     if (esito === "non autorizzata") return trattieni(c, nome, dati, motivi.firmatario);
