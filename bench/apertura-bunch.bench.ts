@@ -3,9 +3,10 @@
 // costs the same for every Bunch. The figure to watch is the ratio to the
 // bare cost of decrypting the same segment bytes.
 
+import { PerformanceObserver } from "node:perf_hooks";
 import { it } from "vitest";
 import { Cassaforte } from "../web/engine/cassaforte";
-import { decifra, sodioPronto } from "../web/engine/cripto";
+import { decifra, improntaUguale, sodioPronto } from "../web/engine/cripto";
 import {
   corpoVuoto,
   datiAssociati,
@@ -16,7 +17,8 @@ import {
 import { LuogoMemoria } from "../web/engine/luoghi";
 import { registra } from "./tabella";
 
-const numeroLogin = 10_000;
+// MORVEL_BENCH_LOGIN=50000 shows whether the opening grows with the logins alone.
+const numeroLogin = Number(process.env.MORVEL_BENCH_LOGIN ?? 10_000);
 const password = "Cavallo-Batteria-Graffetta-42";
 
 function login(i: number) {
@@ -32,7 +34,7 @@ function login(i: number) {
 
 const ms = (t0: number) => performance.now() - t0;
 
-it("opens 10,000 segments and saves one more login", async () => {
+it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   await sodioPronto();
   const luogo = new LuogoMemoria();
   const scrittore = await Cassaforte.crea(luogo, {
@@ -59,6 +61,25 @@ it("opens 10,000 segments and saves one more login", async () => {
   }
   const nudo = ms(t0);
 
+  // What the opening cannot skip: every block is also checked against the
+  // digest in its name before it is trusted.
+  t0 = performance.now();
+  for (const [percorso, dati] of luogo.file) {
+    if (!percorso.startsWith("seg/")) continue;
+    const { hlc, impronta } = leggiNomeSegmento(percorso)!;
+    if (!improntaUguale(dati, impronta)) throw new Error(`impronta errata: ${percorso}`);
+    decifra(chiave, dati, datiAssociati.segmento(testata.id, hlc));
+  }
+  const conImpronta = ms(t0);
+
+  // The collector's share of the opening: with many logins it is what grows
+  // faster than their number.
+  let raccolta = 0;
+  const osservatore = new PerformanceObserver((voci) => {
+    for (const v of voci.getEntries()) raccolta += v.duration;
+  });
+  osservatore.observe({ entryTypes: ["gc"] });
+
   t0 = performance.now();
   const c = new Cassaforte(testata, luogo, chiave.slice(), "benchbbb");
   await c.ricarica();
@@ -66,6 +87,9 @@ it("opens 10,000 segments and saves one more login", async () => {
   t0 = performance.now();
   const voci = c.elenco();
   const elencati = ms(t0);
+  // Entries are delivered after the current task: let them arrive.
+  await new Promise((r) => setTimeout(r, 0));
+  osservatore.disconnect();
   if (voci.length !== numeroLogin)
     throw new Error(`attesi ${numeroLogin} login, letti ${voci.length}`);
 
@@ -87,9 +111,11 @@ it("opens 10,000 segments and saves one more login", async () => {
     [
       `segments and logins:            ${numeroLogin}`,
       `bare decryption of segments:    ${nudo.toFixed(0)} ms`,
+      `digest check and decryption:    ${conImpronta.toFixed(0)} ms`,
       `reading the segments (ricarica): ${letti.toFixed(0)} ms`,
       `login list (elenco):            ${elencati.toFixed(0)} ms`,
       `opening after derivation:       ${apertura.toFixed(0)} ms (${(apertura / nudo).toFixed(1)}× bare decryption)`,
+      `of which garbage collection:    ${raccolta.toFixed(0)} ms`,
       `saving one more login:          ${salvato.toFixed(0)} ms`,
     ].join("\n"),
   );

@@ -5,7 +5,7 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { daBase64url, decifra, decodificaUtf8, improntaHex, stessiByte } from "../cripto";
+import { daBase64url, decifra, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -104,7 +104,8 @@ async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scar
     }
     const dati = await c.luogo.leggi("seg/" + nome);
     if (dati === null) continue; // listed but gone: looked at again next time
-    if (improntaHex(dati) === forma.impronta) c.grezzi.set(nome, dati);
+    // Compared where the digest lies: no text is made for each of thousands of blocks.
+    if (improntaUguale(dati, forma.impronta)) c.grezzi.set(nome, dati);
     // Damaged bytes are not the block: read again next time, since the
     // synchronisation puts a sound copy in their place.
     else c.segmentiScartati.set(nome, motivi.impronta);
@@ -253,9 +254,9 @@ export function accogliSegmento(
 ): string | null {
   const forma = leggiNomeSegmento(nome);
   if (!forma) return motivi.nome;
-  if (!improntaControllata && improntaHex(dati) !== forma.impronta) return motivi.impronta;
+  if (!improntaControllata && !improntaUguale(dati, forma.impronta)) return motivi.impronta;
 
-  let testo = "";
+  let testo: string | null = null;
   let contenuto: unknown;
   let chiaveUsata: Uint8Array | null = null;
   for (const k of chiaviDecifratura(c)) {
@@ -277,6 +278,8 @@ export function accogliSegmento(
   let firmato = false;
   let chiaveFirma: string | null = null;
   if (s.fv === 1 && typeof s.firma === "string") {
+    // Signed content always comes with its text; without it nothing could be checked.
+    if (testo === null) return motivi.firma;
     const esito = verificaSegmentoLetto(c, dati, testo, s, forma.hlc);
     if (esito === "non valida") return motivi.firma;
     if (esito === "non autorizzata") return trattieni(c, nome, dati, motivi.firmatario);

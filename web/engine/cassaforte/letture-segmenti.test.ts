@@ -70,11 +70,28 @@ describe("readings of one reading", () => {
     const k = byteCasuali(32);
     const dati = segmento(c, k, "{non json");
     conLetture(c, () => {
-      expect(leggiSegmentoCon(c, dati, k, hlc)).toEqual({
-        testo: "{non json",
-        contenuto: illeggibile,
-      });
+      expect(leggiSegmentoCon(c, dati, k, hlc)?.contenuto).toBe(illeggibile);
       expect(leggiSegmentoCon(c, dati, byteCasuali(32), hlc)).toBeNull();
     });
+  });
+
+  it.each([
+    ["signed content keeps its text", '{"v":1,"ops":[],"fv":1,"firma":"abc"}', true],
+    ["unsigned content lets it go", '{"v":1,"ops":[]}', false],
+    ["a signature that is not a text does not count", '{"v":1,"ops":[],"fv":1,"firma":7}', false],
+    ["content that does not parse lets it go", "{non json", false],
+  ])("after parsing, %s, and the text is still there when asked for", (_, testo, tenuto) => {
+    const c = stato();
+    const k = byteCasuali(32);
+    const dati = segmento(c, k, testo);
+    conLetture(c, () => {
+      expect(leggiSegmentoCon(c, dati, k, hlc)?.testo).toBe(tenuto ? testo : null);
+      expect(leggiSegmentoCon(c, dati, k, hlc)?.testo).toBe(tenuto ? testo : null);
+      // a signature check asking later gets it decrypted again
+      expect(testoSegmento(c, dati, k, hlc)).toBe(testo);
+      expect(testoSegmento(c, dati, byteCasuali(32), hlc)).toBeNull();
+    });
+    // outside a reading nothing is kept, so the text comes with the content
+    expect(leggiSegmentoCon(c, dati, k, hlc)?.testo).toBe(testo);
   });
 });

@@ -9,7 +9,10 @@
 // hlc always give the same answer, so the steps decide exactly as before.
 //
 // The kept texts are dropped when the reading ends: between readings nothing
-// decrypted stays here.
+// decrypted stays here. Within a reading, the text of a segment that carries
+// no signature is dropped as soon as it is parsed: only a signature check
+// reads the text again, and holding a second copy of every segment until the
+// reading ends made the collector's work grow faster than the logins.
 
 import { decifra, decodificaUtf8, stessiByte } from "../cripto";
 import { datiAssociati } from "../formato";
@@ -20,11 +23,14 @@ export const illeggibile: unique symbol = Symbol("illeggibile");
 
 const nonAnalizzato: unique symbol = Symbol("non analizzato");
 
+/** A text that opened and was parsed, then let go: decrypted again if asked for. */
+const lasciato: unique symbol = Symbol("lasciato");
+
 interface Lettura {
   k: Uint8Array;
   hlc: string;
   /** null when the key did not open the bytes (or they were not UTF-8). */
-  testo: string | null;
+  testo: string | null | typeof lasciato;
   contenuto: unknown;
 }
 
@@ -89,23 +95,36 @@ export function testoSegmento(
   k: Uint8Array,
   hlc: string,
 ): string | null {
-  return lettura(c, dati, k, hlc).testo;
+  const { testo } = lettura(c, dati, k, hlc);
+  return testo === lasciato ? decifraTesto(c, dati, k, hlc) : testo;
+}
+
+/** Whether parsed content carries a signature, whose check needs the text it was parsed from. */
+function firmato(contenuto: unknown): boolean {
+  if (typeof contenuto !== "object" || contenuto === null) return false;
+  const s = contenuto as Record<string, unknown>;
+  return s.fv === 1 && typeof s.firma === "string";
 }
 
 /**
  * The decrypted text and parsed content of a raw segment under key `k`;
  * null when `k` does not open it, content `illeggibile` when it opens but
  * does not parse. The content is shared by the steps of one reading: it is
- * never changed.
+ * never changed. The text is given only with content that carries a
+ * signature (the one use of it after parsing); otherwise it is null.
  */
 export function leggiSegmentoCon(
   c: StatoCassaforte,
   dati: Uint8Array,
   k: Uint8Array,
   hlc: string,
-): { testo: string; contenuto: unknown } | null {
+): { testo: string | null; contenuto: unknown } | null {
   const l = lettura(c, dati, k, hlc);
   if (l.testo === null) return null;
-  if (l.contenuto === nonAnalizzato) l.contenuto = analizza(l.testo);
-  return { testo: l.testo, contenuto: l.contenuto };
+  if (l.contenuto === nonAnalizzato) {
+    // A text let go was parsed already, so here it is still held.
+    l.contenuto = analizza(l.testo as string);
+    if (!firmato(l.contenuto) && letture.has(c)) l.testo = lasciato;
+  }
+  return { testo: l.testo === lasciato ? null : l.testo, contenuto: l.contenuto };
 }

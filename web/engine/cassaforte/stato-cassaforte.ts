@@ -244,7 +244,9 @@ export class StatoCassaforte {
 
   /** Drops the kept login list; the next reading builds it again. */
   invalidaElenco(): void {
-    this.cacheElenco.clear();
+    // Called for every segment taken in while a Bunch opens, when there is
+    // nothing kept yet: clearing a map allocates it a new table even when empty.
+    if (this.cacheElenco.size > 0) this.cacheElenco.clear();
     this.indiceCodici = null;
   }
 
