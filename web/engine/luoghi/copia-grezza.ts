@@ -1,0 +1,121 @@
+// A copy of blocks from one replica file into another as the source file's
+// own bytes.
+//
+// A replica file's read hashes every frame and keeps the bytes it hashed.
+// For a copy into another replica file it hands out views of those bytes
+// (no copy of each block), and the writer, where the frame in front of such
+// a view is exactly the frame it would write itself, copies the frame as
+// it stands, and a run of frames that lie one after the other in the source
+// as one range. Every byte copied so was checked once: the data by the
+// read's hash against the header and the name, the header and its length by
+// the comparison below. Anything else (another header form, a name the
+// bytes were not read under, bytes from elsewhere) is framed and hashed as
+// any written block, and refused when it does not match its name.
+
+import { concatena, corniciUnite, improntaDiBlocco, type Blocco } from "../formato";
+
+/** The name each view was checked under, for views handed out for a copy. */
+const vistePerCopia = new WeakMap<Uint8Array, string>();
+
+/**
+ * A view of bytes a read checked against the hash `nome` carries, for a
+ * write into another replica file only: it shares the reader's bytes, so
+ * whoever holds it must neither change it nor hand it on. Null for a name
+ * that carries no hash (such a block is copied as any other).
+ */
+export function vistaPerCopia(nome: string, dati: Uint8Array): Uint8Array | null {
+  if (improntaDiBlocco(nome) === undefined) return null;
+  const vista = dati.subarray(0);
+  vistePerCopia.set(vista, nome);
+  return vista;
+}
+
+/** Whole views of the buffers that views for a copy lie in, one per buffer. */
+const interi = new WeakMap<ArrayBufferLike, Uint8Array>();
+
+function intero(dati: Uint8Array): Uint8Array {
+  let tutto = interi.get(dati.buffer);
+  if (tutto === undefined) {
+    tutto = new Uint8Array(dati.buffer);
+    interi.set(dati.buffer, tutto);
+  }
+  return tutto;
+}
+
+/**
+ * Where the frame of a view for a copy begins in its buffer, when that
+ * frame is the one the writer would make for `blocco`: a 4-byte length and
+ * the compact header of its name, length and the name's hash. Undefined
+ * otherwise.
+ */
+export function inizioCornice(blocco: Blocco): number | undefined {
+  const { nome, dati } = blocco;
+  if (vistePerCopia.get(dati) !== nome) return undefined;
+  const h = improntaDiBlocco(nome);
+  if (h === undefined) return undefined;
+  const intestazione = '{"n":"' + nome + '","l":' + dati.length + ',"h":"' + h + '"}';
+  const inizio = dati.byteOffset - intestazione.length - 4;
+  if (inizio < 0) return undefined;
+  const tutto = intero(dati);
+  const lunghezza =
+    ((tutto[inizio]! << 24) |
+      (tutto[inizio + 1]! << 16) |
+      (tutto[inizio + 2]! << 8) |
+      tutto[inizio + 3]!) >>>
+    0;
+  if (lunghezza !== intestazione.length) return undefined;
+  const p = inizio + 4;
+  for (let i = 0; i < intestazione.length; i++) {
+    if (tutto[p + i] !== intestazione.charCodeAt(i)) return undefined;
+  }
+  return inizio;
+}
+
+/**
+ * The bytes `prima`, then the frames of the blocks in the order given (the
+ * first of each name only): the same bytes as `corniciUnite(blocchi, prima,
+ * true)`, with the frames of views for a copy taken from the source as they
+ * stand. A block whose name carries a hash other than its bytes' is refused
+ * with the whole batch, before anything is written.
+ */
+export function corniciDaCopia(
+  blocchi: readonly Blocco[],
+  prima: Uint8Array = new Uint8Array(0),
+): Uint8Array {
+  const parti: Uint8Array[] = [prima];
+  const visti = new Set<string>();
+  let daFare: Blocco[] = [];
+  let corsa: { tutto: Uint8Array; da: number; a: number } | null = null;
+  const chiudiCorsa = () => {
+    if (corsa !== null) parti.push(corsa.tutto.subarray(corsa.da, corsa.a));
+    corsa = null;
+  };
+  const chiudiDaFare = () => {
+    if (daFare.length > 0) parti.push(corniciUnite(daFare, undefined, true));
+    daFare = [];
+  };
+  for (const b of blocchi) {
+    if (visti.has(b.nome)) continue;
+    visti.add(b.nome);
+    const inizio = inizioCornice(b);
+    if (inizio === undefined) {
+      chiudiCorsa();
+      daFare.push(b);
+      continue;
+    }
+    chiudiDaFare();
+    const tutto = intero(b.dati);
+    const fine = b.dati.byteOffset + b.dati.length;
+    const c = corsa as { tutto: Uint8Array; da: number; a: number } | null;
+    if (c !== null && c.tutto === tutto && c.a === inizio) {
+      c.a = fine;
+    } else {
+      chiudiCorsa();
+      corsa = { tutto, da: inizio, a: fine };
+    }
+  }
+  chiudiCorsa();
+  chiudiDaFare();
+  if (parti.length === 1) return prima.slice();
+  return concatena(parti);
+}
