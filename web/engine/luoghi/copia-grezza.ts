@@ -14,8 +14,8 @@
 
 import { concatena, corniciUnite, improntaDiBlocco, type Blocco } from "../formato";
 
-/** The name each view was checked under, for views handed out for a copy. */
-const vistePerCopia = new WeakMap<Uint8Array, string>();
+/** The name each view was checked under and the hash it carries, for views handed out for a copy. */
+const vistePerCopia = new WeakMap<Uint8Array, { nome: string; h: string }>();
 
 /**
  * A view of bytes a read checked against the hash `nome` carries, for a
@@ -24,9 +24,10 @@ const vistePerCopia = new WeakMap<Uint8Array, string>();
  * that carries no hash (such a block is copied as any other).
  */
 export function vistaPerCopia(nome: string, dati: Uint8Array): Uint8Array | null {
-  if (improntaDiBlocco(nome) === undefined) return null;
+  const h = improntaDiBlocco(nome);
+  if (h === undefined) return null;
   const vista = dati.subarray(0);
-  vistePerCopia.set(vista, nome);
+  vistePerCopia.set(vista, { nome, h });
   return vista;
 }
 
@@ -50,9 +51,9 @@ function intero(dati: Uint8Array): Uint8Array {
  */
 export function inizioCornice(blocco: Blocco): number | undefined {
   const { nome, dati } = blocco;
-  if (vistePerCopia.get(dati) !== nome) return undefined;
-  const h = improntaDiBlocco(nome);
-  if (h === undefined) return undefined;
+  const origine = vistePerCopia.get(dati);
+  if (origine === undefined || origine.nome !== nome) return undefined;
+  const h = origine.h;
   const intestazione = '{"n":"' + nome + '","l":' + dati.length + ',"h":"' + h + '"}';
   const inizio = dati.byteOffset - intestazione.length - 4;
   if (inizio < 0) return undefined;
