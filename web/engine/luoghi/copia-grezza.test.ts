@@ -107,6 +107,19 @@ describe("copy of frames between replica files", () => {
     expect(leggiContenitore(nuova.file.dati!).scartati).toBe(0);
   });
 
+  it("takes the frame as it stands at every count of length digits", async () => {
+    const blocchi = [0, 1, 9, 10, 99, 100, 999, 1000, 12345].map((n, i) =>
+      seg(100 + i, "x".repeat(n)),
+    );
+    const sorgente = new FileReplica(
+      new FileMemoria({ dati: corniciUnite([testata, ...blocchi], firmaContenitore) }),
+    );
+    const viste = await sorgente.leggiPerCopia(blocchi.map((b) => b.nome));
+    const perViste = blocchi.map((b) => ({ nome: b.nome, dati: viste.get(b.nome)! }));
+    expect(perViste.every((b) => inizioCornice(b) !== undefined)).toBe(true);
+    expect(corniciDaCopia(perViste)).toEqual(corniciUnite(blocchi));
+  });
+
   it("refuses the whole batch when a block's bytes do not match its name, and writes nothing", async () => {
     const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
     const viste = await sorgente.leggiPerCopia([s1.nome, s2.nome, s6.nome]);

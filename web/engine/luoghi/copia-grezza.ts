@@ -54,22 +54,49 @@ export function inizioCornice(blocco: Blocco): number | undefined {
   const origine = vistePerCopia.get(dati);
   if (origine === undefined || origine.nome !== nome) return undefined;
   const h = origine.h;
-  const intestazione = '{"n":"' + nome + '","l":' + dati.length + ',"h":"' + h + '"}';
-  const inizio = dati.byteOffset - intestazione.length - 4;
+  const l = dati.length;
+  let cifre = 1;
+  for (let n = l; n >= 10; n = Math.floor(n / 10)) cifre++;
+  const lunghezza = apertura.length + nome.length + dopoNome.length + cifre;
+  const intestazione = lunghezza + dopoLunghezza.length + h.length + chiusura.length;
+  const inizio = dati.byteOffset - intestazione - 4;
   if (inizio < 0) return undefined;
   const tutto = intero(dati);
-  const lunghezza =
+  const dichiarata =
     ((tutto[inizio]! << 24) |
       (tutto[inizio + 1]! << 16) |
       (tutto[inizio + 2]! << 8) |
       tutto[inizio + 3]!) >>>
     0;
-  if (lunghezza !== intestazione.length) return undefined;
-  const p = inizio + 4;
-  for (let i = 0; i < intestazione.length; i++) {
-    if (tutto[p + i] !== intestazione.charCodeAt(i)) return undefined;
+  if (dichiarata !== intestazione) return undefined;
+  // The header piece by piece, without building its text for each block.
+  let p = inizio + 4;
+  for (const parte of [apertura, nome, dopoNome]) {
+    if (!stessoTesto(tutto, p, parte)) return undefined;
+    p += parte.length;
+  }
+  let resto = l;
+  for (let i = cifre - 1; i >= 0; i--) {
+    if (tutto[p + i] !== 0x30 + (resto % 10)) return undefined;
+    resto = Math.floor(resto / 10);
+  }
+  p += cifre;
+  for (const parte of [dopoLunghezza, h, chiusura]) {
+    if (!stessoTesto(tutto, p, parte)) return undefined;
+    p += parte.length;
   }
   return inizio;
+}
+
+const apertura = '{"n":"';
+const dopoNome = '","l":';
+const dopoLunghezza = ',"h":"';
+const chiusura = '"}';
+
+/** True when the ASCII text stands at `p` (names and hashes are ASCII by the path rule). */
+function stessoTesto(tutto: Uint8Array, p: number, testo: string): boolean {
+  for (let i = 0; i < testo.length; i++) if (tutto[p + i] !== testo.charCodeAt(i)) return false;
+  return true;
 }
 
 /**
