@@ -60,7 +60,9 @@ function cpConFlush(da: string, a: string): void {
   closeSync(fd);
 }
 
-for (const numero of [1_000, 10_000, 50_000]) {
+for (const numero of process.env.MORVEL_BENCH_SOLO
+  ? [Number(process.env.MORVEL_BENCH_SOLO)]
+  : [1_000, 10_000, 50_000]) {
   it(`synchronises and appends at ${numero} segments`, async () => {
     await sodioPronto();
     const piena = await replica(`piena-${numero}.morvel`, segmenti(numero));

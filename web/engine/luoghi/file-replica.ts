@@ -22,6 +22,7 @@ import {
   type LetturaContenitore,
   type RecordLapide,
 } from "../formato";
+import { corniciDaCopia, vistaPerCopia } from "./copia-grezza";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 
 export const nomeTestataBlocco = "morvel.json";
@@ -64,6 +65,8 @@ export class FileReplica implements Luogo {
   readonly tipo: FileDiReplica["tipo"];
   /** Only frames whose bytes match their name are ever taken as blocks, and only such are appended. */
   readonly leggeIntegri = true;
+  /** Its writes take the frames of views `leggiPerCopia` handed out as they stand. */
+  readonly prendeViste: boolean = true;
   cache: StatoFile | null = null;
   /** Proofs of tombstones that failed verification: such a frame is no tombstone. */
   private readonly lapidiIgnorate = new Set<string>();
@@ -339,14 +342,39 @@ export class FileReplica implements Luogo {
     return nomi;
   }
 
-  async leggi(percorso: string): Promise<Uint8Array | null> {
+  /** The read's own bytes of a block, never handed out as they are. */
+  private async bloccoLetto(percorso: string): Promise<Uint8Array | undefined> {
     controllaPercorso(percorso);
-    let dati = (await this.stato(false, etaStato)).blocchi.get(percorso);
+    const dati = (await this.stato(false, etaStato)).blocchi.get(percorso);
     // A block another writer appended since the cached read is looked for once more.
-    if (dati === undefined) dati = (await this.stato(true)).blocchi.get(percorso);
+    return dati ?? (await this.stato(true)).blocchi.get(percorso);
+  }
+
+  async leggi(percorso: string): Promise<Uint8Array | null> {
+    const dati = await this.bloccoLetto(percorso);
     // Every block taken from the file matched its name: a copy that stays
     // unchanged is written elsewhere without hashing it again.
     return dati === undefined ? null : copiaControllata(percorso, dati);
+  }
+
+  /**
+   * The blocks it holds of those named, as views of the bytes this
+   * replica's read checked, not copies: only to hand to another replica
+   * file's `scriviMolti`, which copies their frames as they stand. A block
+   * whose name carries no hash is a copy.
+   */
+  async leggiPerCopia(percorsi: readonly string[]): Promise<Map<string, Uint8Array>> {
+    for (const percorso of percorsi) controllaPercorso(percorso);
+    let blocchi = (await this.stato(false, etaStato)).blocchi;
+    // Blocks another writer appended since the cached read are looked for once more.
+    if (percorsi.some((p) => !blocchi.has(p))) blocchi = (await this.stato(true)).blocchi;
+    const viste = new Map<string, Uint8Array>();
+    for (const percorso of percorsi) {
+      const dati = blocchi.get(percorso);
+      if (dati === undefined) continue;
+      viste.set(percorso, vistaPerCopia(percorso, dati) ?? copiaControllata(percorso, dati));
+    }
+    return viste;
   }
 
   async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {
@@ -397,7 +425,7 @@ export class FileReplica implements Luogo {
         }
 
         if (this.file.accoda) {
-          const dati = corniciUnite(nuovi, stato.fine === 0 ? firmaContenitore : undefined, true);
+          const dati = corniciDaCopia(nuovi, stato.fine === 0 ? firmaContenitore : undefined);
           // Our own bytes, kept to continue the last read over them: the
           // channel to the host may take the buffer it is given.
           const base = this.base;

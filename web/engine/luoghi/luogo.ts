@@ -27,6 +27,13 @@ export interface Luogo {
    * each frame as it parses it), so a reader need not hash it again.
    */
   readonly leggeIntegri?: boolean;
+  /**
+   * A replica file: the named blocks it holds, as views of the bytes its
+   * read checked, for a write into a place with `prendeViste` only.
+   */
+  leggiPerCopia?(percorsi: readonly string[]): Promise<Map<string, Uint8Array>>;
+  /** A replica file: `scriviMolti` copies the frames of such views as they stand. */
+  readonly prendeViste?: boolean;
   /** Creates the file unless the name is taken; never overwrites. True when it wrote. */
   scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean>;
   /** Writes the blocks whose names are not there yet, in one write where it can. */

@@ -228,6 +228,31 @@ export async function allineaRepliche(
     return l;
   };
 
+  // Into a replica file, the blocks held first by another replica file go
+  // as views of the bytes that file's read checked, whose frames the writer
+  // copies as they stand; anything else as the blocks read above.
+  const vistePerFile = async (lista: readonly string[]): Promise<Map<string, Uint8Array>> => {
+    const perPortatore = new Map<number, string[]>();
+    for (const nome of lista) {
+      if (tenuti.has(nome)) continue;
+      const primo = elencati.find(({ nomi }) => nomi.has(nome));
+      if (primo === undefined || pronte[primo.indice]!.luogo.leggiPerCopia === undefined) continue;
+      const nomi = perPortatore.get(primo.indice) ?? [];
+      nomi.push(nome);
+      perPortatore.set(primo.indice, nomi);
+    }
+    const viste = new Map<string, Uint8Array>();
+    for (const [indice, nomi] of perPortatore) {
+      try {
+        const lette = await pronte[indice]!.luogo.leggiPerCopia!(nomi);
+        for (const [nome, dati] of lette) viste.set(nome, dati);
+      } catch {
+        // Read one by one below, from whichever holder answers.
+      }
+    }
+    return viste;
+  };
+
   await verificaTutti(pronte, elencati, esiti, notaGuasto, richiami);
 
   let copiati = 0;
@@ -239,8 +264,9 @@ export async function allineaRepliche(
       try {
         if (p.luogo.scriviMolti !== undefined && lista.length > 0) {
           const trovati: Blocco[] = [];
+          const viste = p.luogo.prendeViste === true ? await vistePerFile(lista) : null;
           for (const nome of lista) {
-            const dati = await leggiBlocco(nome);
+            const dati = viste?.get(nome) ?? (await leggiBlocco(nome));
             if (dati === null) {
               esito.stato = "incompleta";
               esito.errore = TESTO_GUASTI_MOLTI;

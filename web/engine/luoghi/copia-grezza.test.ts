@@ -1,0 +1,157 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import { firmaContenitore } from "../base";
+import { codificaUtf8, improntaHex, jsonBlocco, sodioPronto } from "../cripto";
+import { concatena, corniciUnite, leggiContenitore, type Blocco } from "../formato";
+import { corniciDaCopia, inizioCornice } from "./copia-grezza";
+import { FileReplica } from "./file-replica";
+import { FileMemoria } from "./memoria";
+
+beforeAll(async () => {
+  await sodioPronto();
+});
+
+const testataBunch = {
+  formato: "morvel/1",
+  id: "AAAAAAAAAAAAAAAAAAAAAA",
+  etichetta: "Prova",
+  creata: "2025-01-01T00:00:00.000Z",
+  kdf: { alg: "argon2id13", ops: 1, mem: 8192, sale: "c2FsZXNhbGVzYWxlc2FsZQ" },
+  chiave: "chiave",
+};
+const testata: Blocco = { nome: "morvel.json", dati: jsonBlocco(testataBunch) };
+
+/** A segment whose name carries the hash of its bytes, as every real one does. */
+function seg(i: number, contenuto = `segmento ${i}`): Blocco {
+  const dati = codificaUtf8(contenuto);
+  const hlc = i.toString(36).padStart(9, "0") + ".0000.provaaaa";
+  return { nome: `seg/${hlc}_${improntaHex(dati)}.kz`, dati };
+}
+
+/** A frame with the header text given, as another writer might have made it. */
+function cornice(intestazione: string, dati: Uint8Array): Uint8Array {
+  const h = codificaUtf8(intestazione);
+  const lunghezza = new Uint8Array(4);
+  new DataView(lunghezza.buffer).setUint32(0, h.length, false);
+  return concatena([lunghezza, h, dati]);
+}
+
+const [s1, s2, s3, s4, s5, s6] = [1, 2, 3, 4, 5, 6].map((i) => seg(i)) as [
+  Blocco,
+  Blocco,
+  Blocco,
+  Blocco,
+  Blocco,
+  Blocco,
+];
+const guasto = seg(7);
+
+/**
+ * A source file whose frames come in every form a reader accepts: compact
+ * ones one after the other, a header with its members in another order,
+ * one with white space, one with an escaped slash, a repeated name, a name
+ * without a hash, and a frame whose bytes fail their hash between two
+ * sound ones.
+ */
+function sorgenteMista(): Uint8Array {
+  const datiGuasti = guasto.dati.slice();
+  datiGuasti[0]! ^= 1;
+  const h = (b: Blocco) => improntaHex(b.dati);
+  return concatena([
+    corniciUnite([testata, s1, s2], firmaContenitore),
+    cornice(`{"h":"${h(s3)}","l":${s3.dati.length},"n":"${s3.nome}"}`, s3.dati),
+    cornice(`{ "n": "${s4.nome}", "l": ${s4.dati.length}, "h": "${h(s4)}" }`, s4.dati),
+    cornice(`{"n":"${s5.nome.replace("/", "\\/")}","l":${s5.dati.length},"h":"${h(s5)}"}`, s5.dati),
+    corniciUnite([{ nome: guasto.nome, dati: datiGuasti }]),
+    corniciUnite([s6, { nome: "ins/nota.json", dati: codificaUtf8("{}") }]),
+    corniciUnite([{ ...s1 }]),
+  ]);
+}
+
+function destinazione(): { file: FileMemoria; replica: FileReplica } {
+  const file = new FileMemoria({ dati: corniciUnite([testata], firmaContenitore) });
+  return { file, replica: new FileReplica(file) };
+}
+
+// Out of file order, with the name without a hash and a repeat.
+const daCopiare = [s6, s5, s4, s3, s2, s1, s2].map((b) => b.nome).concat("ins/nota.json");
+
+describe("copy of frames between replica files", () => {
+  it("writes the same bytes as blocks read and framed anew, over every header form", async () => {
+    const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
+    const viste = await sorgente.leggiPerCopia(daCopiare);
+    expect(viste.has(guasto.nome)).toBe(false);
+
+    const copie: Blocco[] = [];
+    for (const nome of daCopiare) copie.push({ nome, dati: (await sorgente.leggi(nome))! });
+    const perViste = daCopiare.map((nome) => ({ nome, dati: viste.get(nome)! }));
+
+    // Only the compact frames are taken as they stand.
+    expect(perViste.map((b) => inizioCornice(b) !== undefined)).toEqual([
+      true,
+      false,
+      false,
+      false,
+      true,
+      true,
+      true,
+      false,
+    ]);
+    expect(corniciDaCopia(perViste, firmaContenitore)).toEqual(
+      corniciUnite(copie, firmaContenitore, true),
+    );
+
+    const [vecchia, nuova] = [destinazione(), destinazione()];
+    expect(await vecchia.replica.scriviMolti(copie)).toBe(7);
+    expect(await nuova.replica.scriviMolti(perViste)).toBe(7);
+    expect(nuova.file.dati).toEqual(vecchia.file.dati);
+    expect(leggiContenitore(nuova.file.dati!).scartati).toBe(0);
+  });
+
+  it("takes the frame as it stands at every count of length digits", async () => {
+    const blocchi = [0, 1, 9, 10, 99, 100, 999, 1000, 12345].map((n, i) =>
+      seg(100 + i, "x".repeat(n)),
+    );
+    const sorgente = new FileReplica(
+      new FileMemoria({ dati: corniciUnite([testata, ...blocchi], firmaContenitore) }),
+    );
+    const viste = await sorgente.leggiPerCopia(blocchi.map((b) => b.nome));
+    const perViste = blocchi.map((b) => ({ nome: b.nome, dati: viste.get(b.nome)! }));
+    expect(perViste.every((b) => inizioCornice(b) !== undefined)).toBe(true);
+    expect(corniciDaCopia(perViste)).toEqual(corniciUnite(blocchi));
+  });
+
+  it("refuses the whole batch when a block's bytes do not match its name, and writes nothing", async () => {
+    const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
+    const viste = await sorgente.leggiPerCopia([s1.nome, s2.nome, s6.nome]);
+    const { file, replica } = destinazione();
+    const prima = file.dati!.slice();
+    // A checked view under a name it was not read under is no longer trusted.
+    const casi: Blocco[][] = [
+      [
+        { nome: s1.nome, dati: viste.get(s1.nome)! },
+        { nome: s2.nome, dati: viste.get(s6.nome)! },
+      ],
+      [
+        { nome: s1.nome, dati: viste.get(s1.nome)! },
+        { nome: guasto.nome, dati: codificaUtf8("altro") },
+      ],
+    ];
+    for (const blocchi of casi) {
+      await expect(replica.scriviMolti(blocchi)).rejects.toThrow(/non corrisponde al suo nome/);
+      expect(file.dati).toEqual(prima);
+    }
+  });
+
+  it("frames anew a view whose header in front of it no longer reads as written", async () => {
+    const dati = sorgenteMista();
+    const sorgente = new FileReplica(new FileMemoria({ dati }));
+    const vista = (await sorgente.leggiPerCopia([s2.nome])).get(s2.nome)!;
+    const blocco = { nome: s2.nome, dati: vista };
+    expect(inizioCornice(blocco)).toBeDefined();
+    // The byte just before the data closes the header.
+    const tutto = new Uint8Array(vista.buffer);
+    tutto[vista.byteOffset - 1] = 0x20;
+    expect(inizioCornice(blocco)).toBeUndefined();
+    expect(corniciDaCopia([blocco])).toEqual(corniciUnite([s2]));
+  });
+});
