@@ -25,6 +25,7 @@ import {
 } from "../formato";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { leggiSegmentoCon, testoSegmento } from "./letture-segmenti";
+import { firmaDaiByte } from "./messaggio-firmato";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
@@ -85,13 +86,19 @@ function firmaDi(
   const forma = leggiNomeSegmento(nome);
   if (!forma) return null;
   for (const k of chiavi) {
-    const testo = testoSegmento(c, dati, k, forma.hlc);
+    let chiaro: Uint8Array | null = null;
+    const testo = testoSegmento(c, dati, k, forma.hlc, (b) => (chiaro = b));
     if (testo === null) continue; // the next key may open it
     // Only the tail is read: the passes parse the whole text anyway.
     const coda = CODA_FIRMATA.exec(testo.slice(-400));
     if (!coda) return null;
     const vista = { testo, hlc: forma.hlc, chiave: coda[1]!, firma: coda[2]! };
-    const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc);
+    // The signed bytes are copied from the decrypted ones when this step
+    // decrypted them, rather than encoding the text again.
+    const firma =
+      (chiaro !== null &&
+        firmaDaiByte(chiaro, testo, vista.chiave, vista.firma, c.id, forma.hlc)) ||
+      firmaDelSegmento(testo, vista, c.id, forma.hlc);
     return firma && { firma, vista, k };
   }
   return null;
