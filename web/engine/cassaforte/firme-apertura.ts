@@ -105,32 +105,37 @@ function firmaDi(
 }
 
 /**
- * Checks the signatures of the raw segments not read yet. Each check starts
- * as soon as its segment is decrypted and runs on the platform's threads
- * while the next segments are decrypted, and while the texts are parsed for
- * the passes (the reading keeps what they parse).
+ * Checks the signatures of the raw segments not read yet. The segments are
+ * decrypted first, then every check is handed to the platform in one go; its
+ * threads work while the texts are parsed for the passes (the reading keeps
+ * what they parse). Handed one at a time between decryptions, each check
+ * found the platform's threads idle and paid for waking one (on a busy
+ * machine, for the lock they share too): measured in one process against
+ * each other, the checks handed in one go gave the shortest openings.
  */
 export async function verificaFirmeInAnticipo(c: StatoCassaforte): Promise<void> {
   if (!c.conUtenti) return; // without users no segment is signed
   const chiavi = chiaviDecifratura(c);
-  const verificatore = await verificatoreFirme();
-  const inCorso: Promise<void>[] = [];
-  const daAnalizzare: { dati: Uint8Array; k: Uint8Array; hlc: string }[] = [];
+  const letti: { dati: Uint8Array; k: Uint8Array; vista: FirmaVista; firma: FirmaDaVerificare }[] =
+    [];
   for (const [nome, dati] of c.grezzi) {
     if (c.segmentiLetti.has(nome) || firmeViste.has(dati)) continue;
     const f = firmaDi(c, chiavi, nome, dati);
-    if (!f) continue;
-    const attesa = verificatore.prepara(f.firma.pubblica);
-    if (attesa) await attesa;
-    // The passes take a signature as seen only when the whole text parses to
-    // the same key and signature as the tail read here.
-    inCorso.push(
-      verificatore.verifica(f.firma).then((valida) => {
-        if (valida) firmeViste.set(dati, f.vista);
-      }),
-    );
-    daAnalizzare.push({ dati, k: f.k, hlc: f.vista.hlc });
+    if (f) letti.push({ dati, k: f.k, vista: f.vista, firma: f.firma });
   }
-  for (const { dati, k, hlc } of daAnalizzare) leggiSegmentoCon(c, dati, k, hlc);
-  await Promise.all(inCorso);
+  if (letti.length === 0) return;
+  const verificatore = await verificatoreFirme();
+  const esiti: Promise<boolean>[] = [];
+  for (const { firma } of letti) {
+    const attesa = verificatore.prepara(firma.pubblica);
+    if (attesa) await attesa; // the signer's key, imported once
+    esiti.push(verificatore.verifica(firma));
+  }
+  for (const { dati, k, vista } of letti) leggiSegmentoCon(c, dati, k, vista.hlc);
+  const valide = await Promise.all(esiti);
+  // The passes take a signature as seen only when the whole text parses to
+  // the same key and signature as the tail read here.
+  letti.forEach(({ dati, vista }, i) => {
+    if (valide[i]) firmeViste.set(dati, vista);
+  });
 }
