@@ -116,21 +116,25 @@ function firmaDi(
 export async function verificaFirmeInAnticipo(c: StatoCassaforte): Promise<void> {
   if (!c.conUtenti) return; // without users no segment is signed
   const chiavi = chiaviDecifratura(c);
-  const letti: { dati: Uint8Array; k: Uint8Array; vista: FirmaVista; firma: FirmaDaVerificare }[] =
-    [];
+  const letti: { dati: Uint8Array; k: Uint8Array; vista: FirmaVista }[] = [];
+  let firme: FirmaDaVerificare[] = [];
   for (const [nome, dati] of c.grezzi) {
     if (c.segmentiLetti.has(nome) || firmeViste.has(dati)) continue;
     const f = firmaDi(c, chiavi, nome, dati);
-    if (f) letti.push({ dati, k: f.k, vista: f.vista, firma: f.firma });
+    if (!f) continue;
+    letti.push({ dati, k: f.k, vista: f.vista });
+    firme.push(f.firma);
   }
   if (letti.length === 0) return;
   const verificatore = await verificatoreFirme();
   const esiti: Promise<boolean>[] = [];
-  for (const { firma } of letti) {
+  for (const firma of firme) {
     const attesa = verificatore.prepara(firma.pubblica);
     if (attesa) await attesa; // the signer's key, imported once
     esiti.push(verificatore.verifica(firma));
   }
+  // Each signed message is let go as its check ends, not with the last one.
+  firme = [];
   for (const { dati, k, vista } of letti) leggiSegmentoCon(c, dati, k, vista.hlc);
   const valide = await Promise.all(esiti);
   // The passes take a signature as seen only when the whole text parses to
