@@ -25,6 +25,7 @@ import {
 } from "../formato";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { leggiSegmentoCon, testoSegmento } from "./letture-segmenti";
+import { firmaDaiByte } from "./messaggio-firmato";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
@@ -85,45 +86,60 @@ function firmaDi(
   const forma = leggiNomeSegmento(nome);
   if (!forma) return null;
   for (const k of chiavi) {
-    const testo = testoSegmento(c, dati, k, forma.hlc);
+    let chiaro: Uint8Array | null = null;
+    const testo = testoSegmento(c, dati, k, forma.hlc, (b) => (chiaro = b));
     if (testo === null) continue; // the next key may open it
     // Only the tail is read: the passes parse the whole text anyway.
     const coda = CODA_FIRMATA.exec(testo.slice(-400));
     if (!coda) return null;
     const vista = { testo, hlc: forma.hlc, chiave: coda[1]!, firma: coda[2]! };
-    const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc);
+    // The signed bytes are copied from the decrypted ones when this step
+    // decrypted them, rather than encoding the text again.
+    const firma =
+      (chiaro !== null &&
+        firmaDaiByte(chiaro, testo, vista.chiave, vista.firma, c.id, forma.hlc)) ||
+      firmaDelSegmento(testo, vista, c.id, forma.hlc);
     return firma && { firma, vista, k };
   }
   return null;
 }
 
 /**
- * Checks the signatures of the raw segments not read yet. Each check starts
- * as soon as its segment is decrypted and runs on the platform's threads
- * while the next segments are decrypted, and while the texts are parsed for
- * the passes (the reading keeps what they parse).
+ * Checks the signatures of the raw segments not read yet. The segments are
+ * decrypted first, then every check is handed to the platform in one go; its
+ * threads work while the texts are parsed for the passes (the reading keeps
+ * what they parse). Handed one at a time between decryptions, each check
+ * found the platform's threads idle and paid for waking one (on a busy
+ * machine, for the lock they share too): measured in one process against
+ * each other, the checks handed in one go gave the shortest openings.
  */
 export async function verificaFirmeInAnticipo(c: StatoCassaforte): Promise<void> {
   if (!c.conUtenti) return; // without users no segment is signed
   const chiavi = chiaviDecifratura(c);
-  const verificatore = await verificatoreFirme();
-  const inCorso: Promise<void>[] = [];
-  const daAnalizzare: { dati: Uint8Array; k: Uint8Array; hlc: string }[] = [];
+  const letti: { dati: Uint8Array; k: Uint8Array; vista: FirmaVista }[] = [];
+  let firme: FirmaDaVerificare[] = [];
   for (const [nome, dati] of c.grezzi) {
     if (c.segmentiLetti.has(nome) || firmeViste.has(dati)) continue;
     const f = firmaDi(c, chiavi, nome, dati);
     if (!f) continue;
-    const attesa = verificatore.prepara(f.firma.pubblica);
-    if (attesa) await attesa;
-    // The passes take a signature as seen only when the whole text parses to
-    // the same key and signature as the tail read here.
-    inCorso.push(
-      verificatore.verifica(f.firma).then((valida) => {
-        if (valida) firmeViste.set(dati, f.vista);
-      }),
-    );
-    daAnalizzare.push({ dati, k: f.k, hlc: f.vista.hlc });
+    letti.push({ dati, k: f.k, vista: f.vista });
+    firme.push(f.firma);
   }
-  for (const { dati, k, hlc } of daAnalizzare) leggiSegmentoCon(c, dati, k, hlc);
-  await Promise.all(inCorso);
+  if (letti.length === 0) return;
+  const verificatore = await verificatoreFirme();
+  const esiti: Promise<boolean>[] = [];
+  for (const firma of firme) {
+    const attesa = verificatore.prepara(firma.pubblica);
+    if (attesa) await attesa; // the signer's key, imported once
+    esiti.push(verificatore.verifica(firma));
+  }
+  // Each signed message is let go as its check ends, not with the last one.
+  firme = [];
+  for (const { dati, k, vista } of letti) leggiSegmentoCon(c, dati, k, vista.hlc);
+  const valide = await Promise.all(esiti);
+  // The passes take a signature as seen only when the whole text parses to
+  // the same key and signature as the tail read here.
+  letti.forEach(({ dati, vista }, i) => {
+    if (valide[i]) firmeViste.set(dati, vista);
+  });
 }

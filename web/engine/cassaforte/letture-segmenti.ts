@@ -58,12 +58,26 @@ export async function conLettureAsincrone<T>(c: StatoCassaforte, fn: () => Promi
   }
 }
 
-function decifraTesto(c: StatoCassaforte, dati: Uint8Array, k: Uint8Array, hlc: string) {
+/** Given the decrypted bytes with their text, when a reading decrypts them (not when it had them). */
+export type VediChiaro = (chiaro: Uint8Array, testo: string) => void;
+
+function decifraTesto(
+  c: StatoCassaforte,
+  dati: Uint8Array,
+  k: Uint8Array,
+  hlc: string,
+  vedi?: VediChiaro,
+) {
+  let chiaro: Uint8Array;
+  let testo: string;
   try {
-    return decodificaUtf8(decifra(k, dati, datiAssociati.segmento(c.id, hlc)));
+    chiaro = decifra(k, dati, datiAssociati.segmento(c.id, hlc));
+    testo = decodificaUtf8(chiaro);
   } catch {
     return null;
   }
+  vedi?.(chiaro, testo);
+  return testo;
 }
 
 function analizza(testo: string): unknown {
@@ -74,29 +88,40 @@ function analizza(testo: string): unknown {
   }
 }
 
-function lettura(c: StatoCassaforte, dati: Uint8Array, k: Uint8Array, hlc: string): Lettura {
+function lettura(
+  c: StatoCassaforte,
+  dati: Uint8Array,
+  k: Uint8Array,
+  hlc: string,
+  vedi?: VediChiaro,
+): Lettura {
   const tenute = letture.get(c);
   if (tenute === undefined) {
-    return { k, hlc, testo: decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+    return { k, hlc, testo: decifraTesto(c, dati, k, hlc, vedi), contenuto: nonAnalizzato };
   }
   let perDati = tenute.get(dati);
   if (perDati === undefined) tenute.set(dati, (perDati = []));
   const tenuta = perDati.find((l) => l.hlc === hlc && (l.k === k || stessiByte(l.k, k)));
   if (tenuta) return tenuta;
-  const nuova = { k, hlc, testo: decifraTesto(c, dati, k, hlc), contenuto: nonAnalizzato };
+  const nuova = { k, hlc, testo: decifraTesto(c, dati, k, hlc, vedi), contenuto: nonAnalizzato };
   perDati.push(nuova);
   return nuova;
 }
 
-/** The decrypted text of a raw segment under key `k`, or null when `k` does not open it. */
+/**
+ * The decrypted text of a raw segment under key `k`, or null when `k` does
+ * not open it. `vedi` is given the decrypted bytes when this call decrypts
+ * them; they are not kept.
+ */
 export function testoSegmento(
   c: StatoCassaforte,
   dati: Uint8Array,
   k: Uint8Array,
   hlc: string,
+  vedi?: VediChiaro,
 ): string | null {
-  const { testo } = lettura(c, dati, k, hlc);
-  return testo === lasciato ? decifraTesto(c, dati, k, hlc) : testo;
+  const { testo } = lettura(c, dati, k, hlc, vedi);
+  return testo === lasciato ? decifraTesto(c, dati, k, hlc, vedi) : testo;
 }
 
 /** Whether parsed content carries a signature, whose check needs the text it was parsed from. */
