@@ -4,6 +4,7 @@
 import { robustezza } from "../cripto";
 import type { CorpoLogin, Elemento, TestataLogin } from "../formato";
 import { elementoInUso } from "../formato";
+import { msDaIso } from "./data-iso";
 import { eSeme, nomeLogin, passwordDi } from "./password";
 
 /** A login with its body already read. */
@@ -143,7 +144,7 @@ function raccogliPassword(login: readonly LoginLetto[]): {
 
 /** Whole days from `inserito` to `ms`; 0 when the date cannot be read. */
 function giorniDa(inserito: string, ms: number): number {
-  const quando = Date.parse(inserito);
+  const quando = msDaIso(inserito);
   return Number.isNaN(quando) ? 0 : Math.floor((ms - quando) / GIORNO_MS);
 }
 
