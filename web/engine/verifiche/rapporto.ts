@@ -5,7 +5,7 @@ import { robustezza } from "../cripto";
 import type { CorpoLogin, Elemento, TestataLogin } from "../formato";
 import { elementoInUso } from "../formato";
 import { msDaIso } from "./data-iso";
-import { eSeme, nomeLogin, passwordDi } from "./password";
+import { aggiungiPasswordDi, eSeme, nomeLogin } from "./password";
 
 /** A login with its body already read. */
 export interface LoginLetto {
@@ -125,7 +125,10 @@ function raccogliPassword(login: readonly LoginLetto[]): {
   for (let i = 0; i < login.length; i++) {
     const l = login[i];
     if (l === undefined || l.testata.obsoleto !== undefined) continue;
-    for (const e of passwordDi(l.corpo)) {
+    const da = elementi.length;
+    aggiungiPasswordDi(l.corpo, elementi);
+    for (let m = da; m < elementi.length; m++) {
+      const e = elementi[m] as Elemento;
       let k = indici[e.valore];
       if (k === undefined) {
         k = distinti.length;
@@ -135,7 +138,6 @@ function raccogliPassword(login: readonly LoginLetto[]): {
       }
       usi[k] = (usi[k] ?? 0) + 1;
       quali.push(i);
-      elementi.push(e);
       valori.push(k);
     }
   }
