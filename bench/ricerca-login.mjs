@@ -10,7 +10,8 @@
 // Cold: a fresh Bunch stand-in, the list drawn with a free-text query, and
 // the bodies read in the background a slice per frame, each body decrypted
 // (XChaCha20-Poly1305, the engine's own call) and parsed. The longest
-// animation-frame callback (a slice, or the redraw in the frame after it), their
+// animation-frame callback (a slice, or the redraw in the frame after it) and
+// each task a slice leaves for its merge, their
 // 95th percentile and how many passed a frame, any task the browser reports as
 // long, and the time until every body is read.
 import { appendFileSync } from "node:fs";
@@ -153,6 +154,19 @@ window.freddo = async () => {
         durate.push(d);
       }
     });
+  // The merge of each slice runs in a task of its own after the frame: timed alike.
+  const st = window.setTimeout.bind(window);
+  window.setTimeout = (f, ms, ...a) =>
+    st(() => {
+      const t = performance.now();
+      try {
+        f(...a);
+      } finally {
+        const d = performance.now() - t;
+        peggiore = Math.max(peggiore, d);
+        durate.push(d);
+      }
+    }, ms);
   const lunghi = [];
   // Reported late: the task that drew the list arrives after the reading began, and is left out by its start.
   new PerformanceObserver((l) => lunghi.push(...l.getEntries())).observe({ type: "longtask" });
@@ -171,12 +185,12 @@ window.freddo = async () => {
   await new Promise((ok) => {
     const guarda = () => {
       if (elementiGiaLettiTutti(c)) ok();
-      else setTimeout(guarda, 5);
+      else st(guarda, 5);
     };
     guarda();
   });
   const tutti = performance.now() - t;
-  await new Promise((ok) => raf(() => setTimeout(ok, 0)));
+  await new Promise((ok) => raf(() => st(ok, 0)));
   const oltre = durate.filter((d) => d > 16).length;
   return { disegno, peggiore, p95Fotogramma: p95(durate), oltre, fotogrammi: durate.length, lungoPeggiore: Math.max(0, ...lunghi.filter((e) => e.startTime >= inizio).map((e) => e.duration)), tutti, conteggio: conteggio(), righe: main.querySelectorAll(".elenco a.voce").length };
 };

@@ -155,6 +155,10 @@ describe("semeTotp", () => {
     ["nota", sedici, false],
     ["2FA", "GEZD GNBV GY3T QOJ!", false],
     ["nota", `otpauth://totp/x?secret=${semeRfc32}`, true],
+    ["nota", ` \tOTPAUTH://totp/x?secret=${semeRfc32}`, true],
+    ["nota", `\u00a0Otpauth://totp/x?secret=${semeRfc32}`, true],
+    ["nota", `xotpauth://totp/x?secret=${semeRfc32}`, false],
+    ["nota", `0otpauth://totp/x?secret=${semeRfc32}`, false],
     ["2FA", `otpauth://totp/x?secret=${semeRfc32}&digits=9`, false],
   ])("%j with %j: %s", (etichetta, valore, seme) => {
     expect(semeTotp(etichetta, valore) !== undefined).toBe(seme);

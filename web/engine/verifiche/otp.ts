@@ -78,9 +78,19 @@ export function leggiOtpauth(indirizzo: string): ParametriTotp | undefined {
   return p;
 }
 
+/**
+ * False when `valore` surely does not start an "otpauth" address: its first
+ * character is a letter or digit other than "o". The login check report asks
+ * about every element of every login; most fail here without the expression.
+ */
+function forseOtpauth(valore: string): boolean {
+  const c = valore.charCodeAt(0) | 0x20;
+  return !((c >= 0x61 && c <= 0x7a && c !== 0x6f) || (c >= 0x30 && c <= 0x39));
+}
+
 /** The seed an element holds, or nothing: an "otpauth" address, or base32 under a TOTP label. */
 export function semeTotp(etichetta: string, valore: string): ParametriTotp | undefined {
-  if (/^\s*otpauth:\/\//iu.test(valore)) return leggiOtpauth(valore);
+  if (forseOtpauth(valore) && /^\s*otpauth:\/\//iu.test(valore)) return leggiOtpauth(valore);
   if (!etichettaTotp(etichetta)) return undefined;
   if (valore.replace(/[\s-]+/gu, "").length < 16) return undefined;
   const segreto = daBase32(valore);

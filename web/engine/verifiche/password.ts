@@ -17,18 +17,45 @@ export function eSeme(e: Elemento): boolean {
 
 /** The password elements of a body; the first is "the password" of the login. */
 export function passwordDi(corpo: CorpoLogin): Elemento[] {
-  const candidati = corpo.elementi.filter(
-    (e) =>
-      elementoInUso(e) &&
-      e.segreto &&
-      e.modo !== "mnemonico" &&
-      e.valore !== "" &&
-      !etichettaPin(e.etichetta) &&
-      !eSeme(e),
-  );
-  const etichettati = candidati.filter((e) => etichettaPassword(e.etichetta));
-  if (etichettati.length > 0) return etichettati;
-  return candidati.length === 1 ? candidati : [];
+  const fuori: Elemento[] = [];
+  aggiungiPasswordDi(corpo, fuori);
+  return fuori;
+}
+
+/**
+ * Appends the password elements of a body to `fuori`, as `passwordDi` gives
+ * them, and returns how many. One walk and no list of its own: the report
+ * gathers the passwords of thousands of logins into one list.
+ */
+export function aggiungiPasswordDi(corpo: CorpoLogin, fuori: Elemento[]): number {
+  let candidati = 0;
+  let etichettati = 0;
+  let primo: Elemento | undefined;
+  for (const e of corpo.elementi) {
+    if (
+      !elementoInUso(e) ||
+      !e.segreto ||
+      e.modo === "mnemonico" ||
+      e.valore === "" ||
+      etichettaPin(e.etichetta) ||
+      eSeme(e)
+    ) {
+      continue;
+    }
+    candidati++;
+    primo ??= e;
+    if (etichettaPassword(e.etichetta)) {
+      fuori.push(e);
+      etichettati++;
+    }
+  }
+  if (etichettati > 0) return etichettati;
+  // Several secrets, none labelled: guessing would be wrong more often than right.
+  if (candidati === 1 && primo !== undefined) {
+    fuori.push(primo);
+    return 1;
+  }
+  return 0;
 }
 
 /** The first element in use that holds a seed. */

@@ -4,7 +4,8 @@
 import { robustezza } from "../cripto";
 import type { CorpoLogin, Elemento, TestataLogin } from "../formato";
 import { elementoInUso } from "../formato";
-import { eSeme, nomeLogin, passwordDi } from "./password";
+import { msDaIso } from "./data-iso";
+import { aggiungiPasswordDi, eSeme, nomeLogin } from "./password";
 
 /** A login with its body already read. */
 export interface LoginLetto {
@@ -124,7 +125,10 @@ function raccogliPassword(login: readonly LoginLetto[]): {
   for (let i = 0; i < login.length; i++) {
     const l = login[i];
     if (l === undefined || l.testata.obsoleto !== undefined) continue;
-    for (const e of passwordDi(l.corpo)) {
+    const da = elementi.length;
+    aggiungiPasswordDi(l.corpo, elementi);
+    for (let m = da; m < elementi.length; m++) {
+      const e = elementi[m] as Elemento;
       let k = indici[e.valore];
       if (k === undefined) {
         k = distinti.length;
@@ -134,7 +138,6 @@ function raccogliPassword(login: readonly LoginLetto[]): {
       }
       usi[k] = (usi[k] ?? 0) + 1;
       quali.push(i);
-      elementi.push(e);
       valori.push(k);
     }
   }
@@ -143,7 +146,7 @@ function raccogliPassword(login: readonly LoginLetto[]): {
 
 /** Whole days from `inserito` to `ms`; 0 when the date cannot be read. */
 function giorniDa(inserito: string, ms: number): number {
-  const quando = Date.parse(inserito);
+  const quando = msDaIso(inserito);
   return Number.isNaN(quando) ? 0 : Math.floor((ms - quando) / GIORNO_MS);
 }
 

@@ -137,6 +137,7 @@ describe("leggiAPezzi", () => {
       },
       () => true,
       adesso,
+      (f) => f(),
     );
     expect(letture).toEqual(["b"]);
     while (prossimo());
@@ -172,5 +173,27 @@ describe("leggiAPezzi", () => {
     ferma();
     while (prossimo());
     expect(letture).toEqual([]);
+  });
+
+  it("merges nothing when stopped between the reading and its merge", () => {
+    const prossimo = fotogrammi();
+    const { c, letture } = bunch(conPin);
+    const voci = ["a", "b"].map((r) => voce(r, "v1"));
+    const rinviati: Array<() => void> = [];
+    const fette: number[] = [];
+    const ferma = leggiAPezzi(
+      c,
+      voci,
+      (l) => fette.push(l),
+      () => true,
+      () => 0,
+      (f) => rinviati.push(f),
+    );
+    prossimo();
+    expect(letture).toEqual(["a", "b"]);
+    ferma();
+    rinviati.forEach((f) => f());
+    expect(fette).toEqual([]);
+    expect(prossimo()).toBe(false);
   });
 });

@@ -112,7 +112,9 @@ export const MS_PER_FOTOGRAMMA = 8;
  * frame began, so a redraw run earlier in the same frame shortens it, and
  * what `avanza` took last time is kept out of it, so the slice and the
  * merging of its logins together stay within the share; it reads at least
- * one body, so reading always moves on. Answers a function that stops the
+ * one body, so reading always moves on. The merging runs in a task of its
+ * own (`cedi`), after the frame was drawn: a stall of the page then lengthens
+ * one of two short tasks, not one long one. Answers a function that stops the
  * reading; it also stops when `vivo` turns false.
  */
 export function leggiAPezzi(
@@ -126,6 +128,9 @@ export function leggiAPezzi(
   ) => void,
   vivo: () => boolean,
   adesso: () => number = () => performance.now(),
+  cedi: (f: () => void) => void = (f) => {
+    setTimeout(f, 0);
+  },
 ): () => void {
   const totale = voci.length;
   let i = 0;
@@ -154,10 +159,18 @@ export function leggiAPezzi(
       }
       i++;
     }
-    const t = adesso();
-    avanza(letti, totale, lette, posizioni);
-    dopo = adesso() - t;
+    // The next frame is asked for now, so the merge between them loses none;
+    // merges run in the order of their slices all the same.
+    const quanti = letti;
     if (i < totale) requestAnimationFrame(pezzo);
+    cedi(() => {
+      // A view gone or a reading stopped meanwhile wants no merge: the bodies
+      // read stay cached for the next filter.
+      if (fermo || !vivo()) return;
+      const t = adesso();
+      avanza(quanti, totale, lette, posizioni);
+      dopo = adesso() - t;
+    });
   };
   requestAnimationFrame(pezzo);
   return () => {
