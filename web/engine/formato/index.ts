@@ -9,5 +9,6 @@ export * from "./orologio";
 export * from "./percorsi";
 export * from "./login";
 export * from "./contenitore";
+export * from "./posti-blocchi";
 export * from "./copie-controllate";
 export * from "./lapide";
