@@ -8,7 +8,7 @@
 
 import { ErroreLuogo, firmaContenitore } from "../base";
 import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
-import { improntaDiBlocco } from "./bunch";
+import { improntaDiBlocco, nomeConImpronta } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
 import { percorsoValido, type Blocco } from "./percorsi";
 import { PostiBlocchi } from "./posti-blocchi";
@@ -198,9 +198,7 @@ function improntaGiusta(c: EsitoCornice): boolean {
  * otherwise shadow the real block, since the first frame of a name counts.
  */
 function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): boolean {
-  if (!percorsoValido(c.nome)) return false;
-  const delNome = improntaDiBlocco(c.nome);
-  return delNome === undefined || delNome === c.h;
+  return percorsoValido(c.nome) && nomeConImpronta(c.nome, c.h);
 }
 
 /**

@@ -89,7 +89,14 @@ export class TavolaCornici {
 
   /** The place of the first accepted block of each name, in file order. */
   primiPosti(): Map<string, number> {
+    // With no name repeated, as in most files, one insert per block is
+    // enough: a later frame of a name would only have overwritten the place.
     const posti = new Map<string, number>();
+    for (let i = 0; i < this.nomi.length; i++) {
+      if (this.accettate[i]) posti.set(this.nomi[i]!, i);
+    }
+    if (posti.size === this.accettati) return posti;
+    posti.clear();
     for (let i = 0; i < this.nomi.length; i++) {
       if (!this.accettate[i]) continue;
       const nome = this.nomi[i]!;
