@@ -13,6 +13,7 @@ import {
   datiAssociati,
   fileSegmento,
   improntaDiBlocco,
+  nomeConImpronta,
   leggiNomeSegmento,
   nomeSegmento,
   operazioneValida,
@@ -179,6 +180,10 @@ describe("block names", () => {
     ["constructor/" + H + ".json", undefined],
   ])("%s", (percorso, atteso) => {
     expect(improntaDiBlocco(percorso)).toBe(atteso);
+    // The reader's check, with no text cut: the same answer as comparing the two.
+    for (const h of [H, "0".repeat(32), H + "0", H.slice(1), undefined]) {
+      expect(nomeConImpronta(percorso, h)).toBe(atteso === undefined || atteso === h);
+    }
   });
 
   it("writes and reads segment names", () => {

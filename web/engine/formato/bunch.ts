@@ -130,6 +130,32 @@ export function improntaDiBlocco(percorso: string): string | undefined {
   return undefined;
 }
 
+/** Each folder's form over the whole path, for a test that cuts no text from it. */
+const FORME_PERCORSO: readonly (readonly [string, RegExp])[] = Object.entries(FORME_BLOCCHI).map(
+  ([cartella, forma]) => [cartella, new RegExp(`^${cartella}/${forma.source.slice(1)}`)],
+);
+
+/**
+ * True when the path carries no content hash, or carries exactly `h`: the
+ * answer of comparing `improntaDiBlocco(percorso)` with `h`, with no text cut
+ * from the path and no match kept, since a reader asks it of every block. In
+ * every form the hash stands just before the last ".".
+ */
+export function nomeConImpronta(percorso: string, h: unknown): boolean {
+  const barra = percorso.indexOf("/");
+  if (barra < 0) return true;
+  for (const [cartella, forma] of FORME_PERCORSO) {
+    if (barra !== cartella.length || !percorso.startsWith(cartella)) continue;
+    if (!forma.test(percorso)) return true;
+    return (
+      typeof h === "string" &&
+      h.length === 32 &&
+      percorso.startsWith(h, percorso.lastIndexOf(".") - 32)
+    );
+  }
+  return true;
+}
+
 /** The file name of a segment inside `seg/`. */
 export function nomeSegmento(hlc: string, impronta: string): string {
   return hlc + "_" + impronta + ".kz";

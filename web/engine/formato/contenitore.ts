@@ -8,9 +8,10 @@
 
 import { ErroreLuogo, firmaContenitore } from "../base";
 import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
-import { improntaDiBlocco } from "./bunch";
+import { improntaDiBlocco, nomeConImpronta } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
 import { percorsoValido, type Blocco } from "./percorsi";
+import { PostiBlocchi } from "./posti-blocchi";
 import { TavolaCornici, type Cornice } from "./tavola-cornici";
 
 export type { Cornice };
@@ -197,9 +198,7 @@ function improntaGiusta(c: EsitoCornice): boolean {
  * otherwise shadow the real block, since the first frame of a name counts.
  */
 function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): boolean {
-  if (!percorsoValido(c.nome)) return false;
-  const delNome = improntaDiBlocco(c.nome);
-  return delNome === undefined || delNome === c.h;
+  return percorsoValido(c.nome) && nomeConImpronta(c.nome, c.h);
 }
 
 /**
@@ -411,6 +410,14 @@ export function primiBlocchiLetti(lettura: LetturaContenitore): Map<string, Uint
   const primi = new Map<string, Uint8Array>();
   for (const b of lettura.blocchi) if (!primi.has(b.nome)) primi.set(b.nome, b.dati);
   return primi;
+}
+
+/** The first block of each name by its place in the read, with no view made per block. */
+export function postiBlocchiLetti(lettura: LetturaContenitore): PostiBlocchi {
+  const tavola = tavole.get(lettura);
+  return tavola !== undefined
+    ? PostiBlocchi.daTavola(tavola)
+    : PostiBlocchi.daBlocchi(lettura.blocchi);
 }
 
 /** How many blocks the read accepted, a repeated name each time. */

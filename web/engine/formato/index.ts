@@ -9,6 +9,7 @@ export * from "./orologio";
 export * from "./percorsi";
 export * from "./login";
 export * from "./contenitore";
+export * from "./posti-blocchi";
 export * from "./copie-controllate";
 export * from "./copia-dati";
 export * from "./lapide";

@@ -17,7 +17,9 @@ export type { RecordLapide };
 const testo = (v: unknown): string => (typeof v === "string" ? v : "");
 
 /** The record of the first block "lapide.json", normalised; null when there is none. */
-export function leggiLapide(blocchi: ReadonlyMap<string, Uint8Array>): RecordLapide | null {
+export function leggiLapide(
+  blocchi: Pick<ReadonlyMap<string, Uint8Array>, "get">,
+): RecordLapide | null {
   const dati = blocchi.get(nomeLapide);
   if (dati === undefined) return null;
   let r: unknown;

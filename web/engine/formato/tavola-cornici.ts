@@ -87,6 +87,50 @@ export class TavolaCornici {
     }));
   }
 
+  /** The place of the first accepted block of each name, in file order. */
+  primiPosti(): Map<string, number> {
+    // With no name repeated, as in most files, one insert per block is
+    // enough: a later frame of a name would only have overwritten the place.
+    const posti = new Map<string, number>();
+    for (let i = 0; i < this.nomi.length; i++) {
+      if (this.accettate[i]) posti.set(this.nomi[i]!, i);
+    }
+    if (posti.size === this.accettati) return posti;
+    posti.clear();
+    for (let i = 0; i < this.nomi.length; i++) {
+      if (!this.accettate[i]) continue;
+      const nome = this.nomi[i]!;
+      if (!posti.has(nome)) posti.set(nome, i);
+    }
+    return posti;
+  }
+
+  /** The data of the frame at `i`. */
+  datiDi(i: number): Uint8Array {
+    return this.dati.subarray(this.inizioDati[i], this.fini[i]);
+  }
+
+  /** True when the data of the frame at `i` and of `altra`'s at `j` are the same bytes. */
+  stessiDati(i: number, altra: TavolaCornici, j: number): boolean {
+    // Compared where they lie: no view is made of either.
+    const a = this.inizioDati[i]!;
+    const n = this.fini[i]! - a;
+    const b = altra.inizioDati[j]!;
+    if (altra.fini[j]! - b !== n) return false;
+    const x = this.dati;
+    const y = altra.dati;
+    if (a + n <= 0x7fffffff && b + n <= 0x7fffffff) {
+      // Offsets as small integers: indexing with the doubles the columns
+      // hold costs a conversion at every byte.
+      for (let p = a | 0, q = b | 0, fine = (a + n) | 0; p < fine; p++, q++) {
+        if (x[p] !== y[q]) return false;
+      }
+      return true;
+    }
+    for (let k = 0; k < n; k++) if (x[a + k] !== y[b + k]) return false;
+    return true;
+  }
+
   /** The data of the first accepted block of each name, in file order. */
   primi(): Map<string, Uint8Array> {
     const primi = new Map<string, Uint8Array>();

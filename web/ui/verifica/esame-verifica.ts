@@ -3,18 +3,19 @@
 // the repairs it suggests. No step throws: what cannot be reached or read
 // becomes a line of the log and a problem word.
 
-import { stessiByte } from "../../engine/cripto";
 import {
   leggiContenitore,
   leggiLapide,
   nomeTestata,
-  numeroBlocchiLetti,
+  postiBlocchiLetti,
+  PostiBlocchi,
   type LetturaContenitore,
   type TestataBunch,
 } from "../../engine/formato";
 import type { FileDiReplica, Luogo } from "../../engine/luoghi";
-import { primiBlocchi, testataDaBlocco } from "./esame-file";
+import { testataDaBlocco } from "./esame-file";
 import { RegistroVerifica } from "./registro-verifica";
+import { UnioneBlocchi } from "./unione-blocchi";
 
 /** The folders a folder replica of the earlier format is read from. */
 const cartelleLette = ["seg", "dep", "in", "acc"];
@@ -36,7 +37,8 @@ export interface EsameReplica {
   descrizione: string;
   raggiungibile: boolean;
   dimensione: number;
-  blocchi: Map<string, Uint8Array>;
+  /** The first block of each name, by its place in what was read. */
+  blocchi: PostiBlocchi;
   guasti: number;
   doppi: number;
   coda: number;
@@ -60,7 +62,7 @@ export interface PropostaVerifica {
 export interface EsitoVerifica {
   idBunch: string | null;
   repliche: EsameReplica[];
-  unione: Map<string, Uint8Array>;
+  unione: UnioneBlocchi;
   proposte: PropostaVerifica[];
   registro: RegistroVerifica;
   sana: boolean;
@@ -76,7 +78,7 @@ function esameVuoto(b: BersaglioVerifica): EsameReplica {
     descrizione: b.descrizione,
     raggiungibile: false,
     dimensione: 0,
-    blocchi: new Map(),
+    blocchi: PostiBlocchi.daBlocchi([]),
     guasti: 0,
     doppi: 0,
     coda: 0,
@@ -115,10 +117,11 @@ async function esameCartella(
   registro: RegistroVerifica,
 ): Promise<EsameReplica> {
   let file = 0;
+  const blocchi = new Map<string, Uint8Array>();
   try {
     const testata = await cartella.leggi(nomeTestata);
     if (testata !== null) {
-      es.blocchi.set(nomeTestata, testata);
+      blocchi.set(nomeTestata, testata);
       es.dimensione += testata.length;
       file++;
     }
@@ -126,12 +129,13 @@ async function esameCartella(
       for (const nome of await cartella.elenca(sotto)) {
         const dati = await cartella.leggi(sotto + "/" + nome);
         if (dati === null) continue;
-        es.blocchi.set(sotto + "/" + nome, dati);
+        blocchi.set(sotto + "/" + nome, dati);
         es.dimensione += dati.length;
         file++;
       }
     }
   } catch (e) {
+    es.blocchi = PostiBlocchi.daMappa(blocchi);
     registro.scrivi(
       "errore",
       "Lettura della cartella non riuscita: " + messaggio(e) + ".",
@@ -140,6 +144,7 @@ async function esameCartella(
     es.problemi.push("lettura non riuscita");
     return es;
   }
+  es.blocchi = PostiBlocchi.daMappa(blocchi);
   es.raggiungibile = true;
   registro.scrivi(
     "info",
@@ -189,9 +194,10 @@ export async function esameReplica(
     es.problemi.push("non è un file di morvel");
     return es;
   }
-  es.blocchi = primiBlocchi(lettura);
-  // Counted from the read's tables: no record is made of a block only counted.
-  const letti = numeroBlocchiLetti(lettura);
+  // Found by their places in the read's tables: no record is made of a
+  // block only counted or compared.
+  es.blocchi = postiBlocchiLetti(lettura);
+  const letti = es.blocchi.letti;
   es.doppi = letti - es.blocchi.size;
   es.guasti = lettura.scartati;
   es.fine = lettura.fine;
@@ -269,45 +275,33 @@ export async function esameVerifica(
   }
   const diQuestoBunch = (es: EsameReplica) => es.testata === null || es.testata.id === idBunch;
 
-  // Two blocks have the same BLAKE2b hash exactly when they have the same
-  // bytes: comparing the bytes spares hashing every block a second time
-  // (reading the container already checked each against its frame's hash).
-  let unione: Map<string, Uint8Array> | null = null;
+  const unione = new UnioneBlocchi(nomeIdentita);
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
-    if (unione === null) {
-      // The first replica's blocks are all new: copied as a whole.
-      unione = new Map(es.blocchi);
-      unione.delete(nomeIdentita);
-      continue;
-    }
-    for (const [nome, dati] of es.blocchi) {
-      if (nome === nomeIdentita) continue;
-      const prima = unione.get(nome);
-      if (prima === undefined) {
-        unione.set(nome, dati);
-      } else if (!stessiByte(prima, dati)) {
-        registro.scrivi(
-          "avviso",
-          `Il blocco «${nome}» ha contenuti diversi in repliche diverse: vale il primo (regola del formato).`,
-          es.descrizione,
-        );
-      }
+    for (const nome of unione.unisci(es.blocchi)) {
+      registro.scrivi(
+        "avviso",
+        `Il blocco «${nome}» ha contenuti diversi in repliche diverse: vale il primo (regola del formato).`,
+        es.descrizione,
+      );
     }
   }
 
-  unione ??= new Map();
-  const nomiUnione = [...unione.keys()];
   const proposte: PropostaVerifica[] = [];
   for (const es of repliche) {
     if (!candidata(es) || !diQuestoBunch(es)) continue;
     // A folder of the earlier format holds only the folders read above.
     const cartella = bersagli.find((b) => b.id === es.id)?.file === undefined;
-    es.mancanti = nomiUnione.filter(
-      (n) =>
-        !es.blocchi.has(n) &&
-        (!cartella || n === nomeTestata || cartelleLette.includes(n.split("/")[0]!)),
-    );
+    // Every name this replica holds is in the union: when it holds as many,
+    // it lacks none, and no name need be looked up.
+    es.mancanti =
+      unione.mancantiIn(es.blocchi) === 0
+        ? []
+        : [...unione.keys()].filter(
+            (n) =>
+              !es.blocchi.has(n) &&
+              (!cartella || n === nomeTestata || cartelleLette.includes(n.split("/")[0]!)),
+          );
     const n = es.mancanti.length;
     if (n > 0) {
       const conTestata = es.mancanti.includes(nomeTestata);

@@ -148,7 +148,10 @@ async function compatta(
 }
 
 /** The union's blocks that the replica lacks, the header first. */
-function daAggiungere(es: EsameReplica, unione: ReadonlyMap<string, Uint8Array>): Blocco[] {
+function daAggiungere(
+  es: EsameReplica,
+  unione: Pick<ReadonlyMap<string, Uint8Array>, "get">,
+): Blocco[] {
   const nomi = [...es.mancanti].sort(
     (a, b) => Number(b === nomeTestata) - Number(a === nomeTestata),
   );
