@@ -24,6 +24,7 @@ import { ammessoDopoUscita } from "../utenti";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
+import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-elenco";
 import type {
   ElencoCalcolato,
   IndiceCodici,
@@ -341,17 +342,19 @@ export function accogliSegmento(
 }
 
 /**
- * After an accepted segment the list is built again. A plain login's entry
- * depends only on its own operations (the users, keys and policy that also
- * count change through records and paths that drop everything), so the code
- * index re-reads just the logins the segment touched.
+ * After an accepted segment the list is brought up to date. A plain login's
+ * entry depends only on its own operations (the users, keys and policy that
+ * also count change through records and paths that drop everything), so the
+ * kept list and the code index re-read just the logins the segment touched.
  */
 function segnaCambiati(c: StatoCassaforte, operazioni: readonly OpSegmento[]): void {
-  const indice = c.indiceCodici;
-  c.invalidaElenco();
-  if (indice === null || operazioni.some((op) => eMappa(op.rec) || ePrivato(op.rec))) return;
-  for (const op of operazioni) indice.daRileggere.add(op.rec);
-  c.indiceCodici = indice;
+  if (operazioni.some((op) => eMappa(op.rec) || ePrivato(op.rec))) {
+    c.invalidaElenco();
+    return;
+  }
+  for (const calcolato of c.cacheElenco.values())
+    for (const op of operazioni) calcolato.cambiati.add(op.rec);
+  for (const op of operazioni) c.indiceCodici?.daRileggere.add(op.rec);
 }
 
 function confronta(a: OpSegmento, b: OpSegmento): number {
@@ -461,17 +464,45 @@ function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
 
 /**
  * The login list, by description in Italian order (case and accents ignored).
- * Built once per change of the Bunch and kept; each caller gets its own array.
+ * Built once and kept; a change to a few plain logins reads again only their
+ * entries. Each caller gets its own array.
  */
 export function elenco(c: StatoCassaforte, includiEliminati = false): VoceElenco[] {
   c.controllaAperta();
   let calcolato = c.cacheElenco.get(includiEliminati);
-  if (!calcolato) {
-    calcolato = costruisciElenco(c, includiEliminati);
-    c.cacheElenco.set(includiEliminati, calcolato);
-  }
+  if (calcolato && calcolato.cambiati.size > 0)
+    calcolato = aggiornaElenco(c, calcolato, includiEliminati);
+  calcolato ??= costruisciElenco(c, includiEliminati);
+  c.cacheElenco.set(includiEliminati, calcolato);
   if (!includiEliminati) c.nascosti = calcolato.nascosti;
   return calcolato.voci.slice();
+}
+
+/**
+ * The kept list with the changed logins' entries read again; null (build it
+ * whole) when so many changed, as after a synchronisation, that moving them
+ * one by one would cost more than sorting all.
+ */
+function aggiornaElenco(
+  c: StatoCassaforte,
+  calcolato: ElencoCalcolato,
+  includiEliminati: boolean,
+): ElencoCalcolato | undefined {
+  const { cambiati, posto } = calcolato;
+  if (cambiati.size > Math.max(64, calcolato.voci.length / 16)) return undefined;
+  const nuove = new Map<string, VoceElenco | null>();
+  for (const rec of cambiati) {
+    // a record first met since the build comes after all the others in the reading
+    if (!posto.has(rec)) posto.set(rec, posto.size);
+    const voce = voceDi(c, rec, includiEliminati);
+    nuove.set(rec, voce === "nascosto" ? null : voce);
+  }
+  return {
+    voci: aggiornaVoci(calcolato.voci, nuove, posto),
+    nascosti: calcolato.nascosti,
+    posto,
+    cambiati: new Set(),
+  };
 }
 
 /**
@@ -516,20 +547,17 @@ function voceDi(
 
 function costruisciElenco(c: StatoCassaforte, includiEliminati: boolean): ElencoCalcolato {
   const voci: VoceElenco[] = [];
+  const posto = new Map<string, number>();
   let nascosti = 0;
   for (const rec of c.opsPerRec.keys()) {
+    posto.set(rec, posto.size);
     const voce = voceDi(c, rec, includiEliminati);
     if (voce === "nascosto") nascosti++;
     else if (voce !== null) voci.push(voce);
   }
-  const conteggi = new Map<string, number>();
-  for (const v of voci)
-    if (!v.eliminato) conteggi.set(v.testata.codice, (conteggi.get(v.testata.codice) ?? 0) + 1);
-  for (const v of voci)
-    if (!v.eliminato && conteggi.get(v.testata.codice)! > 1) v.codiceDoppio = true;
-  const ordine = new Intl.Collator("it", { sensitivity: "base" });
-  voci.sort((a, b) => ordine.compare(a.testata.attr.descrizione.v, b.testata.attr.descrizione.v));
-  return { voci, nascosti };
+  segnaCodiciDoppi(voci);
+  voci.sort(confrontaDescrizioni);
+  return { voci, nascosti, posto, cambiati: new Set() };
 }
 
 export function versioni(c: StatoCassaforte, rec: string): VoceVersione[] {

@@ -36,6 +36,10 @@ export interface VoceElenco {
 export interface ElencoCalcolato {
   voci: readonly VoceElenco[];
   nascosti: number;
+  /** Each record's place in the reading, which orders equal descriptions. */
+  posto: Map<string, number>;
+  /** Plain logins changed since: their entries are updated before the next answer. */
+  cambiati: Set<string>;
 }
 
 /**

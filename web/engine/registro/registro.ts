@@ -178,6 +178,39 @@ function stessaTestata(a: unknown, b: unknown): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
 }
 
+// ---- changes of one Bunch's entry, shared by the single and the combined stores ----
+
+function tieni(v: Voce, blocchi: readonly Blocco[]): void {
+  const tenuti = { ...(v.tenuti ?? {}) };
+  for (const b of blocchi) tenuti[b.nome] = aBase64url(b.dati);
+  v.tenuti = tenuti;
+}
+
+function lascia(v: Voce, via: ReadonlySet<string>): void {
+  if (v.tenuti === undefined || !Object.keys(v.tenuti).some((n) => via.has(n))) return;
+  const restano = Object.fromEntries(Object.entries(v.tenuti).filter(([n]) => !via.has(n)));
+  if (Object.keys(restano).length === 0) delete v.tenuti;
+  else v.tenuti = restano;
+}
+
+function daAllineare(v: Voce): void {
+  for (const c of v.copie) if (attiva(c)) c.daAllineare = true;
+}
+
+function segnaEsiti(v: Voce, esiti: readonly EsitoCopia[], ora: string): void {
+  for (const e of esiti) {
+    const c = v.copie.find((x) => x.id === e.id);
+    if (c === undefined) continue;
+    c.daAllineare = !e.ok;
+    c.ultimoEsito = e.testo;
+    if (e.verificata === true) c.verificata = ora;
+    if (e.ok) {
+      c.ultimoAllineamento = ora;
+      delete c.daCreare;
+    }
+  }
+}
+
 export class Registro {
   private dati: DatiRegistro;
   private readonly archivio: ArchivioDati;
@@ -292,11 +325,7 @@ export class Registro {
 
   /** Keeps blocks of a Bunch until `lasciaBlocchi` says every active replica holds them. */
   tieniBlocchi(id: string, blocchi: readonly Blocco[]): Promise<void> {
-    return this.suVoce(id, (v) => {
-      const tenuti = { ...(v.tenuti ?? {}) };
-      for (const b of blocchi) tenuti[b.nome] = aBase64url(b.dati);
-      v.tenuti = tenuti;
-    });
+    return this.suVoce(id, (v) => tieni(v, blocchi));
   }
 
   lasciaBlocchi(id: string, nomi: Iterable<string>): Promise<void> {
@@ -305,12 +334,26 @@ export class Registro {
     if (tenuti === undefined || !Object.keys(tenuti).some((n) => via.has(n))) {
       return Promise.resolve();
     }
+    return this.suVoce(id, (v) => lascia(v, via));
+  }
+
+  /**
+   * The record of one spread segment, in a single store: every active replica
+   * marked to align, the block kept, the outcomes written, and the block let
+   * go when `lasciaBlocco` says every replica holds it. The same record as
+   * `segnaDaAllineare`, `tieniBlocchi`, `segna` and `lasciaBlocchi` in turn.
+   */
+  registraDiffusione(
+    id: string,
+    blocco: Blocco,
+    esiti: EsitoCopia[],
+    lasciaBlocco: boolean,
+  ): Promise<void> {
     return this.suVoce(id, (v) => {
-      const restano = Object.fromEntries(
-        Object.entries(v.tenuti ?? {}).filter(([n]) => !via.has(n)),
-      );
-      if (Object.keys(restano).length === 0) delete v.tenuti;
-      else v.tenuti = restano;
+      daAllineare(v);
+      tieni(v, [blocco]);
+      segnaEsiti(v, esiti, this.ora());
+      if (lasciaBlocco) lascia(v, new Set([blocco.nome]));
     });
   }
 
@@ -563,26 +606,11 @@ export class Registro {
 
   /** Records the outcome of a synchronisation, one stamp for every replica in sync. */
   segna(id: string, esiti: EsitoCopia[]): Promise<void> {
-    return this.suVoce(id, (v) => {
-      const ora = this.ora();
-      for (const e of esiti) {
-        const c = v.copie.find((x) => x.id === e.id);
-        if (c === undefined) continue;
-        c.daAllineare = !e.ok;
-        c.ultimoEsito = e.testo;
-        if (e.verificata === true) c.verificata = ora;
-        if (e.ok) {
-          c.ultimoAllineamento = ora;
-          delete c.daCreare;
-        }
-      }
-    });
+    return this.suVoce(id, (v) => segnaEsiti(v, esiti, this.ora()));
   }
 
   segnaDaAllineare(id: string): Promise<void> {
-    return this.suVoce(id, (v) => {
-      for (const c of v.copie) if (attiva(c)) c.daAllineare = true;
-    });
+    return this.suVoce(id, daAllineare);
   }
 
   segnaLapide(id: string, idCopia: string, segno: SegnoLapide | null): Promise<void> {

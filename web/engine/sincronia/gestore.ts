@@ -11,7 +11,7 @@
 import { ErroreCassaforte } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
-import { fileTrasferimento } from "../luoghi";
+import { fileTrasferimento, type Luogo } from "../luoghi";
 import { PrivatiGestore } from "./gestore-privati";
 import {
   TESTO_NESSUN_APERTO,
@@ -57,9 +57,10 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     this.inizia(this.cassaforte?.id ?? null);
     try {
       const r = await this.conCopiaInUso((c) => c.salva(rec, testata, corpo, unisce));
+      const scrittoIn = this.cassaforte?.luogo;
       this.avvisa();
-      if (opzioni.sottofondo === true) this.diffondiInSottofondo(r.segmento);
-      else await this.diffondiSegmento(r.segmento);
+      if (opzioni.sottofondo === true) this.diffondiInSottofondo(r.segmento, scrittoIn);
+      else await this.diffondiSegmento(r.segmento, scrittoIn);
       return r.rec;
     } finally {
       this.finisci();
@@ -78,8 +79,9 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     this.inizia(this.cassaforte?.id ?? null);
     try {
       const segmento = await this.conCopiaInUso(fn);
+      const scrittoIn = this.cassaforte?.luogo;
       this.avvisa();
-      await this.diffondiSegmento(segmento);
+      await this.diffondiSegmento(segmento, scrittoIn);
     } finally {
       this.finisci();
     }
@@ -196,8 +198,19 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
       .sort(new Intl.Collator("it").compare);
   }
 
-  /** Writes a new segment of the open Bunch to every replica. */
-  override async diffondiSegmento(segmento: Blocco): Promise<void> {
+  /**
+   * Writes a new segment of the open Bunch to every replica. `scrittoIn` is
+   * the place the segment was just written through: it holds it, so it is
+   * neither read nor written again. In the background (`prima`) the segment
+   * is kept in the registry before the spread begins, since the save was
+   * already acknowledged; otherwise the whole outcome is stored once, before
+   * the save is acknowledged.
+   */
+  override async diffondiSegmento(
+    segmento: Blocco,
+    scrittoIn?: Luogo,
+    prima = false,
+  ): Promise<void> {
     const c = this.cassaforte;
     if (c === null) return;
     const id = c.id;
@@ -211,36 +224,37 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     );
     this.inizia(id);
     try {
-      await this.registro.segnaDaAllineare(id);
-      // Kept here until every active replica holds it: a save acknowledged
-      // while only the replica in use has it must survive that replica being
+      // Kept until every active replica holds it: a save acknowledged while
+      // only the replica in use has it must survive that replica being
       // rolled back before the others are reached, even with the Bunch locked.
-      await this.registro.tieniBlocchi(id, [segmento]);
+      if (prima) {
+        await this.registro.segnaDaAllineare(id);
+        await this.registro.tieniBlocchi(id, [segmento]);
+      }
       this.programmaDopoModifica(id);
       this.avvisa();
       const { pronte, mancate } = await this.copieRaggiungibili(id);
-      const esiti = [...(await diffondiSuRepliche(c.testata, segmento, pronte)), ...mancate];
-      await this.registro.segna(
-        id,
-        esiti.map((e) => ({
-          id: e.id,
-          ok: e.stato === "allineata" && !indietro.has(e.id),
-          testo: testoEsito(e),
-        })),
-      );
+      const esiti = [
+        ...(await diffondiSuRepliche(c.testata, segmento, pronte, scrittoIn)),
+        ...mancate,
+      ];
+      const segnati = esiti.map((e) => ({
+        id: e.id,
+        ok: e.stato === "allineata" && !indietro.has(e.id),
+        testo: testoEsito(e),
+      }));
+      const tutte = esiti.length > 0 && esiti.every((e) => e.stato === "allineata");
+      await this.registro.registraDiffusione(id, segmento, segnati, tutte);
       for (const e of esiti) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
-      if (esiti.length > 0 && esiti.every((e) => e.stato === "allineata")) {
-        await this.registro.lasciaBlocchi(id, [segmento.nome]);
-      }
       if (this.registro.inAttesa(id) > 0 && this.timerRiprova === null) this.programmaRiprova();
     } finally {
       this.finisci();
     }
   }
 
-  diffondiInSottofondo(segmento: Blocco): void {
+  diffondiInSottofondo(segmento: Blocco, scrittoIn?: Luogo): void {
     this.lavoriInCorso++;
-    const lavoro: Promise<void> = this.diffondiSegmento(segmento)
+    const lavoro: Promise<void> = this.diffondiSegmento(segmento, scrittoIn, true)
       .catch(() => undefined)
       .finally(() => {
         this.diffusioni.delete(lavoro);

@@ -386,10 +386,14 @@ export async function diffondiSuRepliche(
   testata: TestataBunch,
   segmento: Blocco,
   pronte: readonly CopiaPronta[],
+  scrittoIn?: Luogo,
 ): Promise<EsitoReplica[]> {
   return Promise.all(
     pronte.map(async (p): Promise<EsitoReplica> => {
       const esito: EsitoReplica = { id: p.id, stato: "allineata", ricevuti: 0 };
+      // The very place the segment was written through holds it: asking it
+      // again would only read its header and tail back.
+      if (scrittoIn !== undefined && p.luogo === scrittoIn) return esito;
       try {
         // Every replica's header is checked, the new ones too: a place that
         // meanwhile took another Bunch must not receive this one's blocks.

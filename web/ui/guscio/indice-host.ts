@@ -37,34 +37,30 @@ export interface IndiceLoginPerHost {
 }
 
 /**
- * The engine builds its login list anew, with new entries, after every
- * change of the Bunch and hands out the same entries until the next one: the
- * list's length and its first entry tell, without reading every login,
- * whether the groups still hold. Another Bunch (or the same one opened
- * again) is another list.
+ * The engine hands out the same entries until the Bunch changes, and a new
+ * entry for each login a change touched (the others stay): comparing the
+ * entries one by one tells, without reading any login, whether the groups
+ * still hold. Another Bunch (or the same one opened again) is another list.
  */
 export function indiceLoginPerHost(): IndiceLoginPerHost {
   let bunch: BunchPerIndice | null = null;
-  let primo: unknown = undefined;
-  let lunghezza = -1;
+  let note: readonly unknown[] = [];
   let gruppi = new Map<string, LoginPigro[]>();
   return {
     loginDi(aperta, host) {
       const voci = aperta.elenco();
-      if (aperta !== bunch || voci.length !== lunghezza || voci[0] !== primo) {
+      if (aperta !== bunch || voci.length !== note.length || voci.some((v, i) => v !== note[i])) {
         gruppi = raggruppaPerHost(
           voci.map((v) => ({ rec: v.rec, testata: v.testata, corpo: () => aperta.corpo(v.rec) })),
         );
         bunch = aperta;
-        primo = voci[0];
-        lunghezza = voci.length;
+        note = voci;
       }
       return gruppi.get(host) ?? [];
     },
     dimentica() {
       bunch = null;
-      primo = undefined;
-      lunghezza = -1;
+      note = [];
       gruppi = new Map();
     },
   };

@@ -42,8 +42,15 @@ export function indiceDi(
     obsoleti: new Uint8Array(n),
     cercabili: new Array<Cercabili | undefined>(n).fill(undefined),
   };
+  // After a save the list holds the same entries but one, perhaps moved: the
+  // folded texts of the others are carried over instead of folded again.
+  const prima = new Map<VoceLogin, number>();
+  if (noto !== undefined) noto.voci.forEach((v, i) => prima.set(v, i));
   for (let i = 0; i < n; i++) {
-    indice.obsoleti[i] = (voci[i] as VoceLogin).testata.obsoleto !== undefined ? 1 : 0;
+    const v = voci[i] as VoceLogin;
+    indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
+    const j = prima.get(v);
+    if (j !== undefined && noto!.testate[j] === v.testata) indice.cercabili[i] = noto!.cercabili[j];
   }
   indici.set(fonte, indice);
   return indice;
