@@ -393,19 +393,11 @@ export class FileReplica implements Luogo {
 
   async scriviMolti(blocchi: readonly Blocco[]): Promise<number> {
     for (const b of blocchi) controllaPercorso(b.nome);
-    // A read before the lock only spares taking it when every block may be
-    // there already. A block the last read did not hold (a new segment, as
-    // every save writes) goes straight to the read under the lock, which
-    // makes the same checks and gives the same answer: one trip to the file
-    // fewer.
-    const visto = this.cache ?? this.base?.stato ?? null;
-    if (visto !== null && blocchi.every((b) => visto.blocchi.has(b.nome))) {
-      const primo = await this.stato(true);
-      if (primo.lapide !== null) throw new ErroreLapide(primo.lapide);
-      if (primo.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
-      // Nothing to add: answer without taking the lock.
-      if (!primo.illeggibile && blocchi.every((b) => primo.blocchi.has(b.nome))) return 0;
-    }
+    const primo = await this.stato(true);
+    if (primo.lapide !== null) throw new ErroreLapide(primo.lapide);
+    if (primo.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
+    // Nothing to add: answer without taking the lock.
+    if (!primo.illeggibile && blocchi.every((b) => primo.blocchi.has(b.nome))) return 0;
 
     return this.file.conBlocco(async () => {
       for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
