@@ -262,6 +262,34 @@ describe("who sees a login", () => {
     await proprietario.chiudi();
   });
 
+  test("whoever may only read a login still opens its site and its history, nothing that writes", async () => {
+    for (const [tipo, modifica, voci] of [
+      ["lettore", 0, ["Cronologia"]],
+      [
+        "fondatore",
+        1,
+        ["Cronologia", "Duplica", "Dichiara il login obsoleto…", "Elimina il login"],
+      ],
+    ]) {
+      const { pagina, chiudi } = await apri(tipo);
+      await pagina.evaluate(() => window.banco.ui.vai("#/login/r1"));
+      await pagina.getByRole("note", { name: "Chi lo vede" }).waitFor();
+      const sito = pagina.getByRole("link", { name: "Apri il sito" });
+      assert.equal(await sito.getAttribute("href"), "https://accesso.esempio.example.org/entra");
+      assert.equal(await pagina.getByRole("link", { name: "Modifica" }).count(), modifica, tipo);
+      await pagina.getByRole("button", { name: "Altre azioni", exact: true }).click();
+      const menu = (await pagina.getByRole("menuitem").allTextContents()).map((v) => v.trim());
+      assert.deepEqual(
+        menu.map((v) => voci.find((attesa) => v.endsWith(attesa)) ?? v),
+        voci,
+        tipo,
+      );
+      await pagina.getByRole("menuitem", { name: "Cronologia" }).click();
+      await pagina.getByRole("dialog", { name: "Cronologia" }).waitFor();
+      await chiudi();
+    }
+  });
+
   test("a past version offers its restore only to whoever may write the login", async () => {
     for (const [tipo, pulsanti] of [
       ["lettore", 0],

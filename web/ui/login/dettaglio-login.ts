@@ -143,6 +143,41 @@ export function dettaglioLogin(
   const titolo = titoloLogin({ ...voce, testata: t });
   const modificabile = op === undefined && !voce.eliminato && c.puoModificare?.(rec) !== false;
   const storia = c.versioni !== undefined;
+  // Whoever may only read a login still opens its site and its history;
+  // everything that writes stays with whoever may write it.
+  const consultabile = op === undefined && !voce.eliminato;
+  const altreAzioni = [
+    ...(storia
+      ? [{ icona: "history", testo: traduci("Cronologia"), fai: () => cronologia(ui, c, rec) }]
+      : []),
+    ...(modificabile
+      ? [
+          {
+            icona: "content_copy",
+            testo: traduci("Duplica"),
+            fai: () => void duplicaLogin(ui, c, rec, titolo),
+          },
+          t.obsoleto !== undefined
+            ? {
+                icona: "unarchive",
+                testo: traduci("Di nuovo in uso (non più obsoleto)"),
+                fai: () => void obsoletoLogin(ui, c, rec, titolo, false),
+              }
+            : {
+                icona: "history",
+                testo: traduci("Dichiara il login obsoleto…"),
+                fai: () => void obsoletoLogin(ui, c, rec, titolo, true),
+              },
+          {
+            icona: "delete",
+            testo: traduci("Elimina il login"),
+            fai: () => void eliminaLogin(ui, rec, titolo),
+            pericolo: true,
+            separatore: true,
+          },
+        ]
+      : []),
+  ];
   const lingua = linguaAttuale();
   const inUso = corpo.elementi.filter(elementoInUso);
   // The description is already the title; an editable login shows it to edit it.
@@ -191,7 +226,7 @@ export function dettaglioLogin(
                 : traduci("obsoleto")),
         ),
       ),
-      modificabile &&
+      consultabile &&
         creaNodo(
           "div",
           { class: "dettaglio__azioni" },
@@ -205,8 +240,7 @@ export function dettaglioLogin(
               creaIcona("edit", "piccola"),
               traduci("Modifica"),
             ),
-          modificabile &&
-            t.attr.urlAccesso.v.trim() !== "" &&
+          t.attr.urlAccesso.v.trim() !== "" &&
             creaNodo(
               "a",
               {
@@ -218,42 +252,9 @@ export function dettaglioLogin(
               creaIcona("open_in_new", "piccola"),
               traduci("Apri il sito"),
             ),
-          modificabile &&
+          altreAzioni.length > 0 &&
             pulsanteIcona("more_vert", traduci("Altre azioni"), (ev) =>
-              apriMenu(ev.currentTarget as HTMLElement, [
-                ...(storia
-                  ? [
-                      {
-                        icona: "history",
-                        testo: traduci("Cronologia"),
-                        fai: () => cronologia(ui, c, rec),
-                      },
-                    ]
-                  : []),
-                {
-                  icona: "content_copy",
-                  testo: traduci("Duplica"),
-                  fai: () => void duplicaLogin(ui, c, rec, titolo),
-                },
-                t.obsoleto !== undefined
-                  ? {
-                      icona: "unarchive",
-                      testo: traduci("Di nuovo in uso (non più obsoleto)"),
-                      fai: () => void obsoletoLogin(ui, c, rec, titolo, false),
-                    }
-                  : {
-                      icona: "history",
-                      testo: traduci("Dichiara il login obsoleto…"),
-                      fai: () => void obsoletoLogin(ui, c, rec, titolo, true),
-                    },
-                {
-                  icona: "delete",
-                  testo: traduci("Elimina il login"),
-                  fai: () => void eliminaLogin(ui, rec, titolo),
-                  pericolo: true,
-                  separatore: true,
-                },
-              ]),
+              apriMenu(ev.currentTarget as HTMLElement, altreAzioni),
             ),
         ),
     ),
