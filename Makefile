@@ -84,7 +84,7 @@ test: deps verifica-formato test-web test-cpp test-asan test-fuzz test-browser t
 # unlock at 50,000 logins adds several minutes (seeding alone is four on a
 # loaded machine): `make bench BENCH_50000=1` includes it.
 BENCH_50000 ?=
-bench:
+bench: web app-prova
 	rm -f $${MORVEL_BENCH_RISULTATI:-$${TMPDIR:-/tmp}/morvel-bench-risultati.jsonl}
 	npx vitest run --config bench/vitest.config.ts
 	cmake -S . -B build-bench $(CMAKE_GEN) -DMORVEL_APP=OFF -DMORVEL_TEST=OFF -DMORVEL_BENCH=ON
