@@ -18,10 +18,10 @@ after(async () => {
   await server?.chiudi();
 });
 
-async function apri() {
+async function apri({ larghezza = 1280, lingua = "it" } = {}) {
   const contesto = await browser.newContext({
-    locale: "it-IT",
-    viewport: { width: 1280, height: 900 },
+    locale: lingua === "it" ? "it-IT" : "en-GB",
+    viewport: { width: larghezza, height: 900 },
   });
   const pagina = await contesto.newPage();
   const errori = [];
@@ -91,6 +91,24 @@ describe("the Bunch card", () => {
     assert.equal(await pagina.locator('.riga-replica[data-copia="c2"] .id-drive').count(), 0);
     assert.deepEqual(errori, []);
     await chiudi();
+  });
+
+  test("the Google ID's label stays on one line at every width", async () => {
+    for (const [larghezza, lingua] of [
+      [360, "it"],
+      [430, "it"],
+      [430, "en"],
+      [1280, "it"],
+    ]) {
+      const { pagina, chiudi } = await apri({ larghezza, lingua });
+      const etichetta = pagina.locator('.riga-replica[data-copia="c1"] .id-drive__etichetta');
+      await etichetta.waitFor();
+      const righe = await etichetta.evaluate(
+        (e) => e.getBoundingClientRect().height / parseFloat(getComputedStyle(e).lineHeight),
+      );
+      assert.ok(righe < 1.5, `${larghezza} px, ${lingua}: ${righe} lines`);
+      await chiudi();
+    }
   });
 
   test("deletes a replica only once its Bunch's name is typed with its case", async () => {
