@@ -67,9 +67,13 @@ function attributiGiaTimbrati(attr: unknown): boolean {
     const voce = a[k];
     if (!oggettoPiano(voce)) return false;
     const { v, t } = voce as Record<string, unknown>;
-    // The stamp rebuilds each attribute as exactly these two members.
-    const membri = Object.keys(voce as object);
-    if (membri.length !== 2 || membri[0] !== "v" || membri[1] !== "t") return false;
+    // The stamp rebuilds each attribute as exactly these two members, in
+    // this order (counted without making an array for each of them).
+    let n = 0;
+    for (const membro in voce as object) {
+      if (membro !== (n === 0 ? "v" : "t") || ++n > 2) return false;
+    }
+    if (n !== 2) return false;
     if (typeof v !== "string" || typeof t !== "string" || t === "") return false;
     const atteso = k === "paroleChiave" ? dividiParoleChiave(v).join(" ") : v.trim();
     if (atteso !== v) return false;
