@@ -14,7 +14,13 @@
 import { it } from "vitest";
 import { Cassaforte } from "../web/engine/cassaforte";
 import { byteCasuali, sodioPronto } from "../web/engine/cripto";
-import { corpoVuoto, nuovoElemento, testataVuota, type Blocco } from "../web/engine/formato";
+import {
+  corpoVuoto,
+  nuovoElemento,
+  testataVuota,
+  timbraLogin,
+  type Blocco,
+} from "../web/engine/formato";
 import { FileMemoria, FileReplica, LuogoMemoria } from "../web/engine/luoghi";
 import { ArchivioMemoria, Registro, type Copia } from "../web/engine/registro";
 import { Gestore } from "../web/engine/sincronia";
@@ -39,6 +45,10 @@ function login(i: number) {
   const corpo = corpoVuoto();
   corpo.elementi.push(nuovoElemento("utente", `persona${i}@esempio.it`));
   corpo.elementi.push(nuovoElemento("password", `segreta-${i}-${i * 7}`, { segreto: true }));
+  // Stamped as every save stamps a login (its list of labels, its last
+  // change), unless asked for logins in a form no save of this version
+  // leaves, as another version may have written them.
+  if (process.env.MORVEL_BENCH_NON_TIMBRATI !== "1") timbraLogin(testata, corpo);
   return { testata, corpo };
 }
 

@@ -12,6 +12,7 @@ import {
   copiaDati,
   datiAssociati,
   fileSegmento,
+  giaTimbrato,
   nuovoIdOperazione,
   testoSegmento,
   timbraLogin,
@@ -95,8 +96,11 @@ export function preparaMolti(c: StatoCassaforte, voci: readonly VoceDaSalvare[])
 
   const pronte: (VoceDaSalvare | undefined)[] = [];
   voci.forEach((voce, i) => {
-    const testata = copiaDati(voce.testata);
-    const corpoNuovo = copiaDati(voce.corpo);
+    // A new login already in the current form is written as it is: the
+    // stamp would give it back unchanged, and nothing below changes it.
+    const giaPronto = voce.rec === null && giaTimbrato(voce.testata, voce.corpo);
+    const testata = giaPronto ? voce.testata : copiaDati(voce.testata);
+    const corpoNuovo = giaPronto ? voce.corpo : copiaDati(voce.corpo);
     const precTestata = voce.rec === null ? null : testataLogin(c, voce.rec);
     const precCorpo = voce.rec === null ? null : corpo(c, voce.rec);
     if (voce.rec === null && !c.puoModificare("")) {
@@ -111,13 +115,15 @@ export function preparaMolti(c: StatoCassaforte, voci: readonly VoceDaSalvare[])
           "»: puoi solo leggerlo (chiedi il permesso di modifica a chi l'ha creato).",
       );
     }
-    timbraLogin(
-      testata,
-      corpoNuovo,
-      precTestata,
-      precCorpo,
-      new Date(c.orologio.adesso()).toISOString(),
-    );
+    if (!giaPronto) {
+      timbraLogin(
+        testata,
+        corpoNuovo,
+        precTestata,
+        precCorpo,
+        new Date(c.orologio.adesso()).toISOString(),
+      );
+    }
     try {
       validaLogin(testata, corpoNuovo, precCorpo);
     } catch (e) {

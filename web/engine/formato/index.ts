@@ -12,4 +12,5 @@ export * from "./contenitore";
 export * from "./posti-blocchi";
 export * from "./copie-controllate";
 export * from "./copia-dati";
+export * from "./gia-timbrato";
 export * from "./lapide";
