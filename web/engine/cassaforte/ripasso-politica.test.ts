@@ -5,7 +5,8 @@ import { LuogoMemoria } from "../luoghi";
 import { creaRichiesta } from "../utenti";
 import { Cassaforte } from "./cassaforte";
 import { azzeraStato, elabora } from "./cassaforte-lettura";
-import type { StatoCassaforte } from "./stato-cassaforte";
+import { PassataUnica } from "./ripasso-politica";
+import type { PoliticaSegmenti, StatoCassaforte } from "./stato-cassaforte";
 
 const password = "Una-password-lunga-per-il-ripasso-1";
 const kdf = { ops: 1, mem: 8192 };
@@ -87,5 +88,35 @@ describe("the pass after a new segment policy", () => {
     elabora(s);
     expect(istantanea(c)).toEqual(dopoApertura);
     c.chiudi();
+  });
+});
+
+// The fixtures above cannot reach the orders where a kept first pass would
+// differ from a new one (the one-day rule for map entries is not monotone):
+// each condition that rules those out is checked here on its own.
+describe("PassataUnica", () => {
+  const nessuna: PoliticaSegmenti = { prima: null, esclusi: new Map(), usciti: new Map() };
+  const conPrima: PoliticaSegmenti = { ...nessuna, prima: new Set(["a"]) };
+  const escluso: PoliticaSegmenti = { ...conPrima, esclusi: new Map([["u1", new Set(["a"])]]) };
+  const uscito: PoliticaSegmenti = { ...conPrima, usciti: new Map([["u1", new Set(["b"])]]) };
+  it.each([
+    [
+      "every segment signed at first sight, only `prima` new",
+      true,
+      [true, true],
+      false,
+      conPrima,
+      true,
+    ],
+    ["a pass that did not start from nothing", false, [true, true], false, conPrima, false],
+    ["a segment held, refused or unsigned", true, [true, false], false, conPrima, false],
+    ["a key that changed during the pass", true, [true, true], true, conPrima, false],
+    ["an exclusion that changed", true, [true, true], false, escluso, false],
+    ["an exit that changed", true, [true, true], false, uscito, false],
+  ] as const)("%s", (_, vuoto, incontri, chiavi, nuova, atteso) => {
+    const p = new PassataUnica(vuoto);
+    for (const firmato of incontri) p.incontrato(firmato);
+    if (chiavi) p.chiaviCambiate();
+    expect(p.vale(nessuna, nuova)).toBe(atteso);
   });
 });
