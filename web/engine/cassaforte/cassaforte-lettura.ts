@@ -23,6 +23,7 @@ import {
 import { ammessoDopoUscita } from "../utenti";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
+import { PassataUnica, stesseRegoleFirmati } from "./ripasso-politica";
 import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
 import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-elenco";
 import type {
@@ -140,17 +141,12 @@ function scartaPerSempre(c: StatoCassaforte, nome: string, motivo: string): void
 }
 
 function politicheUguali(a: PoliticaSegmenti, b: PoliticaSegmenti): boolean {
-  const insiemiUguali = (x: ReadonlySet<string>, y: ReadonlySet<string>) =>
-    x.size === y.size && [...x].every((n) => y.has(n));
   if ((a.prima === null) !== (b.prima === null)) return false;
-  if (a.prima && b.prima && !insiemiUguali(a.prima, b.prima)) return false;
-  const mappeUguali = (x: Map<string, Set<string>>, y: Map<string, Set<string>>) =>
-    x.size === y.size &&
-    [...x].every(([utente, nomi]) => {
-      const altri = y.get(utente);
-      return altri !== undefined && insiemiUguali(nomi, altri);
-    });
-  return mappeUguali(a.esclusi, b.esclusi) && mappeUguali(a.usciti, b.usciti);
+  if (a.prima && b.prima) {
+    const [x, y] = [a.prima, b.prima];
+    if (x.size !== y.size || ![...x].every((n) => y.has(n))) return false;
+  }
+  return stesseRegoleFirmati(a, b);
 }
 
 /**
@@ -165,6 +161,7 @@ export function elabora(c: StatoCassaforte): void {
 function elaboraDentro(c: StatoCassaforte): void {
   const nomi = [...c.grezzi.keys()].sort();
   for (let passo = 1; passo <= passiMassimi; passo++) {
+    const unica = new PassataUnica(c.segmentiLetti.size === 0);
     let cambiato: boolean;
     do {
       cambiato = false;
@@ -172,6 +169,7 @@ function elaboraDentro(c: StatoCassaforte): void {
         if (c.segmentiLetti.has(nome)) continue;
         c.segmentiInSospeso.delete(nome);
         const esito = accogliSegmento(c, nome, c.grezzi.get(nome)!, true);
+        unica.incontrato(esito === null && c.metaSeg.get(nome)?.firmato === true);
         if (esito === null) {
           cambiato = true;
           c.segmentiScartati.delete(nome);
@@ -184,6 +182,7 @@ function elaboraDentro(c: StatoCassaforte): void {
       if (c.aggiornaChiavi()) {
         // a new key may open logins the kept list counted as unreadable
         c.invalidaElenco();
+        unica.chiaviCambiate();
         cambiato = true;
       }
     } while (cambiato);
@@ -199,7 +198,11 @@ function elaboraDentro(c: StatoCassaforte): void {
       c.instabile = false;
       return;
     }
+    const ripeterebbe = unica.vale(c.politica, nuova);
     c.politica = nuova;
+    // A pass that would only repeat this one is not run (see `PassataUnica`);
+    // the next confirms the policy over the same state.
+    if (ripeterebbe && passo < passiMassimi) continue;
     azzeraStato(c);
     // A user map that contradicts itself never settles. The Bunch then
     // holds nothing accepted, and saving is refused until a reload settles:

@@ -16,7 +16,7 @@
 // counts may have changed). The texts live as long as the raw segments of
 // the open Bunch they belong to.
 
-import { verificatoreFirme, type FirmaDaVerificare } from "../cripto";
+import { verificatoreFirme } from "../cripto";
 import {
   firmaDelSegmento,
   leggiNomeSegmento,
@@ -25,7 +25,8 @@ import {
 } from "../formato";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { leggiSegmentoCon, testoSegmento } from "./letture-segmenti";
-import { firmaDaiByte } from "./messaggio-firmato";
+import { MessaggiFirmati } from "./messaggi-firmati";
+import { scriviFirmaDaiByte } from "./messaggio-firmato";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
 // A signed segment ends with its key, the signature version and the signature.
@@ -76,13 +77,17 @@ export function verificaSegmentoLetto(
   return esito;
 }
 
-/** The signature of one raw segment, its text and the key that opened it, when it decrypts and is signed. */
+/**
+ * Writes into `messaggi` the signature of one raw segment, when it decrypts
+ * and is signed; gives what it was found over and the key that opened it.
+ */
 function firmaDi(
   c: StatoCassaforte,
   chiavi: readonly Uint8Array[],
   nome: string,
   dati: Uint8Array,
-): { firma: FirmaDaVerificare; vista: FirmaVista; k: Uint8Array } | null {
+  messaggi: MessaggiFirmati,
+): { vista: FirmaVista; k: Uint8Array } | null {
   const forma = leggiNomeSegmento(nome);
   if (!forma) return null;
   for (const k of chiavi) {
@@ -95,11 +100,13 @@ function firmaDi(
     const vista = { testo, hlc: forma.hlc, chiave: coda[1]!, firma: coda[2]! };
     // The signed bytes are copied from the decrypted ones when this step
     // decrypted them, rather than encoding the text again.
-    const firma =
-      (chiaro !== null &&
-        firmaDaiByte(chiaro, testo, vista.chiave, vista.firma, c.id, forma.hlc)) ||
-      firmaDelSegmento(testo, vista, c.id, forma.hlc);
-    return firma && { firma, vista, k };
+    if (
+      chiaro !== null &&
+      scriviFirmaDaiByte(messaggi, chiaro, testo, vista.chiave, vista.firma, c.id, forma.hlc)
+    )
+      return { vista, k };
+    const firma = firmaDelSegmento(testo, vista, c.id, forma.hlc);
+    return firma && messaggi.aggiungi(firma, vista.chiave) ? { vista, k } : null;
   }
   return null;
 }
@@ -112,34 +119,44 @@ function firmaDi(
  * found the platform's threads idle and paid for waking one (on a busy
  * machine, for the lock they share too): measured in one process against
  * each other, the checks handed in one go gave the shortest openings.
+ *
+ * What waits for the hand-over is kept flat: the signed messages side by side
+ * in a few buffers (`MessaggiFirmati`), the segments in plain arrays. Held as
+ * one small object and buffer each, ten thousand of them outlived the young
+ * generation and made the collector's pauses the largest part of what a
+ * signed opening cost beyond an unsigned one.
  */
 export async function verificaFirmeInAnticipo(c: StatoCassaforte): Promise<void> {
   if (!c.conUtenti) return; // without users no segment is signed
   const chiavi = chiaviDecifratura(c);
-  const letti: { dati: Uint8Array; k: Uint8Array; vista: FirmaVista }[] = [];
-  let firme: FirmaDaVerificare[] = [];
+  const datiLetti: Uint8Array[] = [];
+  const chiaviLetti: Uint8Array[] = [];
+  const viste: FirmaVista[] = [];
+  let messaggi: MessaggiFirmati | null = new MessaggiFirmati();
   for (const [nome, dati] of c.grezzi) {
     if (c.segmentiLetti.has(nome) || firmeViste.has(dati)) continue;
-    const f = firmaDi(c, chiavi, nome, dati);
+    const f = firmaDi(c, chiavi, nome, dati, messaggi);
     if (!f) continue;
-    letti.push({ dati, k: f.k, vista: f.vista });
-    firme.push(f.firma);
+    datiLetti.push(dati);
+    chiaviLetti.push(f.k);
+    viste.push(f.vista);
   }
-  if (letti.length === 0) return;
+  if (viste.length === 0) return;
   const verificatore = await verificatoreFirme();
   const esiti: Promise<boolean>[] = [];
-  for (const firma of firme) {
+  for (let i = 0; i < messaggi.numero; i++) {
+    const firma = messaggi.firma(i);
     const attesa = verificatore.prepara(firma.pubblica);
     if (attesa) await attesa; // the signer's key, imported once
     esiti.push(verificatore.verifica(firma));
   }
-  // Each signed message is let go as its check ends, not with the last one.
-  firme = [];
-  for (const { dati, k, vista } of letti) leggiSegmentoCon(c, dati, k, vista.hlc);
+  // The buffers go with the last check that still refers to them.
+  messaggi = null;
+  for (let i = 0; i < viste.length; i++) {
+    leggiSegmentoCon(c, datiLetti[i]!, chiaviLetti[i]!, viste[i]!.hlc);
+  }
   const valide = await Promise.all(esiti);
   // The passes take a signature as seen only when the whole text parses to
   // the same key and signature as the tail read here.
-  letti.forEach(({ dati, vista }, i) => {
-    if (valide[i]) firmeViste.set(dati, vista);
-  });
+  for (let i = 0; i < viste.length; i++) if (valide[i]) firmeViste.set(datiLetti[i]!, viste[i]!);
 }

@@ -6,28 +6,57 @@
 // and keeps a byte-order mark), so the message's body is a prefix of them:
 // copying it costs far less than encoding each text of an opening anew.
 
-import { codificaUtf8, daBase64url, type FirmaDaVerificare } from "../cripto";
+import { daBase64url, type FirmaDaVerificare } from "../cripto";
 import { datiAssociati } from "../formato";
+import { LUNGHEZZA_FIRMA, MessaggiFirmati } from "./messaggi-firmati";
 
 const APERTURA_FIRMA = ',"firma":"';
 const GRAFFA = 0x7d; // "}"
-
-// The signer's key decoded for the last text seen: an opening's segments are
-// nearly all under a few keys. Each caller gets its own copy.
-let ultimaChiave: { testo: string; byte: Uint8Array } | null = null;
-
-function chiavePubblica(testo: string): Uint8Array {
-  if (ultimaChiave?.testo !== testo) ultimaChiave = { testo, byte: daBase64url(testo) };
-  return ultimaChiave.byte.slice();
-}
+const codificatore = new TextEncoder();
 
 /**
- * The signature to check of a segment whose decrypted bytes `chiaro` decode
- * to `testo`, ending with the members `chiave` and `firma` as given: the same
- * key, message and signature `firmaDelSegmento` gives for the text, or null
- * when the text does not end with that signature member or the bytes do not
- * fit it (the caller then falls back to the text).
+ * Writes into `messaggi` the signature to check of a segment whose decrypted
+ * bytes `chiaro` decode to `testo`, ending with the members `chiave` and
+ * `firma` as given: the same key, message and signature `firmaDelSegmento`
+ * gives for the text. False, writing nothing, when the text does not end
+ * with that signature member, the bytes do not fit it or the signature is
+ * not a signature's length (the caller then falls back to the text).
  */
+export function scriviFirmaDaiByte(
+  messaggi: MessaggiFirmati,
+  chiaro: Uint8Array,
+  testo: string,
+  chiave: string,
+  firma: string,
+  idBunch: string,
+  hlc: string,
+): boolean {
+  const coda = APERTURA_FIRMA + firma + '"}';
+  if (!testo.endsWith(coda) || testo.lastIndexOf(APERTURA_FIRMA) !== testo.length - coda.length) {
+    return false;
+  }
+  // The tail is ASCII, one byte a character: the body ends where it starts.
+  const corpo = chiaro.length - coda.length;
+  if (corpo < 0 || chiaro[chiaro.length - 1] !== GRAFFA) return false;
+  try {
+    const byteFirma = daBase64url(firma);
+    if (byteFirma.length !== LUNGHEZZA_FIRMA) return false;
+    const prefisso = datiAssociati.firma(idBunch, hlc);
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    const { buffer, da } = messaggi.riserva(prefisso.length * 3 + corpo + 1);
+    const scritti = codificatore.encodeInto(prefisso, buffer.subarray(da)).written;
+    buffer.set(chiaro.subarray(0, corpo), da + scritti);
+    const lunghezza = scritti + corpo + 1;
+    buffer[da + lunghezza - 1] = GRAFFA;
+    buffer.set(byteFirma, da + lunghezza);
+    messaggi.conferma(lunghezza, chiave, () => daBase64url(chiave));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** `scriviFirmaDaiByte` for one segment on its own: its signature to check, or null. */
 export function firmaDaiByte(
   chiaro: Uint8Array,
   testo: string,
@@ -36,21 +65,8 @@ export function firmaDaiByte(
   idBunch: string,
   hlc: string,
 ): FirmaDaVerificare | null {
-  const coda = APERTURA_FIRMA + firma + '"}';
-  if (!testo.endsWith(coda) || testo.lastIndexOf(APERTURA_FIRMA) !== testo.length - coda.length) {
-    return null;
-  }
-  // The tail is ASCII, one byte a character: the body ends where it starts.
-  const corpo = chiaro.length - coda.length;
-  if (corpo < 0 || chiaro[chiaro.length - 1] !== GRAFFA) return null;
-  try {
-    const prefisso = codificaUtf8(datiAssociati.firma(idBunch, hlc));
-    const messaggio = new Uint8Array(prefisso.length + corpo + 1);
-    messaggio.set(prefisso);
-    messaggio.set(chiaro.subarray(0, corpo), prefisso.length);
-    messaggio[messaggio.length - 1] = GRAFFA;
-    return { pubblica: chiavePubblica(chiave), messaggio, firma: daBase64url(firma) };
-  } catch {
-    return null;
-  }
+  const messaggi = new MessaggiFirmati();
+  if (!scriviFirmaDaiByte(messaggi, chiaro, testo, chiave, firma, idBunch, hlc)) return null;
+  const f = messaggi.firma(0);
+  return { pubblica: f.pubblica, messaggio: f.messaggio.slice(), firma: f.firma.slice() };
 }
