@@ -18,7 +18,7 @@ import {
   schemaCampi,
   type Posti,
 } from "./campi-record";
-import { pezziListaJson } from "./lista-json";
+import { perPezziListaJson } from "./lista-json";
 import { nuovoLettoreRighe, type RigaLetta } from "./lettore-righe";
 import {
   dataDi,
@@ -236,8 +236,10 @@ function voceDa(
   const attr: Partial<Record<ChiaveAttributo, string>> = {};
   let presi = 0;
   for (const { posto, chiave, bit } of ATTRIBUTI) {
-    if ((presi & bit) !== 0) continue;
-    const t = testoCampo(campi[posto]).trim();
+    const v = campi[posto];
+    // The export writes every field, most of them empty.
+    if (v === ASSENTE || v === "" || (presi & bit) !== 0) continue;
+    const t = testoCampo(v).trim();
     if (t === "") continue;
     presi |= bit;
     attr[chiave] = chiave === "paroleChiave" ? paroleChiaveDi(t, memoria) : t;
@@ -318,23 +320,26 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
   // An export's list read one record at a time (see lista-json.ts); false,
   // with nothing kept, when a piece does not parse alone.
   const leggiPerPezzi = (t: string): boolean => {
-    const pezzi = pezziListaJson(t);
-    if (pezzi === null) return false;
-    for (let i = 0; i < pezzi.length; i++) {
+    let riga = 0;
+    const letto = perPezziListaJson(t, (pezzo) => {
       let record: unknown;
       try {
-        record = JSON.parse(pezzi[i]!);
+        record = JSON.parse(pezzo);
       } catch {
-        lette.length = 0;
-        righeLette.length = 0;
-        esito.errori = [];
-        esito.campiIgnorati = Object.create(null) as Record<string, number>;
         return false;
       }
-      prendi(i + 1, record);
+      prendi(++riga, record);
+      return true;
+    });
+    if (letto === true) {
+      esito.righe = riga;
+      return true;
     }
-    esito.righe = pezzi.length;
-    return true;
+    lette.length = 0;
+    righeLette.length = 0;
+    esito.errori = [];
+    esito.campiIgnorati = Object.create(null) as Record<string, number>;
+    return false;
   };
 
   if (inizio === "<") {

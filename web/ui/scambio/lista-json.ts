@@ -17,11 +17,16 @@ function spazioJson(c: number): boolean {
 }
 
 /**
- * The texts of a list's records, each a whole JSON value, or null when the
- * text is not a list laid out one record per indented block (the caller
- * then parses it whole).
+ * Hands each record's text of a list to `leggi` in order, each a whole JSON
+ * value, cutting as it goes so a piece dies young like the tree parsed from
+ * it. Null when the text is not a list laid out one record per indented
+ * block (the caller then parses it whole); false as soon as `leggi` answers
+ * false; true once every piece was read.
  */
-export function pezziListaJson(testo: string): string[] | null {
+export function perPezziListaJson(
+  testo: string,
+  leggi: (pezzo: string) => boolean,
+): boolean | null {
   let i = 0;
   while (i < testo.length && spazioJson(testo.charCodeAt(i))) i++;
   if (testo.charCodeAt(i) !== 91 /* [ */) return null;
@@ -41,15 +46,19 @@ export function pezziListaJson(testo: string): string[] | null {
   while (j > i && spazioJson(testo.charCodeAt(j))) j--;
   if (testo.charCodeAt(j) !== 93 /* ] */) return null;
 
-  const pezzi: string[] = [];
   let inizio = i;
   const chiusa = fine.length + rientro.length + 1;
   for (;;) {
     const p = testo.indexOf(separatore, inizio);
     if (p < 0 || p >= j) break;
-    pezzi.push(testo.slice(inizio, p + chiusa));
+    if (!leggi(testo.slice(inizio, p + chiusa))) return false;
     inizio = p + separatore.length - 1;
   }
-  pezzi.push(testo.slice(inizio, j));
-  return pezzi;
+  return leggi(testo.slice(inizio, j));
+}
+
+/** The texts of a list's records as `perPezziListaJson` cuts them, or null. */
+export function pezziListaJson(testo: string): string[] | null {
+  const pezzi: string[] = [];
+  return perPezziListaJson(testo, (p) => pezzi.push(p) > 0) === null ? null : pezzi;
 }
