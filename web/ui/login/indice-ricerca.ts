@@ -2,10 +2,12 @@
 // out by position: each login's folded texts once its body was read, and
 // whether its header is obsolete. A keystroke then walks arrays instead of
 // looking each login up in weak maps, and one that narrows the query walks
-// only the positions that passed the last one.
+// only the positions that passed the last one. A field condition reads the
+// field's folded value from a column kept by position too.
 
 import type { VoceLogin } from "../guscio";
 import { cercabiliUniti, type Cercabili, type FonteElementi } from "./lingua-ricerca";
+import type { CampoPiegato, ColonneCampi, RicercaCompilata } from "./ricerca-compilata";
 
 export interface IndiceRicerca {
   voci: readonly VoceLogin[];
@@ -14,6 +16,8 @@ export interface IndiceRicerca {
   obsoleti: Uint8Array;
   /** The folded texts of the logins whose summaries the source gave. */
   cercabili: (Cercabili | undefined)[];
+  /** Per field a condition asked for, its folded values by position, filled as they are read. */
+  campi: Map<CampoPiegato, (string | undefined)[]>;
 }
 
 const indici = new WeakMap<FonteElementi, IndiceRicerca>();
@@ -41,6 +45,7 @@ export function indiceDi(
     testate: voci.map((v) => v.testata),
     obsoleti: new Uint8Array(n),
     cercabili: new Array<Cercabili | undefined>(n).fill(undefined),
+    campi: new Map(),
   };
   // After a save the list holds the same entries but one, perhaps moved: the
   // folded texts of the others are carried over instead of folded again.
@@ -63,6 +68,7 @@ export function voceAl(indice: IndiceRicerca, i: number): VoceLogin {
     indice.testate[i] = v.testata;
     indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
     indice.cercabili[i] = undefined;
+    for (const colonna of indice.campi.values()) colonna[i] = undefined;
   }
   return v;
 }
@@ -81,4 +87,17 @@ export function cercabiliAl(
     if (elementi !== undefined) indice.cercabili[i] = c;
   }
   return c;
+}
+
+/** The columns of the fields the query's steps ask for, one per step. */
+export function colonneDi(indice: IndiceRicerca, q: RicercaCompilata): ColonneCampi {
+  return q.passi.map((p) => {
+    if (p.k !== "campo") return undefined;
+    let colonna = indice.campi.get(p.campo);
+    if (colonna === undefined) {
+      colonna = new Array<string | undefined>(indice.voci.length).fill(undefined);
+      indice.campi.set(p.campo, colonna);
+    }
+    return colonna;
+  });
 }

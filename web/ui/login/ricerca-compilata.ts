@@ -9,15 +9,29 @@ import {
   cercabiliDi,
   chiedeStato,
   corrisponde,
+  valoreCampo,
   type Cercabili,
+  type CampoRicerca,
   type FonteElementi,
   type Termine,
 } from "./lingua-ricerca";
 
+/** The fields whose "contiene" condition is a part of one folded value. */
+export type CampoPiegato = Exclude<CampoRicerca, "stato" | "creato" | "modificato">;
+
 type Passo =
   | { k: "parola"; testo: string; no: boolean; aCapo: boolean }
   | { k: "espressione"; re: RegExp; no: boolean }
+  | { k: "campo"; campo: CampoPiegato; testo: string; no: boolean }
   | { k: "altro"; termine: Termine; no: boolean };
+
+/**
+ * Per step of a compiled query, the folded values of its field by list
+ * position, filled as they are read; undefined for a step on no field. A
+ * keystroke over thousands of logins then reads an array slot per login
+ * instead of looking its header up.
+ */
+export type ColonneCampi = readonly ((string | undefined)[] | undefined)[];
 
 export interface RicercaCompilata {
   passi: readonly Passo[];
@@ -37,13 +51,21 @@ export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
       passi.push({ k: "espressione", re: t.re, no: t.no });
     else if (t.tipo === "testo") {
       passi.push({ k: "parola", testo: t.testo, no: t.no, aCapo: t.testo.includes("\n") });
+    } else if (
+      t.tipo === "campo" &&
+      t.op === "contiene" &&
+      t.campo !== "stato" &&
+      t.campo !== "creato" &&
+      t.campo !== "modificato"
+    ) {
+      passi.push({ k: "campo", campo: t.campo, testo: t.testo, no: t.no });
     } else passi.push({ k: "altro", termine: t, no: t.no });
   }
   return {
     passi,
     conEliminati: chiedeStato(termini),
-    liberi: passi.some((p) => p.k !== "altro" && !p.no),
-    conTesto: passi.some((p) => p.k !== "altro"),
+    liberi: passi.some((p) => (p.k === "parola" || p.k === "espressione") && !p.no),
+    conTesto: passi.some((p) => p.k === "parola" || p.k === "espressione"),
   };
 }
 
@@ -68,11 +90,14 @@ export function provaCompilata(
   v: VoceLogin,
   fonte: FonteElementi,
   noti?: Cercabili,
+  colonne?: ColonneCampi,
+  posizione = -1,
 ): Risposta {
   if (v.eliminato && !q.conEliminati) return RIFIUTATA;
   let c = noti;
   let inTestata = false;
-  for (const p of q.passi) {
+  for (let j = 0; j < q.passi.length; j++) {
+    const p = q.passi[j] as Passo;
     let si: boolean;
     if (p.k === "parola") {
       c ??= cercabiliDi(v, fonte);
@@ -91,6 +116,14 @@ export function provaCompilata(
       const re = p.re;
       si = c.valori.some((x) => re.test(x.valore));
       if (si && !p.no && !inTestata) inTestata = nellaTestata(c, (x) => re.test(x.valore));
+    } else if (p.k === "campo") {
+      const colonna = colonne?.[j];
+      let valore = colonna?.[posizione];
+      if (valore === undefined) {
+        valore = valoreCampo(v, p.campo);
+        if (colonna !== undefined) colonna[posizione] = valore;
+      }
+      si = valore.includes(p.testo);
     } else {
       si = corrisponde(v, p.termine, fonte);
     }
@@ -112,7 +145,7 @@ export function doveNegliElementi(
   const c = noti ?? cercabiliDi(v, fonte);
   const luoghi = new Set<string>();
   for (const p of q.passi) {
-    if (p.k === "altro" || p.no) continue;
+    if (p.k === "altro" || p.k === "campo" || p.no) continue;
     for (let i = c.nTestata; i < c.valori.length; i++) {
       const x = c.valori[i]!;
       if (p.k === "parola" ? x.piegato.includes(p.testo) : p.re.test(x.valore)) {
