@@ -17,13 +17,21 @@ import {
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
-import { cercabiliAl, colonneDi, indiceDi, voceAl, type IndiceRicerca } from "./indice-ricerca";
+import {
+  cercabiliAl,
+  colonneDi,
+  indiceDi,
+  piegatiAl,
+  voceAl,
+  type IndiceRicerca,
+} from "./indice-ricerca";
 import {
   compilaRicerca,
   type ColonneCampi,
   doveNegliElementi,
   NEGLI_ELEMENTI,
   provaCompilata,
+  provaTesto,
   RIFIUTATA,
   type RicercaCompilata,
 } from "./ricerca-compilata";
@@ -216,6 +224,8 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
   const dove = new Map<string, string[]>();
   const testo = p.compilata.conTesto;
   const colonne = colonneDi(indice, p.compilata);
+  // Plain words and field conditions only: one string and one number per login.
+  const veloce = p.compilata.soloTesto && p.perCampo === null;
   const n = tra === null ? indice.voci.length : tra.length;
   let vive = 0;
   for (let k = 0; k < n; k++) {
@@ -224,6 +234,23 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
     if (!v.eliminato) vive++;
     else if (!p.compilata.conEliminati || p.perCampo !== null) continue;
     if (!p.obsoleti && indice.obsoleti[i] === 1) continue;
+    if (veloce) {
+      const piegati = testo ? piegatiAl(indice, i, v, p.fonte) : "";
+      const risposta = provaTesto(p.compilata, v, piegati, indice.fini[i] as number, colonne, i);
+      if (risposta === RIFIUTATA) continue;
+      passano.push(v);
+      posizioni.push(i);
+      if (risposta === NEGLI_ELEMENTI) {
+        const negli = doveNegliElementi(
+          p.compilata,
+          v,
+          p.fonte,
+          cercabiliAl(indice, i, v, p.fonte),
+        );
+        if (negli.length > 0) dove.set(v.rec, negli);
+      }
+      continue;
+    }
     const noti = testo ? cercabiliAl(indice, i, v, p.fonte) : undefined;
     if (passa(p, v, dove, noti, colonne, i)) {
       passano.push(v);

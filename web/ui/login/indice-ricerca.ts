@@ -16,6 +16,12 @@ export interface IndiceRicerca {
   obsoleti: Uint8Array;
   /** The folded texts of the logins whose summaries the source gave. */
   cercabili: (Cercabili | undefined)[];
+  /**
+   * The same texts' joined folded values and where their header's part
+   * ends, by position: a plain word reads one array slot and one string.
+   */
+  piegati: (string | undefined)[];
+  fini: Int32Array;
   /** Per field a condition asked for, its folded values by position, filled as they are read. */
   campi: Map<CampoPiegato, (string | undefined)[]>;
 }
@@ -45,6 +51,8 @@ export function indiceDi(
     testate: voci.map((v) => v.testata),
     obsoleti: new Uint8Array(n),
     cercabili: new Array<Cercabili | undefined>(n).fill(undefined),
+    piegati: new Array<string | undefined>(n).fill(undefined),
+    fini: new Int32Array(n),
     campi: new Map(),
   };
   // After a save the list holds the same entries but one, perhaps moved: the
@@ -55,7 +63,11 @@ export function indiceDi(
     const v = voci[i] as VoceLogin;
     indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
     const j = prima.get(v);
-    if (j !== undefined && noto!.testate[j] === v.testata) indice.cercabili[i] = noto!.cercabili[j];
+    if (j !== undefined && noto!.testate[j] === v.testata) {
+      indice.cercabili[i] = noto!.cercabili[j];
+      indice.piegati[i] = noto!.piegati[j];
+      indice.fini[i] = noto!.fini[j] as number;
+    }
   }
   indici.set(fonte, indice);
   return indice;
@@ -68,6 +80,7 @@ export function voceAl(indice: IndiceRicerca, i: number): VoceLogin {
     indice.testate[i] = v.testata;
     indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
     indice.cercabili[i] = undefined;
+    indice.piegati[i] = undefined;
     for (const colonna of indice.campi.values()) colonna[i] = undefined;
   }
   return v;
@@ -84,9 +97,28 @@ export function cercabiliAl(
   if (c === undefined) {
     const elementi = fonte(v);
     c = cercabiliUniti(v, elementi);
-    if (elementi !== undefined) indice.cercabili[i] = c;
+    if (elementi !== undefined) {
+      indice.cercabili[i] = c;
+      indice.piegati[i] = c.piegati;
+      indice.fini[i] = c.fineTestata;
+    }
   }
   return c;
+}
+
+/** The joined folded texts at position `i`; where their header's part ends is then at `fini[i]`. */
+export function piegatiAl(
+  indice: IndiceRicerca,
+  i: number,
+  v: VoceLogin,
+  fonte: FonteElementi,
+): string {
+  const t = indice.piegati[i];
+  if (t !== undefined) return t;
+  const c = cercabiliAl(indice, i, v, fonte);
+  // A login whose body is not read yet is not kept: its header's end is read from it.
+  if (indice.piegati[i] === undefined) indice.fini[i] = c.fineTestata;
+  return c.piegati;
 }
 
 /** The columns of the fields the query's steps ask for, one per step. */

@@ -41,6 +41,11 @@ export interface RicercaCompilata {
   liberi: boolean;
   /** Some free-text term, negated or not: the folded texts are needed. */
   conTesto: boolean;
+  /**
+   * Only plain words without a line break and field conditions: the joined
+   * folded text and where its header's part ends answer, as `provaTesto`.
+   */
+  soloTesto: boolean;
 }
 
 export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
@@ -66,6 +71,7 @@ export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
     conEliminati: chiedeStato(termini),
     liberi: passi.some((p) => (p.k === "parola" || p.k === "espressione") && !p.no),
     conTesto: passi.some((p) => p.k === "parola" || p.k === "espressione"),
+    soloTesto: passi.every((p) => (p.k === "parola" && !p.aCapo) || p.k === "campo"),
   };
 }
 
@@ -133,6 +139,42 @@ export function provaCompilata(
 }
 
 /**
+ * `provaCompilata` for a query with `soloTesto`, from a login's joined
+ * folded text `piegati` (whose header's part ends at `fine`) and its field
+ * columns at `posizione`; the entry is read only for a field not in its
+ * column yet.
+ */
+export function provaTesto(
+  q: RicercaCompilata,
+  v: VoceLogin,
+  piegati: string,
+  fine: number,
+  colonne: ColonneCampi,
+  posizione: number,
+): Risposta {
+  let inTestata = false;
+  for (let j = 0; j < q.passi.length; j++) {
+    const p = q.passi[j] as Passo;
+    let si: boolean;
+    if (p.k === "parola") {
+      const i = piegati.indexOf(p.testo);
+      si = i >= 0;
+      if (si && !p.no && !inTestata) inTestata = i + p.testo.length <= fine;
+    } else if (p.k === "campo") {
+      const colonna = colonne[j];
+      let valore = colonna?.[posizione];
+      if (valore === undefined) {
+        valore = valoreCampo(v, p.campo);
+        if (colonna !== undefined) colonna[posizione] = valore;
+      }
+      si = valore.includes(p.testo);
+    } else return RIFIUTATA;
+    if (si === p.no) return RIFIUTATA;
+  }
+  return !q.liberi || inTestata ? NELLA_TESTATA : NEGLI_ELEMENTI;
+}
+
+/**
  * The elements' places where the non-negated free-text terms matched, each
  * once, in the order found: `doveTrovato`'s places that name an element.
  */
@@ -143,15 +185,17 @@ export function doveNegliElementi(
   noti?: Cercabili,
 ): string[] {
   const c = noti ?? cercabiliDi(v, fonte);
-  const luoghi = new Set<string>();
+  // A login has a few elements: a short array finds a place already named
+  // faster than a set, and is the answer itself.
+  const luoghi: string[] = [];
   for (const p of q.passi) {
     if (p.k === "altro" || p.k === "campo" || p.no) continue;
     for (let i = c.nTestata; i < c.valori.length; i++) {
       const x = c.valori[i]!;
       if (p.k === "parola" ? x.piegato.includes(p.testo) : p.re.test(x.valore)) {
-        luoghi.add(x.luogo);
+        if (!luoghi.includes(x.luogo)) luoghi.push(x.luogo);
       }
     }
   }
-  return [...luoghi];
+  return luoghi;
 }
