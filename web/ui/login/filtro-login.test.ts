@@ -204,6 +204,7 @@ describe("filtraVociDa", () => {
       obsoleto: i % 7 === 0,
     });
     v.testata.attr.note.v = i % 2 ? "rinnovo annuale" : "";
+    v.testata.attr.organizzazione.v = i % 4 ? "Società servizio " + (i % 5) : "";
     return v;
   });
   const elementiDi = (v: VoceLogin): ElementoRicerca[] => [
@@ -218,12 +219,35 @@ describe("filtraVociDa", () => {
     ["mest", "servizio mest", false],
     ["servizio 1", "servizio 2", false],
     ["servizio 12", "servizio 1", false],
-    ["servizio", "servizio -mestre", false],
+    // Every term must hold: one more term of any kind narrows.
+    ["servizio", "servizio -mestre", true],
     ["rinnovo", '"rinnovo annuale"', true],
-    ["servizio", "servizio /1$/", false],
+    ["servizio", "servizio /1$/", true],
     ["stato", "stato:eliminato", false],
     ["servizio", "servizio stato:obsoleto", false],
     ["-mestre", "-mestree", false],
+    // A field's name typed a letter at a time is a plain word until its colon.
+    ["or", "org", true],
+    ["orga", "orga:", true],
+    ["org", "org:", false],
+    ["org:", "org:s", true],
+    ["org:", "org:=", true],
+    ["org:s", "org:so", true],
+    ["org:so", "org:s", false],
+    ["org:soc", "desc:soc", false],
+    ["org:soc", "-org:soc", false],
+    ["-org:so", "-org:soc", false],
+    ['org:"societa s', 'org:"societa se', true],
+    ['org:"societa se', 'org:"societa se"', true],
+    ["org:socie", "org:sociè", true],
+    ["org:servizio", "org:servizio servizio", true],
+    ["org:servizio servizio", "org:servizio servizio 1", true],
+    ["org:=societa", 'org:="societa s"', false],
+    ["org:*", "org:*x", false],
+    ["stato:e", "stato:el", false],
+    ["servizio", "servizio stato:eliminato", false],
+    ["servizio", "servizio -stato:attivo", false],
+    ["creato:2024", "creato:2024-0", false],
   ])("%s → %s narrows: %s; same answer as a whole filter", (a, b, stretta) => {
     expect(restringe(analizzaRicerca(a), analizzaRicerca(b))).toBe(stretta);
     for (const obsoleti of [false, true]) {

@@ -7,6 +7,7 @@ import type { ChiaveAttributo } from "../../engine/formato";
 import type { VoceLogin } from "../guscio";
 import {
   analizzaRicerca,
+  chiedeStato,
   erroriRicerca,
   terminiDaEvidenziare,
   type Cercabili,
@@ -16,12 +17,21 @@ import {
   type VoceCercabile,
 } from "./lingua-ricerca";
 import { corrispondePerCampo, type PerCampo } from "./ricerca-per-campo";
-import { cercabiliAl, indiceDi, voceAl, type IndiceRicerca } from "./indice-ricerca";
+import {
+  cercabiliAl,
+  colonneDi,
+  indiceDi,
+  piegatiAl,
+  voceAl,
+  type IndiceRicerca,
+} from "./indice-ricerca";
 import {
   compilaRicerca,
+  type ColonneCampi,
   doveNegliElementi,
   NEGLI_ELEMENTI,
   provaCompilata,
+  provaTesto,
   RIFIUTATA,
   type RicercaCompilata,
 } from "./ricerca-compilata";
@@ -137,11 +147,18 @@ function prova(
 }
 
 /** Whether one entry passes; sets its "trovato in" places in `dove` when it does. */
-function passa(p: Prova, v: VoceLogin, dove: Map<string, string[]>, noti?: Cercabili): boolean {
+function passa(
+  p: Prova,
+  v: VoceLogin,
+  dove: Map<string, string[]>,
+  noti?: Cercabili,
+  colonne?: ColonneCampi,
+  posizione?: number,
+): boolean {
   // Deleted logins reach the query's terms only through a condition on the state.
   if (v.eliminato && (!p.compilata.conEliminati || p.perCampo !== null)) return false;
   if (!p.obsoleti && v.testata.obsoleto !== undefined) return false;
-  const risposta = provaCompilata(p.compilata, v, p.fonte, noti);
+  const risposta = provaCompilata(p.compilata, v, p.fonte, noti, colonne, posizione);
   if (risposta === RIFIUTATA) return false;
   if (p.perCampo !== null) {
     const voce: VoceCercabile = p.conElementi
@@ -206,6 +223,9 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
   const posizioni: number[] = [];
   const dove = new Map<string, string[]>();
   const testo = p.compilata.conTesto;
+  const colonne = colonneDi(indice, p.compilata);
+  // Plain words and field conditions only: one string and one number per login.
+  const veloce = p.compilata.soloTesto && p.perCampo === null;
   const n = tra === null ? indice.voci.length : tra.length;
   let vive = 0;
   for (let k = 0; k < n; k++) {
@@ -214,8 +234,25 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
     if (!v.eliminato) vive++;
     else if (!p.compilata.conEliminati || p.perCampo !== null) continue;
     if (!p.obsoleti && indice.obsoleti[i] === 1) continue;
+    if (veloce) {
+      const piegati = testo ? piegatiAl(indice, i, v, p.fonte) : "";
+      const risposta = provaTesto(p.compilata, v, piegati, indice.fini[i] as number, colonne, i);
+      if (risposta === RIFIUTATA) continue;
+      passano.push(v);
+      posizioni.push(i);
+      if (risposta === NEGLI_ELEMENTI) {
+        const negli = doveNegliElementi(
+          p.compilata,
+          v,
+          p.fonte,
+          cercabiliAl(indice, i, v, p.fonte),
+        );
+        if (negli.length > 0) dove.set(v.rec, negli);
+      }
+      continue;
+    }
     const noti = testo ? cercabiliAl(indice, i, v, p.fonte) : undefined;
-    if (passa(p, v, dove, noti)) {
+    if (passa(p, v, dove, noti, colonne, i)) {
       passano.push(v);
       posizioni.push(i);
     }
@@ -348,17 +385,43 @@ export function rifiltraAlle(
 
 const parolaSemplice = (t: Termine): boolean => t.tipo === "testo" && !t.no && t.re === undefined;
 
+/** A field condition that holds where the field's folded value contains its text. */
+const campoContiene = (t: Termine): boolean =>
+  t.tipo === "campo" &&
+  !t.no &&
+  t.op === "contiene" &&
+  t.campo !== "stato" &&
+  t.campo !== "creato" &&
+  t.campo !== "modificato";
+
+/**
+ * Whether `b` holds only where `a` does: the same plain word, or the same
+ * field's condition, grown longer (both match as a part of a folded text,
+ * so the longer is found only where the shorter is).
+ */
+function cresciuto(a: Termine, b: Termine): boolean {
+  if (parolaSemplice(a) && parolaSemplice(b)) {
+    return (b as { testo: string }).testo.includes((a as { testo: string }).testo);
+  }
+  return (
+    campoContiene(a) &&
+    campoContiene(b) &&
+    (a as { campo: string }).campo === (b as { campo: string }).campo &&
+    (b as { testo: string }).testo.includes((a as { testo: string }).testo)
+  );
+}
+
 /**
  * Whether every entry the query `dopo` lets pass also passes `prima`: the
- * same terms, save one plain word grown longer (a plain word matches as a
- * part of the folded texts, so a longer one is found only where the shorter
- * is) or one plain word added at the end.
+ * same terms, save one plain word or field condition grown longer, or one
+ * term added at the end (the terms must all hold). A condition on the state
+ * added is not narrowing: it lets deleted logins take part.
  */
 export function restringe(prima: readonly Termine[], dopo: readonly Termine[]): boolean {
   const uguali = (a: Termine, b: Termine) => JSON.stringify(a) === JSON.stringify(b);
   if (dopo.length === prima.length + 1) {
-    const ultima = dopo.at(-1) as Termine;
-    return parolaSemplice(ultima) && prima.every((t, i) => uguali(t, dopo[i] as Termine));
+    if (chiedeStato(dopo) !== chiedeStato(prima)) return false;
+    return prima.every((t, i) => uguali(t, dopo[i] as Termine));
   }
   if (dopo.length !== prima.length) return false;
   let diverse = 0;
@@ -366,8 +429,7 @@ export function restringe(prima: readonly Termine[], dopo: readonly Termine[]): 
     const a = prima[i] as Termine;
     const b = dopo[i] as Termine;
     if (uguali(a, b)) continue;
-    if (!parolaSemplice(a) || !parolaSemplice(b) || ++diverse > 1) return false;
-    if (!(b as { testo: string }).testo.includes((a as { testo: string }).testo)) return false;
+    if (++diverse > 1 || !cresciuto(a, b)) return false;
   }
   return true;
 }

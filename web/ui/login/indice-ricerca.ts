@@ -2,10 +2,12 @@
 // out by position: each login's folded texts once its body was read, and
 // whether its header is obsolete. A keystroke then walks arrays instead of
 // looking each login up in weak maps, and one that narrows the query walks
-// only the positions that passed the last one.
+// only the positions that passed the last one. A field condition reads the
+// field's folded value from a column kept by position too.
 
 import type { VoceLogin } from "../guscio";
 import { cercabiliUniti, type Cercabili, type FonteElementi } from "./lingua-ricerca";
+import type { CampoPiegato, ColonneCampi, RicercaCompilata } from "./ricerca-compilata";
 
 export interface IndiceRicerca {
   voci: readonly VoceLogin[];
@@ -14,6 +16,14 @@ export interface IndiceRicerca {
   obsoleti: Uint8Array;
   /** The folded texts of the logins whose summaries the source gave. */
   cercabili: (Cercabili | undefined)[];
+  /**
+   * The same texts' joined folded values and where their header's part
+   * ends, by position: a plain word reads one array slot and one string.
+   */
+  piegati: (string | undefined)[];
+  fini: Int32Array;
+  /** Per field a condition asked for, its folded values by position, filled as they are read. */
+  campi: Map<CampoPiegato, (string | undefined)[]>;
 }
 
 const indici = new WeakMap<FonteElementi, IndiceRicerca>();
@@ -41,6 +51,9 @@ export function indiceDi(
     testate: voci.map((v) => v.testata),
     obsoleti: new Uint8Array(n),
     cercabili: new Array<Cercabili | undefined>(n).fill(undefined),
+    piegati: new Array<string | undefined>(n).fill(undefined),
+    fini: new Int32Array(n),
+    campi: new Map(),
   };
   // After a save the list holds the same entries but one, perhaps moved: the
   // folded texts of the others are carried over instead of folded again.
@@ -50,7 +63,11 @@ export function indiceDi(
     const v = voci[i] as VoceLogin;
     indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
     const j = prima.get(v);
-    if (j !== undefined && noto!.testate[j] === v.testata) indice.cercabili[i] = noto!.cercabili[j];
+    if (j !== undefined && noto!.testate[j] === v.testata) {
+      indice.cercabili[i] = noto!.cercabili[j];
+      indice.piegati[i] = noto!.piegati[j];
+      indice.fini[i] = noto!.fini[j] as number;
+    }
   }
   indici.set(fonte, indice);
   return indice;
@@ -63,6 +80,8 @@ export function voceAl(indice: IndiceRicerca, i: number): VoceLogin {
     indice.testate[i] = v.testata;
     indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
     indice.cercabili[i] = undefined;
+    indice.piegati[i] = undefined;
+    for (const colonna of indice.campi.values()) colonna[i] = undefined;
   }
   return v;
 }
@@ -78,7 +97,39 @@ export function cercabiliAl(
   if (c === undefined) {
     const elementi = fonte(v);
     c = cercabiliUniti(v, elementi);
-    if (elementi !== undefined) indice.cercabili[i] = c;
+    if (elementi !== undefined) {
+      indice.cercabili[i] = c;
+      indice.piegati[i] = c.piegati;
+      indice.fini[i] = c.fineTestata;
+    }
   }
   return c;
+}
+
+/** The joined folded texts at position `i`; where their header's part ends is then at `fini[i]`. */
+export function piegatiAl(
+  indice: IndiceRicerca,
+  i: number,
+  v: VoceLogin,
+  fonte: FonteElementi,
+): string {
+  const t = indice.piegati[i];
+  if (t !== undefined) return t;
+  const c = cercabiliAl(indice, i, v, fonte);
+  // A login whose body is not read yet is not kept: its header's end is read from it.
+  if (indice.piegati[i] === undefined) indice.fini[i] = c.fineTestata;
+  return c.piegati;
+}
+
+/** The columns of the fields the query's steps ask for, one per step. */
+export function colonneDi(indice: IndiceRicerca, q: RicercaCompilata): ColonneCampi {
+  return q.passi.map((p) => {
+    if (p.k !== "campo") return undefined;
+    let colonna = indice.campi.get(p.campo);
+    if (colonna === undefined) {
+      colonna = new Array<string | undefined>(indice.voci.length).fill(undefined);
+      indice.campi.set(p.campo, colonna);
+    }
+    return colonna;
+  });
 }

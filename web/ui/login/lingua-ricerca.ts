@@ -266,7 +266,9 @@ export interface Cercabili {
 const cercabiliTestata = new WeakMap<object, Cercabili>();
 // Keyed by the summaries, and checked against the header they were joined
 // with: a new header of the same version joins them again.
-const cercabiliInteri = new WeakMap<object, Cercabili & { testata: object }>();
+// Beside the header they were joined with, and not in the same object: every
+// joined record keeps one shape, so the keystroke's reads of it stay fast.
+const cercabiliInteri = new WeakMap<object, { testata: object; cercabili: Cercabili }>();
 // The same texts reached from the entry object in one look-up, as a
 // keystroke over thousands of logins asks for them; checked against the
 // header and the summaries they were built from.
@@ -306,12 +308,12 @@ export function cercabiliUniti(
   let interi = cercabiliInteri.get(elementi);
   if (interi === undefined || interi.testata !== v.testata) {
     interi = {
-      ...unisci([...testata.valori, ...valoriDegliElementi(elementi)], testata.nTestata),
       testata: v.testata,
+      cercabili: unisci([...testata.valori, ...valoriDegliElementi(elementi)], testata.nTestata),
     };
     cercabiliInteri.set(elementi, interi);
   }
-  return interi;
+  return interi.cercabili;
 }
 
 /** The entry's searchable values with the summaries `fonte` gives it now. */

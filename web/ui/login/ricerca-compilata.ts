@@ -9,15 +9,29 @@ import {
   cercabiliDi,
   chiedeStato,
   corrisponde,
+  valoreCampo,
   type Cercabili,
+  type CampoRicerca,
   type FonteElementi,
   type Termine,
 } from "./lingua-ricerca";
 
+/** The fields whose "contiene" condition is a part of one folded value. */
+export type CampoPiegato = Exclude<CampoRicerca, "stato" | "creato" | "modificato">;
+
 type Passo =
   | { k: "parola"; testo: string; no: boolean; aCapo: boolean }
   | { k: "espressione"; re: RegExp; no: boolean }
+  | { k: "campo"; campo: CampoPiegato; testo: string; no: boolean }
   | { k: "altro"; termine: Termine; no: boolean };
+
+/**
+ * Per step of a compiled query, the folded values of its field by list
+ * position, filled as they are read; undefined for a step on no field. A
+ * keystroke over thousands of logins then reads an array slot per login
+ * instead of looking its header up.
+ */
+export type ColonneCampi = readonly ((string | undefined)[] | undefined)[];
 
 export interface RicercaCompilata {
   passi: readonly Passo[];
@@ -27,6 +41,11 @@ export interface RicercaCompilata {
   liberi: boolean;
   /** Some free-text term, negated or not: the folded texts are needed. */
   conTesto: boolean;
+  /**
+   * Only plain words without a line break and field conditions: the joined
+   * folded text and where its header's part ends answer, as `provaTesto`.
+   */
+  soloTesto: boolean;
 }
 
 export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
@@ -37,13 +56,22 @@ export function compilaRicerca(termini: readonly Termine[]): RicercaCompilata {
       passi.push({ k: "espressione", re: t.re, no: t.no });
     else if (t.tipo === "testo") {
       passi.push({ k: "parola", testo: t.testo, no: t.no, aCapo: t.testo.includes("\n") });
+    } else if (
+      t.tipo === "campo" &&
+      t.op === "contiene" &&
+      t.campo !== "stato" &&
+      t.campo !== "creato" &&
+      t.campo !== "modificato"
+    ) {
+      passi.push({ k: "campo", campo: t.campo, testo: t.testo, no: t.no });
     } else passi.push({ k: "altro", termine: t, no: t.no });
   }
   return {
     passi,
     conEliminati: chiedeStato(termini),
-    liberi: passi.some((p) => p.k !== "altro" && !p.no),
-    conTesto: passi.some((p) => p.k !== "altro"),
+    liberi: passi.some((p) => (p.k === "parola" || p.k === "espressione") && !p.no),
+    conTesto: passi.some((p) => p.k === "parola" || p.k === "espressione"),
+    soloTesto: passi.every((p) => (p.k === "parola" && !p.aCapo) || p.k === "campo"),
   };
 }
 
@@ -68,11 +96,14 @@ export function provaCompilata(
   v: VoceLogin,
   fonte: FonteElementi,
   noti?: Cercabili,
+  colonne?: ColonneCampi,
+  posizione = -1,
 ): Risposta {
   if (v.eliminato && !q.conEliminati) return RIFIUTATA;
   let c = noti;
   let inTestata = false;
-  for (const p of q.passi) {
+  for (let j = 0; j < q.passi.length; j++) {
+    const p = q.passi[j] as Passo;
     let si: boolean;
     if (p.k === "parola") {
       c ??= cercabiliDi(v, fonte);
@@ -91,9 +122,53 @@ export function provaCompilata(
       const re = p.re;
       si = c.valori.some((x) => re.test(x.valore));
       if (si && !p.no && !inTestata) inTestata = nellaTestata(c, (x) => re.test(x.valore));
+    } else if (p.k === "campo") {
+      const colonna = colonne?.[j];
+      let valore = colonna?.[posizione];
+      if (valore === undefined) {
+        valore = valoreCampo(v, p.campo);
+        if (colonna !== undefined) colonna[posizione] = valore;
+      }
+      si = valore.includes(p.testo);
     } else {
       si = corrisponde(v, p.termine, fonte);
     }
+    if (si === p.no) return RIFIUTATA;
+  }
+  return !q.liberi || inTestata ? NELLA_TESTATA : NEGLI_ELEMENTI;
+}
+
+/**
+ * `provaCompilata` for a query with `soloTesto`, from a login's joined
+ * folded text `piegati` (whose header's part ends at `fine`) and its field
+ * columns at `posizione`; the entry is read only for a field not in its
+ * column yet.
+ */
+export function provaTesto(
+  q: RicercaCompilata,
+  v: VoceLogin,
+  piegati: string,
+  fine: number,
+  colonne: ColonneCampi,
+  posizione: number,
+): Risposta {
+  let inTestata = false;
+  for (let j = 0; j < q.passi.length; j++) {
+    const p = q.passi[j] as Passo;
+    let si: boolean;
+    if (p.k === "parola") {
+      const i = piegati.indexOf(p.testo);
+      si = i >= 0;
+      if (si && !p.no && !inTestata) inTestata = i + p.testo.length <= fine;
+    } else if (p.k === "campo") {
+      const colonna = colonne[j];
+      let valore = colonna?.[posizione];
+      if (valore === undefined) {
+        valore = valoreCampo(v, p.campo);
+        if (colonna !== undefined) colonna[posizione] = valore;
+      }
+      si = valore.includes(p.testo);
+    } else return RIFIUTATA;
     if (si === p.no) return RIFIUTATA;
   }
   return !q.liberi || inTestata ? NELLA_TESTATA : NEGLI_ELEMENTI;
@@ -110,15 +185,17 @@ export function doveNegliElementi(
   noti?: Cercabili,
 ): string[] {
   const c = noti ?? cercabiliDi(v, fonte);
-  const luoghi = new Set<string>();
+  // A login has a few elements: a short array finds a place already named
+  // faster than a set, and is the answer itself.
+  const luoghi: string[] = [];
   for (const p of q.passi) {
-    if (p.k === "altro" || p.no) continue;
+    if (p.k === "altro" || p.k === "campo" || p.no) continue;
     for (let i = c.nTestata; i < c.valori.length; i++) {
       const x = c.valori[i]!;
       if (p.k === "parola" ? x.piegato.includes(p.testo) : p.re.test(x.valore)) {
-        luoghi.add(x.luogo);
+        if (!luoghi.includes(x.luogo)) luoghi.push(x.luogo);
       }
     }
   }
-  return [...luoghi];
+  return luoghi;
 }
