@@ -11,7 +11,6 @@ import {
   campo,
   creaIcona,
   creaNodo,
-  dataRelativa,
   linguaAttuale,
   plurale,
   pulsanteIcona,
@@ -19,6 +18,7 @@ import {
   type VoceMenu,
 } from "../kit";
 import { agganci, apriBunchDialogo, rigaImpronta } from "./apertura";
+import { valoreChip } from "./date-chip";
 import { figuraMappa } from "./disegno-mappa";
 import { mappaPigra } from "./mappa-pigra";
 import { modelloMappa, type DatiMappa } from "./modello-mappa";
@@ -421,7 +421,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         creaNodo(
           "span",
           { class: "chip" },
-          traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
+          traduci("aperto {0}", valoreChip(v.ultimaApertura, false, linguaAttuale())),
         ),
     ),
     agganciScheda.utenti?.riga(ui, v),
