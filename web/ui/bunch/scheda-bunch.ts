@@ -18,6 +18,7 @@ import {
   type VoceMenu,
 } from "../kit";
 import { agganci, apriBunchDialogo, rigaImpronta } from "./apertura";
+import { altezzaStimata } from "./altezza-scheda";
 import { valoreChip } from "./date-chip";
 import { figuraMappa } from "./disegno-mappa";
 import { mappaPigra } from "./mappa-pigra";
@@ -384,7 +385,11 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
   const puoCreare = capacita(ui).creaReplica;
   scheda = creaNodo(
     "article",
-    { class: "card card--bunch", dataset: { bunch: v.id } },
+    {
+      class: "card card--bunch",
+      dataset: { bunch: v.id },
+      style: { containIntrinsicSize: `auto ${altezzaStimata(v.copie, cmd)}px` },
+    },
     creaNodo(
       "div",
       { class: "card__testa" },
