@@ -3,7 +3,7 @@
 // replica that already exists somewhere.
 
 import { ErroreAltriAccessi, ErroreCassaforte } from "../../engine/base";
-import { improntaBunch, robustezza } from "../../engine/cripto";
+import { robustezza } from "../../engine/cripto";
 import {
   bunchConImpronta,
   conservaPassword,
@@ -30,6 +30,7 @@ import {
 } from "../kit";
 import { fraseCasuale } from "../login";
 import { consiglioTradotto } from "./consigli-password";
+import { improntaDi } from "./impronte";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 
@@ -94,7 +95,7 @@ export function rigaImpronta(id: string): HTMLElement {
       ),
     },
     creaIcona("fingerprint", "piccola"),
-    improntaBunch(id),
+    improntaDi(id),
   );
 }
 
@@ -617,7 +618,7 @@ export async function aggiungiReplicaEsistente(ui: Interfaccia): Promise<void> {
         traduci(
           "Bunch «{0}» aggiunto (impronta {1}): aprilo con la sua password.",
           r.voce.etichetta,
-          improntaBunch(r.voce.id),
+          improntaDi(r.voce.id),
         ),
         undefined,
         10_000,

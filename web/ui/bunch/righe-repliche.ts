@@ -18,8 +18,6 @@ import {
   conAvanzamento,
   creaIcona,
   creaNodo,
-  dataOra,
-  dataRelativa,
   linguaAttuale,
   plurale,
   pulsanteIcona,
@@ -37,6 +35,7 @@ import {
   type VoceRiga,
 } from "./valori-scheda";
 import { confermaCancellazione } from "./conferma-cancellazione";
+import { valoreChip } from "./date-chip";
 import { convertiInFileDialogo } from "./converti-file";
 import { extraRigaDrive } from "./righe-drive";
 
@@ -65,13 +64,7 @@ export function disegnaChip(
   classe = "chip chip--piccolo",
 ): HTMLElement {
   const lingua = linguaAttuale();
-  const valori = (chip.valori ?? []).map((x) =>
-    typeof x === "string" && !Number.isNaN(Date.parse(x))
-      ? dataPiena
-        ? dataOra(x, lingua)
-        : dataRelativa(x, lingua)
-      : x,
-  );
+  const valori = (chip.valori ?? []).map((x) => valoreChip(x, dataPiena, lingua));
   const testo =
     chip.plurale !== undefined && chip.n !== undefined
       ? plurale(chip.n, chip.testo, chip.plurale)

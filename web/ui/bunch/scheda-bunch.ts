@@ -11,7 +11,6 @@ import {
   campo,
   creaIcona,
   creaNodo,
-  dataRelativa,
   linguaAttuale,
   plurale,
   pulsanteIcona,
@@ -19,6 +18,8 @@ import {
   type VoceMenu,
 } from "../kit";
 import { agganci, apriBunchDialogo, rigaImpronta } from "./apertura";
+import { altezzaStimata } from "./altezza-scheda";
+import { valoreChip } from "./date-chip";
 import { figuraMappa } from "./disegno-mappa";
 import { mappaPigra } from "./mappa-pigra";
 import { modelloMappa, type DatiMappa } from "./modello-mappa";
@@ -384,7 +385,11 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
   const puoCreare = capacita(ui).creaReplica;
   scheda = creaNodo(
     "article",
-    { class: "card card--bunch", dataset: { bunch: v.id } },
+    {
+      class: "card card--bunch",
+      dataset: { bunch: v.id },
+      style: { containIntrinsicSize: `auto ${altezzaStimata(v.copie, cmd)}px` },
+    },
     creaNodo(
       "div",
       { class: "card__testa" },
@@ -421,7 +426,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         creaNodo(
           "span",
           { class: "chip" },
-          traduci("aperto {0}", dataRelativa(v.ultimaApertura, linguaAttuale())),
+          traduci("aperto {0}", valoreChip(v.ultimaApertura, false, linguaAttuale())),
         ),
     ),
     agganciScheda.utenti?.riga(ui, v),

@@ -103,16 +103,28 @@ export function creaSvg(
   return el;
 }
 
+// One finished icon per name and class, copied for each use: a screen of
+// cards draws hundreds of icons, and a copy costs a fraction of building the
+// two elements and their attributes again.
+const modelliIcona = new Map<string, SVGElement>();
+
 /** An icon of the set; an unknown name draws the "help" icon. */
 export function creaIcona(nome: string, classe = ""): SVGElement {
-  const svg = elementoSvg("svg", {
-    class: ("icona " + classe).trim(),
-    viewBox: "0 -960 960 960",
-    "aria-hidden": "true",
-    focusable: "false",
-  });
-  svg.appendChild(elementoSvg("path", { d: tabellaIcone[nome] ?? tabellaIcone["help"] ?? "" }));
-  return svg;
+  const chiave = nome + " " + classe;
+  let modello = modelliIcona.get(chiave);
+  if (!modello) {
+    modello = elementoSvg("svg", {
+      class: ("icona " + classe).trim(),
+      viewBox: "0 -960 960 960",
+      "aria-hidden": "true",
+      focusable: "false",
+    });
+    modello.appendChild(
+      elementoSvg("path", { d: tabellaIcone[nome] ?? tabellaIcone["help"] ?? "" }),
+    );
+    modelliIcona.set(chiave, modello);
+  }
+  return modello.cloneNode(true) as SVGElement;
 }
 
 /** An icon button; the label is its accessible name and its tooltip. */
