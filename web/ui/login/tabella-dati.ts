@@ -4,6 +4,7 @@
 // as lightly as fifty.
 
 import {
+  aggiungiFigli,
   apriDialogo,
   apriMenu,
   creaIcona,
@@ -19,6 +20,7 @@ import {
   clicIntestazione,
   leggiImpostazioniTabella,
   ordinaRighe,
+  primeRighe,
   spostaColonna,
   trascinaColonna,
   type ImpostazioniTabella,
@@ -53,6 +55,8 @@ export interface OpzioniTabella<R> {
 /** Height of one row in pixels; the style sheet draws rows at exactly this. */
 export const ALTEZZA_RIGA = 44;
 const MARGINE_RIGHE = 20;
+/** Rows sorted before the first frame: more than any screen shows with its margin. */
+const RIGHE_SUBITO = 150;
 
 function leggi(chiave: string): string | null {
   try {
@@ -316,7 +320,25 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
 
   function disegna(): void {
     const mostrate = imp.colonne.map(colonnaDi).filter((c): c is Colonna<R> => c !== undefined);
-    const righe = ordinaRighe(o.righe, o.colonne, imp.ordine);
+    // Sorting every match is the costliest step of a first draw: the rows
+    // in view come first from one pass over them, the full order after the
+    // first frame, or at once when a row past them is asked for.
+    const ordine = imp.ordine;
+    const totale = o.righe.length;
+    let righe: readonly R[] =
+      totale > RIGHE_SUBITO * 4
+        ? primeRighe(o.righe, o.colonne, ordine, RIGHE_SUBITO)
+        : ordinaRighe(o.righe, o.colonne, ordine);
+    let tutte = righe.length === totale;
+    const ordinate = (): void => {
+      if (tutte) return;
+      righe = ordinaRighe(o.righe, o.colonne, ordine);
+      tutte = true;
+    };
+    const rigaAl = (i: number): R | undefined => {
+      if (i >= righe.length) ordinate();
+      return righe[i];
+    };
     const chiavi = imp.ordine.filter((x) => colonnaDi(x.k) !== undefined);
     const descrizione =
       chiavi.length === 0
@@ -339,103 +361,142 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     const scatola = creaNodo("div", { class: "tabella__scatola" });
     const tabella = creaNodo(
       "table",
-      { class: "tabella__dati", "aria-label": o.etichetta, "aria-rowcount": righe.length + 1 },
+      { class: "tabella__dati", "aria-label": o.etichetta, "aria-rowcount": totale + 1 },
       creaNodo("thead", null, creaNodo("tr", null, mostrate.map(intestazione))),
       corpo,
     );
     scatola.appendChild(tabella);
 
-    const riga = (r: R, i: number): HTMLElement => {
-      const tr: HTMLElement = creaNodo(
-        "tr",
-        {
-          tabIndex: 0,
-          "aria-rowindex": i + 2,
-          dataset: {
-            indice: i,
-            attenuata: o.attenuata?.(r) ? "1" : undefined,
-            attuale: o.idRiga(r) === o.attuale ? "1" : undefined,
-          },
-          "aria-current": o.idRiga(r) === o.attuale ? "true" : null,
-          onclick: (e: MouseEvent) => {
-            if ((e.target as Element).closest("a, button")) return;
-            o.apri(r);
-          },
-          onkeydown: (e: KeyboardEvent) => {
-            if (e.key === "Enter") {
-              e.preventDefault();
-              o.apri(r);
-            } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
-              e.preventDefault();
-              vaiA(i + (e.key === "ArrowDown" ? 1 : -1));
-            } else if (e.key === "ContextMenu" || (e.key === "F10" && e.shiftKey)) {
-              e.preventDefault();
-              const prima = mostrate[0];
-              if (prima) menuCella(r, prima, tr.firstElementChild as HTMLElement);
-            }
-          },
-        },
-        mostrate.map((c) => {
-          const td: HTMLElement = creaNodo(
-            "td",
-            {
-              class:
-                [c.mono ? "mono" : "", c.larga ? "tabella__larga" : ""].join(" ").trim() || null,
-              oncontextmenu: (e: MouseEvent) => {
-                e.preventDefault();
-                menuCella(r, c, td);
-              },
-            },
-            c.cella ? c.cella(r) : c.valore(r),
-          );
-          return td;
+    // One listener each on the body, not on every row and cell: a scroll
+    // step then builds only the nodes of the rows coming into view.
+    const rigaDi = (e: Event): { tr: HTMLElement; i: number; r: R } | null => {
+      const tr = (e.target as Element).closest?.<HTMLElement>("tr[data-indice]");
+      if (!tr || tr.parentNode !== corpo) return null;
+      const i = Number(tr.dataset["indice"]);
+      const r = rigaAl(i);
+      return r === undefined ? null : { tr, i, r };
+    };
+    corpo.addEventListener("click", (e) => {
+      if ((e.target as Element).closest("a, button")) return;
+      const x = rigaDi(e);
+      if (x) o.apri(x.r);
+    });
+    corpo.addEventListener("keydown", (e) => {
+      const x = rigaDi(e);
+      if (!x) return;
+      if (e.key === "Enter") {
+        e.preventDefault();
+        o.apri(x.r);
+      } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+        e.preventDefault();
+        vaiA(x.i + (e.key === "ArrowDown" ? 1 : -1));
+      } else if (e.key === "ContextMenu" || (e.key === "F10" && e.shiftKey)) {
+        e.preventDefault();
+        const prima = mostrate[0];
+        if (prima) menuCella(x.r, prima, x.tr.firstElementChild as HTMLElement);
+      }
+    });
+    corpo.addEventListener("contextmenu", (e) => {
+      const x = rigaDi(e);
+      const td = (e.target as Element).closest<HTMLTableCellElement>("td");
+      const c = td ? mostrate[td.cellIndex] : undefined;
+      if (!x || !td || !c) return;
+      e.preventDefault();
+      menuCella(x.r, c, td);
+    });
+
+    // Every row starts as a copy of one bare row with its cells: cloning is
+    // far cheaper than building each cell with its attributes anew.
+    const modello = creaNodo(
+      "tr",
+      { tabIndex: 0 },
+      mostrate.map((c) =>
+        creaNodo("td", {
+          class: [c.mono ? "mono" : "", c.larga ? "tabella__larga" : ""].join(" ").trim() || null,
         }),
-      );
+      ),
+    );
+    const riga = (r: R, i: number): HTMLElement => {
+      const tr = modello.cloneNode(true) as HTMLElement;
+      tr.setAttribute("aria-rowindex", String(i + 2));
+      tr.dataset["indice"] = String(i);
+      if (o.attenuata?.(r)) tr.dataset["attenuata"] = "1";
+      if (o.idRiga(r) === o.attuale) {
+        tr.dataset["attuale"] = "1";
+        tr.setAttribute("aria-current", "true");
+      }
+      let td = tr.firstElementChild;
+      for (const c of mostrate) {
+        if (td === null) break;
+        if (c.cella) aggiungiFigli(td, [c.cella(r)]);
+        else td.textContent = c.valore(r);
+        td = td.nextElementSibling;
+      }
       return tr;
     };
 
+    // The room above and below the rows in the document, and those rows by
+    // index: a scroll step keeps the rows still in view where they are.
+    const spazio = (): HTMLElement =>
+      creaNodo(
+        "tr",
+        { class: "tabella__spazio", "aria-hidden": "true" },
+        creaNodo("td", { colSpan: mostrate.length }),
+      );
+    const sopra = spazio();
+    const sotto = spazio();
+    const stanza = (tr: HTMLElement, n: number): void => {
+      (tr.firstElementChild as HTMLElement).style.height = `${n * ALTEZZA_RIGA}px`;
+    };
+    const fatte = new Map<number, HTMLElement>();
+    const costruisci = (da: number, a: number): HTMLElement[] => {
+      const nuove: HTMLElement[] = [];
+      for (let i = da; i < a; i++) {
+        const tr = riga(rigaAl(i) as R, i);
+        fatte.set(i, tr);
+        nuove.push(tr);
+      }
+      return nuove;
+    };
     let primo = -1;
     let ultimo = -1;
     const finestra = (): void => {
       const alto = scatola.scrollTop - (tabella.tHead?.offsetHeight ?? 0);
       const { da, a } = finestraRighe(
-        righe.length,
+        totale,
         (i) => i * ALTEZZA_RIGA,
         alto,
         alto + (scatola.clientHeight || 800),
         MARGINE_RIGHE,
       );
       if (da === primo && a === ultimo) return;
+      const tieniDa = Math.max(da, primo);
+      const tieniA = Math.min(a, ultimo);
       primo = da;
       ultimo = a;
-      const spazio = (n: number) =>
-        n > 0
-          ? creaNodo(
-              "tr",
-              { class: "tabella__spazio", "aria-hidden": "true" },
-              creaNodo("td", {
-                colSpan: mostrate.length,
-                style: { height: `${n * ALTEZZA_RIGA}px` },
-              }),
-            )
-          : null;
-      const fuoco =
-        document.activeElement instanceof HTMLElement
-          ? document.activeElement.dataset["indice"]
-          : undefined;
-      sostituisciFigli(
-        corpo,
-        spazio(da),
-        righe.slice(da, a).map((r, n) => riga(r, da + n)),
-        spazio(righe.length - a),
-      );
-      if (fuoco !== undefined)
-        corpo
-          .querySelector<HTMLElement>(`tr[data-indice="${fuoco}"]`)
-          ?.focus({ preventScroll: true });
+      for (const [i, tr] of fatte) {
+        if (i < da || i >= a) {
+          tr.remove();
+          fatte.delete(i);
+        }
+      }
+      if (tieniDa >= tieniA) {
+        sostituisciFigli(corpo, costruisci(da, a));
+      } else {
+        (fatte.get(tieniDa) as HTMLElement).before(...costruisci(da, tieniDa));
+        (fatte.get(tieniA - 1) as HTMLElement).after(...costruisci(tieniA, a));
+      }
+      stanza(sopra, da);
+      stanza(sotto, totale - a);
+      if (da > 0) {
+        if (corpo.firstChild !== sopra) corpo.prepend(sopra);
+      } else sopra.remove();
+      if (a < totale) {
+        if (corpo.lastChild !== sotto) corpo.append(sotto);
+      } else sotto.remove();
     };
     const vaiA = (i: number): void => {
-      if (i < 0 || i >= righe.length) return;
+      if (i < 0 || i >= totale) return;
       const y = i * ALTEZZA_RIGA;
       const testa = tabella.tHead?.offsetHeight ?? 0;
       if (y < scatola.scrollTop) scatola.scrollTop = y;
@@ -457,10 +518,16 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
       scatola,
     );
     finestra();
-    // Once laid out, the box knows its height: draw the rows it really shows.
+    // Once laid out, the box knows its height: draw the rows it really
+    // shows; those already built stay.
     requestAnimationFrame(() => {
-      primo = -1;
       finestra();
+      if (tutte) return;
+      const poi = () => {
+        if (scatola.isConnected) ordinate();
+      };
+      if (typeof requestIdleCallback === "function") requestIdleCallback(poi, { timeout: 500 });
+      else setTimeout(poi, 0);
     });
   }
 

@@ -3,6 +3,7 @@ import {
   clicIntestazione,
   leggiImpostazioniTabella,
   ordinaRighe,
+  primeRighe,
   spostaColonna,
   trascinaColonna,
   type ColonnaOrdinabile,
@@ -69,6 +70,24 @@ describe("ordinaRighe", () => {
     ["a second key breaks ties", [{ k: "v" }, { k: "t", giu: true }], "3541762"],
   ])("%s", (_n, ordine, atteso) => {
     expect(nomi(ordinaRighe(righe, colonne, ordine))).toBe(atteso);
+  });
+
+  // The table draws its top from these before sorting the rest: any other
+  // row, or an order of ties unlike the full sort's, would show at first
+  // and then jump.
+  it("the first rows alone are the full sort's first rows, ties and empty values included", () => {
+    const molte: R[] = Array.from({ length: 300 }, (_, i) => ({
+      n: String(i),
+      v: ["", "b", "B", "à", "item " + ((i * 37) % 50), "a"][(i * 7) % 6]!,
+      t: i % 5 === 0 ? undefined : (i * 13) % 17,
+    }));
+    const ordini = [[], [{ k: "v" }], [{ k: "v", giu: true }], [{ k: "t" }, { k: "v", giu: true }]];
+    for (const ordine of ordini) {
+      const tutte = ordinaRighe(molte, colonne, ordine);
+      for (const quante of [0, 1, 7, 60, 299, 300, 400]) {
+        expect(primeRighe(molte, colonne, ordine, quante)).toEqual(tutte.slice(0, quante));
+      }
+    }
   });
 });
 

@@ -62,26 +62,31 @@ function vuoto(v: unknown): boolean {
   return v === "" || v === null || v === undefined;
 }
 
-/**
- * The rows sorted by the keys whose column exists: empty values last in
- * both directions, numbers by difference, anything else with the Italian
- * collator; rows equal on every key keep their base order.
- */
-export function ordinaRighe<R>(
-  righe: readonly R[],
+interface Chiave<R> {
+  o: ChiaveOrdine;
+  c: ColonnaOrdinabile<R>;
+}
+interface Valutata<R> {
+  r: R;
+  i: number;
+  v: (string | number | null | undefined)[];
+}
+
+function chiaviDi<R>(
   colonne: readonly ColonnaOrdinabile<R>[],
   ordine: readonly ChiaveOrdine[],
-): R[] {
-  const chiavi = ordine
+): Chiave<R>[] {
+  return ordine
     .map((o) => ({ o, c: colonne.find((c) => c.k === o.k) }))
-    .filter((x): x is { o: ChiaveOrdine; c: ColonnaOrdinabile<R> } => x.c !== undefined);
-  if (chiavi.length === 0) return [...righe];
-  const valori = righe.map((r, i) => ({
-    r,
-    i,
-    v: chiavi.map(({ c }) => (c.ordina ? c.ordina(r) : c.valore(r))),
-  }));
-  valori.sort((a, b) => {
+    .filter((x): x is Chiave<R> => x.c !== undefined);
+}
+
+function valuta<R>(r: R, i: number, chiavi: readonly Chiave<R>[]): Valutata<R> {
+  return { r, i, v: chiavi.map(({ c }) => (c.ordina ? c.ordina(r) : c.valore(r))) };
+}
+
+function confronto<R>(chiavi: readonly Chiave<R>[]) {
+  return (a: Valutata<R>, b: Valutata<R>): number => {
     for (let n = 0; n < chiavi.length; n++) {
       const x = a.v[n];
       const y = b.v[n];
@@ -97,8 +102,56 @@ export function ordinaRighe<R>(
       if (d !== 0) return d;
     }
     return a.i - b.i;
-  });
-  return valori.map((x) => x.r);
+  };
+}
+
+/**
+ * The rows sorted by the keys whose column exists: empty values last in
+ * both directions, numbers by difference, anything else with the Italian
+ * collator; rows equal on every key keep their base order.
+ */
+export function ordinaRighe<R>(
+  righe: readonly R[],
+  colonne: readonly ColonnaOrdinabile<R>[],
+  ordine: readonly ChiaveOrdine[],
+): R[] {
+  const chiavi = chiaviDi(colonne, ordine);
+  if (chiavi.length === 0) return [...righe];
+  return righe
+    .map((r, i) => valuta(r, i, chiavi))
+    .sort(confronto(chiavi))
+    .map((x) => x.r);
+}
+
+/**
+ * The first `quante` rows of `ordinaRighe`, found in one pass that keeps
+ * the best so far: about one comparison a row instead of the sort's
+ * n·log n, each a collation, when only the top of the table is in view.
+ */
+export function primeRighe<R>(
+  righe: readonly R[],
+  colonne: readonly ColonnaOrdinabile<R>[],
+  ordine: readonly ChiaveOrdine[],
+  quante: number,
+): R[] {
+  const chiavi = chiaviDi(colonne, ordine);
+  if (chiavi.length === 0 || quante <= 0) return righe.slice(0, Math.max(0, quante));
+  const confronta = confronto(chiavi);
+  const migliori: Valutata<R>[] = [];
+  for (let i = 0; i < righe.length; i++) {
+    const x = valuta(righe[i]!, i, chiavi);
+    if (migliori.length === quante && confronta(x, migliori[quante - 1]!) >= 0) continue;
+    let lo = 0;
+    let hi = migliori.length;
+    while (lo < hi) {
+      const m = (lo + hi) >> 1;
+      if (confronta(migliori[m]!, x) < 0) lo = m + 1;
+      else hi = m;
+    }
+    migliori.splice(lo, 0, x);
+    if (migliori.length > quante) migliori.pop();
+  }
+  return migliori.map((x) => x.r);
 }
 
 /** The sort keys after a click on a column's header, with or without Shift. */

@@ -779,7 +779,11 @@ function colonneLogin(): Colonna<VoceLogin>[] {
     return {
       k,
       titolo: traduci(attributi[k].titolo),
-      valore: (v) => v.testata.attr[k].v.replace(/\r?\n/g, " ⏎ "),
+      // Sorting reads every row's value: most have no line break to show.
+      valore: (v) => {
+        const t = v.testata.attr[k].v;
+        return t.includes("\n") ? t.replace(/\r?\n/g, " ⏎ ") : t;
+      },
       larga: k === "descrizione" || k === "note",
       campoRicerca: attributi[k].campo,
       cella: link
