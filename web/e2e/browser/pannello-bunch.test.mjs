@@ -111,6 +111,18 @@ describe("the Bunch card", () => {
     }
   });
 
+  test("a row's last outcome reads in the interface's language", async () => {
+    for (const [lingua, attesa] of [
+      ["it", "la cartella non si trova"],
+      ["en", "the folder cannot be found"],
+    ]) {
+      const { pagina, chiudi } = await apri({ lingua });
+      const esito = pagina.locator('.riga-replica[data-copia="c2"] .riga-replica__esito');
+      assert.equal((await esito.textContent()).trim(), attesa, lingua);
+      await chiudi();
+    }
+  });
+
   test("deletes a replica only once its Bunch's name is typed with its case", async () => {
     const { pagina, errori, chiudi } = await apri();
     const casa = pagina.locator('.card--bunch[data-bunch="b1"]');

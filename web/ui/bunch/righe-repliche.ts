@@ -390,7 +390,7 @@ export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLE
         { class: "chips riga-replica__chip" },
         chipRiga(c, r).map((x) => disegnaChip(x, x.testo === "ultima volta {0}")),
       ),
-      esito && creaNodo("p", { class: "riga-replica__esito" }, esito),
+      esito && creaNodo("p", { class: "riga-replica__esito" }, traduci(esito)),
       c.tipo === "drive" && extraRigaDrive(ui, v, c),
     ),
     voci.length > 0 &&
