@@ -5,7 +5,7 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { daBase64url, decifra, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
+import { decifraCon, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -404,7 +404,7 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
   let ultimo: unknown = null;
   for (const k of chiaviDecifratura(c)) {
     try {
-      const chiave = decifra(k, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec));
+      const chiave = decifraCon(k, op.chiave, datiAssociati.chiaveLogin(c.id, op.rec), copia);
       c.chiaviLogin.set(op.chiave, chiave);
       return chiave;
     } catch (e) {
@@ -414,23 +414,30 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
   throw ultimo ?? new ErroreCifratura();
 }
 
+const copia = (chiaro: Uint8Array): Uint8Array => chiaro.slice();
+
+// Header and body are parsed where they were decrypted, as their stored
+// text: the list opens every header while a Bunch opens, and an array for
+// the ciphertext and another for the plaintext of each cost more than the
+// cipher. The plaintext is wiped once parsed.
+
 /** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
 function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
-  const chiaro = decifra(
+  return decifraCon(
     chiaveDi(c, op),
-    daBase64url(op.testata ?? ""),
+    op.testata ?? "",
     datiAssociati.testataLogin(op.rec, op.id),
+    analizza,
   );
-  return analizza(chiaro);
 }
 
 function corpoGrezzo(c: StatoCassaforte, op: OpSegmento): unknown {
-  const chiaro = decifra(
+  return decifraCon(
     chiaveDi(c, op),
-    daBase64url(op.corpo ?? ""),
+    op.corpo ?? "",
     datiAssociati.corpoLogin(op.rec, op.id),
+    analizza,
   );
-  return analizza(chiaro);
 }
 
 /**
