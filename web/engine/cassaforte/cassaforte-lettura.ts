@@ -379,6 +379,15 @@ export function stato(c: StatoCassaforte, rec: string): StatoRecord | null {
   const ops = ordinate(c, rec);
   const corrente = ops.at(-1);
   if (!corrente) return null;
+  // Most logins of a large Bunch have one version: its line is itself and
+  // what it names, added in the order the walk below would add them.
+  if (ops.length === 1) {
+    const linea = new Set([corrente.id]);
+    const unisce = corrente.unisce ?? [];
+    for (let i = unisce.length - 1; i >= 0; i--) linea.add(unisce[i]!);
+    if (corrente.base) linea.add(corrente.base);
+    return { corrente, linea, ops };
+  }
   const perId = new Map(ops.map((o) => [o.id, o]));
   const linea = new Set<string>();
   const pila = [corrente.id];
