@@ -5,7 +5,7 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { daBase64url, decifra, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
+import { decifraCon, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -382,6 +382,15 @@ export function stato(c: StatoCassaforte, rec: string): StatoRecord | null {
   const ops = ordinate(c, rec);
   const corrente = ops.at(-1);
   if (!corrente) return null;
+  // Most logins of a large Bunch have one version: its line is itself and
+  // what it names, added in the order the walk below would add them.
+  if (ops.length === 1) {
+    const linea = new Set([corrente.id]);
+    const unisce = corrente.unisce ?? [];
+    for (let i = unisce.length - 1; i >= 0; i--) linea.add(unisce[i]!);
+    if (corrente.base) linea.add(corrente.base);
+    return { corrente, linea, ops };
+  }
   const perId = new Map(ops.map((o) => [o.id, o]));
   const linea = new Set<string>();
   const pila = [corrente.id];
@@ -407,7 +416,7 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
   let ultimo: unknown = null;
   for (const k of chiaviDecifratura(c)) {
     try {
-      const chiave = decifra(k, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec));
+      const chiave = decifraCon(k, op.chiave, datiAssociati.chiaveLogin(c.id, op.rec), copia);
       c.chiaviLogin.set(op.chiave, chiave);
       return chiave;
     } catch (e) {
@@ -417,23 +426,30 @@ export function chiaveDi(c: StatoCassaforte, op: OpSegmento): Uint8Array {
   throw ultimo ?? new ErroreCifratura();
 }
 
+const copia = (chiaro: Uint8Array): Uint8Array => chiaro.slice();
+
+// Header and body are parsed where they were decrypted, as their stored
+// text: the list opens every header while a Bunch opens, and an array for
+// the ciphertext and another for the plaintext of each cost more than the
+// cipher. The plaintext is wiped once parsed.
+
 /** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
 function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
-  const chiaro = decifra(
+  return decifraCon(
     chiaveDi(c, op),
-    daBase64url(op.testata ?? ""),
+    op.testata ?? "",
     datiAssociati.testataLogin(op.rec, op.id),
+    analizza,
   );
-  return analizza(chiaro);
 }
 
 function corpoGrezzo(c: StatoCassaforte, op: OpSegmento): unknown {
-  const chiaro = decifra(
+  return decifraCon(
     chiaveDi(c, op),
-    daBase64url(op.corpo ?? ""),
+    op.corpo ?? "",
     datiAssociati.corpoLogin(op.rec, op.id),
+    analizza,
   );
-  return analizza(chiaro);
 }
 
 /**

@@ -14,7 +14,7 @@
 // reads the text again, and holding a second copy of every segment until the
 // reading ends made the collector's work grow faster than the logins.
 
-import { decifra, decodificaUtf8, stessiByte } from "../cripto";
+import { decifra, decifraCon, decodificaUtf8, stessiByte } from "../cripto";
 import { datiAssociati } from "../formato";
 import type { StatoCassaforte } from "./stato-cassaforte";
 
@@ -68,6 +68,15 @@ function decifraTesto(
   hlc: string,
   vedi?: VediChiaro,
 ) {
+  if (vedi === undefined) {
+    // Nobody asks for the bytes: the text is read where they were
+    // decrypted, and no array is made for them.
+    try {
+      return decifraCon(k, dati, datiAssociati.segmento(c.id, hlc), decodificaUtf8);
+    } catch {
+      return null;
+    }
+  }
   let chiaro: Uint8Array;
   let testo: string;
   try {
@@ -76,7 +85,7 @@ function decifraTesto(
   } catch {
     return null;
   }
-  vedi?.(chiaro, testo);
+  vedi(chiaro, testo);
   return testo;
 }
 

@@ -9,6 +9,7 @@
 // (nonce, ciphertext, tag) is copied out in one piece. The buffer is wiped
 // before it goes back to the allocator, on every path.
 
+import { lunghezzaBase64url, scriviDaBase64url } from "./codifiche";
 import { allocatoreGrezzo, type AllocatoreGrezzo } from "./memoria-sodio";
 
 const codificatore = new TextEncoder();
@@ -156,9 +157,33 @@ export function decifraNelHeap(
   datiAssociati: string,
   lunghezzaNonce: number,
 ): Uint8Array | null {
+  return decifraNelHeapCon(modulo, chiave, valore, datiAssociati, lunghezzaNonce, copia);
+}
+
+const copia = (vista: Uint8Array): Uint8Array => vista.slice();
+
+/**
+ * `decifraNelHeap` that hands `uscita` a view of the plaintext where it lies
+ * in the heap, and gives what `uscita` returns (never null: null means the
+ * value did not verify). The view is wiped right after, also when `uscita`
+ * throws: what it keeps it copies. The value may be given as its base64url
+ * text (its stored form), decoded straight into the heap, so a value read
+ * from a segment needs no array of its own, and a text read from the
+ * plaintext none of the plaintext either. A malformed base64url text fails
+ * as `daBase64url` fails.
+ */
+export function decifraNelHeapCon<T>(
+  modulo: ModuloAead,
+  chiave: Uint8Array,
+  valore: Uint8Array | string,
+  datiAssociati: string,
+  lunghezzaNonce: number,
+  uscita: (vista: Uint8Array) => T,
+): T | null {
+  const lunghezzaValore = typeof valore === "string" ? lunghezzaBase64url(valore) : valore.length;
   const massimoAd = datiAssociati.length * 3;
-  const lunghezza = valore.length - lunghezzaNonce - TAG;
-  const totale = chiave.length + massimoAd + valore.length + lunghezza;
+  const lunghezza = lunghezzaValore - lunghezzaNonce - TAG;
+  const totale = chiave.length + massimoAd + lunghezzaValore + lunghezza;
   const memoria = allocatore(modulo);
   const base = memoria.alloca(totale);
   if (base === 0) throw new Error("Memoria insufficiente per decifrare.");
@@ -167,19 +192,20 @@ export function decifraNelHeap(
     const pChiave = base;
     const pAd = pChiave + chiave.length;
     const pValore = pAd + massimoAd;
-    const pChiaro = pValore + valore.length;
+    const pChiaro = pValore + lunghezzaValore;
     heap.set(chiave, pChiave);
     const lunghezzaAd = codificatore.encodeInto(
       datiAssociati,
       heap.subarray(pAd, pAd + massimoAd),
     ).written;
-    heap.set(valore, pValore);
+    if (typeof valore === "string") scriviDaBase64url(valore, heap, pValore);
+    else heap.set(valore, pValore);
     const esito = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
       pChiaro,
       0,
       0,
       pValore + lunghezzaNonce,
-      valore.length - lunghezzaNonce,
+      lunghezzaValore - lunghezzaNonce,
       0,
       pAd,
       lunghezzaAd,
@@ -188,7 +214,7 @@ export function decifraNelHeap(
       pChiave,
     );
     if (esito !== 0) return null;
-    return modulo.HEAPU8.slice(pChiaro, pChiaro + lunghezza);
+    return uscita(modulo.HEAPU8.subarray(pChiaro, pChiaro + lunghezza));
   } finally {
     modulo.HEAPU8.fill(0, base, base + totale);
     memoria.libera(base);

@@ -76,22 +76,39 @@ const ERRORE_64 = "Testo base64url non valido.";
 const valore64 = (c: number): number => (c < 128 ? VALORI_64[c]! : -1);
 
 /**
- * Reads base64url with or without "=" padding, and the "+" and "/" of the
- * standard alphabet too. Anything else fails: white space, stray "=", a
- * length that no byte string has, any other character.
+ * The number of bytes a base64url text holds (with or without "=" padding,
+ * the "+" and "/" of the standard alphabet too). A length that no byte
+ * string has, or stray "=", fails; the characters are checked as they are
+ * read (`scriviDaBase64url`).
  */
-export function daBase64url(testo: string): Uint8Array {
+export function lunghezzaBase64url(testo: string): number {
   if (typeof testo !== "string") throw new Error(ERRORE_64);
+  const fine = fineBase64url(testo);
+  return Math.floor((fine * 3) / 4);
+}
+
+function fineBase64url(testo: string): number {
   let fine = testo.length;
   while (fine > 0 && testo.charCodeAt(fine - 1) === 61 /* = */) fine--;
   const riempimento = testo.length - fine;
   if (riempimento > 2 || (riempimento > 0 && testo.length % 4 !== 0)) throw new Error(ERRORE_64);
   if (fine % 4 === 1) throw new Error(ERRORE_64);
-  const uscita = new Uint8Array(Math.floor((fine * 3) / 4));
+  return fine;
+}
+
+/**
+ * Writes the bytes of a base64url text into `uscita` from `posizione`
+ * (room for `lunghezzaBase64url(testo)` bytes is the caller's to make) and
+ * gives how many it wrote. Any character outside the two alphabets fails,
+ * white space included. Decoding straight into where the bytes are used
+ * (the library's heap) spares an array per value.
+ */
+export function scriviDaBase64url(testo: string, uscita: Uint8Array, posizione: number): number {
+  const fine = fineBase64url(testo);
   // Whole groups of four characters make three bytes each; the short tail
   // goes through the bit accumulator below.
   const pieni = fine - (fine % 4);
-  let j = 0;
+  let j = posizione;
   let i = 0;
   for (; i < pieni; i += 4) {
     const a = valore64(testo.charCodeAt(i));
@@ -117,6 +134,13 @@ export function daBase64url(testo: string): Uint8Array {
       uscita[j++] = (accumulo >> bit) & 0xff;
     }
   }
+  return j - posizione;
+}
+
+/** Reads base64url as `scriviDaBase64url` does, into a new array. */
+export function daBase64url(testo: string): Uint8Array {
+  const uscita = new Uint8Array(lunghezzaBase64url(testo));
+  scriviDaBase64url(testo, uscita, 0);
   return uscita;
 }
 

@@ -5,8 +5,16 @@
 
 import sodium from "libsodium-wrappers-sumo";
 import { ErroreCifratura, etichette, kdfMassimo, kdfMinimo, misure } from "../base";
-import { aBase64url, aGruppi, codificaUtf8, inBase32, inHex } from "./codifiche";
-import { cifraNelHeap, decifraNelHeap, moduloAead } from "./aead-diretta";
+import {
+  aBase64url,
+  aGruppi,
+  codificaUtf8,
+  daBase64url,
+  inBase32,
+  inHex,
+  lunghezzaBase64url,
+} from "./codifiche";
+import { cifraNelHeap, decifraNelHeap, decifraNelHeapCon, moduloAead } from "./aead-diretta";
 import { custodisciMemoria } from "./memoria-sodio";
 import { nonceCasuale } from "./nonce";
 
@@ -237,6 +245,44 @@ export function decifra(chiave: Uint8Array, valore: Uint8Array, datiAssociati: s
     );
   } catch {
     throw new ErroreCifratura();
+  }
+}
+
+/**
+ * `decifra` that hands `leggi` the plaintext and gives what `leggi` makes of
+ * it: the plaintext itself is wiped right after (also when `leggi` throws),
+ * so `leggi` copies what it keeps. The value may be its base64url text, as
+ * the format stores it. Opening thousands of small values (a Bunch's login
+ * keys and headers, its segments) then makes no array per value for the
+ * ciphertext nor for a plaintext only read once, which is most of what
+ * such a batch costs beyond the cipher. Fails as `decifra` fails, and as
+ * `daBase64url` on a malformed text.
+ */
+export function decifraCon<T>(
+  chiave: Uint8Array,
+  valore: Uint8Array | string,
+  datiAssociati: string,
+  leggi: (chiaro: Uint8Array) => T,
+): T {
+  controllaChiave(chiave);
+  const lunghezza = typeof valore === "string" ? lunghezzaBase64url(valore) : valore.length;
+  if (lunghezza < misure.aggiuntaCifratura) {
+    throw new ErroreCifratura("Dati cifrati troppo corti.");
+  }
+  if (modulo) {
+    const esito = decifraNelHeapCon(modulo, chiave, valore, datiAssociati, misure.nonce, leggi);
+    if (esito === null) throw new ErroreCifratura();
+    return esito;
+  }
+  const chiaro = decifra(
+    chiave,
+    typeof valore === "string" ? daBase64url(valore) : valore,
+    datiAssociati,
+  );
+  try {
+    return leggi(chiaro);
+  } finally {
+    azzera(chiaro);
   }
 }
 

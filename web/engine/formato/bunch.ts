@@ -169,8 +169,9 @@ export function leggiNomeSegmento(nome: string): { hlc: string; impronta: string
   return m ? { hlc: m[1]!, impronta: m[2]! } : undefined;
 }
 
-function legato(etichetta: string, ...valori: string[]): string {
-  return etichetta + valori.map((v) => "|" + v).join("");
+// Asked for every value a Bunch opens: no array nor pieces per call.
+function legato(etichetta: string, a: string, b?: string): string {
+  return b === undefined ? etichetta + "|" + a : etichetta + "|" + a + "|" + b;
 }
 
 /**

@@ -570,9 +570,29 @@ function elementiGrezzi(corpo: unknown): Record<string, unknown>[] {
 }
 
 /**
+ * Whether a parsed attribute is already what reading makes of it: a text
+ * value and a time, no other member, in that order (a header written again
+ * keeps the order it had). Such an object, fresh from the parser and held
+ * by nobody else, is kept as it is: opening a Bunch reads every login's
+ * header, and a copy of each of its attributes doubled what the collector
+ * had to handle.
+ */
+function attributoGiaInForma(a: Record<string, unknown>): a is Attributo & Record<string, unknown> {
+  if (typeof a.v !== "string" || typeof a.t !== "string" || a.t === "") return false;
+  let n = 0;
+  for (const chiave in a) {
+    if ((n === 0 && chiave !== "v") || (n === 1 && chiave !== "t") || n === 2) return false;
+    n++;
+  }
+  return n === 2 && Object.getPrototypeOf(a) === Object.prototype;
+}
+
+/**
  * A stored header as a version-2 header. Reading is tolerant: a damaged but
  * decryptable record still shows, with empty texts where fields are missing.
  * A version-1 header needs its body, which held some of the attributes.
+ * Members of `salvata` already in their form are kept, not copied (as its
+ * other members always were): give it what the parser just made.
  */
 export function leggiTestataLogin(salvata: unknown, corpoSalvato?: unknown): TestataLogin {
   const s = oggetto(salvata);
@@ -582,7 +602,7 @@ export function leggiTestataLogin(salvata: unknown, corpoSalvato?: unknown): Tes
     const attr = {} as Record<ChiaveAttributo, Attributo>;
     for (const k of chiaviAttributi) {
       const a = oggetto(attrSalvati[k]);
-      attr[k] = { v: comeTesto(a.v), t: comeTesto(a.t) || creato };
+      attr[k] = attributoGiaInForma(a) ? a : { v: comeTesto(a.v), t: comeTesto(a.t) || creato };
     }
     const etichette = (Array.isArray(s.etichette) ? s.etichette : [])
       .map((e) => normalizzaEtichetta(comeTesto(e)))
