@@ -58,7 +58,15 @@ function leggiU32(dati: Uint8Array, p: number): number {
 type EsitoCornice =
   | { esito: "troncato"; h?: unknown; nome?: unknown; inizioDati?: number }
   | { esito: "illeggibile" }
-  | { esito: "cornice"; fine: number; nome: unknown; h: unknown; dati: Uint8Array };
+  | {
+      esito: "cornice";
+      fine: number;
+      nome: unknown;
+      h: unknown;
+      dati: Uint8Array;
+      /** Where the name's bytes stand as they are (a compact header), else -1. */
+      inizioNome: number;
+    };
 
 /**
  * The bytes a read may spend decoding headers and hashing data beyond one
@@ -158,6 +166,8 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   const inizioIntestazione = p + 4;
   if (inizioIntestazione + h > dati.length) return { esito: "troncato" };
   let intestazione: unknown = intestazioneCompatta(dati, inizioIntestazione, h);
+  const inizioNome =
+    intestazione === undefined ? -1 : inizioIntestazione + inizioIntestazioneJson.length;
   if (intestazione === undefined) {
     try {
       intestazione = JSON.parse(
@@ -183,6 +193,7 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
     nome: campi.n,
     h: campi.h,
     dati: dati.subarray(inizioDati, inizioDati + l),
+    inizioNome,
   };
 }
 
@@ -263,7 +274,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     const accettata = impronta && bloccoAccettabile(c);
     if (!accettata) esito.scartati++;
     const nome = typeof c.nome === "string" ? c.nome : null;
-    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata);
+    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata, c.inizioNome);
   };
   /** Damaged bytes from `inizio` to `fine`, kept as a frame of their own. */
   const guasto = (inizio: number, fine: number) => {
@@ -330,6 +341,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
             nome: intera.nome,
             h: intera.h,
             dati: dati.subarray(intera.inizioDati),
+            inizioNome: -1,
           },
           intera.inizio,
           true,
