@@ -5,10 +5,13 @@
 // same number; equal numbers say nothing by themselves, so whoever finds one
 // still compares the names byte by byte.
 
-const baseFnv = 0x811c9dc5;
+// The starting state is drawn once per run: the numbers are never stored,
+// and a file crafted so that many of its names share one number (which
+// would make every lookup walk them all) cannot be made in advance.
+const baseFnv = globalThis.crypto.getRandomValues(new Int32Array(1))[0]! | 1;
 const primoFnv = 0x01000193;
 
-/** The number of the name whose bytes lie from `da` to `a` (FNV-1a, 32 bits). */
+/** The number of the name whose bytes lie from `da` to `a` (FNV-1a, 32 bits, from a drawn start). */
 export function chiaveNome(dati: Uint8Array, da: number, a: number): number {
   let h = baseFnv;
   for (let p = da; p < a; p++) h = Math.imul(h ^ dati[p]!, primoFnv);

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { firmaContenitore } from "../../engine/base";
 import { codificaUtf8, improntaDiretta, sodioPronto, stessiByte } from "../../engine/cripto";
-import { concatena, leggiContenitore, type Blocco } from "../../engine/formato";
+import { chiaveTesto, concatena, leggiContenitore, type Blocco } from "../../engine/formato";
 import { FileMemoria, LuogoMemoria } from "../../engine/luoghi";
 import { esameVerifica, type BersaglioVerifica } from "./esame-verifica";
 import { conCornici, identita, segmento, testata } from "./prova-verifica";
@@ -13,9 +13,18 @@ beforeAll(async () => {
 const nota = (testo: string): Blocco => ({ nome: "dep/nota.json", dati: codificaUtf8(testo) });
 const altraIdentita: Blocco = { nome: "copia.json", dati: codificaUtf8('{"id":"y"}') };
 const blocco = (nome: string, testo: string): Blocco => ({ nome, dati: codificaUtf8(testo) });
-// Blocks are found by a 32-bit number of their names: these two names share
-// their leading bytes and their number, so only their bytes tell them apart.
-const [gemello1, gemello2] = ["dep/nota-9tzx", "dep/nota-g1cd"];
+// Blocks are found by a 32-bit number of their names, from a start drawn
+// each run: two names sharing their leading bytes and their number, found by
+// search, so that only their bytes tell them apart.
+const [gemello1, gemello2] = (() => {
+  const visti = new Map<number, string>();
+  for (let i = 0; ; i++) {
+    const nome = "dep/nota-" + i.toString(36);
+    const altro = visti.get(chiaveTesto(nome));
+    if (altro !== undefined) return [altro, nome];
+    visti.set(chiaveTesto(nome), nome);
+  }
+})();
 const t = testata();
 const [s1, s2, s3, s4, s5] = [1, 2, 3, 4, 5].map(segmento) as [
   Blocco,
