@@ -10,6 +10,7 @@ import { ErroreLuogo, firmaContenitore } from "../base";
 import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
 import { improntaDiBlocco, nomeConImpronta } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
+import { percorsoValidoByte } from "./percorso-byte";
 import { percorsoValido, type Blocco } from "./percorsi";
 import { PostiBlocchi } from "./posti-blocchi";
 import { TavolaCornici, type Cornice } from "./tavola-cornici";
@@ -208,8 +209,17 @@ function improntaGiusta(c: EsitoCornice): boolean {
  * header's: a planted frame of a real block's name over other bytes would
  * otherwise shadow the real block, since the first frame of a name counts.
  */
-function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): boolean {
-  return percorsoValido(c.nome) && nomeConImpronta(c.nome, c.h);
+function bloccoAccettabile(
+  dati: Uint8Array,
+  c: Extract<EsitoCornice, { esito: "cornice" }>,
+): boolean {
+  if (typeof c.nome !== "string") return false;
+  // A name that stands as it is in the header is tested there.
+  const valido =
+    c.inizioNome >= 0
+      ? percorsoValidoByte(dati, c.inizioNome, c.inizioNome + c.nome.length)
+      : percorsoValido(c.nome);
+  return valido && nomeConImpronta(c.nome, c.h);
 }
 
 /**
@@ -271,7 +281,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     inizio: number,
     impronta: boolean,
   ) => {
-    const accettata = impronta && bloccoAccettabile(c);
+    const accettata = impronta && bloccoAccettabile(dati, c);
     if (!accettata) esito.scartati++;
     const nome = typeof c.nome === "string" ? c.nome : null;
     tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata, c.inizioNome);
