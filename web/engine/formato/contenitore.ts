@@ -6,9 +6,15 @@
 // torn tail costs only the last block and every earlier block stays usable.
 // Parsing and framing are pure functions over bytes.
 
-import { ErroreLuogo, firmaContenitore } from "../base";
-import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
-import { improntaDiBlocco, nomeConImpronta } from "./bunch";
+import { ErroreLuogo, firmaContenitore, misure } from "../base";
+import {
+  codificaUtf8,
+  decodificaUtf8,
+  improntaDiretta,
+  improntaUguale,
+  improntaUgualeByte,
+} from "../cripto";
+import { improntaDiBlocco, nomeConImpronta, nomeConImprontaByte } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
 import { percorsoValidoByte } from "./percorso-byte";
 import { percorsoValido, type Blocco } from "./percorsi";
@@ -67,6 +73,12 @@ type EsitoCornice =
       dati: Uint8Array;
       /** Where the name's bytes stand as they are (a compact header), else -1. */
       inizioNome: number;
+      /**
+       * Where the hash's bytes stand in a compact header (its text is then
+       * left unmade, `h` undefined: see `testoImpronta`), else -1.
+       */
+      inizioH: number;
+      fineH: number;
     };
 
 /**
@@ -140,6 +152,16 @@ export function intestazioneCompatta(
   inizio: number,
   lunghezza: number,
 ): { n: string; l: number; h: string } | undefined {
+  const c = campiCompatti(dati, inizio, lunghezza);
+  return c && { n: c.n, l: c.l, h: testoAscii(dati, c.inizioH, c.fineH) };
+}
+
+/** As `intestazioneCompatta`, with the hash left where it stands in the bytes. */
+function campiCompatti(
+  dati: Uint8Array,
+  inizio: number,
+  lunghezza: number,
+): { n: string; l: number; inizioH: number; fineH: number } | undefined {
   const fine = inizio + lunghezza;
   if (lunghezza > 256 || !aperturaIn(dati, inizio)) return undefined;
   const inizioNome = inizio + inizioIntestazioneJson.length;
@@ -156,7 +178,7 @@ export function intestazioneCompatta(
   const inizioH = q + dopoLunghezza.length;
   const fineH = fineTesto(dati, inizioH, fine);
   if (fineH < 0 || fineH + 2 !== fine || dati[fineH + 1] !== graffaChiusa) return undefined;
-  return { n: testoAscii(dati, inizioNome, fineNome), l, h: testoAscii(dati, inizioH, fineH) };
+  return { n: testoAscii(dati, inizioNome, fineNome), l, inizioH, fineH };
 }
 
 /** Reads the frame that starts at `p`, without judging its name or hash. */
@@ -166,10 +188,11 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (h === 0 || h > massimaIntestazione) return { esito: "illeggibile" };
   const inizioIntestazione = p + 4;
   if (inizioIntestazione + h > dati.length) return { esito: "troncato" };
-  let intestazione: unknown = intestazioneCompatta(dati, inizioIntestazione, h);
+  const compatta = campiCompatti(dati, inizioIntestazione, h);
+  let intestazione: unknown = compatta;
   const inizioNome =
-    intestazione === undefined ? -1 : inizioIntestazione + inizioIntestazioneJson.length;
-  if (intestazione === undefined) {
+    compatta === undefined ? -1 : inizioIntestazione + inizioIntestazioneJson.length;
+  if (compatta === undefined) {
     try {
       intestazione = JSON.parse(
         decodificaUtf8(dati.subarray(inizioIntestazione, inizioIntestazione + h)),
@@ -186,21 +209,36 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (!Number.isInteger(l) || l < 0) return { esito: "illeggibile" };
   const inizioDati = inizioIntestazione + h;
   if (inizioDati + l > dati.length) {
-    return { esito: "troncato", h: campi.h, nome: campi.n, inizioDati };
+    const hT = compatta ? testoAscii(dati, compatta.inizioH, compatta.fineH) : campi.h;
+    return { esito: "troncato", h: hT, nome: campi.n, inizioDati };
   }
   return {
     esito: "cornice",
     fine: inizioDati + l,
     nome: campi.n,
-    h: campi.h,
+    h: compatta ? undefined : campi.h,
     dati: dati.subarray(inizioDati, inizioDati + l),
     inizioNome,
+    inizioH: compatta ? compatta.inizioH : -1,
+    fineH: compatta ? compatta.fineH : -1,
   };
 }
 
+/** The hash a frame's header carries, made a text only here for a compact header. */
+function testoImpronta(dati: Uint8Array, c: Extract<EsitoCornice, { esito: "cornice" }>): unknown {
+  return c.inizioH >= 0 ? testoAscii(dati, c.inizioH, c.fineH) : c.h;
+}
+
 /** The frame's data match the hash its header carries. */
-function improntaGiusta(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && typeof c.h === "string" && improntaUguale(c.dati, c.h);
+function improntaGiusta(dati: Uint8Array, c: EsitoCornice): boolean {
+  if (c.esito !== "cornice") return false;
+  // A compact header's hash is compared where it stands, no text made for it.
+  if (c.inizioH >= 0) {
+    return (
+      c.fineH - c.inizioH === 2 * misure.impronta && improntaUgualeByte(c.dati, dati, c.inizioH)
+    );
+  }
+  return typeof c.h === "string" && improntaUguale(c.dati, c.h);
 }
 
 /**
@@ -219,7 +257,10 @@ function bloccoAccettabile(
     c.inizioNome >= 0
       ? percorsoValidoByte(dati, c.inizioNome, c.inizioNome + c.nome.length)
       : percorsoValido(c.nome);
-  return valido && nomeConImpronta(c.nome, c.h);
+  if (!valido) return false;
+  return c.inizioNome >= 0 && c.inizioH >= 0
+    ? nomeConImprontaByte(c.nome, dati, c.inizioNome, c.inizioH, c.fineH)
+    : nomeConImpronta(c.nome, testoImpronta(dati, c));
 }
 
 /**
@@ -252,7 +293,7 @@ function prossimaCorniceSana(
         const c = leggiCornice(dati, inizio);
         if (c.esito === "cornice") {
           if (!spesa.prendi(c.dati.length)) return "esaurita";
-          if (improntaGiusta(c)) return inizio;
+          if (improntaGiusta(dati, c)) return inizio;
           guaste = true;
         }
       }
@@ -298,7 +339,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     const c = leggiCornice(dati, p);
     const primaDiQuesta = guastaPrima;
     guastaPrima = null;
-    if (c.esito === "cornice" && improntaGiusta(c)) {
+    if (c.esito === "cornice" && improntaGiusta(dati, c)) {
       tieni(c, p, true);
       p = c.fine;
       continue;
@@ -317,7 +358,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
       }
       if (dentro === "nessuna" || dentro === "guaste") {
         const inizioDati = c.fine - c.dati.length;
-        guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: c.h };
+        guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: testoImpronta(dati, c) };
         tieni(c, p, false);
         p = c.fine;
         continue;
@@ -352,6 +393,8 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
             h: intera.h,
             dati: dati.subarray(intera.inizioDati),
             inizioNome: -1,
+            inizioH: -1,
+            fineH: -1,
           },
           intera.inizio,
           true,
