@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { improntaDiretta, improntaUguale } from "./impronta-diretta";
+import { improntaDiretta, improntaUguale, improntaUgualeByte } from "./impronta-diretta";
 import { byteCasuali, improntaHex, sodioPronto } from "./primitivi";
 
 beforeAll(() => sodioPronto());
@@ -39,6 +39,10 @@ describe("a block's address hashed straight in the heap", () => {
     ];
     for (const [caso, byte, attesa, esito] of casi) {
       expect(improntaUguale(byte, attesa), caso).toBe(esito);
+      // The same text as bytes amid others, as a header holds it.
+      if (attesa.length !== 32) continue;
+      const testo = new TextEncoder().encode("xx" + attesa + "yy");
+      expect(improntaUgualeByte(byte, testo, 2), caso).toBe(esito);
     }
   });
 });

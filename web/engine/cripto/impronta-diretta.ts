@@ -148,3 +148,29 @@ export function improntaUguale(byte: Uint8Array, attesa: string): boolean {
     return true;
   });
 }
+
+/**
+ * True when the 32 bytes of `testo` from `da` spell the content address of
+ * `byte` in lower-case hex: as `improntaUguale`, for a hash that stands in a
+ * header's bytes, so that no text is made for it.
+ */
+export function improntaUgualeByte(byte: Uint8Array, testo: Uint8Array, da: number): boolean {
+  const m = moduloPronto();
+  if (m === undefined) {
+    let attesa = "";
+    for (let i = 0; i < 2 * misure.impronta; i++) attesa += String.fromCharCode(testo[da + i]!);
+    return improntaHex(byte) === attesa;
+  }
+  return nelHeap(m, byte, (heap, base) => {
+    for (let i = 0; i < misure.impronta; i++) {
+      const b = heap[base + i]!;
+      if (
+        testo[da + 2 * i] !== esadecimali[b >> 4] ||
+        testo[da + 2 * i + 1] !== esadecimali[b & 15]
+      ) {
+        return false;
+      }
+    }
+    return true;
+  });
+}

@@ -8,7 +8,7 @@ export * from "./firme";
 export * from "./derivazione";
 export * from "./recupero";
 export * from "./robustezza";
-export { improntaDiretta, improntaUguale } from "./impronta-diretta";
+export { improntaDiretta, improntaUguale, improntaUgualeByte } from "./impronta-diretta";
 export { byteIdentificativo } from "./nonce";
 export {
   kdfPredefinito,

@@ -14,6 +14,7 @@ import {
   fileSegmento,
   improntaDiBlocco,
   nomeConImpronta,
+  nomeConImprontaByte,
   leggiNomeSegmento,
   nomeSegmento,
   operazioneValida,
@@ -183,6 +184,13 @@ describe("block names", () => {
     // The reader's check, with no text cut: the same answer as comparing the two.
     for (const h of [H, "0".repeat(32), H + "0", H.slice(1), undefined]) {
       expect(nomeConImpronta(percorso, h)).toBe(atteso === undefined || atteso === h);
+      if (h === undefined) continue;
+      // And over a header's bytes, the name and the hash where they stand.
+      const byte = codificaUtf8(`{"n":"${percorso}","h":"${h}"}`);
+      const inizioH = 6 + percorso.length + 7;
+      expect(nomeConImprontaByte(percorso, byte, 6, inizioH, inizioH + h.length)).toBe(
+        atteso === undefined || atteso === h,
+      );
     }
   });
 

@@ -156,6 +156,31 @@ export function nomeConImpronta(percorso: string, h: unknown): boolean {
   return true;
 }
 
+/**
+ * `nomeConImpronta` for a name and a hash that stand as they are in `dati`
+ * (the name from `inizioNome`, the hash from `inizioH` to `fineH`): the hash
+ * is compared with the name's bytes, with no text made for it.
+ */
+export function nomeConImprontaByte(
+  percorso: string,
+  dati: Uint8Array,
+  inizioNome: number,
+  inizioH: number,
+  fineH: number,
+): boolean {
+  const barra = percorso.indexOf("/");
+  if (barra < 0) return true;
+  for (const [cartella, forma] of FORME_PERCORSO) {
+    if (barra !== cartella.length || !percorso.startsWith(cartella)) continue;
+    if (!forma.test(percorso)) return true;
+    if (fineH - inizioH !== 32) return false;
+    const da = inizioNome + Math.max(0, percorso.lastIndexOf(".") - 32);
+    for (let k = 0; k < 32; k++) if (dati[da + k] !== dati[inizioH + k]) return false;
+    return true;
+  }
+  return true;
+}
+
 /** The file name of a segment inside `seg/`. */
 export function nomeSegmento(hlc: string, impronta: string): string {
   return hlc + "_" + impronta + ".kz";

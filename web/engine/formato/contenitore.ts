@@ -6,10 +6,17 @@
 // torn tail costs only the last block and every earlier block stays usable.
 // Parsing and framing are pure functions over bytes.
 
-import { ErroreLuogo, firmaContenitore } from "../base";
-import { codificaUtf8, decodificaUtf8, improntaDiretta, improntaUguale } from "../cripto";
-import { improntaDiBlocco, nomeConImpronta } from "./bunch";
+import { ErroreLuogo, firmaContenitore, misure } from "../base";
+import {
+  codificaUtf8,
+  decodificaUtf8,
+  improntaDiretta,
+  improntaUguale,
+  improntaUgualeByte,
+} from "../cripto";
+import { improntaDiBlocco, nomeConImpronta, nomeConImprontaByte } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
+import { percorsoValidoByte } from "./percorso-byte";
 import { percorsoValido, type Blocco } from "./percorsi";
 import { PostiBlocchi } from "./posti-blocchi";
 import { TavolaCornici, type Cornice } from "./tavola-cornici";
@@ -58,7 +65,21 @@ function leggiU32(dati: Uint8Array, p: number): number {
 type EsitoCornice =
   | { esito: "troncato"; h?: unknown; nome?: unknown; inizioDati?: number }
   | { esito: "illeggibile" }
-  | { esito: "cornice"; fine: number; nome: unknown; h: unknown; dati: Uint8Array };
+  | {
+      esito: "cornice";
+      fine: number;
+      nome: unknown;
+      h: unknown;
+      dati: Uint8Array;
+      /** Where the name's bytes stand as they are (a compact header), else -1. */
+      inizioNome: number;
+      /**
+       * Where the hash's bytes stand in a compact header (its text is then
+       * left unmade, `h` undefined: see `testoImpronta`), else -1.
+       */
+      inizioH: number;
+      fineH: number;
+    };
 
 /**
  * The bytes a read may spend decoding headers and hashing data beyond one
@@ -131,6 +152,16 @@ export function intestazioneCompatta(
   inizio: number,
   lunghezza: number,
 ): { n: string; l: number; h: string } | undefined {
+  const c = campiCompatti(dati, inizio, lunghezza);
+  return c && { n: c.n, l: c.l, h: testoAscii(dati, c.inizioH, c.fineH) };
+}
+
+/** As `intestazioneCompatta`, with the hash left where it stands in the bytes. */
+function campiCompatti(
+  dati: Uint8Array,
+  inizio: number,
+  lunghezza: number,
+): { n: string; l: number; inizioH: number; fineH: number } | undefined {
   const fine = inizio + lunghezza;
   if (lunghezza > 256 || !aperturaIn(dati, inizio)) return undefined;
   const inizioNome = inizio + inizioIntestazioneJson.length;
@@ -147,7 +178,7 @@ export function intestazioneCompatta(
   const inizioH = q + dopoLunghezza.length;
   const fineH = fineTesto(dati, inizioH, fine);
   if (fineH < 0 || fineH + 2 !== fine || dati[fineH + 1] !== graffaChiusa) return undefined;
-  return { n: testoAscii(dati, inizioNome, fineNome), l, h: testoAscii(dati, inizioH, fineH) };
+  return { n: testoAscii(dati, inizioNome, fineNome), l, inizioH, fineH };
 }
 
 /** Reads the frame that starts at `p`, without judging its name or hash. */
@@ -157,8 +188,11 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (h === 0 || h > massimaIntestazione) return { esito: "illeggibile" };
   const inizioIntestazione = p + 4;
   if (inizioIntestazione + h > dati.length) return { esito: "troncato" };
-  let intestazione: unknown = intestazioneCompatta(dati, inizioIntestazione, h);
-  if (intestazione === undefined) {
+  const compatta = campiCompatti(dati, inizioIntestazione, h);
+  let intestazione: unknown = compatta;
+  const inizioNome =
+    compatta === undefined ? -1 : inizioIntestazione + inizioIntestazioneJson.length;
+  if (compatta === undefined) {
     try {
       intestazione = JSON.parse(
         decodificaUtf8(dati.subarray(inizioIntestazione, inizioIntestazione + h)),
@@ -175,20 +209,36 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   if (!Number.isInteger(l) || l < 0) return { esito: "illeggibile" };
   const inizioDati = inizioIntestazione + h;
   if (inizioDati + l > dati.length) {
-    return { esito: "troncato", h: campi.h, nome: campi.n, inizioDati };
+    const hT = compatta ? testoAscii(dati, compatta.inizioH, compatta.fineH) : campi.h;
+    return { esito: "troncato", h: hT, nome: campi.n, inizioDati };
   }
   return {
     esito: "cornice",
     fine: inizioDati + l,
     nome: campi.n,
-    h: campi.h,
+    h: compatta ? undefined : campi.h,
     dati: dati.subarray(inizioDati, inizioDati + l),
+    inizioNome,
+    inizioH: compatta ? compatta.inizioH : -1,
+    fineH: compatta ? compatta.fineH : -1,
   };
 }
 
+/** The hash a frame's header carries, made a text only here for a compact header. */
+function testoImpronta(dati: Uint8Array, c: Extract<EsitoCornice, { esito: "cornice" }>): unknown {
+  return c.inizioH >= 0 ? testoAscii(dati, c.inizioH, c.fineH) : c.h;
+}
+
 /** The frame's data match the hash its header carries. */
-function improntaGiusta(c: EsitoCornice): boolean {
-  return c.esito === "cornice" && typeof c.h === "string" && improntaUguale(c.dati, c.h);
+function improntaGiusta(dati: Uint8Array, c: EsitoCornice): boolean {
+  if (c.esito !== "cornice") return false;
+  // A compact header's hash is compared where it stands, no text made for it.
+  if (c.inizioH >= 0) {
+    return (
+      c.fineH - c.inizioH === 2 * misure.impronta && improntaUgualeByte(c.dati, dati, c.inizioH)
+    );
+  }
+  return typeof c.h === "string" && improntaUguale(c.dati, c.h);
 }
 
 /**
@@ -197,8 +247,20 @@ function improntaGiusta(c: EsitoCornice): boolean {
  * header's: a planted frame of a real block's name over other bytes would
  * otherwise shadow the real block, since the first frame of a name counts.
  */
-function bloccoAccettabile(c: Extract<EsitoCornice, { esito: "cornice" }>): boolean {
-  return percorsoValido(c.nome) && nomeConImpronta(c.nome, c.h);
+function bloccoAccettabile(
+  dati: Uint8Array,
+  c: Extract<EsitoCornice, { esito: "cornice" }>,
+): boolean {
+  if (typeof c.nome !== "string") return false;
+  // A name that stands as it is in the header is tested there.
+  const valido =
+    c.inizioNome >= 0
+      ? percorsoValidoByte(dati, c.inizioNome, c.inizioNome + c.nome.length)
+      : percorsoValido(c.nome);
+  if (!valido) return false;
+  return c.inizioNome >= 0 && c.inizioH >= 0
+    ? nomeConImprontaByte(c.nome, dati, c.inizioNome, c.inizioH, c.fineH)
+    : nomeConImpronta(c.nome, testoImpronta(dati, c));
 }
 
 /**
@@ -231,7 +293,7 @@ function prossimaCorniceSana(
         const c = leggiCornice(dati, inizio);
         if (c.esito === "cornice") {
           if (!spesa.prendi(c.dati.length)) return "esaurita";
-          if (improntaGiusta(c)) return inizio;
+          if (improntaGiusta(dati, c)) return inizio;
           guaste = true;
         }
       }
@@ -260,10 +322,10 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     inizio: number,
     impronta: boolean,
   ) => {
-    const accettata = impronta && bloccoAccettabile(c);
+    const accettata = impronta && bloccoAccettabile(dati, c);
     if (!accettata) esito.scartati++;
     const nome = typeof c.nome === "string" ? c.nome : null;
-    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata);
+    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata, c.inizioNome);
   };
   /** Damaged bytes from `inizio` to `fine`, kept as a frame of their own. */
   const guasto = (inizio: number, fine: number) => {
@@ -277,7 +339,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     const c = leggiCornice(dati, p);
     const primaDiQuesta = guastaPrima;
     guastaPrima = null;
-    if (c.esito === "cornice" && improntaGiusta(c)) {
+    if (c.esito === "cornice" && improntaGiusta(dati, c)) {
       tieni(c, p, true);
       p = c.fine;
       continue;
@@ -296,7 +358,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
       }
       if (dentro === "nessuna" || dentro === "guaste") {
         const inizioDati = c.fine - c.dati.length;
-        guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: c.h };
+        guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: testoImpronta(dati, c) };
         tieni(c, p, false);
         p = c.fine;
         continue;
@@ -330,6 +392,9 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
             nome: intera.nome,
             h: intera.h,
             dati: dati.subarray(intera.inizioDati),
+            inizioNome: -1,
+            inizioH: -1,
+            fineH: -1,
           },
           intera.inizio,
           true,

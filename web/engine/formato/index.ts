@@ -10,6 +10,7 @@ export * from "./percorsi";
 export * from "./login";
 export * from "./contenitore";
 export * from "./posti-blocchi";
+export * from "./chiave-nome";
 export * from "./copie-controllate";
 export * from "./copia-dati";
 export * from "./gia-timbrato";

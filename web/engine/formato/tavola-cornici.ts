@@ -5,6 +5,7 @@
 // made only when someone asks for them; whoever only needs the first bytes
 // of each name gets them from the columns.
 
+import { chiaveNome, chiaveTesto } from "./chiave-nome";
 import type { Blocco } from "./percorsi";
 
 /** One frame as it stands in the file, accepted or not. */
@@ -19,9 +20,9 @@ export interface Cornice {
 /** Offsets as 32-bit numbers would not hold files of 4 GiB and more. */
 type Colonna = Float64Array;
 
-function cresciuta(c: Colonna, n: number): Colonna {
+function cresciuta<T extends Float64Array | Int32Array>(c: T, n: number): T {
   if (n < c.length) return c;
-  const nuova = new Float64Array(2 * c.length);
+  const nuova = new (c.constructor as new (n: number) => T)(2 * c.length);
   nuova.set(c);
   return nuova;
 }
@@ -31,6 +32,10 @@ export class TavolaCornici {
   private inizi: Colonna = new Float64Array(64);
   private inizioDati: Colonna = new Float64Array(64);
   private fini: Colonna = new Float64Array(64);
+  /** Where the name's bytes stand in the file, or -1 when the header wrote it otherwise. */
+  private inizioNome: Colonna = new Float64Array(64);
+  /** The number of each accepted block's name (`chiaveNome`). */
+  private chiavi = new Int32Array(64);
   private readonly nomi: (string | null)[] = [];
   private readonly accettate: boolean[] = [];
   /** How many frames were accepted as blocks. */
@@ -45,14 +50,24 @@ export class TavolaCornici {
     fine: number,
     nome: string | null,
     accettata: boolean,
+    inizioNome = -1,
   ): void {
     const i = this.nomi.length;
     this.inizi = cresciuta(this.inizi, i);
     this.inizioDati = cresciuta(this.inizioDati, i);
     this.fini = cresciuta(this.fini, i);
+    this.inizioNome = cresciuta(this.inizioNome, i);
+    this.chiavi = cresciuta(this.chiavi, i);
     this.inizi[i] = inizio;
     this.inizioDati[i] = inizioDati;
     this.fini[i] = fine;
+    const letterale = nome !== null && inizioNome >= 0;
+    this.inizioNome[i] = letterale ? inizioNome : -1;
+    if (accettata && nome !== null) {
+      this.chiavi[i] = letterale
+        ? chiaveNome(this.dati, inizioNome, inizioNome + nome.length)
+        : chiaveTesto(nome);
+    }
     this.nomi.push(nome);
     this.accettate.push(accettata);
     if (accettata) this.accettati++;
@@ -87,22 +102,38 @@ export class TavolaCornici {
     }));
   }
 
-  /** The place of the first accepted block of each name, in file order. */
-  primiPosti(): Map<string, number> {
-    // With no name repeated, as in most files, one insert per block is
-    // enough: a later frame of a name would only have overwritten the place.
-    const posti = new Map<string, number>();
-    for (let i = 0; i < this.nomi.length; i++) {
-      if (this.accettate[i]) posti.set(this.nomi[i]!, i);
-    }
-    if (posti.size === this.accettati) return posti;
-    posti.clear();
-    for (let i = 0; i < this.nomi.length; i++) {
-      if (!this.accettate[i]) continue;
-      const nome = this.nomi[i]!;
-      if (!posti.has(nome)) posti.set(nome, i);
-    }
-    return posti;
+  /** How many frames, accepted or not: their places run from 0. */
+  get quante(): number {
+    return this.nomi.length;
+  }
+
+  accettata(i: number): boolean {
+    return this.accettate[i]!;
+  }
+
+  /** The name of the accepted block at `i`. */
+  nome(i: number): string {
+    return this.nomi[i]!;
+  }
+
+  /** The number of the name of the accepted block at `i`. */
+  chiave(i: number): number {
+    return this.chiavi[i]!;
+  }
+
+  /** True when the accepted blocks at `i` here and at `j` in `altra` bear the same name. */
+  stessoNome(i: number, altra: TavolaCornici, j: number): boolean {
+    const n = this.nomi[i]!.length;
+    if (altra.nomi[j]!.length !== n) return false;
+    const a = this.inizioNome[i]!;
+    const b = altra.inizioNome[j]!;
+    // Where both names stand as they are in the files (every header this
+    // codec writes), their bytes are compared there.
+    if (a < 0 || b < 0) return this.nomi[i] === altra.nomi[j];
+    const x = this.dati;
+    const y = altra.dati;
+    for (let k = 0; k < n; k++) if (x[a + k] !== y[b + k]) return false;
+    return true;
   }
 
   /** The data of the frame at `i`. */

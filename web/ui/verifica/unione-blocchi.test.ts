@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { codificaUtf8, sodioPronto, stessiByte } from "../../engine/cripto";
-import { leggiContenitore, type Blocco } from "../../engine/formato";
+import { firmaContenitore } from "../../engine/base";
+import { codificaUtf8, improntaDiretta, sodioPronto, stessiByte } from "../../engine/cripto";
+import { chiaveTesto, concatena, leggiContenitore, type Blocco } from "../../engine/formato";
 import { FileMemoria, LuogoMemoria } from "../../engine/luoghi";
 import { esameVerifica, type BersaglioVerifica } from "./esame-verifica";
 import { conCornici, identita, segmento, testata } from "./prova-verifica";
@@ -11,6 +12,19 @@ beforeAll(async () => {
 
 const nota = (testo: string): Blocco => ({ nome: "dep/nota.json", dati: codificaUtf8(testo) });
 const altraIdentita: Blocco = { nome: "copia.json", dati: codificaUtf8('{"id":"y"}') };
+const blocco = (nome: string, testo: string): Blocco => ({ nome, dati: codificaUtf8(testo) });
+// Blocks are found by a 32-bit number of their names, from a start drawn
+// each run: two names sharing their leading bytes and their number, found by
+// search, so that only their bytes tell them apart.
+const [gemello1, gemello2] = (() => {
+  const visti = new Map<number, string>();
+  for (let i = 0; ; i++) {
+    const nome = "dep/nota-" + i.toString(36);
+    const altro = visti.get(chiaveTesto(nome));
+    if (altro !== undefined) return [altro, nome];
+    visti.set(chiaveTesto(nome), nome);
+  }
+})();
 const t = testata();
 const [s1, s2, s3, s4, s5] = [1, 2, 3, 4, 5].map(segmento) as [
   Blocco,
@@ -103,6 +117,34 @@ describe("the union of the replicas' blocks", () => {
         [t, s1, s2, identita],
       ],
     },
+    {
+      caso: "two names with the same number, in and out of order, with other bytes",
+      repliche: [
+        [t, blocco(gemello1, "uno"), blocco(gemello2, "due")],
+        [t, blocco(gemello2, "due"), blocco(gemello1, "uno")],
+        [t, blocco(gemello2, "altro"), s1],
+      ],
+    },
+    {
+      caso: "a name with the same number repeated after its twin",
+      repliche: [
+        [t, blocco(gemello1, "uno"), blocco(gemello2, "due"), blocco(gemello1, "tre")],
+        [t, blocco(gemello2, "quattro"), blocco(gemello1, "uno"), blocco(gemello2, "due")],
+        [t, blocco(gemello1, "uno")],
+      ],
+    },
+    {
+      caso: "names without a hash, one the start of another",
+      repliche: [
+        [t, blocco("dep/a", "1"), blocco("dep/ab", "2"), blocco("dep/abc", "3")],
+        [t, blocco("dep/abc", "3"), blocco("dep/a", "1")],
+        [t, blocco("dep/ab", "x"), blocco("dep/a.json", "4"), blocco("dep/a", "1")],
+      ],
+    },
+    {
+      caso: "an empty replica first and another later",
+      repliche: [[], [t, s1, s2], [], [t, s2]],
+    },
   ];
 
   it.each(casi)("$caso: the same blocks missing, extra and differing", async ({ repliche }) => {
@@ -127,6 +169,37 @@ describe("the union of the replicas' blocks", () => {
       expect(es.doppi).toBe(blocchi.length - new Set(blocchi.map((b) => b.nome)).size);
       expect(es.blocchi.size).toBe(leggiContenitore(conCornici(blocchi)).blocchi.length - es.doppi);
     });
+  });
+
+  it("finds a name whose header was written with an escape, against the same name written plainly", async () => {
+    const escapata = (nome: string, testo: string) => {
+      const dati = codificaUtf8(testo);
+      const testa = codificaUtf8(
+        JSON.stringify({ n: nome, l: dati.length, h: improntaDiretta(dati) }).replace("/", "\\/"),
+      );
+      const cornice = new Uint8Array(4 + testa.length + dati.length);
+      new DataView(cornice.buffer).setUint32(0, testa.length);
+      cornice.set(testa, 4);
+      cornice.set(dati, 4 + testa.length);
+      return cornice;
+    };
+    const file = (id: string, ...parti: Uint8Array[]) => ({
+      id,
+      descrizione: id,
+      file: new FileMemoria({ nome: id, dati: concatena([conCornici([t]), ...parti]) }),
+    });
+    const esito = await esameVerifica([
+      file("a", conCornici([nota("uno"), s1]).subarray(firmaContenitore.length)),
+      file("b", escapata("dep/nota.json", "uno"), escapata(s1.nome, "altro")),
+      file("c", escapata("dep/nota.json", "tre")),
+    ]);
+    expect([...esito.unione.keys()]).toEqual([t.nome, "dep/nota.json", s1.nome]);
+    expect(esito.repliche.map((es) => es.mancanti)).toEqual([[], [s1.nome], [s1.nome]]);
+    expect(
+      esito.registro.righe
+        .filter((r) => r.testo.includes("contenuti diversi"))
+        .map((r) => r.replica),
+    ).toEqual(["c"]);
   });
 
   it("mixes a folder replica of the earlier format with file replicas", async () => {
