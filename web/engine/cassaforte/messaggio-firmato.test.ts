@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { aBase64url, codificaUtf8 } from "../cripto";
 import { firmaDelSegmento } from "../formato";
-import { firmaDaiByte } from "./messaggio-firmato";
+import { firmaDaiByte } from "./messaggio-firmato-di-prova";
 
 const ID = "QUJDREVGR0hJSktMTU5PUA";
 const HLC = "0000001ab.0000.disp0001";
@@ -25,16 +25,28 @@ describe("firmaDaiByte", () => {
     ["two signature members", `{"v":1${coda.slice(0, -1)},"firma":"${firma}"}`, firma, true],
     ["a tail with another signature", `{"v":1${coda}`, "B".repeat(86), false],
     ["no signature member", `{"v":1}`, firma, false],
+    [
+      "a signature with a stray character",
+      `{"v":1${coda.replace(firma, firma.slice(0, -1) + ",")}`,
+      firma.slice(0, -1) + ",",
+      false,
+    ],
   ])("agrees with the text for %s", (_, testo, f, firmato) => {
     const dalTesto = firmaDelSegmento(testo, { chiave, firma: f }, ID, HLC);
     expect(dalTesto !== null).toBe(firmato);
     expect(firmaDaiByte(codificaUtf8(testo), testo, chiave, f, ID, HLC)).toEqual(dalTesto);
   });
 
-  it("gives nothing when the bytes are shorter than the tail or do not end it", () => {
+  it("gives nothing when the bytes are shorter than the tail or do not end it, or for a short signature", () => {
     const testo = `{"v":1${coda}`;
     expect(firmaDaiByte(codificaUtf8("}"), testo, chiave, firma, ID, HLC)).toBeNull();
     expect(firmaDaiByte(codificaUtf8(testo + " "), testo, chiave, firma, ID, HLC)).toBeNull();
+    // Same length, one character of the tail different.
+    const altri = codificaUtf8(testo.slice(0, -3) + 'x"}');
+    expect(firmaDaiByte(altri, testo, chiave, firma, ID, HLC)).toBeNull();
+    // No check could find it valid: the caller goes back to the text.
+    const corto = `{"v":1${coda.replace(firma, "AAAA")}`;
+    expect(firmaDaiByte(codificaUtf8(corto), corto, chiave, "AAAA", ID, HLC)).toBeNull();
   });
 
   it("hands each caller its own copy of the key", () => {

@@ -5,14 +5,43 @@
 // text again gives the very bytes that were decrypted (the decoder is strict
 // and keeps a byte-order mark), so the message's body is a prefix of them:
 // copying it costs far less than encoding each text of an opening anew.
+//
+// This runs once for every signed segment of an opening, so it builds no
+// string and no array of its own: the tail is compared character by
+// character, and the signature is decoded straight into the buffer.
 
-import { daBase64url, type FirmaDaVerificare } from "../cripto";
+import { daBase64url, lunghezzaBase64url, scriviDaBase64url } from "../cripto";
 import { datiAssociati } from "../formato";
 import { LUNGHEZZA_FIRMA, MessaggiFirmati } from "./messaggi-firmati";
 
 const APERTURA_FIRMA = ',"firma":"';
+const VIRGOLETTE = 0x22; // '"'
 const GRAFFA = 0x7d; // "}"
 const codificatore = new TextEncoder();
+
+/** The `i`-th character code of `,"firma":"` + `firma` + `"}`. */
+function carattereCoda(firma: string, i: number): number {
+  if (i < APERTURA_FIRMA.length) return APERTURA_FIRMA.charCodeAt(i);
+  const j = i - APERTURA_FIRMA.length;
+  if (j < firma.length) return firma.charCodeAt(j);
+  return j === firma.length ? VIRGOLETTE : GRAFFA;
+}
+
+/**
+ * Whether the text and its bytes both end with `,"firma":"{firma}"}`: ASCII,
+ * one byte a character, so the bytes end where the characters do.
+ */
+function finisceConLaFirma(chiaro: Uint8Array, testo: string, firma: string): boolean {
+  const lunghezza = APERTURA_FIRMA.length + firma.length + 2;
+  const daByte = chiaro.length - lunghezza;
+  const daTesto = testo.length - lunghezza;
+  if (daByte < 0 || daTesto < 0) return false;
+  for (let i = 0; i < lunghezza; i++) {
+    const c = carattereCoda(firma, i);
+    if (chiaro[daByte + i] !== c || testo.charCodeAt(daTesto + i) !== c) return false;
+  }
+  return true;
+}
 
 /**
  * Writes into `messaggi` the signature to check of a segment whose decrypted
@@ -31,16 +60,13 @@ export function scriviFirmaDaiByte(
   idBunch: string,
   hlc: string,
 ): boolean {
-  const coda = APERTURA_FIRMA + firma + '"}';
-  if (!testo.endsWith(coda) || testo.lastIndexOf(APERTURA_FIRMA) !== testo.length - coda.length) {
-    return false;
-  }
-  // The tail is ASCII, one byte a character: the body ends where it starts.
-  const corpo = chiaro.length - coda.length;
-  if (corpo < 0 || chiaro[chiaro.length - 1] !== GRAFFA) return false;
+  // The member found is the text's last: the decoding below refuses a
+  // signature with anything but base64url in it, so no later `,"firma":"`
+  // fits in the tail.
+  if (!finisceConLaFirma(chiaro, testo, firma)) return false;
+  const corpo = chiaro.length - (APERTURA_FIRMA.length + firma.length + 2);
   try {
-    const byteFirma = daBase64url(firma);
-    if (byteFirma.length !== LUNGHEZZA_FIRMA) return false;
+    if (lunghezzaBase64url(firma) !== LUNGHEZZA_FIRMA) return false;
     const prefisso = datiAssociati.firma(idBunch, hlc);
     // UTF-8 takes at most three bytes for each UTF-16 unit.
     const { buffer, da } = messaggi.riserva(prefisso.length * 3 + corpo + 1);
@@ -48,25 +74,12 @@ export function scriviFirmaDaiByte(
     buffer.set(chiaro.subarray(0, corpo), da + scritti);
     const lunghezza = scritti + corpo + 1;
     buffer[da + lunghezza - 1] = GRAFFA;
-    buffer.set(byteFirma, da + lunghezza);
+    // Decoded where the check reads it; a bad character throws before
+    // anything counts (`conferma` has not run).
+    scriviDaBase64url(firma, buffer, da + lunghezza);
     messaggi.conferma(lunghezza, chiave, () => daBase64url(chiave));
     return true;
   } catch {
     return false;
   }
-}
-
-/** `scriviFirmaDaiByte` for one segment on its own: its signature to check, or null. */
-export function firmaDaiByte(
-  chiaro: Uint8Array,
-  testo: string,
-  chiave: string,
-  firma: string,
-  idBunch: string,
-  hlc: string,
-): FirmaDaVerificare | null {
-  const messaggi = new MessaggiFirmati();
-  if (!scriviFirmaDaiByte(messaggi, chiaro, testo, chiave, firma, idBunch, hlc)) return null;
-  const f = messaggi.firma(0);
-  return { pubblica: f.pubblica, messaggio: f.messaggio.slice(), firma: f.firma.slice() };
 }
