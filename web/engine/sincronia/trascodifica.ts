@@ -60,6 +60,28 @@ export function loginDaPortare(vecchia: CassaforteDaTrascodificare): LoginDaPort
   return { voci, eliminati, illeggibili };
 }
 
+/**
+ * How many of the given logins the opened Bunch holds as written, with a
+ * header that reads: each one the login list would show, found by its id
+ * instead of through the whole sorted list.
+ */
+export function loginLeggibili(
+  c: Pick<Cassaforte, "stato" | "testataLogin">,
+  recs: readonly string[],
+): number {
+  let n = 0;
+  for (const rec of recs) {
+    const corrente = c.stato(rec)?.corrente;
+    if (corrente?.tipo !== "scrivi") continue;
+    try {
+      if (c.testataLogin(rec, corrente.id) !== null) n++;
+    } catch {
+      // Not readable: not counted, and the count below refuses the result.
+    }
+  }
+  return n;
+}
+
 export async function trascodificaBunch(
   vecchia: CassaforteDaTrascodificare,
   opzioni: OpzioniTrascodifica,
@@ -77,10 +99,12 @@ export async function trascodificaBunch(
   };
   const nuova = await Cassaforte.crea(luogo, dati);
   const idNuovo = nuova.id;
+  let portati: string[];
   try {
     // The logins and the favourites go in one segment, which nothing here
     // reads back: the test opening below reads and checks all of it.
     const ops = voci.length > 0 ? nuova.preparaMolti(voci) : [];
+    portati = ops.map((op) => op.rec);
     const preferenze = vecchia.mappa("preferenze");
     if (preferenze.size > 0) ops.push(nuova.opMappa("preferenze", Object.fromEntries(preferenze)));
     if (ops.length > 0) await nuova.scriviSenzaAccogliere(ops);
@@ -99,7 +123,7 @@ export async function trascodificaBunch(
   let testata: TestataBunch;
   try {
     testata = prova.testata;
-    contati = prova.elenco().length;
+    contati = loginLeggibili(prova, portati);
   } finally {
     prova.chiudi();
   }
