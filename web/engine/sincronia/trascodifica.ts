@@ -13,7 +13,10 @@ export interface OpzioniTrascodifica {
   dispositivo: string;
   kdf?: ParametriKdf;
   etichetta?: string;
-  /** What the caller already read of the open Bunch: nothing is decrypted twice. */
+  /**
+   * What the caller already read of the open Bunch: nothing is decrypted
+   * twice. Its logins are let go (the list emptied) once encrypted.
+   */
   letti?: LoginDaPortare;
 }
 
@@ -87,6 +90,7 @@ export async function trascodificaBunch(
   opzioni: OpzioniTrascodifica,
 ): Promise<RisultatoTrascodifica> {
   const { voci, eliminati } = opzioni.letti ?? loginDaPortare(vecchia);
+  const numero = voci.length;
   const memoria = new FileMemoria({ nome: "trascodifica" });
   const luogo = new FileReplica(memoria, {
     attendi: async () => {},
@@ -105,6 +109,10 @@ export async function trascodificaBunch(
     // reads back: the test opening below reads and checks all of it.
     const ops = voci.length > 0 ? nuova.preparaMolti(voci) : [];
     portati = ops.map((op) => op.rec);
+    // The readable logins are needed no more: letting them go spares the
+    // collector tracing them through the write and the test opening, and
+    // holds the plain passwords no longer than their encryption needs them.
+    voci.length = 0;
     const preferenze = vecchia.mappa("preferenze");
     if (preferenze.size > 0) ops.push(nuova.opMappa("preferenze", Object.fromEntries(preferenze)));
     if (ops.length > 0) await nuova.scriviSenzaAccogliere(ops);
@@ -127,8 +135,8 @@ export async function trascodificaBunch(
   } finally {
     prova.chiudi();
   }
-  if (contati !== voci.length) {
-    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${voci.length}.`);
+  if (contati !== numero) {
+    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${numero}.`);
   }
   if ((memoria.dati?.length ?? 0) !== lunghezzaEsportata) {
     file = await luogo.esportaSenza([nomeCopiaBlocco]);
@@ -137,7 +145,7 @@ export async function trascodificaBunch(
     file,
     testata,
     idNuovo,
-    login: voci.length,
+    login: numero,
     eliminatiLasciati: eliminati,
   };
 }
