@@ -13,7 +13,10 @@ export interface OpzioniTrascodifica {
   dispositivo: string;
   kdf?: ParametriKdf;
   etichetta?: string;
-  /** What the caller already read of the open Bunch: nothing is decrypted twice. */
+  /**
+   * What the caller already read of the open Bunch: nothing is decrypted
+   * twice. Its logins are let go (the list emptied) once encrypted.
+   */
   letti?: LoginDaPortare;
 }
 
@@ -60,11 +63,34 @@ export function loginDaPortare(vecchia: CassaforteDaTrascodificare): LoginDaPort
   return { voci, eliminati, illeggibili };
 }
 
+/**
+ * How many of the given logins the opened Bunch holds as written, with a
+ * header that reads: each one the login list would show, found by its id
+ * instead of through the whole sorted list.
+ */
+export function loginLeggibili(
+  c: Pick<Cassaforte, "stato" | "testataLogin">,
+  recs: readonly string[],
+): number {
+  let n = 0;
+  for (const rec of recs) {
+    const corrente = c.stato(rec)?.corrente;
+    if (corrente?.tipo !== "scrivi") continue;
+    try {
+      if (c.testataLogin(rec, corrente.id) !== null) n++;
+    } catch {
+      // Not readable: not counted, and the count below refuses the result.
+    }
+  }
+  return n;
+}
+
 export async function trascodificaBunch(
   vecchia: CassaforteDaTrascodificare,
   opzioni: OpzioniTrascodifica,
 ): Promise<RisultatoTrascodifica> {
   const { voci, eliminati } = opzioni.letti ?? loginDaPortare(vecchia);
+  const numero = voci.length;
   const memoria = new FileMemoria({ nome: "trascodifica" });
   const luogo = new FileReplica(memoria, {
     attendi: async () => {},
@@ -77,10 +103,16 @@ export async function trascodificaBunch(
   };
   const nuova = await Cassaforte.crea(luogo, dati);
   const idNuovo = nuova.id;
+  let portati: string[];
   try {
     // The logins and the favourites go in one segment, which nothing here
     // reads back: the test opening below reads and checks all of it.
     const ops = voci.length > 0 ? nuova.preparaMolti(voci) : [];
+    portati = ops.map((op) => op.rec);
+    // The readable logins are needed no more: letting them go spares the
+    // collector tracing them through the write and the test opening, and
+    // holds the plain passwords no longer than their encryption needs them.
+    voci.length = 0;
     const preferenze = vecchia.mappa("preferenze");
     if (preferenze.size > 0) ops.push(nuova.opMappa("preferenze", Object.fromEntries(preferenze)));
     if (ops.length > 0) await nuova.scriviSenzaAccogliere(ops);
@@ -99,12 +131,12 @@ export async function trascodificaBunch(
   let testata: TestataBunch;
   try {
     testata = prova.testata;
-    contati = prova.elenco().length;
+    contati = loginLeggibili(prova, portati);
   } finally {
     prova.chiudi();
   }
-  if (contati !== voci.length) {
-    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${voci.length}.`);
+  if (contati !== numero) {
+    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${numero}.`);
   }
   if ((memoria.dati?.length ?? 0) !== lunghezzaEsportata) {
     file = await luogo.esportaSenza([nomeCopiaBlocco]);
@@ -113,7 +145,7 @@ export async function trascodificaBunch(
     file,
     testata,
     idNuovo,
-    login: voci.length,
+    login: numero,
     eliminatiLasciati: eliminati,
   };
 }
