@@ -218,7 +218,12 @@ function indiceDella(voci: readonly VoceLogin[], elementiDi: ElementiDi) {
  * `filtraVoci` over an index: every position, or only `tra` (positions
  * that passed a query this one narrows, in order).
  */
-function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | null): EsitoFiltro {
+function filtraIndice(
+  p: Prova,
+  indice: IndiceRicerca,
+  tra: readonly number[] | null,
+  luoghiPrima?: ReadonlyMap<string, string[]>,
+): EsitoFiltro {
   const passano: VoceLogin[] = [];
   const posizioni: number[] = [];
   const dove = new Map<string, string[]>();
@@ -241,6 +246,15 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
       passano.push(v);
       posizioni.push(i);
       if (risposta === NEGLI_ELEMENTI) {
+        // A grown word is found only in values the shorter one was: a login
+        // found before in one place alone, and in its elements alone now, is
+        // found there again (a plain word has no line break, so it lies
+        // within one value and names at least one place).
+        const una = luoghiPrima?.get(v.rec);
+        if (una !== undefined && una.length === 1) {
+          dove.set(v.rec, una);
+          continue;
+        }
         const negli = doveNegliElementi(
           p.compilata,
           v,
@@ -451,14 +465,18 @@ export function filtraVociDa(
     JSON.stringify(ps.perCampo) === JSON.stringify(s.perCampo) &&
     ps.ancheObsoleti === s.ancheObsoleti &&
     chiedeObsoleti(ps.ricerca) === chiedeObsoleti(s.ricerca);
-  if (!stessoResto || !restringe(analizzaRicerca(ps.ricerca), analizzaRicerca(s.ricerca))) {
+  const terminiPrima = analizzaRicerca(ps.ricerca);
+  const termini = analizzaRicerca(s.ricerca);
+  if (!stessoResto || !restringe(terminiPrima, termini)) {
     return filtraVoci(voci, s, elementiDi);
   }
   const tra = prima.esito.posizioni;
-  const p = prova(s, elementiDi);
+  const p = prova(s, elementiDi, termini);
   const indice = tra === undefined ? undefined : indiceDella(voci, elementiDi);
   if (tra !== undefined && indice !== undefined) {
-    return { ...filtraIndice(p, indice, tra), base: prima.esito.base };
+    // Only a term grown (none added) keeps every place within the last ones.
+    const cresciuti = termini.length === terminiPrima.length ? prima.esito.dove : undefined;
+    return { ...filtraIndice(p, indice, tra, cresciuti), base: prima.esito.base };
   }
   // Searching the shorter list would put its index in the whole list's place.
   if (elementiDi !== nessunElemento && elementiDi.stabile === true) {
