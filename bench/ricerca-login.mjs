@@ -1,5 +1,8 @@
 // The search box over 10,000 logins, in Chromium.
 //   node bench/ricerca-login.mjs [rounds]
+//   MORVEL_BENCH_SOLO=caldo|freddo    one of the two pages only (no row recorded)
+//   MORVEL_BENCH_DETTAGLIO=1          slowest warm keystrokes, median and sum per page
+//   MORVEL_BENCH_PROFILO=file         CPU profile of the first warm page, its bundle at file.js
 //
 // Warm: the element summaries of every login already read. Each keystroke
 // of a few typed queries runs what the list runs on every change (parse,
@@ -277,6 +280,18 @@ if (freddi.length > 0) {
 
 // MORVEL_BENCH_DETTAGLIO=1: the slowest warm keystrokes of the first page, for a profile.
 if (process.env.MORVEL_BENCH_DETTAGLIO === "1") {
+  // On a loaded machine a few stalled keystrokes decide the p95: the median
+  // and the sum over every page's keystrokes say more about the work.
+  const tutti = caldi.flatMap((c) => c.perTasto);
+  const mezzo = (k) =>
+    mediana(
+      tutti.map((t) => ({ x: t[k] })),
+      "x",
+    );
+  const somma = (k) => tutti.reduce((a, t) => a + t[k], 0) / caldi.length;
+  console.log(
+    `  warm, per keystroke, median: ours ${ms(mezzo(1))}, bare includes ${ms(mezzo(2))}; sum per page: ours ${ms(somma(1))}, bare includes ${ms(somma(2))}`,
+  );
   const lenti = [...caldi[0].perTasto].sort((a, b) => b[1] - a[1]).slice(0, 20);
   for (const [q, nostro, nudo, n] of lenti) {
     console.log(
