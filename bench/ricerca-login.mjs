@@ -1,5 +1,8 @@
 // The search box over 10,000 logins, in Chromium.
 //   node bench/ricerca-login.mjs [rounds]
+//   MORVEL_BENCH_SOLO=caldo|freddo    one of the two pages only (no row recorded)
+//   MORVEL_BENCH_DETTAGLIO=1          slowest warm keystrokes, median and sum per page
+//   MORVEL_BENCH_PROFILO=file         CPU profile of the first warm page, its bundle at file.js
 //
 // Warm: the element summaries of every login already read. Each keystroke
 // of a few typed queries runs what the list runs on every change (parse,
@@ -15,7 +18,7 @@
 // 95th percentile and how many passed a frame, any task the browser reports as
 // long, and the time until every body is read.
 import { appendFileSync } from "node:fs";
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { copyFile, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { build } from "esbuild";
@@ -112,6 +115,8 @@ window.caldo = async () => {
   const stato = { ricerca: "", vista: "elenco", perCampo: null, ancheObsoleti: false };
   const nostri = [];
   const nudi = [];
+  // Per keystroke, for the detail a profile asks for: query, ours, reference, matches.
+  const perTasto = [];
   let trovati = 0;
   // One round first, unmeasured: both sides compiled before timing.
   for (const giro of [0, 1, 2]) {
@@ -129,10 +134,11 @@ window.caldo = async () => {
       if (giro === 0) continue;
       nostri.push(nostro);
       nudi.push(nudo);
+      perTasto.push([q, nostro, nudo, f.voci.length]);
       trovati += f.voci.length + n;
     }
   }
-  return { tasti: nostri.length, nostro: p95(nostri), nudo: p95(nudi), trovati };
+  return { tasti: nostri.length, nostro: p95(nostri), nudo: p95(nudi), trovati, perTasto };
 };
 
 window.freddo = async () => {
@@ -222,12 +228,25 @@ try {
     for (const [nome, dove] of [
       ["caldo", caldi],
       ["freddo", freddi],
-    ]) {
+    ].filter(([nome]) => (process.env.MORVEL_BENCH_SOLO ?? nome) === nome)) {
       const contesto = await browser.newContext({ viewport: { width: 1280, height: 900 } });
       const p = await contesto.newPage();
       await p.goto(server.url);
       await p.waitForFunction((n) => typeof window[n] === "function", nome);
+      // MORVEL_BENCH_PROFILO=file: the first warm page's CPU profile, through the DevTools protocol.
+      const profilo = nome === "caldo" && i === 0 ? process.env.MORVEL_BENCH_PROFILO : undefined;
+      const cdp = profilo ? await contesto.newCDPSession(p) : undefined;
+      if (cdp) {
+        await cdp.send("Profiler.enable");
+        await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+        await cdp.send("Profiler.start");
+      }
       dove.push(await p.evaluate((n) => window[n](), nome));
+      if (cdp) {
+        await writeFile(profilo, JSON.stringify((await cdp.send("Profiler.stop")).profile));
+        // The page profiled beside it: the profile's lines are this bundle's.
+        await copyFile(join(cartella, "pagina.js"), profilo + ".js");
+      }
       await contesto.close();
     }
   }
@@ -247,35 +266,61 @@ console.log(`Search over 10,000 logins, ${giri} fresh pages each (median):`);
 console.log(
   `  warm, per keystroke (p95 of ${caldi[0].tasti}): ours ${ms(caldo.nostro)}, bare includes ${ms(caldo.nudo)} (target: ≤ 16 ms and ≤ 3×)`,
 );
-console.log(`  cold, list drawn with the query: ${ms(mediana(freddi, "disegno"))}`);
-console.log(
-  `  cold, longest frame callback while bodies are read: ${ms(mediana(freddi, "peggiore"))} (target ≤ 16 ms); longest reported long task: ${ms(mediana(freddi, "lungoPeggiore"))}`,
-);
-console.log(
-  `  cold, frame callbacks while bodies are read: p95 ${ms(mediana(freddi, "p95Fotogramma"))}, over 16 ms: ${freddi.map((f) => `${f.oltre} of ${f.fotogrammi}`).join(", ")}`,
-);
-console.log(`  cold, until every body is read: ${ms(mediana(freddi, "tutti"))}`);
-console.log(`  count line at the end: ${freddi[0].conteggio}`);
+if (freddi.length > 0) {
+  console.log(`  cold, list drawn with the query: ${ms(mediana(freddi, "disegno"))}`);
+  console.log(
+    `  cold, longest frame callback while bodies are read: ${ms(mediana(freddi, "peggiore"))} (target ≤ 16 ms); longest reported long task: ${ms(mediana(freddi, "lungoPeggiore"))}`,
+  );
+  console.log(
+    `  cold, frame callbacks while bodies are read: p95 ${ms(mediana(freddi, "p95Fotogramma"))}, over 16 ms: ${freddi.map((f) => `${f.oltre} of ${f.fotogrammi}`).join(", ")}`,
+  );
+  console.log(`  cold, until every body is read: ${ms(mediana(freddi, "tutti"))}`);
+  console.log(`  count line at the end: ${freddi[0].conteggio}`);
+}
+
+// MORVEL_BENCH_DETTAGLIO=1: the slowest warm keystrokes of the first page, for a profile.
+if (process.env.MORVEL_BENCH_DETTAGLIO === "1") {
+  // On a loaded machine a few stalled keystrokes decide the p95: the median
+  // and the sum over every page's keystrokes say more about the work.
+  const tutti = caldi.flatMap((c) => c.perTasto);
+  const mezzo = (k) =>
+    mediana(
+      tutti.map((t) => ({ x: t[k] })),
+      "x",
+    );
+  const somma = (k) => tutti.reduce((a, t) => a + t[k], 0) / caldi.length;
+  console.log(
+    `  warm, per keystroke, median: ours ${ms(mezzo(1))}, bare includes ${ms(mezzo(2))}; sum per page: ours ${ms(somma(1))}, bare includes ${ms(somma(2))}`,
+  );
+  const lenti = [...caldi[0].perTasto].sort((a, b) => b[1] - a[1]).slice(0, 20);
+  for (const [q, nostro, nudo, n] of lenti) {
+    console.log(
+      `    ${JSON.stringify(q).padEnd(26)} ${ms(nostro).padStart(9)} ${ms(nudo).padStart(9)} ${n}`,
+    );
+  }
+}
 
 const risultati =
   process.env.MORVEL_BENCH_RISULTATI ?? join(tmpdir(), "morvel-bench-risultati.jsonl");
-appendFileSync(
-  risultati,
-  JSON.stringify({
-    cosa: "search over 10,000 logins, one keystroke (p95), summaries read",
-    nostro: caldo.nostro,
-    riferimento: "bare includes over the folded texts",
-    riferimentoMs: caldo.nudo,
-    obiettivo: 3,
-  }) +
-    "\n" +
-    // A frame's whole budget is the reference: no callback while bodies are read may take more.
+// A partial run (MORVEL_BENCH_SOLO) records no row.
+if (caldi.length > 0 && freddi.length > 0)
+  appendFileSync(
+    risultati,
     JSON.stringify({
-      cosa: "search over 10,000 logins, cold: longest frame callback while bodies are read",
-      nostro: mediana(freddi, "peggiore"),
-      riferimento: "one frame at 60 Hz",
-      riferimentoMs: 16,
-      obiettivo: 1,
+      cosa: "search over 10,000 logins, one keystroke (p95), summaries read",
+      nostro: caldo.nostro,
+      riferimento: "bare includes over the folded texts",
+      riferimentoMs: caldo.nudo,
+      obiettivo: 3,
     }) +
-    "\n",
-);
+      "\n" +
+      // A frame's whole budget is the reference: no callback while bodies are read may take more.
+      JSON.stringify({
+        cosa: "search over 10,000 logins, cold: longest frame callback while bodies are read",
+        nostro: mediana(freddi, "peggiore"),
+        riferimento: "one frame at 60 Hz",
+        riferimentoMs: 16,
+        obiettivo: 1,
+      }) +
+      "\n",
+  );

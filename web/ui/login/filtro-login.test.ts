@@ -8,6 +8,7 @@ import {
   contaObsoleti,
   filtraVoci,
   filtraVociDa,
+  allarga,
   restringe,
   rifiltraAlle,
   rifiltraVoci,
@@ -261,6 +262,35 @@ describe("filtraVociDa", () => {
       expect(f.dove).toEqual(intero.dove);
       expect(f.base).toBe(intero.base);
       expect(f.termini).toEqual(intero.termini);
+    }
+  });
+
+  // An indexed source takes the logins a widened query kept without testing them.
+  const stabile: ElementiDi = Object.assign((v: VoceLogin) => elementiDi(v), { stabile: true });
+  it.each([
+    ["-mestre", "-mestree", true],
+    ["servizio -mest", "servizio -mestre", true],
+    // Found in an element: the kept logins keep their places.
+    ["pin -mest", "pin -mestre", true],
+    ["-org:so", "-org:soc", true],
+    ["-org:soc", "-desc:socx", false],
+    ["-mestre", "-mestr", false],
+    ["mest", "mestre", false],
+    ["-mest -serv", "-mestre -servizio", false],
+    ["-mest", "-mest servizio", false],
+    ["-/mest/", "-/mestr/", false],
+  ])("%s → %s widens: %s; same answer as a whole filter", (a, b, larga) => {
+    expect(allarga(analizzaRicerca(a), analizzaRicerca(b))).toBe(larga);
+    for (const obsoleti of [false, true]) {
+      const prima = {
+        esito: filtraVoci(tutte, stato(a, obsoleti), stabile),
+        stato: stato(a, obsoleti),
+      };
+      const f = filtraVociDa(prima, tutte, stato(b, obsoleti), stabile);
+      const intero = filtraVoci(tutte, stato(b, obsoleti), stabile);
+      expect(f.voci).toEqual(intero.voci);
+      expect([...f.dove]).toEqual([...intero.dove]);
+      expect(f.base).toBe(intero.base);
     }
   });
 

@@ -216,9 +216,17 @@ function indiceDella(voci: readonly VoceLogin[], elementiDi: ElementiDi) {
 
 /**
  * `filtraVoci` over an index: every position, or only `tra` (positions
- * that passed a query this one narrows, in order).
+ * that passed a query this one narrows, in order). `passate`, ascending
+ * positions known to pass (those of a query this one widens), are taken
+ * untested with their places from `luoghiPrima`.
  */
-function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | null): EsitoFiltro {
+function filtraIndice(
+  p: Prova,
+  indice: IndiceRicerca,
+  tra: readonly number[] | null,
+  luoghiPrima?: ReadonlyMap<string, string[]>,
+  passate?: readonly number[],
+): EsitoFiltro {
   const passano: VoceLogin[] = [];
   const posizioni: number[] = [];
   const dove = new Map<string, string[]>();
@@ -228,12 +236,34 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
   const veloce = p.compilata.soloTesto && p.perCampo === null;
   const n = tra === null ? indice.voci.length : tra.length;
   let vive = 0;
+  // The next of `passate` not reached yet.
+  let q = 0;
   for (let k = 0; k < n; k++) {
-    const i = tra === null ? k : (tra[k] as number);
-    const v = voceAl(indice, i);
-    if (!v.eliminato) vive++;
-    else if (!p.compilata.conEliminati || p.perCampo !== null) continue;
-    if (!p.obsoleti && indice.obsoleti[i] === 1) continue;
+    let i: number;
+    let v: VoceLogin;
+    if (tra === null) {
+      i = k;
+      if (passate !== undefined && passate[q] === i) {
+        q++;
+        v = indice.voci[i] as VoceLogin;
+        passano.push(v);
+        posizioni.push(i);
+        const luoghi = luoghiPrima!.size > 0 ? luoghiPrima!.get(v.rec) : undefined;
+        if (luoghi !== undefined) dove.set(v.rec, luoghi);
+        continue;
+      }
+      v = voceAl(indice, i);
+      if (!v.eliminato) vive++;
+      else if (!p.compilata.conEliminati || p.perCampo !== null) continue;
+      if (!p.obsoleti && indice.obsoleti[i] === 1) continue;
+    } else {
+      // Narrowing from a result the same entries gave a keystroke ago, with
+      // the same gates on deleted and obsolete logins: those passed them, and
+      // their headers were checked then. Not reaching each entry object here
+      // is most of what a narrowing keystroke saves over a whole pass.
+      i = tra[k] as number;
+      v = indice.voci[i] as VoceLogin;
+    }
     if (veloce) {
       const piegati = testo ? piegatiAl(indice, i, v, p.fonte) : "";
       const risposta = provaTesto(p.compilata, v, piegati, indice.fini[i] as number, colonne, i);
@@ -241,6 +271,15 @@ function filtraIndice(p: Prova, indice: IndiceRicerca, tra: readonly number[] | 
       passano.push(v);
       posizioni.push(i);
       if (risposta === NEGLI_ELEMENTI) {
+        // A grown word is found only in values the shorter one was: a login
+        // found before in one place alone, and in its elements alone now, is
+        // found there again (a plain word has no line break, so it lies
+        // within one value and names at least one place).
+        const una = luoghiPrima?.get(v.rec);
+        if (una !== undefined && una.length === 1) {
+          dove.set(v.rec, una);
+          continue;
+        }
         const negli = doveNegliElementi(
           p.compilata,
           v,
@@ -411,6 +450,30 @@ function cresciuto(a: Termine, b: Termine): boolean {
   );
 }
 
+/** `t` negated, as the term `cresciuto` compares. */
+const affermato = (t: Termine): Termine => ({ ...t, no: false }) as Termine;
+
+/**
+ * Whether every entry the query `prima` let pass also passes `dopo`: the
+ * same terms, save one negated plain word or field condition grown longer
+ * (the longer is found only where the shorter is, so it is missing wherever
+ * the shorter was). Such a keystroke widens the result: a login in it stays.
+ */
+export function allarga(prima: readonly Termine[], dopo: readonly Termine[]): boolean {
+  if (dopo.length !== prima.length) return false;
+  const uguali = (a: Termine, b: Termine) => JSON.stringify(a) === JSON.stringify(b);
+  let diverse = 0;
+  for (let i = 0; i < dopo.length; i++) {
+    const a = prima[i] as Termine;
+    const b = dopo[i] as Termine;
+    if (uguali(a, b)) continue;
+    if (++diverse > 1) return false;
+    const negati = "no" in a && a.no && "no" in b && b.no;
+    if (!negati || !cresciuto(affermato(a), affermato(b))) return false;
+  }
+  return diverse === 1;
+}
+
 /**
  * Whether every entry the query `dopo` lets pass also passes `prima`: the
  * same terms, save one plain word or field condition grown longer, or one
@@ -451,14 +514,31 @@ export function filtraVociDa(
     JSON.stringify(ps.perCampo) === JSON.stringify(s.perCampo) &&
     ps.ancheObsoleti === s.ancheObsoleti &&
     chiedeObsoleti(ps.ricerca) === chiedeObsoleti(s.ricerca);
-  if (!stessoResto || !restringe(analizzaRicerca(ps.ricerca), analizzaRicerca(s.ricerca))) {
+  const terminiPrima = analizzaRicerca(ps.ricerca);
+  const termini = analizzaRicerca(s.ricerca);
+  const tra = prima.esito.posizioni;
+  if (stessoResto && tra !== undefined && allarga(terminiPrima, termini)) {
+    const indice = indiceDella(voci, elementiDi);
+    // A widened query passes every login that passed, with the same places
+    // (a negated term names none): only the others are tested.
+    if (indice !== undefined) {
+      const p = prova(s, elementiDi, termini);
+      return {
+        ...filtraIndice(p, indice, null, prima.esito.dove, tra),
+        base: prima.esito.base,
+      };
+    }
+  }
+  if (!stessoResto || !restringe(terminiPrima, termini)) {
     return filtraVoci(voci, s, elementiDi);
   }
-  const tra = prima.esito.posizioni;
-  const p = prova(s, elementiDi);
+  const p = prova(s, elementiDi, termini);
   const indice = tra === undefined ? undefined : indiceDella(voci, elementiDi);
   if (tra !== undefined && indice !== undefined) {
-    return { ...filtraIndice(p, indice, tra), base: prima.esito.base };
+    // Only a term grown (none added) keeps every place within the last ones.
+    const cresciuti = termini.length === terminiPrima.length ? prima.esito.dove : undefined;
+    // The count of live logins is the whole list's, as before.
+    return { ...filtraIndice(p, indice, tra, cresciuti), base: prima.esito.base };
   }
   // Searching the shorter list would put its index in the whole list's place.
   if (elementiDi !== nessunElemento && elementiDi.stabile === true) {

@@ -231,8 +231,14 @@ export function casellaRicerca(
     dopo();
     disegnaChips();
   };
+  // The chips' counts depend on the list alone, taken once with the box: a
+  // keystroke redraws only which chips are pressed, not a walk over every login.
+  const obsoleti = contaObsoleti(voci);
+  const inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
+  const depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
+  const eliminati = voci.length - vive.length;
+  const tipi = tipiFrequenti(vive);
   const disegnaChips = (): void => {
-    const obsoleti = contaObsoleti(voci);
     const perCampo = statoRicerca.perCampo;
     chips.hidden = !(
       vive.length > 1 ||
@@ -240,9 +246,6 @@ export function casellaRicerca(
       voci.length > vive.length ||
       perCampo !== null
     );
-    const inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
-    const depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
-    const eliminati = voci.length - vive.length;
     sostituisciFigli(
       chips,
       perCampo !== null && [
@@ -283,9 +286,7 @@ export function casellaRicerca(
         ),
       inConflitto > 0 &&
         chipTermine("stato:conflitto", "call_merge", traduci("In conflitto"), inConflitto),
-      tipiFrequenti(vive).map(([tipo, n]) =>
-        chipTermine(termineCampo("tipo", tipo, false), null, tipo, n),
-      ),
+      tipi.map(([tipo, n]) => chipTermine(termineCampo("tipo", tipo, false), null, tipo, n)),
       depositati > 0 &&
         chipTermine("stato:depositato", "move_to_inbox", traduci("Depositati"), depositati),
       eliminati > 0 && chipTermine("stato:eliminato", "delete", traduci("Eliminati"), eliminati),
