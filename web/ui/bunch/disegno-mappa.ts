@@ -10,6 +10,7 @@ import {
   type ModelloMappa,
   type NodoDispositivo,
   type NodoReplica,
+  type SagomaMappa,
   type StatoReplica,
 } from "./modello-mappa";
 
@@ -62,6 +63,13 @@ export interface Geometria {
   dispositivi: Map<string, number>;
   /** Each group heading's baseline. */
   titoli: { gruppo: GruppoReplica; y: number }[];
+}
+
+/** The height of a map with these replicas per group and this many devices. */
+export function altezzaMappa(perGruppo: readonly number[], dispositivi: number): number {
+  let y = MARGINE;
+  for (const n of perGruppo) if (n > 0) y += TESTA + n * PASSO + 6;
+  return Math.ceil(Math.max(y, dispositivi * PASSO + 16) + 8);
 }
 
 /** Where every node goes: replicas by group, devices centred beside them. */
@@ -149,10 +157,25 @@ export function disegnaMappa(m: ModelloMappa, scegli?: (idRegistro: string) => v
  * filled in later moves nothing around it.
  */
 export function cornice(m: ModelloMappa, g: Geometria = geometriaMappa(m)): SVGElement {
-  const s = m.riassunto;
-  return creaSvg("svg", {
-    class: "mappa__svg",
-    viewBox: `0 0 ${LARGHEZZA} ${g.altezza}`,
+  return corniceDi(g.altezza, m.riassunto);
+}
+
+/** The frame of a map known by its shape alone, before it is built. */
+export function corniceSagoma(s: SagomaMappa): SVGElement {
+  return corniceDi(altezzaMappa(s.perGruppo, s.dispositivi), s.riassunto);
+}
+
+function corniceDi(altezza: number, s: SagomaMappa["riassunto"]): SVGElement {
+  return creaSvg("svg", { class: "mappa__svg", ...attributiCornice(altezza, s) });
+}
+
+/** The frame's size and accessible name with its counts. */
+export function attributiCornice(
+  altezza: number,
+  s: SagomaMappa["riassunto"],
+): Record<string, string> {
+  return {
+    viewBox: `0 0 ${LARGHEZZA} ${altezza}`,
     role: "img",
     "aria-label": `${traduci("Mappa delle repliche")}: ${traduci(
       "{0} dispositivi, {1} repliche in {2} luoghi, {3} ponti.",
@@ -161,8 +184,8 @@ export function cornice(m: ModelloMappa, g: Geometria = geometriaMappa(m)): SVGE
       s.luoghi,
       s.ponti,
     )}`,
-    style: `--mappa-alt: ${g.altezza}`,
-  });
+    style: `--mappa-alt: ${altezza}`,
+  };
 }
 
 /** Draws the nodes, the curves and their tooltips into a frame from `cornice`. */

@@ -219,6 +219,55 @@ function distingui(repliche: NodoReplica[]): void {
   }
 }
 
+/** What a map takes room for: its replicas by place group, its devices, its counts. */
+export interface SagomaMappa {
+  /** How many replicas each group of `ORDINE_GRUPPI` holds. */
+  perGruppo: number[];
+  dispositivi: number;
+  riassunto: Pick<RiassuntoMappa, "dispositivi" | "repliche" | "luoghi" | "ponti">;
+}
+
+/** The room and counts of a built map. */
+export function sagomaDi(m: ModelloMappa): SagomaMappa {
+  return {
+    perGruppo: ORDINE_GRUPPI.map((g) => m.repliche.filter((r) => r.gruppo === g).length),
+    dispositivi: m.dispositivi.length,
+    riassunto: {
+      dispositivi: m.riassunto.dispositivi,
+      repliche: m.riassunto.repliche,
+      luoghi: m.riassunto.luoghi,
+      ponti: m.riassunto.ponti,
+    },
+  };
+}
+
+/**
+ * The room and counts of the map of a Bunch without sisters (a closed one),
+ * told from its records alone: one device, this one; one replica per record;
+ * and, with a single device, no bridges. A panel of many Bunches frames
+ * every map at once but builds a map only when it comes into view; null
+ * when there are sisters, whose map must be built to be measured.
+ */
+export function sagomaSenzaSorelle(d: DatiMappa): SagomaMappa | null {
+  if (d.sorelle.length > 0) return null;
+  const perGruppo = ORDINE_GRUPPI.map(() => 0);
+  const luoghi = new Set<GruppoReplica>();
+  let vive = 0;
+  for (const c of d.copie) {
+    const gruppo = gruppoReplica(c.tipo, c.rif, Boolean(c.occasionale));
+    perGruppo[ORDINE_GRUPPI.indexOf(gruppo)]!++;
+    const stato = statoCopia(c);
+    if (stato === "morta" || stato === "lapide" || stato === "dissociata") continue;
+    vive++;
+    luoghi.add(gruppo);
+  }
+  return {
+    perGruppo,
+    dispositivi: 1,
+    riassunto: { dispositivi: 1, repliche: vive, luoghi: luoghi.size, ponti: 0 },
+  };
+}
+
 /** Builds the map of one Bunch. */
 export function modelloMappa(d: DatiMappa): ModelloMappa {
   const ora = d.ora ?? Date.now();

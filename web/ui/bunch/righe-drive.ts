@@ -76,13 +76,66 @@ function condivisioneSistema(): Condividi | null {
   return (dati) => n.share(dati);
 }
 
-function pulsante(testo: string, icona: string, fai: () => void): HTMLElement {
+function pulsante(testo: string, icona: string, fai: (() => void) | null): HTMLElement {
   return creaNodo(
     "button",
     { type: "button", class: "btn btn--tonale btn--piccolo", onclick: fai },
     creaIcona(icona, "piccola"),
     testo,
   );
+}
+
+// One finished block per language, copied for each Drive row: a panel of
+// many Bunches draws one per card, and a copy costs a fraction of building
+// its fifteen nodes again. Only the id, the link and the handlers differ.
+const modelliIdDrive = new Map<string, HTMLElement>();
+
+function modelloIdDrive(): HTMLElement {
+  const testi = [
+    traduci("ID Google"),
+    traduci("Copia ID"),
+    traduci("Condividi"),
+    traduci("Apri in Drive"),
+    traduci(
+      "L'ID dice solo dove sta il Bunch: per aprirlo serve comunque la password, che non va mai mandata insieme all'ID.",
+    ),
+  ] as const;
+  const chiave = testi.join("\n");
+  let modello = modelliIdDrive.get(chiave);
+  if (!modello) {
+    const [etichetta, copia, condividi, apri, nota] = testi;
+    modello = creaNodo(
+      "div",
+      { class: "id-drive" },
+      creaNodo(
+        "div",
+        { class: "id-drive__riga" },
+        creaNodo("span", { class: "id-drive__etichetta" }, etichetta),
+        " ",
+        creaNodo("code", { class: "mono id-drive__id", title: "" }),
+      ),
+      creaNodo(
+        "div",
+        { class: "id-drive__azioni" },
+        pulsante(copia, "content_copy", null),
+        pulsante(condividi, "link", null),
+        creaNodo(
+          "a",
+          {
+            class: "btn btn--testo btn--piccolo",
+            href: "",
+            target: "_blank",
+            rel: "noopener noreferrer",
+          },
+          creaIcona("open_in_new", "piccola"),
+          apri,
+        ),
+      ),
+      creaNodo("p", { class: "id-drive__nota" }, nota),
+    );
+    modelliIdDrive.set(chiave, modello);
+  }
+  return modello.cloneNode(true) as HTMLElement;
 }
 
 /** The Drive id of a replica with copy, share and a link to it on Drive. */
@@ -93,47 +146,22 @@ export function bloccoIdDrive(
   formato: string | undefined,
 ): HTMLElement {
   const link = linkDrive(configurazioneGoogle(), id, formato === "file" ? "file" : "cartella");
-  return creaNodo(
-    "div",
-    { class: "id-drive" },
-    creaNodo(
-      "div",
-      { class: "id-drive__riga" },
-      creaNodo("span", { class: "id-drive__etichetta" }, traduci("ID Google")),
-      " ",
-      creaNodo("code", { class: "mono id-drive__id", title: id }, id),
-    ),
-    creaNodo(
-      "div",
-      { class: "id-drive__azioni" },
-      pulsante(traduci("Copia ID"), "content_copy", () => {
-        void ui.copia(id, false);
-      }),
-      pulsante(traduci("Condividi"), "link", () => {
-        void condividiDrive(ui, condivisioneDrive(nome, id, link)).catch((e: unknown) =>
-          ui.avviso(e instanceof Error ? e.message : String(e)),
-        );
-      }),
-      creaNodo(
-        "a",
-        {
-          class: "btn btn--testo btn--piccolo",
-          href: link,
-          target: "_blank",
-          rel: "noopener noreferrer",
-        },
-        creaIcona("open_in_new", "piccola"),
-        traduci("Apri in Drive"),
-      ),
-    ),
-    creaNodo(
-      "p",
-      { class: "id-drive__nota" },
-      traduci(
-        "L'ID dice solo dove sta il Bunch: per aprirlo serve comunque la password, che non va mai mandata insieme all'ID.",
-      ),
-    ),
-  );
+  const blocco = modelloIdDrive();
+  // The id is another device's text: it goes in as text only.
+  const codice = blocco.querySelector("code")!;
+  codice.setAttribute("title", id);
+  codice.textContent = id;
+  const [copia, condividi] = blocco.querySelectorAll("button");
+  copia!.addEventListener("click", () => {
+    void ui.copia(id, false);
+  });
+  condividi!.addEventListener("click", () => {
+    void condividiDrive(ui, condivisioneDrive(nome, id, link)).catch((e: unknown) =>
+      ui.avviso(e instanceof Error ? e.message : String(e)),
+    );
+  });
+  blocco.querySelector("a")!.setAttribute("href", link);
+  return blocco;
 }
 
 /** A full sync of the Bunch as the user's gesture, so that Drive may ask for access again. */

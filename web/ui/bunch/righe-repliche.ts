@@ -16,7 +16,6 @@ import {
   apriMenu,
   chiediConferma,
   conAvanzamento,
-  creaIcona,
   creaNodo,
   linguaAttuale,
   plurale,
@@ -35,6 +34,7 @@ import {
   type VoceRiga,
 } from "./valori-scheda";
 import { confermaCancellazione } from "./conferma-cancellazione";
+import { iconaCondivisa } from "./icona-condivisa";
 import { valoreChip } from "./date-chip";
 import { convertiInFileDialogo } from "./converti-file";
 import { extraRigaDrive } from "./righe-drive";
@@ -75,7 +75,7 @@ export function disegnaChip(
       class: `${classe}${chip.stile ? ` stato--${chip.stile}` : ""}`,
       title: chip.titolo ? traduci(chip.titolo) : null,
     },
-    chip.icona && creaIcona(chip.icona, "piccola"),
+    chip.icona && iconaCondivisa(chip.icona, "piccola"),
     testo,
   );
 }
@@ -376,7 +376,7 @@ export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLE
       class: `riga-replica${c.dissociata || c.lapide ? " riga-replica--dissociata" : ""}`,
       dataset: { copia: c.id },
     },
-    creaIcona(ICONE_TIPO[c.tipo] ?? "folder", "riga-replica__icona"),
+    iconaCondivisa(ICONE_TIPO[c.tipo] ?? "folder", "riga-replica__icona"),
     creaNodo(
       "div",
       { class: "riga-replica__corpo" },

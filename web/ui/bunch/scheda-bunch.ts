@@ -473,11 +473,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
           ),
       ),
       cmd.mappa &&
-        creaNodo(
-          "div",
-          { class: "card__mappa" },
-          mappaPigra(modelloMappa(datiMappa(ui, v)), evidenzia),
-        ),
+        creaNodo("div", { class: "card__mappa" }, mappaPigra(datiMappa(ui, v), evidenzia)),
     ),
     bannerLapide(ui, v),
     bannerFamiglia(ui, v),
