@@ -325,7 +325,18 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     const accettata = impronta && bloccoAccettabile(dati, c);
     if (!accettata) esito.scartati++;
     const nome = typeof c.nome === "string" ? c.nome : null;
-    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata, c.inizioNome);
+    // A compact header's hash was compared with the data where it stands.
+    const inizioImpronta =
+      accettata && c.fineH - c.inizioH === 2 * misure.impronta ? c.inizioH : -1;
+    tavola.aggiungi(
+      inizio,
+      c.fine - c.dati.length,
+      c.fine,
+      nome,
+      accettata,
+      c.inizioNome,
+      inizioImpronta,
+    );
   };
   /** Damaged bytes from `inizio` to `fine`, kept as a frame of their own. */
   const guasto = (inizio: number, fine: number) => {

@@ -5,6 +5,7 @@
 // made only when someone asks for them; whoever only needs the first bytes
 // of each name gets them from the columns.
 
+import { misure } from "../base";
 import { chiaveNome, chiaveTesto } from "./chiave-nome";
 import type { Blocco } from "./percorsi";
 
@@ -34,6 +35,11 @@ export class TavolaCornici {
   private fini: Colonna = new Float64Array(64);
   /** Where the name's bytes stand in the file, or -1 when the header wrote it otherwise. */
   private inizioNome: Colonna = new Float64Array(64);
+  /**
+   * Where an accepted block's hash stands in its header, checked against its
+   * data as the file was read (its lowercase hex bytes), or -1.
+   */
+  private inizioImpronta: Colonna = new Float64Array(64);
   /** The number of each accepted block's name (`chiaveNome`). */
   private chiavi = new Int32Array(64);
   private readonly nomi: (string | null)[] = [];
@@ -51,18 +57,21 @@ export class TavolaCornici {
     nome: string | null,
     accettata: boolean,
     inizioNome = -1,
+    inizioImpronta = -1,
   ): void {
     const i = this.nomi.length;
     this.inizi = cresciuta(this.inizi, i);
     this.inizioDati = cresciuta(this.inizioDati, i);
     this.fini = cresciuta(this.fini, i);
     this.inizioNome = cresciuta(this.inizioNome, i);
+    this.inizioImpronta = cresciuta(this.inizioImpronta, i);
     this.chiavi = cresciuta(this.chiavi, i);
     this.inizi[i] = inizio;
     this.inizioDati[i] = inizioDati;
     this.fini[i] = fine;
     const letterale = nome !== null && inizioNome >= 0;
     this.inizioNome[i] = letterale ? inizioNome : -1;
+    this.inizioImpronta[i] = accettata ? inizioImpronta : -1;
     if (accettata && nome !== null) {
       this.chiavi[i] = letterale
         ? chiaveNome(this.dati, inizioNome, inizioNome + nome.length)
@@ -150,6 +159,16 @@ export class TavolaCornici {
     if (altra.fini[j]! - b !== n) return false;
     const x = this.dati;
     const y = altra.dati;
+    const ha = this.inizioImpronta[i]!;
+    const hb = altra.inizioImpronta[j]!;
+    if (ha >= 0 && hb >= 0) {
+      // Both data were checked against these hashes as the files were read:
+      // the same hash is the same bytes (as a block's name, which carries its
+      // hash, already holds), and a different one different bytes. Comparing
+      // 32 bytes in place of the whole data was most of the union's time.
+      for (let k = 0; k < 2 * misure.impronta; k++) if (x[ha + k] !== y[hb + k]) return false;
+      return true;
+    }
     if (a + n <= 0x7fffffff && b + n <= 0x7fffffff) {
       // Offsets as small integers: indexing with the doubles the columns
       // hold costs a conversion at every byte.
