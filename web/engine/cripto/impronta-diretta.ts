@@ -13,7 +13,7 @@ import { misure } from "../base";
 import { improntaHex } from "./primitivi";
 
 /** What this file uses of the library's module. */
-export interface ModuloImpronta {
+interface ModuloImpronta {
   _malloc(n: number): number;
   _free(p: number): void;
   HEAPU8: Uint8Array;
@@ -52,8 +52,7 @@ let cercato = false;
 let area = 0;
 let capienza = 0;
 
-/** The library's module once it is ready and offers what hashing in its heap needs. */
-export function moduloPronto(): ModuloImpronta | undefined {
+function moduloPronto(): ModuloImpronta | undefined {
   if (!cercato) {
     // Only once the library is ready (every caller awaits `sodioPronto`).
     const interno = (sodium as unknown as { libsodium?: unknown }).libsodium;

@@ -9,7 +9,6 @@ export * from "./derivazione";
 export * from "./recupero";
 export * from "./robustezza";
 export { improntaDiretta, improntaUguale, improntaUgualeByte } from "./impronta-diretta";
-export { LottoImpronte } from "./impronte-lotto";
 export { byteIdentificativo } from "./nonce";
 export {
   kdfPredefinito,

@@ -13,7 +13,6 @@ import {
   improntaDiretta,
   improntaUguale,
   improntaUgualeByte,
-  LottoImpronte,
 } from "../cripto";
 import { improntaDiBlocco, nomeConImpronta } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
@@ -245,15 +244,13 @@ function testoNome(dati: Uint8Array, c: Extract<EsitoCornice, { esito: "cornice"
 }
 
 /** The frame's data match the hash its header carries. */
-function improntaGiusta(dati: Uint8Array, c: EsitoCornice, lotto?: LottoImpronte): boolean {
+function improntaGiusta(dati: Uint8Array, c: EsitoCornice): boolean {
   if (c.esito !== "cornice") return false;
-  // A compact header's hash is compared where it stands, no text made for it,
-  // over the file's copy in the heap when there is one.
+  // A compact header's hash is compared where it stands, no text made for it.
   if (c.inizioH >= 0) {
-    if (c.fineH - c.inizioH !== 2 * misure.impronta) return false;
-    return lotto
-      ? lotto.uguale(c.fine - c.dati.length, c.fine, dati, c.inizioH)
-      : improntaUgualeByte(c.dati, dati, c.inizioH);
+    return (
+      c.fineH - c.inizioH === 2 * misure.impronta && improntaUgualeByte(c.dati, dati, c.inizioH)
+    );
   }
   return typeof c.h === "string" && improntaUguale(c.dati, c.h);
 }
@@ -294,7 +291,6 @@ function prossimaCorniceSana(
   da: number,
   spesa: Spesa,
   fino = dati.length,
-  lotto?: LottoImpronte,
 ): number | "nessuna" | "guaste" | "esaurita" {
   // Only frames that start before `fino` are looked for.
   const vista = dati.subarray(0, Math.min(dati.length, fino + 4));
@@ -312,7 +308,7 @@ function prossimaCorniceSana(
         const c = leggiCornice(dati, inizio);
         if (c.esito === "cornice") {
           if (!spesa.prendi(c.dati.length)) return "esaurita";
-          if (improntaGiusta(dati, c, lotto)) return inizio;
+          if (improntaGiusta(dati, c)) return inizio;
           guaste = true;
         }
       }
@@ -333,16 +329,6 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
   if (!iniziaConFirma(dati)) {
     throw new ErroreLuogo("Non è un file di un Bunch morvel (firma mancante).");
   }
-  // The file copied once into the hashing heap, wiped when the read ends.
-  const lotto = LottoImpronte.apri(dati);
-  try {
-    return leggiCornici(dati, lotto);
-  } finally {
-    lotto?.chiudi();
-  }
-}
-
-function leggiCornici(dati: Uint8Array, lotto: LottoImpronte | undefined): LetturaContenitore {
   const tavola = new TavolaCornici(dati);
   const esito = { scartati: 0, troncato: false, illeggibile: false, danneggiato: false };
   const spesa = new Spesa(dati.length);
@@ -381,7 +367,7 @@ function leggiCornici(dati: Uint8Array, lotto: LottoImpronte | undefined): Lettu
     const c = leggiCornice(dati, p);
     const primaDiQuesta = guastaPrima;
     guastaPrima = null;
-    if (c.esito === "cornice" && improntaGiusta(dati, c, lotto)) {
+    if (c.esito === "cornice" && improntaGiusta(dati, c)) {
       tieni(c, p, true);
       p = c.fine;
       continue;
@@ -391,7 +377,7 @@ function leggiCornici(dati: Uint8Array, lotto: LottoImpronte | undefined): Lettu
       // this one's extent means its length was raised: the damaged bytes end
       // there. Otherwise only its data were damaged (or its length lowered,
       // which the next frame's reading shows): skip it and go on.
-      const dentro = prossimaCorniceSana(dati, p + 1, spesa, c.fine, lotto);
+      const dentro = prossimaCorniceSana(dati, p + 1, spesa, c.fine);
       if (typeof dentro === "number") {
         esito.danneggiato = true;
         guasto(p, dentro);
@@ -452,10 +438,7 @@ function leggiCornici(dati: Uint8Array, lotto: LottoImpronte | undefined): Lettu
         break;
       }
     }
-    const q =
-      c.esito === "cornice"
-        ? "esaurita"
-        : prossimaCorniceSana(dati, p + 1, spesa, undefined, lotto);
+    const q = c.esito === "cornice" ? "esaurita" : prossimaCorniceSana(dati, p + 1, spesa);
     if (typeof q === "number") {
       esito.danneggiato = true;
       guasto(p, q);
