@@ -18,7 +18,12 @@ export class FileNodo implements FileDiReplica {
 
   async leggi(): Promise<Uint8Array | null> {
     try {
-      return new Uint8Array(await fs.readFile(this.percorso));
+      // A plain view over the bytes read, not a copy: `new Uint8Array(buffer)`
+      // over a Node Buffer copies element by element (about 35 ms for a file
+      // of 6.6 MB, some four times an allocation and a `set`), a cost of the
+      // benchmark's own file calls that the desktop host does not have.
+      const b = await fs.readFile(this.percorso);
+      return new Uint8Array(b.buffer, b.byteOffset, b.byteLength);
     } catch (e) {
       if ((e as NodeJS.ErrnoException).code === "ENOENT") return null;
       throw e;

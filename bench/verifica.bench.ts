@@ -12,7 +12,8 @@ import { leggiContenitore, type Blocco, type TestataBunch } from "../web/engine/
 import { FileReplica } from "../web/engine/luoghi";
 import { esameVerifica, type BersaglioVerifica } from "../web/ui/verifica";
 import { FileNodo } from "./file-nodo";
-import { mediana, registra } from "./tabella";
+import { medianeAlternate } from "./mediane-alternate";
+import { registra } from "./tabella";
 
 const SEGMENTI = 10_000;
 const DIMENSIONE = 600;
@@ -56,13 +57,22 @@ it(`checks three file replicas of ${SEGMENTI} segments`, async () => {
   expect(primo.sana).toBe(true);
   expect(primo.unione.size).toBe(SEGMENTI + 1);
 
-  const nostro = await mediana(5, () => esameVerifica(bersagli()));
-  const riferimento = await mediana(5, () => {
-    for (const p of percorsi) {
-      const dati = new Uint8Array(readFileSync(p));
-      for (const [inizio, n] of pezzi) improntaHex(dati.subarray(inizio, inizio! + n!));
-    }
-  });
+  // Both sides read the files the same way (Node's asynchronous read the
+  // check's file calls make), get the same warm-up rounds and the same
+  // number of runs, taken turn by turn: the check's code otherwise carried
+  // its JIT warm-up into the median while the reference's one loop had none
+  // to carry, and a swing of the load fell on one side only.
+  const { a: nostro, b: riferimento } = await medianeAlternate(
+    3,
+    7,
+    () => esameVerifica(bersagli()),
+    async () => {
+      for (const p of percorsi) {
+        const dati = (await new FileNodo(p).leggi())!;
+        for (const [inizio, n] of pezzi) improntaHex(dati.subarray(inizio, inizio! + n!));
+      }
+    },
+  );
   registra({
     cosa: `check of three file replicas of ${SEGMENTI} segments`,
     nostro,

@@ -25,6 +25,7 @@ import {
   type ContenutoSegmento,
   type TestataBunch,
 } from "./bunch";
+import { nomeConImprontaInByte } from "./forma-nome-byte";
 import { formattaHlc, msDaHlc, nuovoIdDispositivo, Orologio } from "./orologio";
 
 // Some cases build identities while the suite is collected, before any hook runs.
@@ -167,6 +168,11 @@ describe("block names", () => {
     ["in/0m7pyhsxc_" + H + ".kzd", H],
     ["ins/z_" + H + ".kzf", H],
     ["ric/0123456789abc_" + H + ".kzf", H],
+    ["ric/abcdefghijklm_" + H + ".kzf", H],
+    ["ins/_" + H + ".kzf", undefined],
+    ["ins/abcdefghijklmn_" + H + ".kzf", undefined],
+    ["seg/" + HLC + "_" + H + ".kzz", undefined],
+    ["in/" + H + ".jsonx", undefined],
     ["ins/0123456789abcdef_" + H + ".kzr", H],
     ["seg/" + HLC + "_" + H.toUpperCase() + ".kz", undefined],
     ["seg/" + HLC + "_" + H.slice(1) + ".kz", undefined],
@@ -189,6 +195,9 @@ describe("block names", () => {
       const byte = codificaUtf8(`{"n":"${percorso}","h":"${h}"}`);
       const inizioH = 6 + percorso.length + 7;
       expect(nomeConImprontaByte(percorso, byte, 6, inizioH, inizioH + h.length)).toBe(
+        atteso === undefined || atteso === h,
+      );
+      expect(nomeConImprontaInByte(byte, 6, 6 + percorso.length, inizioH, inizioH + h.length)).toBe(
         atteso === undefined || atteso === h,
       );
     }

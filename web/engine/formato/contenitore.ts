@@ -14,12 +14,14 @@ import {
   improntaUguale,
   improntaUgualeByte,
 } from "../cripto";
-import { improntaDiBlocco, nomeConImpronta, nomeConImprontaByte } from "./bunch";
+import { improntaDiBlocco, nomeConImpronta } from "./bunch";
 import { improntaControllata } from "./copie-controllate";
 import { percorsoValidoByte } from "./percorso-byte";
 import { percorsoValido, type Blocco } from "./percorsi";
 import { PostiBlocchi } from "./posti-blocchi";
+import { nomeConImprontaInByte } from "./forma-nome-byte";
 import { TavolaCornici, type Cornice } from "./tavola-cornici";
+import { testoAscii } from "./testo-ascii";
 
 export type { Cornice };
 
@@ -71,8 +73,12 @@ type EsitoCornice =
       nome: unknown;
       h: unknown;
       dati: Uint8Array;
-      /** Where the name's bytes stand as they are (a compact header), else -1. */
+      /**
+       * Where the name's bytes stand as they are in a compact header (its text
+       * is then left unmade, `nome` undefined: see `testoNome`), else -1.
+       */
       inizioNome: number;
+      fineNome: number;
       /**
        * Where the hash's bytes stand in a compact header (its text is then
        * left unmade, `h` undefined: see `testoImpronta`), else -1.
@@ -129,11 +135,6 @@ function fineTesto(dati: Uint8Array, p: number, limite: number): number {
   return -1;
 }
 
-/** The text of ASCII bytes (at most 256 of them), made flat in one step. */
-function testoAscii(dati: Uint8Array, da: number, a: number): string {
-  return String.fromCharCode.apply(null, dati.subarray(da, a) as unknown as number[]);
-}
-
 /** True when the bytes `attesi` stand at `p`. */
 function seguono(dati: Uint8Array, p: number, attesi: readonly number[]): boolean {
   for (let i = 0; i < attesi.length; i++) if (dati[p + i] !== attesi[i]) return false;
@@ -153,15 +154,21 @@ export function intestazioneCompatta(
   lunghezza: number,
 ): { n: string; l: number; h: string } | undefined {
   const c = campiCompatti(dati, inizio, lunghezza);
-  return c && { n: c.n, l: c.l, h: testoAscii(dati, c.inizioH, c.fineH) };
+  return (
+    c && {
+      n: testoAscii(dati, inizio + inizioIntestazioneJson.length, c.fineNome),
+      l: c.l,
+      h: testoAscii(dati, c.inizioH, c.fineH),
+    }
+  );
 }
 
-/** As `intestazioneCompatta`, with the hash left where it stands in the bytes. */
+/** As `intestazioneCompatta`, with the name and the hash left where they stand in the bytes. */
 function campiCompatti(
   dati: Uint8Array,
   inizio: number,
   lunghezza: number,
-): { n: string; l: number; inizioH: number; fineH: number } | undefined {
+): { fineNome: number; l: number; inizioH: number; fineH: number } | undefined {
   const fine = inizio + lunghezza;
   if (lunghezza > 256 || !aperturaIn(dati, inizio)) return undefined;
   const inizioNome = inizio + inizioIntestazioneJson.length;
@@ -178,7 +185,7 @@ function campiCompatti(
   const inizioH = q + dopoLunghezza.length;
   const fineH = fineTesto(dati, inizioH, fine);
   if (fineH < 0 || fineH + 2 !== fine || dati[fineH + 1] !== graffaChiusa) return undefined;
-  return { n: testoAscii(dati, inizioNome, fineNome), l, inizioH, fineH };
+  return { fineNome, l, inizioH, fineH };
 }
 
 /** Reads the frame that starts at `p`, without judging its name or hash. */
@@ -210,15 +217,17 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
   const inizioDati = inizioIntestazione + h;
   if (inizioDati + l > dati.length) {
     const hT = compatta ? testoAscii(dati, compatta.inizioH, compatta.fineH) : campi.h;
-    return { esito: "troncato", h: hT, nome: campi.n, inizioDati };
+    const nT = compatta ? testoAscii(dati, inizioNome, compatta.fineNome) : campi.n;
+    return { esito: "troncato", h: hT, nome: nT, inizioDati };
   }
   return {
     esito: "cornice",
     fine: inizioDati + l,
-    nome: campi.n,
+    nome: compatta ? undefined : campi.n,
     h: compatta ? undefined : campi.h,
     dati: dati.subarray(inizioDati, inizioDati + l),
     inizioNome,
+    fineNome: compatta ? compatta.fineNome : -1,
     inizioH: compatta ? compatta.inizioH : -1,
     fineH: compatta ? compatta.fineH : -1,
   };
@@ -227,6 +236,11 @@ function leggiCornice(dati: Uint8Array, p: number): EsitoCornice {
 /** The hash a frame's header carries, made a text only here for a compact header. */
 function testoImpronta(dati: Uint8Array, c: Extract<EsitoCornice, { esito: "cornice" }>): unknown {
   return c.inizioH >= 0 ? testoAscii(dati, c.inizioH, c.fineH) : c.h;
+}
+
+/** The name a frame's header carries, made a text only here for a compact header. */
+function testoNome(dati: Uint8Array, c: Extract<EsitoCornice, { esito: "cornice" }>): unknown {
+  return c.inizioNome >= 0 ? testoAscii(dati, c.inizioNome, c.fineNome) : c.nome;
 }
 
 /** The frame's data match the hash its header carries. */
@@ -251,16 +265,17 @@ function bloccoAccettabile(
   dati: Uint8Array,
   c: Extract<EsitoCornice, { esito: "cornice" }>,
 ): boolean {
-  if (typeof c.nome !== "string") return false;
-  // A name that stands as it is in the header is tested there.
-  const valido =
-    c.inizioNome >= 0
-      ? percorsoValidoByte(dati, c.inizioNome, c.inizioNome + c.nome.length)
-      : percorsoValido(c.nome);
-  if (!valido) return false;
-  return c.inizioNome >= 0 && c.inizioH >= 0
-    ? nomeConImprontaByte(c.nome, dati, c.inizioNome, c.inizioH, c.fineH)
-    : nomeConImpronta(c.nome, testoImpronta(dati, c));
+  // A name that stands as it is in a compact header, with its hash, is
+  // tested there: no text is made of either.
+  if (c.inizioNome >= 0 && c.inizioH >= 0) {
+    return (
+      percorsoValidoByte(dati, c.inizioNome, c.fineNome) &&
+      nomeConImprontaInByte(dati, c.inizioNome, c.fineNome, c.inizioH, c.fineH)
+    );
+  }
+  const nome = testoNome(dati, c);
+  if (typeof nome !== "string" || !percorsoValido(nome)) return false;
+  return nomeConImpronta(nome, testoImpronta(dati, c));
 }
 
 /**
@@ -324,8 +339,21 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
   ) => {
     const accettata = impronta && bloccoAccettabile(dati, c);
     if (!accettata) esito.scartati++;
-    const nome = typeof c.nome === "string" ? c.nome : null;
-    tavola.aggiungi(inizio, c.fine - c.dati.length, c.fine, nome, accettata, c.inizioNome);
+    // A compact header's name is left in the bytes (undefined) until it is read.
+    const nome = c.inizioNome >= 0 ? undefined : typeof c.nome === "string" ? c.nome : null;
+    // A compact header's hash was compared with the data where it stands.
+    const inizioImpronta =
+      accettata && c.fineH - c.inizioH === 2 * misure.impronta ? c.inizioH : -1;
+    tavola.aggiungi(
+      inizio,
+      c.fine - c.dati.length,
+      c.fine,
+      nome,
+      accettata,
+      c.inizioNome,
+      c.fineNome,
+      inizioImpronta,
+    );
   };
   /** Damaged bytes from `inizio` to `fine`, kept as a frame of their own. */
   const guasto = (inizio: number, fine: number) => {
@@ -358,7 +386,12 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
       }
       if (dentro === "nessuna" || dentro === "guaste") {
         const inizioDati = c.fine - c.dati.length;
-        guastaPrima = { inizio: p, inizioDati, nome: c.nome, h: testoImpronta(dati, c) };
+        guastaPrima = {
+          inizio: p,
+          inizioDati,
+          nome: testoNome(dati, c),
+          h: testoImpronta(dati, c),
+        };
         tieni(c, p, false);
         p = c.fine;
         continue;
@@ -393,6 +426,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
             h: intera.h,
             dati: dati.subarray(intera.inizioDati),
             inizioNome: -1,
+            fineNome: -1,
             inizioH: -1,
             fineH: -1,
           },

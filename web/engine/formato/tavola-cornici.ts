@@ -5,8 +5,10 @@
 // made only when someone asks for them; whoever only needs the first bytes
 // of each name gets them from the columns.
 
+import { misure } from "../base";
 import { chiaveNome, chiaveTesto } from "./chiave-nome";
 import type { Blocco } from "./percorsi";
+import { testoAscii } from "./testo-ascii";
 
 /** One frame as it stands in the file, accepted or not. */
 export interface Cornice {
@@ -34,9 +36,17 @@ export class TavolaCornici {
   private fini: Colonna = new Float64Array(64);
   /** Where the name's bytes stand in the file, or -1 when the header wrote it otherwise. */
   private inizioNome: Colonna = new Float64Array(64);
+  /**
+   * Where an accepted block's hash stands in its header, checked against its
+   * data as the file was read (its lowercase hex bytes), or -1.
+   */
+  private inizioImpronta: Colonna = new Float64Array(64);
   /** The number of each accepted block's name (`chiaveNome`). */
   private chiavi = new Int32Array(64);
-  private readonly nomi: (string | null)[] = [];
+  /** Where a name left in the bytes ends (its text made on first read). */
+  private fineNome: Colonna = new Float64Array(64);
+  /** Each frame's name: undefined while it is only in the bytes, null when the header's is no text. */
+  private readonly nomi: (string | null | undefined)[] = [];
   private readonly accettate: boolean[] = [];
   /** How many frames were accepted as blocks. */
   accettati = 0;
@@ -48,27 +58,35 @@ export class TavolaCornici {
     inizio: number,
     inizioDati: number,
     fine: number,
-    nome: string | null,
+    nome: string | null | undefined,
     accettata: boolean,
     inizioNome = -1,
+    fineNome = -1,
+    inizioImpronta = -1,
   ): void {
     const i = this.nomi.length;
     this.inizi = cresciuta(this.inizi, i);
     this.inizioDati = cresciuta(this.inizioDati, i);
     this.fini = cresciuta(this.fini, i);
     this.inizioNome = cresciuta(this.inizioNome, i);
+    this.inizioImpronta = cresciuta(this.inizioImpronta, i);
+    this.fineNome = cresciuta(this.fineNome, i);
     this.chiavi = cresciuta(this.chiavi, i);
     this.inizi[i] = inizio;
     this.inizioDati[i] = inizioDati;
     this.fini[i] = fine;
+    // `nome` undefined: the name is the bytes from `inizioNome` to `fineNome`.
     const letterale = nome !== null && inizioNome >= 0;
+    const fineLetterale = nome === undefined ? fineNome : inizioNome + (nome?.length ?? 0);
     this.inizioNome[i] = letterale ? inizioNome : -1;
+    this.fineNome[i] = letterale ? fineLetterale : -1;
+    this.inizioImpronta[i] = accettata ? inizioImpronta : -1;
     if (accettata && nome !== null) {
       this.chiavi[i] = letterale
-        ? chiaveNome(this.dati, inizioNome, inizioNome + nome.length)
-        : chiaveTesto(nome);
+        ? chiaveNome(this.dati, inizioNome, fineLetterale)
+        : chiaveTesto(nome ?? "");
     }
-    this.nomi.push(nome);
+    this.nomi.push(nome === undefined && inizioNome < 0 ? null : nome);
     this.accettate.push(accettata);
     if (accettata) this.accettati++;
   }
@@ -85,7 +103,7 @@ export class TavolaCornici {
     for (let i = 0; i < this.nomi.length; i++) {
       if (this.accettate[i]) {
         blocchi.push({
-          nome: this.nomi[i]!,
+          nome: this.nome(i),
           dati: this.dati.subarray(this.inizioDati[i], this.fini[i]),
         });
       }
@@ -95,8 +113,8 @@ export class TavolaCornici {
 
   /** Every frame in file order. */
   cornici(): Cornice[] {
-    return this.nomi.map((nome, i) => ({
-      nome,
+    return this.nomi.map((_, i) => ({
+      nome: this.testo(i),
       accettata: this.accettate[i]!,
       byte: this.dati.subarray(this.inizi[i], this.fini[i]),
     }));
@@ -111,9 +129,24 @@ export class TavolaCornici {
     return this.accettate[i]!;
   }
 
+  /** The name of the frame at `i`, its text made from the bytes on first read. */
+  private testo(i: number): string | null {
+    const nome = this.nomi[i];
+    if (nome !== undefined) return nome;
+    const testo = testoAscii(this.dati, this.inizioNome[i]!, this.fineNome[i]!);
+    this.nomi[i] = testo;
+    return testo;
+  }
+
   /** The name of the accepted block at `i`. */
   nome(i: number): string {
-    return this.nomi[i]!;
+    return this.testo(i)!;
+  }
+
+  /** The length of the name of the accepted block at `i`. */
+  private lunghezzaNome(i: number): number {
+    const a = this.inizioNome[i]!;
+    return a >= 0 ? this.fineNome[i]! - a : this.nome(i).length;
   }
 
   /** The number of the name of the accepted block at `i`. */
@@ -123,13 +156,13 @@ export class TavolaCornici {
 
   /** True when the accepted blocks at `i` here and at `j` in `altra` bear the same name. */
   stessoNome(i: number, altra: TavolaCornici, j: number): boolean {
-    const n = this.nomi[i]!.length;
-    if (altra.nomi[j]!.length !== n) return false;
+    const n = this.lunghezzaNome(i);
+    if (altra.lunghezzaNome(j) !== n) return false;
     const a = this.inizioNome[i]!;
     const b = altra.inizioNome[j]!;
     // Where both names stand as they are in the files (every header this
     // codec writes), their bytes are compared there.
-    if (a < 0 || b < 0) return this.nomi[i] === altra.nomi[j];
+    if (a < 0 || b < 0) return this.nome(i) === altra.nome(j);
     const x = this.dati;
     const y = altra.dati;
     for (let k = 0; k < n; k++) if (x[a + k] !== y[b + k]) return false;
@@ -150,6 +183,16 @@ export class TavolaCornici {
     if (altra.fini[j]! - b !== n) return false;
     const x = this.dati;
     const y = altra.dati;
+    const ha = this.inizioImpronta[i]!;
+    const hb = altra.inizioImpronta[j]!;
+    if (ha >= 0 && hb >= 0) {
+      // Both data were checked against these hashes as the files were read:
+      // the same hash is the same bytes (as a block's name, which carries its
+      // hash, already holds), and a different one different bytes. Comparing
+      // 32 bytes in place of the whole data was most of the union's time.
+      for (let k = 0; k < 2 * misure.impronta; k++) if (x[ha + k] !== y[hb + k]) return false;
+      return true;
+    }
     if (a + n <= 0x7fffffff && b + n <= 0x7fffffff) {
       // Offsets as small integers: indexing with the doubles the columns
       // hold costs a conversion at every byte.
@@ -167,7 +210,7 @@ export class TavolaCornici {
     const primi = new Map<string, Uint8Array>();
     for (let i = 0; i < this.nomi.length; i++) {
       if (!this.accettate[i]) continue;
-      const nome = this.nomi[i]!;
+      const nome = this.nome(i);
       if (!primi.has(nome)) primi.set(nome, this.dati.subarray(this.inizioDati[i], this.fini[i]));
     }
     return primi;
