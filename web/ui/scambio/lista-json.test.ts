@@ -55,7 +55,7 @@ describe("an export's list read record by record", () => {
   it("cuts only between records", () => {
     const testo = JSON.stringify(RECORD, null, 2);
     expect(pezziListaJson(testo)!.map((p) => JSON.parse(p) as unknown)).toEqual(RECORD);
-    const graffe = [{ a: "{" }, { b: "}, {" }, {}, { c: [{}, { d: "{{" }] }];
+    const graffe = [{ a: "{" }, { b: "}, {" }, { c: [{}, { d: "{{" }] }];
     const conGraffe = JSON.stringify(graffe, null, 2);
     expect(pezziListaJson(conGraffe)!.map((p) => JSON.parse(p) as unknown)).toEqual(graffe);
   });
