@@ -86,6 +86,26 @@ describe("codes", () => {
     ]);
     expect(r.errori).toEqual([{ riga: 6, motivo: "id ripetuto nel file: uno" }]);
   });
+
+  it("treats codes named like an object's own members as any other code", () => {
+    const codici = ["__proto__", "constructor", "tostring", "0", "00", "__proto__", "0", "1e3"];
+    const r = leggiImportazione(
+      JSON.stringify([...codici.map((id) => ({ id })), { description: "senza" }]),
+    );
+    expect(r.voci.map((v) => v.codice)).toEqual([
+      "__proto__",
+      "constructor",
+      "tostring",
+      "0",
+      "00",
+      "1e3",
+      "1",
+    ]);
+    expect(r.errori).toEqual([
+      { riga: 6, motivo: "id ripetuto nel file: __proto__" },
+      { riga: 7, motivo: "id ripetuto nel file: 0" },
+    ]);
+  });
 });
 
 describe("records to entries", () => {

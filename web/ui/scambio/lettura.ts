@@ -384,24 +384,27 @@ export function leggiImportazione(testoFile: string): EsitoLettura {
   }
 
   // Repeated codes keep the first entry; missing codes take the smallest free numbers.
-  const usati = new Set<string>();
+  // The codes seen are the names of an object without a prototype rather
+  // than a Set: most codes are numbers, which such an object keeps as a plain
+  // list, and a Set of 20,000 codes took as long as a tenth of the reading.
+  const usati = Object.create(null) as Record<string, true>;
   const tenute: VoceImportazione[] = [];
   lette.forEach((voce, i) => {
     if (voce.codice === "") tenute.push(voce);
-    else if (usati.has(voce.codice)) {
+    else if (usati[voce.codice] === true) {
       esito.errori.push({ riga: righeLette[i]!, motivo: "id ripetuto nel file: " + voce.codice });
     } else {
-      usati.add(voce.codice);
+      usati[voce.codice] = true;
       tenute.push(voce);
     }
   });
   let prossimo = 1;
   for (const voce of tenute) {
     if (voce.codice === "") {
-      while (usati.has(String(prossimo))) prossimo++;
+      while (usati[String(prossimo)] === true) prossimo++;
       voce.codice = String(prossimo);
       voce.provvisorio = true;
-      usati.add(voce.codice);
+      usati[voce.codice] = true;
     }
   }
   esito.voci = tenute;

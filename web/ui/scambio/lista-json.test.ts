@@ -31,6 +31,18 @@ describe("an export's list read record by record", () => {
     ["a single record", JSON.stringify(RECORD.slice(0, 1), null, 2)],
     ["a non-record among them", JSON.stringify([RECORD[0], 5, "x", RECORD[1]], null, 2)],
     [
+      "braces and the separator's tail inside strings",
+      JSON.stringify(
+        [
+          { id: 1, note: "{ },  { {" },
+          { id: 2, note: "  },  {" },
+          { id: 3, note: "{" },
+        ],
+        null,
+        2,
+      ),
+    ],
+    [
       "an inner object closed at the records' indentation",
       '[\n  {"id": 1, "x": {"a": 1\n  },\n  "y": {"b": 2}},\n  {"id": 2}\n]',
     ],
@@ -43,6 +55,9 @@ describe("an export's list read record by record", () => {
   it("cuts only between records", () => {
     const testo = JSON.stringify(RECORD, null, 2);
     expect(pezziListaJson(testo)!.map((p) => JSON.parse(p) as unknown)).toEqual(RECORD);
+    const graffe = [{ a: "{" }, { b: "}, {" }, { c: [{}, { d: "{{" }] }];
+    const conGraffe = JSON.stringify(graffe, null, 2);
+    expect(pezziListaJson(conGraffe)!.map((p) => JSON.parse(p) as unknown)).toEqual(graffe);
   });
 
   it.each([

@@ -17,6 +17,22 @@ function spazioJson(c: number): boolean {
 }
 
 /**
+ * Where `separatore` (which ends with "{") first occurs from `da`, or -1.
+ * Found by its last character, rare in an export (one per record and per
+ * element), then checked whole: the search for the whole separator stops
+ * at every line's indentation and took as long as a quarter of the parse.
+ */
+function separatoreDa(testo: string, separatore: string, da: number): number {
+  const ultimo = separatore.length - 1;
+  let q = testo.indexOf("{", da + ultimo);
+  while (q >= 0) {
+    if (testo.startsWith(separatore, q - ultimo)) return q - ultimo;
+    q = testo.indexOf("{", q + 1);
+  }
+  return -1;
+}
+
+/**
  * Hands each record's text of a list to `leggi` in order, each a whole JSON
  * value, cutting as it goes so a piece dies young like the tree parsed from
  * it. Null when the text is not a list laid out one record per indented
@@ -49,7 +65,7 @@ export function perPezziListaJson(
   let inizio = i;
   const chiusa = fine.length + rientro.length + 1;
   for (;;) {
-    const p = testo.indexOf(separatore, inizio);
+    const p = separatoreDa(testo, separatore, inizio);
     if (p < 0 || p >= j) break;
     if (!leggi(testo.slice(inizio, p + chiusa))) return false;
     inizio = p + separatore.length - 1;
