@@ -104,7 +104,10 @@ async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scar
       scartaPerSempre(c, nome, motivi.nome);
       continue;
     }
-    const dati = await c.luogo.leggi("seg/" + nome);
+    // The bytes kept here are only ever read: a place that can hand them
+    // out without a copy does.
+    const percorso = "seg/" + nome;
+    const dati = await (c.luogo.leggiVista?.(percorso) ?? c.luogo.leggi(percorso));
     if (dati === null) continue; // listed but gone: looked at again next time
     // Compared where the digest lies: no text is made for each of thousands of blocks.
     if (improntaUguale(dati, forma.impronta)) c.grezzi.set(nome, dati);
