@@ -5,7 +5,13 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { decifraCon, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
+import {
+  decifraAnnidatoCon,
+  decifraCon,
+  decodificaUtf8,
+  improntaUguale,
+  stessiByte,
+} from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -436,8 +442,23 @@ const copia = (chiaro: Uint8Array): Uint8Array => chiaro.slice();
 // the ciphertext and another for the plaintext of each cost more than the
 // cipher. The plaintext is wiped once parsed.
 
-/** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
+/**
+ * The decrypted, parsed header of a "scrivi" operation as stored (login or
+ * map). A shared login's key not yet opened is opened with the header, in
+ * one pass, and not kept: the list opens every header once while a Bunch
+ * opens, and the body, read when asked, opens the key again.
+ */
 function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
+  if (!ePrivato(op.rec) && !c.chiaviLogin.has(op.chiave)) {
+    return decifraAnnidatoCon(
+      chiaviDecifratura(c),
+      op.chiave,
+      datiAssociati.chiaveLogin(c.id, op.rec),
+      op.testata ?? "",
+      datiAssociati.testataLogin(op.rec, op.id),
+      analizza,
+    );
+  }
   return decifraCon(
     chiaveDi(c, op),
     op.testata ?? "",
