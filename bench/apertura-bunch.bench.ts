@@ -52,54 +52,85 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   const testata = (await Cassaforte.leggiTestata(luogo))!;
   const chiave = await Cassaforte.sblocca(testata, password);
 
+  // Every figure is the median of several runs after one untimed run: the
+  // first pass over the segments pays for compiling the code (the engine's
+  // and the reference's alike) and moved the cold reference by 2× between
+  // runs on a loaded machine.
+  const giri = Number(process.env.MORVEL_BENCH_GIRI ?? 5);
+  const mediana = (valori: number[]) => {
+    const ordinati = valori.slice().sort((a, b) => a - b);
+    return ordinati[Math.floor(ordinati.length / 2)]!;
+  };
+  const misura = async (passo: () => unknown): Promise<number> => {
+    await passo();
+    const tempi: number[] = [];
+    for (let i = 0; i < giri; i++) {
+      const t0 = performance.now();
+      await passo();
+      tempi.push(ms(t0));
+    }
+    return mediana(tempi);
+  };
+
   // Bare cost: decrypting every segment file once with the Bunch key.
-  let t0 = performance.now();
-  for (const [percorso, dati] of luogo.file) {
-    if (!percorso.startsWith("seg/")) continue;
-    const { hlc } = leggiNomeSegmento(percorso)!;
-    decifra(chiave, dati, datiAssociati.segmento(testata.id, hlc));
-  }
-  const nudo = ms(t0);
+  const nudo = await misura(() => {
+    for (const [percorso, dati] of luogo.file) {
+      if (!percorso.startsWith("seg/")) continue;
+      const { hlc } = leggiNomeSegmento(percorso)!;
+      decifra(chiave, dati, datiAssociati.segmento(testata.id, hlc));
+    }
+  });
 
   // What the opening cannot skip: every block is also checked against the
   // digest in its name before it is trusted.
-  t0 = performance.now();
-  for (const [percorso, dati] of luogo.file) {
-    if (!percorso.startsWith("seg/")) continue;
-    const { hlc, impronta } = leggiNomeSegmento(percorso)!;
-    if (!improntaUguale(dati, impronta)) throw new Error(`impronta errata: ${percorso}`);
-    decifra(chiave, dati, datiAssociati.segmento(testata.id, hlc));
-  }
-  const conImpronta = ms(t0);
-
-  // The collector's share of the opening: with many logins it is what grows
-  // faster than their number.
-  let raccolta = 0;
-  const osservatore = new PerformanceObserver((voci) => {
-    for (const v of voci.getEntries()) raccolta += v.duration;
+  const conImpronta = await misura(() => {
+    for (const [percorso, dati] of luogo.file) {
+      if (!percorso.startsWith("seg/")) continue;
+      const { hlc, impronta } = leggiNomeSegmento(percorso)!;
+      if (!improntaUguale(dati, impronta)) throw new Error(`impronta errata: ${percorso}`);
+      decifra(chiave, dati, datiAssociati.segmento(testata.id, hlc));
+    }
   });
-  osservatore.observe({ entryTypes: ["gc"] });
 
-  t0 = performance.now();
-  const c = new Cassaforte(testata, luogo, chiave.slice(), "benchbbb");
-  await c.ricarica();
-  const letti = ms(t0);
-  t0 = performance.now();
-  const voci = c.elenco();
-  const elencati = ms(t0);
-  // Entries are delivered after the current task: let them arrive.
-  await new Promise((r) => setTimeout(r, 0));
-  osservatore.disconnect();
-  if (voci.length !== numeroLogin)
-    throw new Error(`attesi ${numeroLogin} login, letti ${voci.length}`);
+  // The opening, each time by a new engine over the same place: the reading
+  // and the list, with the collector's share (with many logins it is what
+  // grows faster than their number).
+  const aperture: { letti: number; elencati: number; raccolta: number }[] = [];
+  let c!: Cassaforte;
+  for (let giro = 0; giro <= giri; giro++) {
+    if (giro > 0) c.chiudi();
+    let raccolta = 0;
+    const osservatore = new PerformanceObserver((voci) => {
+      for (const v of voci.getEntries()) raccolta += v.duration;
+    });
+    osservatore.observe({ entryTypes: ["gc"] });
+    let t0 = performance.now();
+    c = new Cassaforte(testata, luogo, chiave.slice(), "benchbbb");
+    await c.ricarica();
+    const letti = ms(t0);
+    t0 = performance.now();
+    const voci = c.elenco();
+    const elencati = ms(t0);
+    // Entries are delivered after the current task: let them arrive.
+    await new Promise((r) => setTimeout(r, 0));
+    osservatore.disconnect();
+    if (voci.length !== numeroLogin)
+      throw new Error(`attesi ${numeroLogin} login, letti ${voci.length}`);
+    if (giro > 0) aperture.push({ letti, elencati, raccolta });
+  }
+  const letti = mediana(aperture.map((a) => a.letti));
+  const elencati = mediana(aperture.map((a) => a.elencati));
+  const raccolta = mediana(aperture.map((a) => a.raccolta));
+  const apertura = mediana(aperture.map((a) => a.letti + a.elencati));
+  const estremi = (valori: number[]) =>
+    `${Math.min(...valori).toFixed(0)}–${Math.max(...valori).toFixed(0)}`;
 
-  t0 = performance.now();
+  const t0 = performance.now();
   const { testata: t, corpo } = login(numeroLogin + 1);
   await c.salva(null, t, corpo);
   const salvato = ms(t0);
   c.chiudi();
 
-  const apertura = letti + elencati;
   registra({
     cosa: `engine opening after derivation, ${numeroLogin} logins`,
     nostro: apertura,
@@ -109,12 +140,12 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   });
   console.log(
     [
-      `segments and logins:            ${numeroLogin}`,
+      `segments and logins:            ${numeroLogin} (medians of ${giri} after one untimed run)`,
       `bare decryption of segments:    ${nudo.toFixed(0)} ms`,
       `digest check and decryption:    ${conImpronta.toFixed(0)} ms`,
       `reading the segments (ricarica): ${letti.toFixed(0)} ms`,
       `login list (elenco):            ${elencati.toFixed(0)} ms`,
-      `opening after derivation:       ${apertura.toFixed(0)} ms (${(apertura / nudo).toFixed(1)}× bare decryption)`,
+      `opening after derivation:       ${apertura.toFixed(0)} ms (${(apertura / nudo).toFixed(1)}× bare decryption; runs ${estremi(aperture.map((a) => a.letti + a.elencati))} ms)`,
       `of which garbage collection:    ${raccolta.toFixed(0)} ms`,
       `saving one more login:          ${salvato.toFixed(0)} ms`,
     ].join("\n"),

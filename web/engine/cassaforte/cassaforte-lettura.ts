@@ -5,7 +5,13 @@
 // beside the segment's name, and the rest of the Bunch reads normally.
 
 import { ErroreCassaforte, ErroreCifratura } from "../base";
-import { decifraCon, decodificaUtf8, improntaUguale, stessiByte } from "../cripto";
+import {
+  decifraAnnidatoCon,
+  decifraCon,
+  decodificaUtf8,
+  improntaUguale,
+  stessiByte,
+} from "../cripto";
 import {
   chiaviAttributi,
   datiAssociati,
@@ -104,7 +110,10 @@ async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scar
       scartaPerSempre(c, nome, motivi.nome);
       continue;
     }
-    const dati = await c.luogo.leggi("seg/" + nome);
+    // The bytes kept here are only ever read: a place that can hand them
+    // out without a copy does.
+    const percorso = "seg/" + nome;
+    const dati = await (c.luogo.leggiVista?.(percorso) ?? c.luogo.leggi(percorso));
     if (dati === null) continue; // listed but gone: looked at again next time
     // Compared where the digest lies: no text is made for each of thousands of blocks.
     if (improntaUguale(dati, forma.impronta)) c.grezzi.set(nome, dati);
@@ -433,8 +442,23 @@ const copia = (chiaro: Uint8Array): Uint8Array => chiaro.slice();
 // the ciphertext and another for the plaintext of each cost more than the
 // cipher. The plaintext is wiped once parsed.
 
-/** The decrypted, parsed header of a "scrivi" operation as stored (login or map). */
+/**
+ * The decrypted, parsed header of a "scrivi" operation as stored (login or
+ * map). A shared login's key not yet opened is opened with the header, in
+ * one pass, and not kept: the list opens every header once while a Bunch
+ * opens, and the body, read when asked, opens the key again.
+ */
 function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
+  if (!ePrivato(op.rec) && !c.chiaviLogin.has(op.chiave)) {
+    return decifraAnnidatoCon(
+      chiaviDecifratura(c),
+      op.chiave,
+      datiAssociati.chiaveLogin(c.id, op.rec),
+      op.testata ?? "",
+      datiAssociati.testataLogin(op.rec, op.id),
+      analizza,
+    );
+  }
   return decifraCon(
     chiaveDi(c, op),
     op.testata ?? "",

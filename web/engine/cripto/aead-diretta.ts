@@ -220,3 +220,101 @@ export function decifraNelHeapCon<T>(
     memoria.libera(base);
   }
 }
+
+/** What `decifraAnnidatoNelHeapCon` answers when the inner key's value does not verify. */
+export const chiaveNonAperta: unique symbol = Symbol("chiave non aperta");
+
+/**
+ * Opens a value encrypted under a key that is itself stored encrypted under
+ * `chiave` (a login's header under its login key, which the Bunch key
+ * wraps), both given as their base64url text, in one heap buffer: the inner
+ * key is decrypted into the heap and used where it lies, never copied out,
+ * and one allocation and one wipe serve both. The list of a large Bunch
+ * opens every header this way. Answers `chiaveNonAperta` when the key's
+ * value does not verify under `chiave` (the caller may try another), null
+ * when the key opened but the value did not; otherwise what `uscita` gives
+ * from a view of the plaintext (wiped right after, also when it throws).
+ * The inner key must be as long as `chiave`; lengths are the caller's to check.
+ */
+export function decifraAnnidatoNelHeapCon<T>(
+  modulo: ModuloAead,
+  chiave: Uint8Array,
+  chiaveCifrata: string,
+  datiAssociatiChiave: string,
+  valore: string,
+  datiAssociati: string,
+  lunghezzaNonce: number,
+  uscita: (vista: Uint8Array) => T,
+): T | null | typeof chiaveNonAperta {
+  const lunghezzaChiave = lunghezzaBase64url(chiaveCifrata);
+  const lunghezzaValore = lunghezzaBase64url(valore);
+  const interna = lunghezzaChiave - lunghezzaNonce - TAG;
+  const lunghezza = lunghezzaValore - lunghezzaNonce - TAG;
+  if (interna !== chiave.length) return chiaveNonAperta;
+  const massimoAdChiave = datiAssociatiChiave.length * 3;
+  const massimoAd = datiAssociati.length * 3;
+  const totale =
+    chiave.length +
+    massimoAdChiave +
+    lunghezzaChiave +
+    interna +
+    massimoAd +
+    lunghezzaValore +
+    lunghezza;
+  const memoria = allocatore(modulo);
+  const base = memoria.alloca(totale);
+  if (base === 0) throw new Error("Memoria insufficiente per decifrare.");
+  try {
+    const heap = modulo.HEAPU8;
+    const pChiave = base;
+    const pAdChiave = pChiave + chiave.length;
+    const pChiaveCifrata = pAdChiave + massimoAdChiave;
+    const pInterna = pChiaveCifrata + lunghezzaChiave;
+    const pAd = pInterna + interna;
+    const pValore = pAd + massimoAd;
+    const pChiaro = pValore + lunghezzaValore;
+    heap.set(chiave, pChiave);
+    const lunghezzaAdChiave = codificatore.encodeInto(
+      datiAssociatiChiave,
+      heap.subarray(pAdChiave, pAdChiave + massimoAdChiave),
+    ).written;
+    scriviDaBase64url(chiaveCifrata, heap, pChiaveCifrata);
+    const chiaveAperta = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
+      pInterna,
+      0,
+      0,
+      pChiaveCifrata + lunghezzaNonce,
+      lunghezzaChiave - lunghezzaNonce,
+      0,
+      pAdChiave,
+      lunghezzaAdChiave,
+      0,
+      pChiaveCifrata,
+      pChiave,
+    );
+    if (chiaveAperta !== 0) return chiaveNonAperta;
+    const lunghezzaAd = codificatore.encodeInto(
+      datiAssociati,
+      heap.subarray(pAd, pAd + massimoAd),
+    ).written;
+    scriviDaBase64url(valore, heap, pValore);
+    const esito = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
+      pChiaro,
+      0,
+      0,
+      pValore + lunghezzaNonce,
+      lunghezzaValore - lunghezzaNonce,
+      0,
+      pAd,
+      lunghezzaAd,
+      0,
+      pValore,
+      pInterna,
+    );
+    if (esito !== 0) return null;
+    return uscita(modulo.HEAPU8.subarray(pChiaro, pChiaro + lunghezza));
+  } finally {
+    modulo.HEAPU8.fill(0, base, base + totale);
+    memoria.libera(base);
+  }
+}

@@ -14,7 +14,14 @@ import {
   inHex,
   lunghezzaBase64url,
 } from "./codifiche";
-import { cifraNelHeap, decifraNelHeap, decifraNelHeapCon, moduloAead } from "./aead-diretta";
+import {
+  chiaveNonAperta,
+  cifraNelHeap,
+  decifraAnnidatoNelHeapCon,
+  decifraNelHeap,
+  decifraNelHeapCon,
+  moduloAead,
+} from "./aead-diretta";
 import { custodisciMemoria } from "./memoria-sodio";
 import { nonceCasuale } from "./nonce";
 
@@ -284,6 +291,59 @@ export function decifraCon<T>(
   } finally {
     azzera(chiaro);
   }
+}
+
+/**
+ * `decifraCon` of a value encrypted under a key that is stored encrypted
+ * under one of `chiavi` (a login's header under its login key), both as
+ * their base64url text. The keys are tried in order and the first that
+ * opens the inner key is the one used, as opening the key then the value
+ * would; the inner key is opened in the library's heap and never copied
+ * out. Fails with `ErroreCifratura` when no key opens the inner key, or the
+ * value does not open under it.
+ */
+export function decifraAnnidatoCon<T>(
+  chiavi: Iterable<Uint8Array>,
+  chiaveCifrata: string,
+  datiAssociatiChiave: string,
+  valore: string,
+  datiAssociati: string,
+  leggi: (chiaro: Uint8Array) => T,
+): T {
+  if (lunghezzaBase64url(valore) < misure.aggiuntaCifratura) {
+    throw new ErroreCifratura("Dati cifrati troppo corti.");
+  }
+  if (lunghezzaBase64url(chiaveCifrata) < misure.aggiuntaCifratura) throw new ErroreCifratura();
+  for (const chiave of chiavi) {
+    controllaChiave(chiave);
+    if (modulo) {
+      const esito = decifraAnnidatoNelHeapCon(
+        modulo,
+        chiave,
+        chiaveCifrata,
+        datiAssociatiChiave,
+        valore,
+        datiAssociati,
+        misure.nonce,
+        leggi,
+      );
+      if (esito === chiaveNonAperta) continue;
+      if (esito === null) throw new ErroreCifratura();
+      return esito;
+    }
+    let interna: Uint8Array;
+    try {
+      interna = decifraCon(chiave, chiaveCifrata, datiAssociatiChiave, copia);
+    } catch {
+      continue;
+    }
+    try {
+      return decifraCon(interna, valore, datiAssociati, leggi);
+    } finally {
+      azzera(interna);
+    }
+  }
+  throw new ErroreCifratura();
 }
 
 // The stream ciphers inside the library work a message's last partial block

@@ -22,6 +22,13 @@ export interface Luogo {
   /** The whole file at `percorso`, or null when it does not exist. */
   leggi(percorso: string): Promise<Uint8Array | null>;
   /**
+   * `leggi` handing out the bytes the place holds rather than a copy, for a
+   * reader that only reads them (the opening of a Bunch keeps every segment
+   * it reads, and a copy of each cost more than the rest of the reading).
+   * Offered only by a place that never changes stored bytes in place.
+   */
+  leggiVista?(percorso: string): Promise<Uint8Array | null>;
+  /**
    * Every block `leggi` answers under a name that carries a hash was checked
    * against that hash when the place itself was read (a replica file checks
    * each frame as it parses it), so a reader need not hash it again.

@@ -19,6 +19,19 @@ describe("LuogoMemoria", () => {
     await expect(luogo.scriviSeNonEsiste("..", b())).rejects.toThrow("Percorso non valido: ..");
   });
 
+  it("a view read stays what was read when a repair puts other bytes under the name", async () => {
+    const luogo = new LuogoMemoria();
+    await luogo.scriviSeNonEsiste("seg/a", b(1, 2));
+    const vista = (await luogo.leggiVista("seg/a"))!;
+    expect(vista).toEqual(b(1, 2));
+    await luogo.ripara("seg/a", b(7, 8));
+    expect(vista).toEqual(b(1, 2));
+    expect(await luogo.leggiVista("seg/a")).toEqual(b(7, 8));
+    expect(await luogo.leggiVista("seg/b")).toBeNull();
+    luogo.irraggiungibile = true;
+    await expect(luogo.leggiVista("seg/a")).rejects.toThrow("non raggiungibile");
+  });
+
   it("fails every operation while unreachable", async () => {
     const luogo = new LuogoMemoria("chiavetta");
     luogo.irraggiungibile = true;

@@ -3,7 +3,8 @@
 // They serve the in-memory replica kind of the place factory, the access
 // blocks that an invited user's device remembers, the rebuilding of a Bunch
 // under a new password, and every engine test. Bytes are copied in and out,
-// so a caller can never change what is stored by keeping a reference.
+// so a caller can never change what is stored by keeping a reference; only
+// `leggiVista`, for a reader that only reads, hands out the stored bytes.
 
 import { ErroreLuogo } from "../base";
 import { controllaPercorso } from "../formato";
@@ -40,6 +41,16 @@ export class LuogoMemoria implements Luogo {
     this.raggiungi();
     const dati = this.file.get(percorso);
     return dati === undefined ? null : dati.slice();
+  }
+
+  /**
+   * The stored bytes themselves: a write or a repair puts a new array under
+   * the name and never changes one in place, so what was read stays as it
+   * was read. The reader must not write into them.
+   */
+  async leggiVista(percorso: string): Promise<Uint8Array | null> {
+    this.raggiungi();
+    return this.file.get(percorso) ?? null;
   }
 
   async scriviSeNonEsiste(percorso: string, dati: Uint8Array): Promise<boolean> {
