@@ -43,26 +43,43 @@ afterEach(() => {
 });
 
 describe("the derivation worker's life", () => {
-  it("closes after a short idle time when no Bunch is known", async () => {
+  it("hands a derivation's heap back with its worker and closes the fresh one after a short idle time when no Bunch is known", async () => {
     const m = await modulo();
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    // The worker that derived is gone at once; a fresh one waits in its place.
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
     await vi.advanceTimersByTimeAsync(31_000);
-    expect(LavoratoreFinto.chiusi).toBe(1);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 2]);
+    // The next derivation starts a worker of its own, and leaves a fresh one.
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    expect(LavoratoreFinto.avviati).toBe(2);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([4, 3]);
   });
 
-  it("is started ahead of the first unlock and stays for every later one while a Bunch is known", async () => {
+  it("keeps one worker that has not derived ready while a Bunch is known", async () => {
     const m = await modulo();
     m.tieniDerivazionePronta(true);
     expect(LavoratoreFinto.avviati).toBe(1);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
+    // An hour later the unlock finds the fresh worker ready: nothing started.
     await vi.advanceTimersByTimeAsync(3_600_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 0]);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([3, 2]);
 
     m.tieniDerivazionePronta(false);
     await vi.advanceTimersByTimeAsync(31_000);
-    expect(LavoratoreFinto.chiusi).toBe(1);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([3, 3]);
+  });
+
+  it("answers derivations sent together from one worker, replaced only once all are answered", async () => {
+    const m = await modulo();
+    m.tieniDerivazionePronta(true);
+    const chiavi = await Promise.all([
+      m.derivaChiaveAsincrona("pw", sale, 1, 8192),
+      m.derivaChiaveAsincrona("altra", sale, 1, 8192),
+    ]);
+    expect(chiavi.map((k) => k.length)).toEqual([32, 32]);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
   });
 });

@@ -25,10 +25,14 @@ interface InAttesa {
   richiesta: RichiestaDerivazione;
 }
 
-// A worker kept for a while after its last use costs memory (its Argon2id
-// heap) but saves loading the library again when several derivations follow
-// one another, as when an invited user's salt groups are tried in turn.
-// While the device knows a Bunch the worker is kept for good (see
+// A worker that has derived holds its Argon2id heap (the memory the
+// parameters ask for, 128 MiB at the defaults) for as long as it lives: a
+// wasm memory grows and never shrinks. So once its requests are answered it
+// is closed and, in its place, a fresh one is started that has the library
+// loaded but has not derived: the next derivation, whether another salt
+// group tried in turn or an unlock an hour later, pays the derivation alone,
+// and the heap it grows goes with it. A fresh worker is kept for a while
+// after its last use, and for good while the device knows a Bunch (see
 // `tieniDerivazionePronta`): every later unlock would otherwise pay a new
 // worker and a second load of the library on top of the derivation.
 const ATTESA_CHIUSURA_MS = 30_000;
@@ -39,10 +43,14 @@ let prossimoId = 1;
 const inAttesa = new Map<number, InAttesa>();
 let timerChiusura: ReturnType<typeof setTimeout> | undefined;
 let tenutaPronta = false;
+// Whether the worker has been sent a derivation: from then on it holds the
+// heap that derivation grew.
+let haDerivato = false;
 
 function chiudiLavoratore(): void {
   lavoratore?.terminate();
   lavoratore = null;
+  haDerivato = false;
 }
 
 // A worker that fails to start (a policy that forbids it, a missing file)
@@ -80,10 +88,18 @@ function lavoratoreAttivo(): Worker | null {
     inAttesa.delete(r.id);
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
+    if (inAttesa.size === 0 && haDerivato) sostituisciLavoratore();
     pianificaChiusura();
   });
   lavoratore.addEventListener("error", ripiegaInPagina);
   return lavoratore;
+}
+
+// Closes a worker that has derived, with the heap it grew, and starts a
+// fresh one so that the library is loaded again before it is next needed.
+function sostituisciLavoratore(): void {
+  chiudiLavoratore();
+  lavoratoreAttivo();
 }
 
 function pianificaChiusura(): void {
@@ -127,6 +143,7 @@ export async function derivaChiaveAsincrona(
   const richiesta: RichiestaDerivazione = { id: prossimoId++, password, sale, ops, mem };
   return new Promise<Uint8Array>((risolvi, rifiuta) => {
     inAttesa.set(richiesta.id, { risolvi, rifiuta, richiesta });
+    haDerivato = true;
     w.postMessage(richiesta);
   });
 }
