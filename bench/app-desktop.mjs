@@ -278,6 +278,7 @@ try {
   const pid = await app.pid();
   await attendi(2000);
   esito.riposo = await rssAlbero(pid);
+  console.error(`  idle, by process and largest mappings:\n${await mappeAlbero(pid)}`);
 
   await creaBunch(app, PASSWORD);
   const t0 = performance.now();
