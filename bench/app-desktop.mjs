@@ -340,6 +340,10 @@ try {
   await scorriTutto(app);
   await attendi(2000);
   esito.aperto = await rssAlbero(pidFresco);
+  // Read once more a while later: what the collector and the allocators give
+  // back on their own once the page is idle.
+  await attendi(15_000);
+  esito.apertoDopo = await rssAlbero(pidFresco);
   console.error(
     `  open and scrolled, by process and largest mappings:\n${await mappeAlbero(pidFresco)}`,
   );
@@ -392,9 +396,9 @@ registra({
   obiettivo: Number((50 / accodamento).toFixed(2)),
 });
 {
-  const { riposo, riposoNoto, aperto } = esito;
+  const { riposo, riposoNoto, aperto, apertoDopo } = esito;
   console.log(
-    `  memory of the app's processes: idle ${mib(riposo)} (${mib(riposoNoto)} started again with the Bunch known), open and scrolled ${mib(aperto)}`,
+    `  memory of the app's processes: idle ${mib(riposo)} (${mib(riposoNoto)} started again with the Bunch known), open and scrolled ${mib(aperto)} (${mib(apertoDopo)} 15 s later)`,
   );
   registra({
     cosa: `memory, ${NUMERO} logins open and scrolled`,
