@@ -43,16 +43,14 @@ afterEach(() => {
 });
 
 describe("the derivation worker's life", () => {
-  it("hands a derivation's heap back with its worker and closes the fresh one after a short idle time when no Bunch is known", async () => {
+  it("hands a derivation's heap back with its worker, and keeps none when no Bunch is known", async () => {
     const m = await modulo();
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    // The worker that derived is gone at once; a fresh one waits in its place.
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
-    await vi.advanceTimersByTimeAsync(31_000);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 2]);
-    // The next derivation starts a worker of its own, and leaves a fresh one.
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 1]);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(LavoratoreFinto.avviati).toBe(1);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([4, 3]);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 2]);
   });
 
   it("keeps one worker that has not derived ready while a Bunch is known", async () => {
@@ -60,19 +58,27 @@ describe("the derivation worker's life", () => {
     m.tieniDerivazionePronta(true);
     expect(LavoratoreFinto.avviati).toBe(1);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    // The one that derived is gone at once; its fresh replacement comes
+    // shortly after, out of the way of the opening the key is for.
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 1]);
+    await vi.advanceTimersByTimeAsync(10_000);
     expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
-    // An hour later the unlock finds the fresh worker ready: nothing started.
+    // An hour later the unlock finds it ready: nothing more started.
     await vi.advanceTimersByTimeAsync(3_600_000);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([3, 2]);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 2]);
+
+    // A derivation before the replacement is due starts its own, once.
+    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([4, 3]);
 
     m.tieniDerivazionePronta(false);
     await vi.advanceTimersByTimeAsync(31_000);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([3, 3]);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([4, 4]);
   });
 
-  it("answers derivations sent together from one worker, replaced only once all are answered", async () => {
+  it("answers derivations sent together from one worker, closed only once all are answered", async () => {
     const m = await modulo();
     m.tieniDerivazionePronta(true);
     const chiavi = await Promise.all([
@@ -80,6 +86,6 @@ describe("the derivation worker's life", () => {
       m.derivaChiaveAsincrona("altra", sale, 1, 8192),
     ]);
     expect(chiavi.map((k) => k.length)).toEqual([32, 32]);
-    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 1]);
   });
 });

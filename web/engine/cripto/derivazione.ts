@@ -28,13 +28,14 @@ interface InAttesa {
 // A worker that has derived holds its Argon2id heap (the memory the
 // parameters ask for, 128 MiB at the defaults) for as long as it lives: a
 // wasm memory grows and never shrinks. So once its requests are answered it
-// is closed and, in its place, a fresh one is started that has the library
-// loaded but has not derived: the next derivation, whether another salt
-// group tried in turn or an unlock an hour later, pays the derivation alone,
-// and the heap it grows goes with it. A fresh worker is kept for a while
-// after its last use, and for good while the device knows a Bunch (see
-// `tieniDerivazionePronta`): every later unlock would otherwise pay a new
-// worker and a second load of the library on top of the derivation.
+// is closed and, while the device knows a Bunch, a fresh one is started in
+// its place, shortly after, that has the library loaded but has not
+// derived: an unlock later on pays the derivation alone, and the heap it
+// grows goes with it. The fresh worker is kept for good while the device
+// knows a Bunch (see `tieniDerivazionePronta`): every later unlock would
+// otherwise pay a new worker and a second load of the library on top of the
+// derivation. With no Bunch known, an idle worker that has not derived
+// closes after a short time.
 const ATTESA_CHIUSURA_MS = 30_000;
 
 let lavoratore: Worker | null = null;
@@ -89,17 +90,31 @@ function lavoratoreAttivo(): Worker | null {
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
     if (inAttesa.size === 0 && haDerivato) sostituisciLavoratore();
-    pianificaChiusura();
+    else pianificaChiusura();
   });
   lavoratore.addEventListener("error", ripiegaInPagina);
   return lavoratore;
 }
 
-// Closes a worker that has derived, with the heap it grew, and starts a
-// fresh one so that the library is loaded again before it is next needed.
+// The fresh worker is started a while after the one that derived is
+// closed: a key usually opens a Bunch at once, and loading the library then
+// would compete with the opening for the processor. A derivation asked for
+// meanwhile starts its worker there and then.
+const ATTESA_RINNOVO_MS = 10_000;
+let timerRinnovo: ReturnType<typeof setTimeout> | undefined;
+
+// Closes a worker that has derived, with the heap it grew; a fresh one is
+// started later while the device knows a Bunch, so that the library is
+// loaded again before it is next needed.
 function sostituisciLavoratore(): void {
   chiudiLavoratore();
-  lavoratoreAttivo();
+  clearTimeout(timerChiusura);
+  clearTimeout(timerRinnovo);
+  if (tenutaPronta) {
+    timerRinnovo = setTimeout(() => {
+      if (tenutaPronta) lavoratoreAttivo();
+    }, ATTESA_RINNOVO_MS);
+  }
 }
 
 function pianificaChiusura(): void {
@@ -137,6 +152,7 @@ export async function derivaChiaveAsincrona(
   mem: number,
 ): Promise<Uint8Array> {
   controllaParametriKdf(sale, ops, mem);
+  clearTimeout(timerRinnovo);
   const w = lavoratoreAttivo();
   if (!w) return derivaChiave(password, sale, ops, mem);
   clearTimeout(timerChiusura);
