@@ -27,10 +27,10 @@ interface InAttesa {
 
 // A worker that has derived holds its Argon2id heap (the memory the
 // parameters ask for, 128 MiB at the defaults) for as long as it lives: a
-// wasm memory grows and never shrinks. So once its requests are answered it
-// is closed and, while the device knows a Bunch, a fresh one is started in
-// its place, shortly after, that has the library loaded but has not
-// derived: an unlock later on pays the derivation alone, and the heap it
+// wasm memory grows and never shrinks. So it is closed a few seconds after
+// its last answer and, while the device knows
+// a Bunch, a fresh one is started in its place that has the library loaded
+// but has not derived: an unlock later on pays the derivation alone, and the heap it
 // grows goes with it. The fresh worker is kept for good while the device
 // knows a Bunch (see `tieniDerivazionePronta`): every later unlock would
 // otherwise pay a new worker and a second load of the library on top of the
@@ -89,32 +89,33 @@ function lavoratoreAttivo(): Worker | null {
     inAttesa.delete(r.id);
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
-    if (inAttesa.size === 0 && haDerivato) sostituisciLavoratore();
+    if (inAttesa.size === 0 && haDerivato) pianificaSostituzione();
     else pianificaChiusura();
   });
   lavoratore.addEventListener("error", ripiegaInPagina);
   return lavoratore;
 }
 
-// The fresh worker is started a while after the one that derived is
-// closed: a key usually opens a Bunch at once, and loading the library then
-// would compete with the opening for the processor. A derivation asked for
-// meanwhile starts its worker there and then.
-const ATTESA_RINNOVO_MS = 10_000;
-let timerRinnovo: ReturnType<typeof setTimeout> | undefined;
+// A worker that has derived is replaced only after a few quiet seconds: a
+// key usually opens a Bunch at once, and loading the library again then
+// would compete with the opening; a derivation that follows soon (another
+// salt group, a mistyped password tried again) still finds the library
+// loaded.
+const ATTESA_SOSTITUZIONE_MS = 5_000;
+let timerSostituzione: ReturnType<typeof setTimeout> | undefined;
 
-// Closes a worker that has derived, with the heap it grew; a fresh one is
-// started later while the device knows a Bunch, so that the library is
-// loaded again before it is next needed.
+function pianificaSostituzione(): void {
+  clearTimeout(timerChiusura);
+  clearTimeout(timerSostituzione);
+  timerSostituzione = setTimeout(sostituisciLavoratore, ATTESA_SOSTITUZIONE_MS);
+}
+
+// Closes a worker that has derived, with the heap it grew, and while the
+// device knows a Bunch starts a fresh one, so that the library is loaded
+// again before it is next needed.
 function sostituisciLavoratore(): void {
   chiudiLavoratore();
-  clearTimeout(timerChiusura);
-  clearTimeout(timerRinnovo);
-  if (tenutaPronta) {
-    timerRinnovo = setTimeout(() => {
-      if (tenutaPronta) lavoratoreAttivo();
-    }, ATTESA_RINNOVO_MS);
-  }
+  if (tenutaPronta) lavoratoreAttivo();
 }
 
 function pianificaChiusura(): void {
@@ -152,7 +153,7 @@ export async function derivaChiaveAsincrona(
   mem: number,
 ): Promise<Uint8Array> {
   controllaParametriKdf(sale, ops, mem);
-  clearTimeout(timerRinnovo);
+  clearTimeout(timerSostituzione);
   const w = lavoratoreAttivo();
   if (!w) return derivaChiave(password, sale, ops, mem);
   clearTimeout(timerChiusura);
