@@ -14,10 +14,11 @@
 // file command). The goal is absolute, 50 ms; the row's target is the ratio
 // that stands for it against this run's append. Medians of three.
 //
-// Memory (with cycles > 0): the resident memory of the app's whole process
-// tree (the host, WebKit's web and network processes), idle on the start
-// screen against the Bunch open and its list scrolled end to end (target:
-// idle + 150 MiB); then over the lock/unlock cycles, the growth per cycle
+// Memory: the resident memory of the app's whole process tree (the host,
+// WebKit's web and network processes), idle on the start screen against the
+// Bunch open and its list scrolled end to end in a fresh launch of the app
+// (target: idle + 150 MiB), with the largest mappings of each process; then
+// (with cycles > 0) over the lock/unlock cycles, the growth per cycle
 // after the first five, as the slope of a line fitted through them (target:
 // at most 1 MiB a cycle), and the highest reading over the cycles against
 // the open figure plus 1 MiB a cycle.
@@ -83,6 +84,64 @@ async function rssAlbero(pid) {
     }
   }
   return totale;
+}
+
+/**
+ * The processes of the tree under `pid` with their resident memory and, for
+ * each, the largest mappings by resident size from smaps: where the memory
+ * is (a wasm memory shows as one large anonymous mapping, the collector's
+ * heap as many).
+ */
+async function mappeAlbero(pid, quante = 6) {
+  const figli = new Map();
+  for (const nome of await readdir("/proc")) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
+      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!figli.has(genitore)) figli.set(genitore, []);
+      figli.get(genitore).push(Number(nome));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const righe = [];
+  const coda = [pid];
+  while (coda.length > 0) {
+    const p = coda.pop();
+    coda.push(...(figli.get(p) ?? []));
+    try {
+      const nome = (await readFile(`/proc/${p}/comm`, "utf8")).trim();
+      const mappe = [];
+      let corrente = null;
+      for (const riga of (await readFile(`/proc/${p}/smaps`, "utf8")).split("\n")) {
+        const testa = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$/.exec(riga);
+        if (testa) {
+          corrente = {
+            dimensione: parseInt(testa[2], 16) - parseInt(testa[1], 16),
+            nome: testa[3] || "[anonima]",
+            rss: 0,
+          };
+          mappe.push(corrente);
+          continue;
+        }
+        const rss = /^Rss:\s+(\d+) kB/.exec(riga);
+        if (rss && corrente) corrente.rss = Number(rss[1]) * 1024;
+      }
+      const totale = mappe.reduce((a, m) => a + m.rss, 0);
+      const anonime = mappe.filter((m) => m.nome === "[anonima]").reduce((a, m) => a + m.rss, 0);
+      const grandi = mappe
+        .sort((a, b) => b.rss - a.rss)
+        .slice(0, quante)
+        .map((m) => `${mib(m.rss)} of ${mib(m.dimensione)} ${m.nome}`);
+      righe.push(
+        `    ${p} ${nome}: ${mib(totale)} (anonymous ${mib(anonime)}); ${grandi.join("; ")}`,
+      );
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return righe.join("\n");
 }
 
 /** Locks with Ctrl+L and waits for the Bunch's card. */
@@ -219,6 +278,7 @@ try {
   const pid = await app.pid();
   await attendi(2000);
   esito.riposo = await rssAlbero(pid);
+  console.error(`  idle, by process and largest mappings:\n${await mappeAlbero(pid)}`);
 
   await creaBunch(app, PASSWORD);
   const t0 = performance.now();
@@ -263,16 +323,36 @@ try {
     esito.accodamenti.push(...tempi);
   }
 
+  // Memory in a fresh launch of the app on the same folders: what a user
+  // has after starting it and opening the Bunch, without what the bench
+  // itself left in the page above (the seeding engine, the derivations
+  // timed in the page, each with its own library heap).
+  await app.chiudi();
+  app = undefined;
+  app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+  await prepara(app);
+  const pidFresco = await app.pid();
+  await attendi(2000);
+  esito.riposoNoto = await rssAlbero(pidFresco);
+  await sblocca(app);
+  await app.esegui(`location.hash = "#/login"; return true;`);
+  await finché(() => app.esegui(`return ${LISTA_DISEGNATA};`), 30_000, "elenco");
+  await scorriTutto(app);
+  await attendi(2000);
+  esito.aperto = await rssAlbero(pidFresco);
+  // Read once more a while later: what the collector and the allocators give
+  // back on their own once the page is idle.
+  await attendi(15_000);
+  esito.apertoDopo = await rssAlbero(pidFresco);
+  console.error(
+    `  open and scrolled, by process and largest mappings:\n${await mappeAlbero(pidFresco)}`,
+  );
+
   if (CICLI > 0) {
-    await app.esegui(`location.hash = "#/login"; return true;`);
-    await finché(() => app.esegui(`return ${LISTA_DISEGNATA};`), 30_000, "elenco");
-    await scorriTutto(app);
-    await attendi(2000);
-    esito.aperto = await rssAlbero(pid);
     for (let i = 0; i < CICLI; i++) {
       await blocca(app);
       await sblocca(app);
-      esito.cicli.push(await rssAlbero(pid));
+      esito.cicli.push(await rssAlbero(pidFresco));
       // The cycles take minutes on a loaded machine: show they move.
       if ((i + 1) % 10 === 0) console.error(`  ${i + 1} of ${CICLI} cycles`);
     }
@@ -315,14 +395,10 @@ registra({
   riferimentoMs: accodamento,
   obiettivo: Number((50 / accodamento).toFixed(2)),
 });
-if (CICLI > 0) {
-  const { riposo, aperto, cicli } = esito;
-  const crescita = pendenza(cicli.slice(Math.min(5, cicli.length - 2)));
+{
+  const { riposo, riposoNoto, aperto, apertoDopo } = esito;
   console.log(
-    `  memory of the app's processes: idle ${mib(riposo)}, open and scrolled ${mib(aperto)}`,
-  );
-  console.log(
-    `  over ${CICLI} lock/unlock cycles: ${cicli.map(mib).join(", ")}; growth after the first five: ${(crescita / MIB).toFixed(2)} MiB a cycle, highest ${mib(Math.max(...cicli))}`,
+    `  memory of the app's processes: idle ${mib(riposo)} (${mib(riposoNoto)} started again with the Bunch known), open and scrolled ${mib(aperto)} (${mib(apertoDopo)} 15 s later)`,
   );
   registra({
     cosa: `memory, ${NUMERO} logins open and scrolled`,
@@ -332,6 +408,13 @@ if (CICLI > 0) {
     obiettivo: 1,
     unita: "MiB",
   });
+}
+if (CICLI > 0) {
+  const { aperto, cicli } = esito;
+  const crescita = pendenza(cicli.slice(Math.min(5, cicli.length - 2)));
+  console.log(
+    `  over ${CICLI} lock/unlock cycles: ${cicli.map(mib).join(", ")}; growth after the first five: ${(crescita / MIB).toFixed(2)} MiB a cycle, highest ${mib(Math.max(...cicli))}`,
+  );
   // A fitted slope can come out flat while memory swings by a gigabyte and is
   // given back late: flat also means never far above the Bunch open.
   registra({

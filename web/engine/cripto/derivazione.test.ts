@@ -43,26 +43,50 @@ afterEach(() => {
 });
 
 describe("the derivation worker's life", () => {
-  it("closes after a short idle time when no Bunch is known", async () => {
+  it("hands a derivation's heap back with its worker, and keeps none when no Bunch is known", async () => {
     const m = await modulo();
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    await vi.advanceTimersByTimeAsync(31_000);
-    expect(LavoratoreFinto.chiusi).toBe(1);
-    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    expect(LavoratoreFinto.avviati).toBe(2);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 1]);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(LavoratoreFinto.avviati).toBe(1);
   });
 
-  it("is started ahead of the first unlock and stays for every later one while a Bunch is known", async () => {
+  it("keeps one worker that has not derived ready while a Bunch is known", async () => {
     const m = await modulo();
     m.tieniDerivazionePronta(true);
     expect(LavoratoreFinto.avviati).toBe(1);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
-    await vi.advanceTimersByTimeAsync(3_600_000);
+    // A derivation soon after, as for another salt group, reuses it.
+    await vi.advanceTimersByTimeAsync(4_000);
     await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
     expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([1, 0]);
+    // A few quiet seconds later it is replaced by a fresh one.
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
+    // An hour later the unlock finds it ready: nothing more started.
+    await vi.advanceTimersByTimeAsync(3_600_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
+    await m.derivaChiaveAsincrona("pw", sale, 1, 8192);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
 
+    // With no Bunch known any more, the one that derived closes for good.
     m.tieniDerivazionePronta(false);
-    await vi.advanceTimersByTimeAsync(31_000);
-    expect(LavoratoreFinto.chiusi).toBe(1);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 2]);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(LavoratoreFinto.avviati).toBe(2);
+  });
+
+  it("answers derivations sent together from one worker, replaced only once all are answered", async () => {
+    const m = await modulo();
+    m.tieniDerivazionePronta(true);
+    const chiavi = await Promise.all([
+      m.derivaChiaveAsincrona("pw", sale, 1, 8192),
+      m.derivaChiaveAsincrona("altra", sale, 1, 8192),
+    ]);
+    expect(chiavi.map((k) => k.length)).toEqual([32, 32]);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
   });
 });

@@ -25,12 +25,17 @@ interface InAttesa {
   richiesta: RichiestaDerivazione;
 }
 
-// A worker kept for a while after its last use costs memory (its Argon2id
-// heap) but saves loading the library again when several derivations follow
-// one another, as when an invited user's salt groups are tried in turn.
-// While the device knows a Bunch the worker is kept for good (see
-// `tieniDerivazionePronta`): every later unlock would otherwise pay a new
-// worker and a second load of the library on top of the derivation.
+// A worker that has derived holds its Argon2id heap (the memory the
+// parameters ask for, 128 MiB at the defaults) for as long as it lives: a
+// wasm memory grows and never shrinks. So it is closed a few seconds after
+// its last answer and, while the device knows
+// a Bunch, a fresh one is started in its place that has the library loaded
+// but has not derived: an unlock later on pays the derivation alone, and the heap it
+// grows goes with it. The fresh worker is kept for good while the device
+// knows a Bunch (see `tieniDerivazionePronta`): every later unlock would
+// otherwise pay a new worker and a second load of the library on top of the
+// derivation. With no Bunch known, an idle worker that has not derived
+// closes after a short time.
 const ATTESA_CHIUSURA_MS = 30_000;
 
 let lavoratore: Worker | null = null;
@@ -39,10 +44,14 @@ let prossimoId = 1;
 const inAttesa = new Map<number, InAttesa>();
 let timerChiusura: ReturnType<typeof setTimeout> | undefined;
 let tenutaPronta = false;
+// Whether the worker has been sent a derivation: from then on it holds the
+// heap that derivation grew.
+let haDerivato = false;
 
 function chiudiLavoratore(): void {
   lavoratore?.terminate();
   lavoratore = null;
+  haDerivato = false;
 }
 
 // A worker that fails to start (a policy that forbids it, a missing file)
@@ -80,10 +89,33 @@ function lavoratoreAttivo(): Worker | null {
     inAttesa.delete(r.id);
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
-    pianificaChiusura();
+    if (inAttesa.size === 0 && haDerivato) pianificaSostituzione();
+    else pianificaChiusura();
   });
   lavoratore.addEventListener("error", ripiegaInPagina);
   return lavoratore;
+}
+
+// A worker that has derived is replaced only after a few quiet seconds: a
+// key usually opens a Bunch at once, and loading the library again then
+// would compete with the opening; a derivation that follows soon (another
+// salt group, a mistyped password tried again) still finds the library
+// loaded.
+const ATTESA_SOSTITUZIONE_MS = 5_000;
+let timerSostituzione: ReturnType<typeof setTimeout> | undefined;
+
+function pianificaSostituzione(): void {
+  clearTimeout(timerChiusura);
+  clearTimeout(timerSostituzione);
+  timerSostituzione = setTimeout(sostituisciLavoratore, ATTESA_SOSTITUZIONE_MS);
+}
+
+// Closes a worker that has derived, with the heap it grew, and while the
+// device knows a Bunch starts a fresh one, so that the library is loaded
+// again before it is next needed.
+function sostituisciLavoratore(): void {
+  chiudiLavoratore();
+  if (tenutaPronta) lavoratoreAttivo();
 }
 
 function pianificaChiusura(): void {
@@ -121,12 +153,14 @@ export async function derivaChiaveAsincrona(
   mem: number,
 ): Promise<Uint8Array> {
   controllaParametriKdf(sale, ops, mem);
+  clearTimeout(timerSostituzione);
   const w = lavoratoreAttivo();
   if (!w) return derivaChiave(password, sale, ops, mem);
   clearTimeout(timerChiusura);
   const richiesta: RichiestaDerivazione = { id: prossimoId++, password, sale, ops, mem };
   return new Promise<Uint8Array>((risolvi, rifiuta) => {
     inAttesa.set(richiesta.id, { risolvi, rifiuta, richiesta });
+    haDerivato = true;
     w.postMessage(richiesta);
   });
 }
