@@ -226,7 +226,9 @@ export function azzeraStato(c: StatoCassaforte): void {
   c.segmentiLetti.clear();
   c.segmentiInSospeso.clear();
   c.metaSeg.clear();
-  c.cacheTestate = new WeakMap();
+  c.autoreDi.clear();
+  c.segDi.clear();
+  c.cacheTestate.clear();
   c.cacheUtenti = null;
   c.invalidaElenco();
   for (const nome of [...c.segmentiScartati.keys()]) {
@@ -391,6 +393,11 @@ export function stato(c: StatoCassaforte, rec: string): StatoRecord | null {
   const ops = ordinate(c, rec);
   const corrente = ops.at(-1);
   if (!corrente) return null;
+  return lineaDi(ops, corrente);
+}
+
+/** The record's state from its visible versions, `corrente` the last of them. */
+function lineaDi(ops: OpSegmento[], corrente: OpSegmento): StatoRecord {
   // Most logins of a large Bunch have one version: its line is itself and
   // what it names, added in the order the walk below would add them.
   if (ops.length === 1) {
@@ -558,11 +565,12 @@ function voceDi(
   includiEliminati: boolean,
 ): VoceElenco | "nascosto" | null {
   if (eMappa(rec)) return null;
-  const s = stato(c, rec);
-  if (!s) return null;
-  const eliminato = s.corrente.tipo === "elimina";
+  const ops = ordinate(c, rec);
+  const corrente = ops.at(-1);
+  if (!corrente) return null;
+  const eliminato = corrente.tipo === "elimina";
   if (eliminato && !includiEliminati) return null;
-  const op = eliminato ? ultimaScrivi(s.ops) : s.corrente;
+  const op = eliminato ? ultimaScrivi(ops) : corrente;
   if (!op) return null;
   let testata: TestataLogin;
   try {
@@ -576,16 +584,28 @@ function voceDi(
     }
     throw e;
   }
-  const conflitti = s.ops.filter((o) => !s.linea.has(o.id)).length;
   return {
     rec,
     testata,
-    versione: s.corrente.id,
-    hlc: s.corrente.hlc,
+    versione: corrente.id,
+    hlc: corrente.hlc,
     eliminato,
-    conflitti,
+    conflitti: conflittiDi(ops, corrente),
     codiceDoppio: false,
   };
+}
+
+/**
+ * The versions outside the current one's line. A login with one version (most
+ * of a large Bunch) has none, and its line is not built: the list asks this
+ * of every login while a Bunch opens.
+ */
+function conflittiDi(ops: OpSegmento[], corrente: OpSegmento): number {
+  if (ops.length === 1) return 0;
+  const { linea } = lineaDi(ops, corrente);
+  let conflitti = 0;
+  for (const o of ops) if (!linea.has(o.id)) conflitti++;
+  return conflitti;
 }
 
 function costruisciElenco(c: StatoCassaforte, includiEliminati: boolean): ElencoCalcolato {

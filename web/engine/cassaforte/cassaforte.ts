@@ -513,13 +513,15 @@ export class Cassaforte extends CassafortePrivati {
     azzera(this.scelta);
     this.coppie = [];
     this.chiaviLogin.clear();
-    this.cacheTestate = new WeakMap();
+    this.cacheTestate.clear();
     this.chiavi = [];
     this.scelta = null;
     this.accessi = [];
     this.blocchiAltrui.clear();
     this.grezzi.clear();
     this.opsPerRec.clear();
+    this.autoreDi.clear();
+    this.segDi.clear();
     this.chiaviPerRec.clear();
     this.accessiGrezzi.clear();
     this.metaSeg.clear();

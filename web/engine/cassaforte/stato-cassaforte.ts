@@ -88,7 +88,10 @@ export class StatoCassaforte {
   segmentiLetti = new Set<string>();
   segmentiScartati = new Map<string, string>();
   chiaviLogin = new Map<string, Uint8Array>();
-  cacheTestate = new WeakMap<OpSegmento, TestataLogin>();
+  // Kept per operation in plain maps, dropped with the accepted operations
+  // (`azzeraStato`, closing): an opening sets them for every login, and a
+  // weak map's entries cost far more to set and to walk in every collection.
+  cacheTestate = new Map<OpSegmento, TestataLogin>();
   coppie: CoppiaChiavi[] = [];
   orologio: Orologio;
   chiusa = false;
@@ -101,8 +104,8 @@ export class StatoCassaforte {
   grezzi = new Map<string, Uint8Array>();
   definitivi = new Set<string>();
   metaSeg = new Map<string, MetaSegmento>();
-  segDi = new WeakMap<OpSegmento, string>();
-  autoreDi = new WeakMap<OpSegmento, string>();
+  segDi = new Map<OpSegmento, string>();
+  autoreDi = new Map<OpSegmento, string>();
   chiavi: ChiaveEpoca[];
   scelta: Uint8Array | null = null;
   /** Whether the opening key was trusted from the start (the founder's) or waits for a block. */
