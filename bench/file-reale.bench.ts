@@ -72,6 +72,8 @@ for (const numero of process.env.MORVEL_BENCH_SOLO
       { id: "b", luogo: vuota, nuova: false },
     ];
 
+    // The first sync and the first `cp` of the process, as a user meets
+    // them: our side pays the compilation of the copy path here.
     let t0 = performance.now();
     await allineaRepliche(testata, coppia);
     const copia = performance.now() - t0;
@@ -79,10 +81,30 @@ for (const numero of process.env.MORVEL_BENCH_SOLO
     cpConFlush(piena.file.descrizione(), join(cartella, `cp-${numero}.morvel`));
     const cp = performance.now() - t0;
     registra({
-      cosa: `sync, two files differing by ${numero} segments`,
+      cosa: `sync, two files differing by ${numero} segments, first run`,
       nostro: copia,
-      riferimento: "cp + fsync",
+      riferimento: "cp + fsync, first run",
       riferimentoMs: cp,
+      obiettivo: 5,
+    });
+
+    // Then both sides alike: the median of five, each into a new empty
+    // file, after the warm-up above, so that neither side's figure holds a
+    // cost the other's does not.
+    const vuote: FileReplica[] = [];
+    for (let i = 0; i < 5; i++) vuote.push(await replica(`vuota-${numero}-${i}.morvel`, []));
+    let giro = 0;
+    const copiaCalda = await mediana(5, () =>
+      allineaRepliche(testata, [coppia[0]!, { id: "c", luogo: vuote[giro++]!, nuova: false }]),
+    );
+    const cpCaldo = await mediana(5, () =>
+      cpConFlush(piena.file.descrizione(), join(cartella, `cp-${numero}-${giro++}.morvel`)),
+    );
+    registra({
+      cosa: `sync, two files differing by ${numero} segments, median of 5 warm`,
+      nostro: copiaCalda,
+      riferimento: "cp + fsync, median of 5 warm",
+      riferimentoMs: cpCaldo,
       obiettivo: 5,
     });
 

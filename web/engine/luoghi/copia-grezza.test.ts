@@ -142,6 +142,20 @@ describe("copy of frames between replica files", () => {
     }
   });
 
+  it("takes as it stands only the very view handed out, not a part or a copy of it", async () => {
+    const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
+    const vista = (await sorgente.leggiPerCopia([s2.nome])).get(s2.nome)!;
+    const casi: [Uint8Array, boolean][] = [
+      [vista, true],
+      [vista.subarray(0, vista.length - 1), false],
+      [vista.subarray(1), false],
+      [vista.slice(), false],
+    ];
+    for (const [dati, comeSta] of casi) {
+      expect(inizioCornice({ nome: s2.nome, dati }) !== undefined).toBe(comeSta);
+    }
+  });
+
   it("frames anew a view whose header in front of it no longer reads as written", async () => {
     const dati = sorgenteMista();
     const sorgente = new FileReplica(new FileMemoria({ dati }));

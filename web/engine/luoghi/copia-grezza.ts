@@ -14,8 +14,17 @@
 
 import { concatena, corniciUnite, improntaDiBlocco, type Blocco } from "../formato";
 
-/** The name each view was checked under and the hash it carries, for views handed out for a copy. */
-const vistePerCopia = new WeakMap<Uint8Array, { nome: string; h: string }>();
+/**
+ * For each buffer views were handed out of, by where each view begins: the
+ * name it was checked under, the hash that name carries and its length. A
+ * weak-map entry per view cost a tenth of a large copy; a view is known by
+ * its buffer, its place and its length, which a view of other bytes cannot
+ * share with it.
+ */
+const vistePerCopia = new WeakMap<
+  ArrayBufferLike,
+  Map<number, { nome: string; h: string; l: number }>
+>();
 
 /**
  * A view of bytes a read checked against the hash `nome` carries, for a
@@ -26,9 +35,13 @@ const vistePerCopia = new WeakMap<Uint8Array, { nome: string; h: string }>();
 export function vistaPerCopia(nome: string, dati: Uint8Array): Uint8Array | null {
   const h = improntaDiBlocco(nome);
   if (h === undefined) return null;
-  const vista = dati.subarray(0);
-  vistePerCopia.set(vista, { nome, h });
-  return vista;
+  let perPosto = vistePerCopia.get(dati.buffer);
+  if (perPosto === undefined) {
+    perPosto = new Map();
+    vistePerCopia.set(dati.buffer, perPosto);
+  }
+  perPosto.set(dati.byteOffset, { nome, h, l: dati.length });
+  return dati.subarray(0);
 }
 
 /** Whole views of the buffers that views for a copy lie in, one per buffer. */
@@ -51,8 +64,8 @@ function intero(dati: Uint8Array): Uint8Array {
  */
 export function inizioCornice(blocco: Blocco): number | undefined {
   const { nome, dati } = blocco;
-  const origine = vistePerCopia.get(dati);
-  if (origine === undefined || origine.nome !== nome) return undefined;
+  const origine = vistePerCopia.get(dati.buffer)?.get(dati.byteOffset);
+  if (origine === undefined || origine.nome !== nome || origine.l !== dati.length) return undefined;
   const h = origine.h;
   const l = dati.length;
   let cifre = 1;

@@ -50,6 +50,22 @@ describe("FileReplica reads", () => {
     expect(await replica.elenca("acc")).toEqual([]);
   });
 
+  it("lists whole paths folder by folder, as listing each folder and putting it in front", async () => {
+    const { replica } = replicaCon(
+      seg("b"),
+      testata,
+      { nome: "acc/x.kz", dati: testo("x") },
+      seg("a"),
+      { nome: "rec/r.json", dati: testo("r") },
+      { nome: "segreto/s.kz", dati: testo("s") },
+    );
+    const cartelle = ["acc", "seg", "dep"];
+    const attesi: string[] = [];
+    for (const c of cartelle) for (const n of await replica.elenca(c)) attesi.push(`${c}/${n}`);
+    expect(await replica.elencaPercorsi(cartelle)).toEqual(attesi);
+    expect(attesi).toEqual(["acc/x.kz", "seg/b.kz", "seg/a.kz"]);
+  });
+
   it("looks once more in a fresh read for a block another writer appended", async () => {
     const { file, replica } = replicaCon(testata);
     expect(await replica.leggi("seg/a.kz")).toBeNull();

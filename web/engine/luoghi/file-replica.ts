@@ -342,6 +342,18 @@ export class FileReplica implements Luogo {
     return nomi;
   }
 
+  async elencaPercorsi(cartelle: readonly string[]): Promise<string[]> {
+    const stato = await this.stato(false, etaElenco);
+    const perCartella = cartelle.map(() => [] as string[]);
+    for (const nome of stato.blocchi.keys()) {
+      const barra = nome.indexOf("/");
+      if (barra <= 0 || nome.indexOf("/", barra + 1) >= 0) continue;
+      const i = cartelle.findIndex((c) => c.length === barra && nome.startsWith(c));
+      if (i >= 0) perCartella[i]!.push(nome);
+    }
+    return perCartella.flat();
+  }
+
   /** The read's own bytes of a block, never handed out as they are. */
   private async bloccoLetto(percorso: string): Promise<Uint8Array | undefined> {
     controllaPercorso(percorso);

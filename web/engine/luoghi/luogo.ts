@@ -19,6 +19,13 @@ export interface Luogo {
   descrizione(): string;
   /** Names of the plain files directly inside `sotto`; a missing folder gives []. */
   elenca(sotto: string): Promise<string[]>;
+  /**
+   * The whole paths of the plain files directly inside each of `cartelle`,
+   * folder by folder: what `elenca` answers for each, with the folder in
+   * front. A replica file holds the paths whole, and cutting the folder off
+   * to put it back was a tenth of a large copy.
+   */
+  elencaPercorsi?(cartelle: readonly string[]): Promise<string[]>;
   /** The whole file at `percorso`, or null when it does not exist. */
   leggi(percorso: string): Promise<Uint8Array | null>;
   /**

@@ -103,6 +103,12 @@ function discordanza(letta: TestataBunch, testata: TestataBunch): string | null 
 /** Every block path of a place, in the folders that synchronisation copies. */
 async function elencoBlocchi(luogo: Luogo): Promise<Set<string>> {
   const insieme = new Set<string>();
+  if (luogo.elencaPercorsi !== undefined) {
+    for (const percorso of await luogo.elencaPercorsi(cartelleBlocchi)) {
+      if (improntaDiBlocco(percorso) !== undefined) insieme.add(percorso);
+    }
+    return insieme;
+  }
   for (const cartella of cartelleBlocchi) {
     for (const nome of await luogo.elenca(cartella)) {
       const percorso = cartella + "/" + nome;
