@@ -193,7 +193,11 @@ export class FileMemoria implements FileDiReplica {
       // Only room no view covers is written.
       spazio.set(dati, posizione);
     } else {
-      const nuovo = new Uint8Array(Math.max(fine, 2 * (spazio?.length ?? 0), 4096));
+      // Room for half as much again as the bytes now held (twice what is
+      // kept for a small append): growing by appends copies each byte a few
+      // times at most, and a file rewritten whole from the start does not
+      // keep a buffer sized for what it held before.
+      const nuovo = new Uint8Array(Math.max(4096, fine + (fine >> 1), 2 * posizione));
       if (spazio !== null) nuovo.set(spazio.subarray(0, posizione));
       nuovo.set(dati, posizione);
       spazio = this.spazio = nuovo;
