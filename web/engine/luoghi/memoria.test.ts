@@ -66,4 +66,32 @@ describe("FileMemoria", () => {
     });
     await tenuto;
   });
+
+  it("grows in place, yet what it handed out stays what was read", async () => {
+    const file = new FileMemoria();
+    const casi: [posizione: number, dati: Uint8Array, atteso: Uint8Array][] = [
+      [0, b(1, 2, 3), b(1, 2, 3)],
+      [3, b(4, 5), b(1, 2, 3, 4, 5)],
+      // Cutting the tail: the bytes a view covers are not written over.
+      [2, b(9), b(1, 2, 9)],
+      [3, new Uint8Array(5000).fill(6), new Uint8Array([1, 2, 9, ...new Uint8Array(5000).fill(6)])],
+    ];
+    const viste: [Uint8Array, Uint8Array][] = [];
+    for (const [posizione, dati, atteso] of casi) {
+      expect(await file.accoda!(posizione, dati, file.dati?.length ?? 0)).toBe(true);
+      expect(file.dati).toEqual(atteso);
+      const letta = (await file.leggiDa(0))!;
+      expect(letta.lunghezza).toBe(atteso.length);
+      expect(file.dati).toBe(file.dati);
+      viste.push([letta.dati, atteso]);
+      expect((await file.leggiDa(posizione))!.dati).toEqual(atteso.subarray(posizione));
+    }
+    for (const [vista, atteso] of viste) expect(vista).toEqual(atteso);
+    expect(file.identita).toBe("memoria:0");
+    const dato = b(7, 7);
+    file.cambiaSulPosto(dato);
+    expect(await file.accoda!(2, b(8), 2)).toBe(true);
+    expect(dato).toEqual(b(7, 7));
+    expect(await file.leggi()).toEqual(b(7, 7, 8));
+  });
 });

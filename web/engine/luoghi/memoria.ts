@@ -4,7 +4,8 @@
 // blocks that an invited user's device remembers, the rebuilding of a Bunch
 // under a new password, and every engine test. Bytes are copied in and out,
 // so a caller can never change what is stored by keeping a reference; only
-// `leggiVista`, for a reader that only reads, hands out the stored bytes.
+// `leggiVista` and a file's reading from a position, for a reader that only
+// reads, hand out the stored bytes.
 
 import { ErroreLuogo } from "../base";
 import { controllaPercorso } from "../formato";
@@ -83,14 +84,26 @@ export class FileMemoria implements FileDiReplica {
   readonly serratura = new Serratura();
   readonly soloRiscrittura: boolean;
   readonly condiviso: FileMemoria | undefined;
-  private propri: Uint8Array | null;
+  /**
+   * The stored bytes are the first `lunghezza` of this buffer; the rest is
+   * room for appends, so a file grown by many small appends is not copied
+   * whole on each. Bytes below `lunghezza` are never written again: a write
+   * that would change them (an append cutting the tail, a replacement)
+   * takes a new buffer, so a view handed out stays what was read.
+   */
+  private spazio: Uint8Array | null;
+  private lunghezza: number;
+  /** The stored bytes as one view, the same object until they change. */
+  private vista: Uint8Array | null;
   /** Bumped each time the bytes are replaced rather than appended to. */
   private sostituzioni = 0;
   accoda?: (posizione: number, dati: Uint8Array, lunghezzaVista: number) => Promise<boolean>;
 
   constructor(opzioni: OpzioniFileMemoria = {}) {
     this.nome = opzioni.nome ?? "file";
-    this.propri = opzioni.dati ? opzioni.dati.slice() : null;
+    this.spazio = opzioni.dati ? opzioni.dati.slice() : null;
+    this.lunghezza = this.spazio?.length ?? 0;
+    this.vista = this.spazio;
     this.soloRiscrittura = opzioni.soloRiscrittura ?? false;
     this.condiviso = opzioni.condiviso;
     if (!this.soloRiscrittura) {
@@ -101,14 +114,15 @@ export class FileMemoria implements FileDiReplica {
 
   /** The stored bytes, or null when the file does not exist. */
   get dati(): Uint8Array | null {
-    return this.condiviso ? this.condiviso.dati : this.propri;
+    if (this.condiviso) return this.condiviso.dati;
+    return this.vista;
   }
 
   /** Setting the bytes replaces the file, as a rename over it would. */
   set dati(valore: Uint8Array | null) {
     if (this.condiviso) this.condiviso.dati = valore;
     else {
-      this.propri = valore;
+      this.tieni(valore);
       this.sostituzioni++;
     }
   }
@@ -121,7 +135,15 @@ export class FileMemoria implements FileDiReplica {
   /** Changes the bytes in place, as an append or a truncation does: the identity stays. */
   cambiaSulPosto(valore: Uint8Array): void {
     if (this.condiviso) this.condiviso.cambiaSulPosto(valore);
-    else this.propri = valore;
+    else this.tieni(valore);
+  }
+
+  // The array given becomes the stored bytes, with no room beyond them: an
+  // append never writes into an array a caller may still hold.
+  private tieni(valore: Uint8Array | null): void {
+    this.spazio = valore;
+    this.lunghezza = valore?.length ?? 0;
+    this.vista = valore;
   }
 
   descrizione(): string {
@@ -138,15 +160,21 @@ export class FileMemoria implements FileDiReplica {
   }
 
   async leggi(): Promise<Uint8Array | null> {
-    return this.dati === null ? null : this.dati.slice();
+    const dati = this.dati;
+    return dati === null ? null : dati.slice();
   }
 
+  /**
+   * Reads from a position, as the disk file does. The bytes handed out are a
+   * view of the stored ones, which are never written again; the reader must
+   * not write into them.
+   */
   async leggiDa(posizione: number): Promise<LetturaDa | null> {
     const dati = this.dati;
     if (dati === null) return null;
     return {
       lunghezza: dati.length,
-      dati: dati.slice(Math.min(posizione, dati.length)),
+      dati: dati.subarray(Math.min(posizione, dati.length)),
       identita: this.identita,
     };
   }
@@ -156,12 +184,26 @@ export class FileMemoria implements FileDiReplica {
     dati: Uint8Array,
     lunghezzaVista: number,
   ): Promise<boolean> {
-    const attuale = this.dati ?? new Uint8Array(0);
-    if (attuale.length !== lunghezzaVista || posizione > attuale.length) return false;
-    const nuovo = new Uint8Array(posizione + dati.length);
-    nuovo.set(attuale.subarray(0, posizione));
-    nuovo.set(dati, posizione);
-    this.cambiaSulPosto(nuovo);
+    if (this.condiviso) return this.condiviso.accodaQui(posizione, dati, lunghezzaVista);
+    const lunghezza = this.lunghezza;
+    if (lunghezza !== lunghezzaVista || posizione > lunghezza) return false;
+    const fine = posizione + dati.length;
+    let spazio = this.spazio;
+    if (spazio !== null && posizione === lunghezza && fine <= spazio.length) {
+      // Only room no view covers is written.
+      spazio.set(dati, posizione);
+    } else {
+      // Room for half as much again as the bytes now held (twice what is
+      // kept for a small append): growing by appends copies each byte a few
+      // times at most, and a file rewritten whole from the start does not
+      // keep a buffer sized for what it held before.
+      const nuovo = new Uint8Array(Math.max(4096, fine + (fine >> 1), 2 * posizione));
+      if (spazio !== null) nuovo.set(spazio.subarray(0, posizione));
+      nuovo.set(dati, posizione);
+      spazio = this.spazio = nuovo;
+    }
+    this.lunghezza = fine;
+    this.vista = spazio.subarray(0, fine);
     return true;
   }
 

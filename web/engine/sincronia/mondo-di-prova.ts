@@ -16,7 +16,14 @@ import {
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
-import { FileMemoria, FileReplica, LuogoMemoria, type FileDiReplica, type Luogo } from "../luoghi";
+import {
+  FileMemoria,
+  FileReplica,
+  LuogoMemoria,
+  type FileDiReplica,
+  type LetturaDa,
+  type Luogo,
+} from "../luoghi";
 import { ArchivioMemoria, Registro, type Copia, type InfoCopia } from "../registro";
 import { Gestore, type FabbricaLuoghi } from "./gestore";
 
@@ -81,6 +88,12 @@ class FileDiDispositivo implements FileDiReplica {
   async leggi(): Promise<Uint8Array | null> {
     this.mondo.controlla(this.dispositivo, this.rif);
     return this.vista.leggi();
+  }
+  // Reading from a position, as a device's disk file does, so that a replica
+  // reads only what was appended since its last sound read.
+  async leggiDa(posizione: number): Promise<LetturaDa | null> {
+    this.mondo.controlla(this.dispositivo, this.rif);
+    return this.vista.leggiDa(posizione);
   }
   async accoda(posizione: number, dati: Uint8Array, vista: number): Promise<boolean> {
     this.mondo.controlla(this.dispositivo, this.rif);
