@@ -207,6 +207,20 @@ async function sblocca(app) {
   );
 }
 
+/**
+ * The first part of the last unlock, from the page's own marks: the form
+ * submitted to the manager's opening done (the header read, the key
+ * derivation, the engine's opening). The rest, up to the list drawn, is the
+ * route change and the list's first draw.
+ */
+function aperturaNelSblocco(app) {
+  return app.esegui(
+    `const [i] = performance.getEntriesByName("morvel:sblocco:invio", "mark");
+     const [a] = performance.getEntriesByName("morvel:sblocco:aperto", "mark");
+     return i && a ? a.startTime - i.startTime : null;`,
+  );
+}
+
 /** Argon2id at the default parameters, once, in the page: milliseconds. */
 function derivazione(app) {
   return nelMotore(
@@ -270,7 +284,14 @@ const schermo = await avviaXvfb();
 const cartelle = await cartelleTemporanee();
 const dove = join(cartelle.radice, "bunch");
 await mkdir(dove, { recursive: true });
-const esito = { derivazioni: [], sblocchi: [], salvataggi: [], accodamenti: [], cicli: [] };
+const esito = {
+  derivazioni: [],
+  sblocchi: [],
+  aperture: [],
+  salvataggi: [],
+  accodamenti: [],
+  cicli: [],
+};
 let app;
 try {
   app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
@@ -293,7 +314,10 @@ try {
     esito.derivazioni.push(await derivazione(app));
     await blocca(app);
     esito.sblocchi.push(await sblocca(app));
-    console.error(`  unlock ${i + 1} of ${VOLTE}: ${ms(esito.sblocchi.at(-1))}`);
+    esito.aperture.push((await aperturaNelSblocco(app)) ?? NaN);
+    console.error(
+      `  unlock ${i + 1} of ${VOLTE}: ${ms(esito.sblocchi.at(-1))} (opened after ${ms(esito.aperture.at(-1))})`,
+    );
   }
 
   const href = await app.esegui(
@@ -371,6 +395,11 @@ const accodamento = mediana(esito.accodamenti);
 console.log(`${NUMERO} logins, in the app, medians of ${VOLTE}:`);
 console.log(
   `  unlock (submit → list drawn): ${ms(sblocco)} [${esito.sblocchi.map(ms).join(", ")}]`,
+);
+console.log(
+  `    of which submit → opened: ${ms(mediana(esito.aperture))}, opened → list drawn: ${ms(
+    mediana(esito.sblocchi.map((s, i) => s - (esito.aperture[i] ?? s))),
+  )}`,
 );
 console.log(
   `  key derivation alone: ${ms(derivazione50)} [${esito.derivazioni.map(ms).join(", ")}]`,

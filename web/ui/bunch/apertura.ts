@@ -33,6 +33,7 @@ import { consiglioTradotto } from "./consigli-password";
 import { improntaDi } from "./impronte";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
+import { SEGNO_APERTO, SEGNO_INVIO, segnaFase } from "./segni-sblocco";
 
 /**
  * The biometric unlock glue: the password kept in the system's secret store,
@@ -164,6 +165,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
         segnaErrore(gruppo, false);
         aiuto.textContent = traduci("Verifico la password…");
         const password = input.value;
+        segnaFase(SEGNO_INVIO);
         try {
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
@@ -174,6 +176,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
               dopo: () => avvisiDopoApertura(ui),
             }),
           );
+          segnaFase(SEGNO_APERTO);
           digitata = daImpronta ? null : password;
           input.value = "";
           chiudi(true);
