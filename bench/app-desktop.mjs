@@ -182,6 +182,10 @@ async function cronometra(app, avvia, fatto, ms, testo, ...args) {
 const LISTA_DISEGNATA = `location.hash.startsWith("#/login") && __prova.dialogo() == null &&
   document.querySelector(".elenco a.voce, tbody tr[data-indice]") != null`;
 
+/** The page's element count and the list's rows in the document, as text. */
+const NODI_PAGINA = `return document.getElementsByTagName("*").length + " (rows " +
+  document.querySelectorAll(".elenco a.voce, tbody tr[data-indice]").length + ")";`;
+
 /** Opens the locked Bunch from its card: the time from the password submitted to the list drawn. */
 async function sblocca(app) {
   await finché(
@@ -361,9 +365,18 @@ try {
   await sblocca(app);
   await app.esegui(`location.hash = "#/login"; return true;`);
   await finché(() => app.esegui(`return ${LISTA_DISEGNATA};`), 30_000, "elenco");
+  // Opened but not scrolled, then scrolled: what the opening leaves apart
+  // from what the list's rows add, and how many nodes the page holds.
+  await attendi(2000);
+  const apertoFermo = await rssAlbero(pidFresco);
+  const nodiPrima = await app.esegui(NODI_PAGINA);
   await scorriTutto(app);
   await attendi(2000);
   esito.aperto = await rssAlbero(pidFresco);
+  const nodiDopo = await app.esegui(NODI_PAGINA);
+  console.error(
+    `  open, before scrolling: ${mib(apertoFermo)}, nodes ${nodiPrima}; scrolled end to end: ${mib(esito.aperto)}, nodes ${nodiDopo}`,
+  );
   // Read once more a while later: what the collector and the allocators give
   // back on their own once the page is idle.
   await attendi(15_000);

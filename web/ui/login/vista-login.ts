@@ -624,6 +624,15 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
         : undefined;
     const righe: HTMLElement[] = [];
     for (let i = da; i < a; i++) righe.push(riga(i));
+    // Only the rows in the window are kept for the next redraw: a list
+    // scrolled end to end would otherwise hold every row it ever built.
+    const tenute: typeof fatte = new Map();
+    for (let i = da; i < a; i++) {
+      const v = voci[i] as VoceLogin;
+      const fatta = fatte.get(v);
+      if (fatta !== undefined) tenute.set(v, fatta);
+    }
+    fatte = tenute;
     const sopra = cime[da] as number;
     const sotto = (cime[voci.length] as number) - (cime[a] as number);
     // The same rows, as when matches join below them while bodies are read:
