@@ -293,6 +293,7 @@ const esito = {
   sblocchi: [],
   aperture: [],
   salvataggi: [],
+  salvatiMotore: [],
   accodamenti: [],
   cicli: [],
 };
@@ -332,6 +333,15 @@ try {
   await writeFile(prova, Buffer.alloc(4096, 1));
   for (let i = 0; i < VOLTE; i++) {
     esito.salvataggi.push(await salvaDaEditor(app, href, `Login modificato ${i}`));
+    // The editor marks the save handed to the engine and acknowledged by
+    // it: what is left of the figure is the drawing after it.
+    esito.salvatiMotore.push(
+      await app.esegui(
+        `const [a] = performance.getEntriesByName("morvel:salva:inizio");
+         const [b] = performance.getEntriesByName("morvel:salva:salvato");
+         return a && b ? b.startTime - a.startTime : null;`,
+      ),
+    );
     // Nine appends for each save: on a loaded machine one alone is noise.
     const tempi = await nelMotore(
       app,
@@ -420,6 +430,12 @@ console.log(
 console.log(
   `  save through the editor (submit → detail): ${ms(salvataggio)} [${esito.salvataggi.map(ms).join(", ")}]`,
 );
+if (esito.salvatiMotore.every((x) => typeof x === "number")) {
+  const disegni = esito.salvataggi.map((t, i) => t - esito.salvatiMotore[i]);
+  console.log(
+    `    of which the engine (write, registry stored, spread): ${ms(mediana(esito.salvatiMotore))} [${esito.salvatiMotore.map(ms).join(", ")}]; the drawing after it: ${ms(mediana(disegni))} [${disegni.map(ms).join(", ")}]`,
+  );
+}
 console.log(
   `  one 2 KiB append through the host (median of ${esito.accodamenti.length}): ${accodamento.toFixed(1)} ms`,
 );

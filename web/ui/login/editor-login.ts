@@ -52,6 +52,7 @@ import {
 } from "./lavoro-login";
 import { campoObsoletoDal, daCampoData, perCampoData } from "./campo-obsoleto-dal";
 import { etichettePerFrequenza, giudicaCodice } from "./regole-editor";
+import { segnaInizioSalvataggio, segnaSalvato } from "./segni-salvataggio";
 
 export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | null): HTMLElement {
   const c = g.aperta;
@@ -670,7 +671,9 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
     }
     salva.disabled = true;
     try {
+      segnaInizioSalvataggio();
       const nuovoRec = await g.salva(rec, r.testata, r.corpo);
+      segnaSalvato();
       cambiato = false;
       ui.impostaGuardia(null);
       ui.avviso(rec === null ? traduci("Login creato.") : traduci("Salvato."));
