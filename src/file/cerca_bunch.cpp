@@ -1,6 +1,6 @@
 // The bounded walk that finds Bunch files by name or by the container
 // signature: folders are listed through open descriptors, and a file is
-// opened only when its name alone does not already decide.
+// opened only when neither its name nor its kind and length already decide.
 
 #include "cerca_bunch.hpp"
 
@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 
@@ -41,16 +42,18 @@ bool pacchetto(std::string_view nome) {
 }
 
 // True when the file `nome` in the open folder begins with the container
-// signature. Only regular files are opened, never following a link: a FIFO
-// would block, a device could act on hardware.
+// signature. The kind and length are asked first, without following a link:
+// most files a search meets are empty, short or not regular, and that one
+// call settles them, where opening would cost an open, a length query and a
+// close. Only a regular file of at least 10 bytes is then opened, still never
+// through a link and without waiting (a FIFO renamed in since would not
+// block); the read asks for the 10 bytes alone.
 bool ha_la_firma(int cartella, const std::string &nome) {
-  Descrittore d(apri_in(cartella, nome.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
-  if (!d.aperto()) return false;
   struct stat st;
-  if (::fstat(d.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  // Most files a search meets are either long or empty; an empty or short
-  // one cannot hold the signature, and asking its length was already paid.
-  if (st.st_size < static_cast<off_t>(sizeof firma)) return false;
+  if (::fstatat(cartella, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof firma)) return false;
+  Descrittore d(apri_in(cartella, nome.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+  if (!d.aperto()) return false;
   std::uint8_t inizio[sizeof firma];
   return leggi_fino_a(d.fd(), inizio, sizeof inizio) == static_cast<long>(sizeof inizio) &&
          std::memcmp(inizio, firma, sizeof firma) == 0;

@@ -58,6 +58,7 @@ TEST(CercaBunch, CosaTrovaECosaSalta) {
   scrivi(t / "qualsiasi.dat", firma + "resto");
   scrivi(t / "nome.morvel", "non un contenitore");
   scrivi(t / "corto", "MORVEL-F1");
+  scrivi(t / "quasi.txt", "MORVEL-F2\nlungo abbastanza");
   scrivi(t / "B.morvel", "");
   scrivi(t / "sotto/dentro.bin", firma);
   scrivi(t / ".nascosto.morvel", firma);
