@@ -169,3 +169,63 @@ describe("copy of frames between replica files", () => {
     expect(corniciDaCopia([blocco])).toEqual(corniciUnite([s2]));
   });
 });
+
+describe("records a writer keeps of the frames it appended", () => {
+  /** The blocks and frames of a state, as plain values to compare. */
+  const vista = (stato: Awaited<ReturnType<FileReplica["stato"]>>) => ({
+    blocchi: [...stato.blocchi].map(([nome, dati]) => [nome, [...dati]]),
+    cornici: stato.lettura!.cornici.map((c) => [c.nome, c.accettata, [...c.byte]]),
+    fine: stato.fine,
+    lunghezza: stato.lunghezza,
+  });
+
+  const casi: [string, () => Promise<Blocco[]>][] = [
+    [
+      "views of every header form, a repeat and a name without a hash",
+      async () => {
+        const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
+        const viste = await sorgente.leggiPerCopia(daCopiare);
+        return daCopiare.map((nome) => ({ nome, dati: viste.get(nome)! }));
+      },
+    ],
+    [
+      "copies read block by block",
+      async () => {
+        const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
+        const copie: Blocco[] = [];
+        for (const nome of daCopiare) copie.push({ nome, dati: (await sorgente.leggi(nome))! });
+        return copie;
+      },
+    ],
+    [
+      "views from two sources, interleaved",
+      async () => {
+        const a = new FileReplica(
+          new FileMemoria({ dati: corniciUnite([testata, s1, s2, s3], firmaContenitore) }),
+        );
+        const b = new FileReplica(
+          new FileMemoria({ dati: corniciUnite([testata, s4, s5, s6], firmaContenitore) }),
+        );
+        const va = await a.leggiPerCopia([s1.nome, s2.nome, s3.nome]);
+        const vb = await b.leggiPerCopia([s4.nome, s5.nome, s6.nome]);
+        return [s1, s4, s2, s3, s5, s6].map(({ nome }) => ({
+          nome,
+          dati: (va.get(nome) ?? vb.get(nome))!,
+        }));
+      },
+    ],
+  ];
+
+  it.each(casi)("%s: the same as a whole read of the file, with no read back", async (_, fai) => {
+    const blocchi = await fai();
+    const { file, replica } = destinazione();
+    const prima = await replica.stato(true);
+    expect(await replica.scriviMolti(blocchi)).toBeGreaterThan(0);
+    const propria = await replica.stato(true);
+    // Continued over its own records (the parse grown in place), not read whole again.
+    expect(propria.lettura).toBe(prima.lettura);
+
+    const intera = await new FileReplica(new FileMemoria({ dati: file.dati!.slice() })).stato(true);
+    expect(vista(propria)).toEqual(vista(intera));
+  });
+});

@@ -123,6 +123,22 @@ export function corniciDaCopia(
   blocchi: readonly Blocco[],
   prima: Uint8Array = new Uint8Array(0),
 ): Uint8Array {
+  const parti = partiDaCopia(blocchi, prima);
+  if (parti.length === 1) return prima.slice();
+  return concatena(parti);
+}
+
+/**
+ * The pieces `corniciDaCopia` joins, in order: `prima`, then runs of whole
+ * frames, each either a view of a source's checked bytes or a buffer framed
+ * here. None is `prima`'s copy or shared with the caller's blocks, so a
+ * writer may keep them as the records of what it appended without copying
+ * the joined bytes (which the host's channel may take) once more.
+ */
+export function partiDaCopia(
+  blocchi: readonly Blocco[],
+  prima: Uint8Array = new Uint8Array(0),
+): Uint8Array[] {
   const parti: Uint8Array[] = [prima];
   const visti = new Set<string>();
   let daFare: Blocco[] = [];
@@ -157,6 +173,5 @@ export function corniciDaCopia(
   }
   chiudiCorsa();
   chiudiDaFare();
-  if (parti.length === 1) return prima.slice();
-  return concatena(parti);
+  return parti;
 }

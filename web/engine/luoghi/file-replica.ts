@@ -22,7 +22,7 @@ import {
   type LetturaContenitore,
   type RecordLapide,
 } from "../formato";
-import { corniciDaCopia, vistaPerCopia } from "./copia-grezza";
+import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 
 export const nomeTestataBlocco = "morvel.json";
@@ -253,26 +253,51 @@ export class FileReplica implements Luogo {
    * is under way and none replaced the base meanwhile (a read may already
    * have grown it by the same frames). The next read still checks the file's
    * identity and the last bytes, ours now, before going on.
+   *
+   * The records are views of the pieces the append was joined from (runs of
+   * a source file's checked frames, or frames made here), not of the joined
+   * bytes, which the host's channel may take: keeping a copy of those cost a
+   * fresh buffer the size of the whole append.
    */
-  private continuaSuiPropri(base: Base, nuovi: readonly Blocco[], scritti: Uint8Array): void {
+  private continuaSuiPropri(
+    base: Base,
+    nuovi: readonly Blocco[],
+    parti: readonly Uint8Array[],
+    coda: Uint8Array,
+  ): void {
     if (this.base !== base || this.inCorso !== null) return;
-    const { stato, coda, identita } = base;
+    const { stato, identita } = base;
     const lettura = stato.lettura as LetturaContenitore;
     const blocchi = stato.blocchi;
-    const vista = new DataView(scritti.buffer, scritti.byteOffset, scritti.byteLength);
     const aggiunti: { blocco: Blocco; byte: Uint8Array }[] = [];
-    let p = 0;
-    for (const b of nuovi) {
-      const inizioDati = p + 4 + vista.getUint32(p, false);
-      const fine = inizioDati + b.dati.length;
-      aggiunti.push({
-        blocco: { nome: b.nome, dati: scritti.subarray(inizioDati, fine) },
-        byte: scritti.subarray(p, fine),
-      });
-      p = fine;
+    let scritti = 0;
+    let i = 0;
+    for (const parte of parti) {
+      let p = 0;
+      while (p < parte.length && i < nuovi.length) {
+        const b = nuovi[i++]!;
+        if (p + 4 > parte.length) break;
+        const inizioDati =
+          p +
+          4 +
+          (((parte[p]! << 24) | (parte[p + 1]! << 16) | (parte[p + 2]! << 8) | parte[p + 3]!) >>>
+            0);
+        const fine = inizioDati + b.dati.length;
+        if (fine > parte.length) break;
+        aggiunti.push({
+          blocco: { nome: b.nome, dati: parte.subarray(inizioDati, fine) },
+          byte: parte.subarray(p, fine),
+        });
+        p = fine;
+      }
+      if (p !== parte.length) {
+        // Not the frames we meant to write: only a whole read judges the file now.
+        this.base = null;
+        return;
+      }
+      scritti += parte.length;
     }
-    if (p !== scritti.length) {
-      // Not the frames we meant to write: only a whole read judges the file now.
+    if (i !== nuovi.length) {
       this.base = null;
       return;
     }
@@ -281,7 +306,7 @@ export class FileReplica implements Luogo {
       lettura.cornici.push({ nome: blocco.nome, accettata: true, byte });
       if (!blocchi.has(blocco.nome)) blocchi.set(blocco.nome, blocco.dati);
     }
-    lettura.fine = stato.fine + scritti.length;
+    lettura.fine = stato.fine + scritti;
     const nuovo: StatoFile = {
       ...stato,
       blocchi,
@@ -291,11 +316,7 @@ export class FileReplica implements Luogo {
       quando: this.adesso(),
       lettura,
     };
-    this.base = {
-      stato: nuovo,
-      identita,
-      coda: codaDopo(coda, scritti),
-    };
+    this.base = { stato: nuovo, identita, coda };
   }
 
   /** The file's length now, reading no more of it than needed. */
@@ -437,9 +458,10 @@ export class FileReplica implements Luogo {
         }
 
         if (this.file.accoda) {
-          const dati = corniciDaCopia(nuovi, stato.fine === 0 ? firmaContenitore : undefined);
-          // Our own bytes, kept to continue the last read over them: the
-          // channel to the host may take the buffer it is given.
+          const parti = partiDaCopia(nuovi, stato.fine === 0 ? firmaContenitore : undefined);
+          // Always a buffer of its own, joined from the pieces: the channel
+          // to the host may take the buffer it is given.
+          const dati = parti.length === 1 ? parti[0]!.slice() : concatena(parti);
           const base = this.base;
           const continua =
             base !== null &&
@@ -448,11 +470,13 @@ export class FileReplica implements Luogo {
             base.stato.lunghezza === stato.lunghezza &&
             stato.lettura.fine === stato.lunghezza &&
             stato.fine === stato.lunghezza;
-          const tenuti = continua ? dati.slice() : null;
+          // The last bytes the file will end with, taken before the buffer goes.
+          const coda = continua ? codaDopo((base as Base).coda, dati) : null;
           const scritto = await this.file.accoda(stato.fine, dati, stato.lunghezza);
           this.rinfresca();
           if (scritto) {
-            if (tenuti !== null) this.continuaSuiPropri(base as Base, nuovi, tenuti);
+            if (coda !== null && parti[0]!.length === 0)
+              this.continuaSuiPropri(base as Base, nuovi, parti.slice(1), coda);
             return nuovi.length;
           }
           continue;
