@@ -269,25 +269,16 @@ export class FileReplica implements Luogo {
     const { stato, identita } = base;
     const lettura = stato.lettura as LetturaContenitore;
     const blocchi = stato.blocchi;
-    const aggiunti: { blocco: Blocco; byte: Uint8Array }[] = [];
+    // First only check that the pieces hold exactly these frames, so that
+    // nothing is recorded of an append that is not what we meant to write.
     let scritti = 0;
     let i = 0;
     for (const parte of parti) {
       let p = 0;
       while (p < parte.length && i < nuovi.length) {
-        const b = nuovi[i++]!;
         if (p + 4 > parte.length) break;
-        const inizioDati =
-          p +
-          4 +
-          (((parte[p]! << 24) | (parte[p + 1]! << 16) | (parte[p + 2]! << 8) | parte[p + 3]!) >>>
-            0);
-        const fine = inizioDati + b.dati.length;
+        const fine = p + 4 + lunghezzaIntestazione(parte, p) + nuovi[i++]!.dati.length;
         if (fine > parte.length) break;
-        aggiunti.push({
-          blocco: { nome: b.nome, dati: parte.subarray(inizioDati, fine) },
-          byte: parte.subarray(p, fine),
-        });
         p = fine;
       }
       if (p !== parte.length) {
@@ -301,10 +292,19 @@ export class FileReplica implements Luogo {
       this.base = null;
       return;
     }
-    for (const { blocco, byte } of aggiunti) {
-      lettura.blocchi.push(blocco);
-      lettura.cornici.push({ nome: blocco.nome, accettata: true, byte });
-      if (!blocchi.has(blocco.nome)) blocchi.set(blocco.nome, blocco.dati);
+    i = 0;
+    for (const parte of parti) {
+      for (let p = 0; p < parte.length;) {
+        const b = nuovi[i++]!;
+        const nome = b.nome;
+        const inizioDati = p + 4 + lunghezzaIntestazione(parte, p);
+        const fine = inizioDati + b.dati.length;
+        const dati = parte.subarray(inizioDati, fine);
+        lettura.blocchi.push({ nome, dati });
+        lettura.cornici.push({ nome, accettata: true, byte: parte.subarray(p, fine) });
+        if (!blocchi.has(nome)) blocchi.set(nome, dati);
+        p = fine;
+      }
     }
     lettura.fine = stato.fine + scritti;
     const nuovo: StatoFile = {
@@ -633,6 +633,11 @@ export class FileReplica implements Luogo {
     }
     return { blocchi: [...trovati].map(([nome, dati]) => ({ nome, dati })), ultima };
   }
+}
+
+/** The big-endian length of the header of the frame at `p`. */
+function lunghezzaIntestazione(parte: Uint8Array, p: number): number {
+  return ((parte[p]! << 24) | (parte[p + 1]! << 16) | (parte[p + 2]! << 8) | parte[p + 3]!) >>> 0;
 }
 
 /** A sound read and what the next read checks before continuing it. */

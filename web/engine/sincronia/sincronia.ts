@@ -247,11 +247,13 @@ export async function allineaRepliche(
       nomi.push(nome);
       perPortatore.set(primo.indice, nomi);
     }
-    const viste = new Map<string, Uint8Array>();
+    let viste = new Map<string, Uint8Array>();
     for (const [indice, nomi] of perPortatore) {
       try {
         const lette = await pronte[indice]!.luogo.leggiPerCopia!(nomi);
-        for (const [nome, dati] of lette) viste.set(nome, dati);
+        // One holder's answer is the map itself: no second map of 10,000 entries.
+        if (perPortatore.size === 1) viste = lette;
+        else for (const [nome, dati] of lette) viste.set(nome, dati);
       } catch {
         // Read one by one below, from whichever holder answers.
       }
