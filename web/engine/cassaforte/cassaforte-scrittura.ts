@@ -7,7 +7,14 @@
 // was already refused for what it is, or already written.
 
 import { ErroreCassaforte, ErroreLogin, misure } from "../base";
-import { azzera, byteCasuali, chiaviDelLotto, cifraInBase64url, jsonCompatto } from "../cripto";
+import {
+  azzera,
+  byteCasuali,
+  chiaviDelLotto,
+  cifraInBase64url,
+  cifraLogin,
+  jsonCompatto,
+} from "../cripto";
 import {
   copiaDati,
   datiAssociati,
@@ -190,18 +197,7 @@ export function preparaOp(
     : chiaveDi(c, corrente);
   const opId = nuovoIdOperazione();
   const uniti = [...new Set([...(unisce ?? []), ...c.daUnire(id)])];
-  const cifrati = {
-    testata: cifraInBase64url(
-      chiaveLogin,
-      jsonCompatto(testata),
-      datiAssociati.testataLogin(id, opId),
-    ),
-    corpo: cifraInBase64url(
-      chiaveLogin,
-      jsonCompatto(corpoNuovo),
-      datiAssociati.corpoLogin(id, opId),
-    ),
-  };
+  const testo = { testata: jsonCompatto(testata), corpo: jsonCompatto(corpoNuovo) };
   const testa = {
     id: opId,
     rec: id,
@@ -211,6 +207,10 @@ export function preparaOp(
     tipo: "scrivi" as const,
   };
   if (ePrivato(id)) {
+    const cifrati = {
+      testata: cifraInBase64url(chiaveLogin, testo.testata, datiAssociati.testataLogin(id, opId)),
+      corpo: cifraInBase64url(chiaveLogin, testo.corpo, datiAssociati.corpoLogin(id, opId)),
+    };
     let materiale: ReturnType<typeof c.materialePrivato>;
     try {
       materiale = c.materialePrivato(id, chiaveLogin, opzioni.acl ?? corrente?.acl);
@@ -221,14 +221,24 @@ export function preparaOp(
     const { buste, acl } = materiale;
     return { ...testa, chiave: "", buste, acl, ...cifrati };
   }
-  const avvolta = cifraInBase64url(
-    opzioni.chiaveScrittura?.() ?? c.chiaveScrittura(),
+  // Header, body and wrapped key in one pass: a batch makes thousands.
+  const cifrato = cifraLogin({
+    chiaveScrittura: opzioni.chiaveScrittura?.() ?? c.chiaveScrittura(),
     chiaveLogin,
-    datiAssociati.chiaveLogin(c.id, id),
-  );
+    testata: testo.testata,
+    datiTestata: datiAssociati.testataLogin(id, opId),
+    corpo: testo.corpo,
+    datiCorpo: datiAssociati.corpoLogin(id, opId),
+    datiChiave: datiAssociati.chiaveLogin(c.id, id),
+  });
   // A fresh key is kept under its wrapped text, so reading this version back costs no decryption; closing wipes it.
-  if (nuovaChiave) c.chiaviLogin.set(avvolta, chiaveLogin);
-  return { ...testa, chiave: avvolta, ...cifrati };
+  if (nuovaChiave) c.chiaviLogin.set(cifrato.chiave, chiaveLogin);
+  return {
+    ...testa,
+    chiave: cifrato.chiave,
+    testata: cifrato.testata,
+    corpo: cifrato.corpo,
+  };
 }
 
 /** Writes the operations as one segment through the place in use and takes it in at once. */

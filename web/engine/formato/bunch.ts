@@ -8,11 +8,10 @@ import {
   aBase64url,
   byteCasuali,
   byteIdentificativo,
-  cifra,
+  cifraSegmento,
   codificaUtf8,
   daBase64url,
   firmaStaccata,
-  improntaDiretta,
   jsonCompatto,
   verificaFirmaRicordata,
   type FirmaDaVerificare,
@@ -415,8 +414,13 @@ export function fileSegmento(
   hlc: string,
   testo: string,
 ): { nome: string; dati: Uint8Array } {
-  const dati = cifra(chiaveScrittura, codificaUtf8(testo), datiAssociati.segmento(idBunch, hlc));
-  return { nome: "seg/" + nomeSegmento(hlc, improntaDiretta(dati)), dati };
+  // Encrypted and hashed in one heap buffer: a segment may carry a whole Bunch.
+  const { dati, impronta } = cifraSegmento(
+    chiaveScrittura,
+    testo,
+    datiAssociati.segmento(idBunch, hlc),
+  );
+  return { nome: "seg/" + nomeSegmento(hlc, impronta), dati };
 }
 
 /** The present as ISO-8601 UTC: the one form every stored time takes. */

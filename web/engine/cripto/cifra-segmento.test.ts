@@ -1,0 +1,51 @@
+import sodium from "libsodium-wrappers-sumo";
+import { beforeAll, describe, expect, it } from "vitest";
+import { cifraNelHeap, moduloAead } from "./aead-diretta";
+import { cifraSegmento, cifraSegmentoNelHeap } from "./cifra-segmento";
+import { decodificaUtf8 } from "./codifiche";
+import { improntaDiretta } from "./impronta-diretta";
+import { byteCasuali, decifra, sodioPronto } from "./primitivi";
+
+let modulo: Parameters<typeof cifraSegmentoNelHeap>[0];
+
+beforeAll(async () => {
+  await sodioPronto();
+  modulo = moduloAead((sodium as unknown as { libsodium?: unknown }).libsodium) as typeof modulo;
+});
+
+const casi: [string, string, string][] = [
+  ["empty text", "", "seg:a"],
+  ["ASCII", '{"v":1,"ops":[]}', "seg:b"],
+  ["beyond ASCII", '{"d":"è€😀\u{10FFFF}"}', "seg:ü"],
+  ["a large text", JSON.stringify({ ops: "x".repeat(1_000_000) }), "seg:c"],
+];
+
+describe("a segment encrypted and hashed in one heap buffer", () => {
+  it.each(casi)("gives the bytes and the address of the two steps: %s", (_, testo, ad) => {
+    const chiave = byteCasuali(32);
+    const nonce = byteCasuali(24);
+    const uno = cifraSegmentoNelHeap(modulo, chiave, nonce, testo, ad);
+    const attesi = cifraNelHeap(modulo, chiave, nonce, testo, ad, (v) => v.slice());
+    // Compared as one buffer: an element-wise comparison of megabytes is slow.
+    expect(Buffer.from(uno.dati).equals(Buffer.from(attesi))).toBe(true);
+    expect(uno.impronta).toBe(improntaDiretta(attesi));
+  });
+
+  it.each(casi)("opens to the same text under its own data only: %s", (_, testo, ad) => {
+    const chiave = byteCasuali(32);
+    const { dati, impronta } = cifraSegmento(chiave, testo, ad);
+    expect(impronta).toBe(improntaDiretta(dati));
+    expect(decodificaUtf8(decifra(chiave, dati, ad))).toBe(testo);
+    expect(() => decifra(chiave, dati, ad + "x")).toThrow();
+  });
+
+  it("draws a fresh nonce each time and refuses a short key", () => {
+    const chiave = byteCasuali(32);
+    const a = cifraSegmento(chiave, "{}", "seg");
+    const b = cifraSegmento(chiave, "{}", "seg");
+    expect(a.impronta).not.toBe(b.impronta);
+    expect(() => cifraSegmento(new Uint8Array(31), "{}", "seg")).toThrow(
+      "Chiave di lunghezza errata.",
+    );
+  });
+});
