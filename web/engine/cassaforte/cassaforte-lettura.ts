@@ -30,7 +30,13 @@ import { ammessoDopoUscita } from "../utenti";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import { PassataUnica, stesseRegoleFirmati } from "./ripasso-politica";
-import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
+import {
+  conLetture,
+  conLettureAsincrone,
+  illeggibile,
+  leggiSegmentoCon,
+  type SegmentoLetto,
+} from "./letture-segmenti";
 import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-elenco";
 import type {
   ElencoCalcolato,
@@ -240,11 +246,6 @@ export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
   return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
 }
 
-// The operation lists found well formed. A segment's parsed content is
-// shared by the passes of one reading and never changed, so each list is
-// checked once per reading.
-const opsValide = new WeakSet<object>();
-
 function trattieni(
   c: StatoCassaforte,
   nome: string,
@@ -271,19 +272,17 @@ export function accogliSegmento(
   if (!forma) return motivi.nome;
   if (!improntaControllata && !improntaUguale(dati, forma.impronta)) return motivi.impronta;
 
-  let testo: string | null = null;
-  let contenuto: unknown;
+  let letto: SegmentoLetto | null = null;
   let chiaveUsata: Uint8Array | null = null;
   for (const k of chiaviDecifratura(c)) {
-    const letto = leggiSegmentoCon(c, dati, k, forma.hlc);
+    letto = leggiSegmentoCon(c, dati, k, forma.hlc);
     // the next key may open it
     if (letto === null || letto.contenuto === illeggibile) continue;
-    testo = letto.testo;
-    contenuto = letto.contenuto;
     chiaveUsata = k;
     break;
   }
-  if (chiaveUsata === null) return motivi.chiave;
+  if (chiaveUsata === null || letto === null) return motivi.chiave;
+  const { testo, contenuto } = letto;
   if (typeof contenuto !== "object" || contenuto === null || Array.isArray(contenuto))
     return motivi.contenuto;
   const s = contenuto as Record<string, unknown>;
@@ -303,9 +302,11 @@ export function accogliSegmento(
     chiaveFirma = s.chiave as string;
   }
   const ops = s.ops as unknown[];
-  if (!opsValide.has(ops)) {
+  // The parsed content is shared by the passes of one reading and never
+  // changed, so its operations are checked once per reading.
+  if (!letto.opsValide) {
     if (!ops.every(operazioneValida)) return motivi.operazione;
-    opsValide.add(ops);
+    letto.opsValide = true;
   }
   const operazioni = ops as OpSegmento[];
 

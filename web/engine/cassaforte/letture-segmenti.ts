@@ -32,6 +32,20 @@ interface Lettura {
   /** null when the key did not open the bytes (or they were not UTF-8). */
   testo: string | null | typeof lasciato;
   contenuto: unknown;
+  /** What `leggiSegmentoCon` answered, kept with the reading once parsed. */
+  letto?: SegmentoLetto;
+}
+
+/**
+ * A segment's text (only when signed) and parsed content under one key.
+ * `opsValide` is for the caller to set once it has found the content's
+ * operations well formed: kept with the reading, the passes after the first
+ * do not check them again.
+ */
+export interface SegmentoLetto {
+  testo: string | null;
+  contenuto: unknown;
+  opsValide: boolean;
 }
 
 const letture = new WeakMap<StatoCassaforte, Map<Uint8Array, Lettura[]>>();
@@ -152,13 +166,21 @@ export function leggiSegmentoCon(
   dati: Uint8Array,
   k: Uint8Array,
   hlc: string,
-): { testo: string | null; contenuto: unknown } | null {
+): SegmentoLetto | null {
   const l = lettura(c, dati, k, hlc);
+  if (l.letto !== undefined) return l.letto;
   if (l.testo === null) return null;
   if (l.contenuto === nonAnalizzato) {
     // A text let go was parsed already, so here it is still held.
     l.contenuto = analizza(l.testo as string);
     if (!firmato(l.contenuto) && letture.has(c)) l.testo = lasciato;
   }
-  return { testo: l.testo === lasciato ? null : l.testo, contenuto: l.contenuto };
+  const letto: SegmentoLetto = {
+    testo: l.testo === lasciato ? null : l.testo,
+    contenuto: l.contenuto,
+    opsValide: false,
+  };
+  // Outside a reading nothing is kept, and the next call parses anew.
+  if (letture.has(c)) l.letto = letto;
+  return letto;
 }
