@@ -41,6 +41,7 @@ import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-e
 import type {
   ElencoCalcolato,
   IndiceCodici,
+  MetaSegmento,
   OpSegmento,
   PoliticaSegmenti,
   StatoCassaforte,
@@ -352,8 +353,26 @@ export function accogliSegmento(
   c.orologio.osserva(forma.hlc);
   c.segmentiLetti.add(nome);
   segnaCambiati(c, operazioni);
-  c.metaSeg.set(nome, { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata });
+  c.metaSeg.set(
+    nome,
+    firmato
+      ? { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata }
+      : metaSenzaFirma(autore, chiaveUsata),
+  );
   return null;
+}
+
+// Every unsigned segment opened by one key carries the same facts: they
+// share one frozen object, not one each for the collector to walk while the
+// Bunch is open. Held weakly by the key, which the Bunch's key list holds.
+const sempliciPerChiave = new WeakMap<Uint8Array, MetaSegmento>();
+
+function metaSenzaFirma(autore: string, chiaveBunch: Uint8Array): MetaSegmento {
+  const nota = sempliciPerChiave.get(chiaveBunch);
+  if (nota !== undefined && nota.autore === autore) return nota;
+  const meta = Object.freeze({ autore, firmato: false, chiaveFirma: null, chiaveBunch });
+  sempliciPerChiave.set(chiaveBunch, meta);
+  return meta;
 }
 
 /**
