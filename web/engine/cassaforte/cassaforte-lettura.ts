@@ -17,7 +17,7 @@ import {
   datiAssociati,
   leggiCorpoLogin,
   leggiNomeSegmento,
-  leggiTestataLogin,
+  leggiTestataLoginAnalizzata,
   futuroMassimoMs,
   msDaHlc,
   normalizzaCodice,
@@ -522,7 +522,7 @@ function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   if (nota) return nota;
   const grezza = testataGrezza(c, op) as Record<string, unknown> | null;
   const v1 = !(grezza && grezza.v === 2);
-  const testata = leggiTestataLogin(grezza, v1 ? corpoGrezzo(c, op) : undefined);
+  const testata = leggiTestataLoginAnalizzata(grezza, v1 ? corpoGrezzo(c, op) : undefined);
   c.cacheTestate.set(op, testata);
   return testata;
 }
