@@ -17,7 +17,7 @@ import {
   datiAssociati,
   leggiCorpoLogin,
   leggiNomeSegmento,
-  leggiTestataLogin,
+  leggiTestataLoginAnalizzata,
   futuroMassimoMs,
   msDaHlc,
   normalizzaCodice,
@@ -30,11 +30,18 @@ import { ammessoDopoUscita } from "../utenti";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
 import { PassataUnica, stesseRegoleFirmati } from "./ripasso-politica";
-import { conLetture, conLettureAsincrone, illeggibile, leggiSegmentoCon } from "./letture-segmenti";
+import {
+  conLetture,
+  conLettureAsincrone,
+  illeggibile,
+  leggiSegmentoCon,
+  type SegmentoLetto,
+} from "./letture-segmenti";
 import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-elenco";
 import type {
   ElencoCalcolato,
   IndiceCodici,
+  MetaSegmento,
   OpSegmento,
   PoliticaSegmenti,
   StatoCassaforte,
@@ -240,11 +247,6 @@ export function epocheDi(c: StatoCassaforte, chiave: Uint8Array): number[] {
   return c.chiavi.filter((k) => k.fidata && stessiByte(k.k, chiave)).map((k) => k.epoca);
 }
 
-// The operation lists found well formed. A segment's parsed content is
-// shared by the passes of one reading and never changed, so each list is
-// checked once per reading.
-const opsValide = new WeakSet<object>();
-
 function trattieni(
   c: StatoCassaforte,
   nome: string,
@@ -271,19 +273,17 @@ export function accogliSegmento(
   if (!forma) return motivi.nome;
   if (!improntaControllata && !improntaUguale(dati, forma.impronta)) return motivi.impronta;
 
-  let testo: string | null = null;
-  let contenuto: unknown;
+  let letto: SegmentoLetto | null = null;
   let chiaveUsata: Uint8Array | null = null;
   for (const k of chiaviDecifratura(c)) {
-    const letto = leggiSegmentoCon(c, dati, k, forma.hlc);
+    letto = leggiSegmentoCon(c, dati, k, forma.hlc);
     // the next key may open it
     if (letto === null || letto.contenuto === illeggibile) continue;
-    testo = letto.testo;
-    contenuto = letto.contenuto;
     chiaveUsata = k;
     break;
   }
-  if (chiaveUsata === null) return motivi.chiave;
+  if (chiaveUsata === null || letto === null) return motivi.chiave;
+  const { testo, contenuto } = letto;
   if (typeof contenuto !== "object" || contenuto === null || Array.isArray(contenuto))
     return motivi.contenuto;
   const s = contenuto as Record<string, unknown>;
@@ -303,9 +303,11 @@ export function accogliSegmento(
     chiaveFirma = s.chiave as string;
   }
   const ops = s.ops as unknown[];
-  if (!opsValide.has(ops)) {
+  // The parsed content is shared by the passes of one reading and never
+  // changed, so its operations are checked once per reading.
+  if (!letto.opsValide) {
     if (!ops.every(operazioneValida)) return motivi.operazione;
-    opsValide.add(ops);
+    letto.opsValide = true;
   }
   const operazioni = ops as OpSegmento[];
 
@@ -351,8 +353,26 @@ export function accogliSegmento(
   c.orologio.osserva(forma.hlc);
   c.segmentiLetti.add(nome);
   segnaCambiati(c, operazioni);
-  c.metaSeg.set(nome, { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata });
+  c.metaSeg.set(
+    nome,
+    firmato
+      ? { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata }
+      : metaSenzaFirma(autore, chiaveUsata),
+  );
   return null;
+}
+
+// Every unsigned segment opened by one key carries the same facts: they
+// share one frozen object, not one each for the collector to walk while the
+// Bunch is open. Held weakly by the key, which the Bunch's key list holds.
+const sempliciPerChiave = new WeakMap<Uint8Array, MetaSegmento>();
+
+function metaSenzaFirma(autore: string, chiaveBunch: Uint8Array): MetaSegmento {
+  const nota = sempliciPerChiave.get(chiaveBunch);
+  if (nota !== undefined && nota.autore === autore) return nota;
+  const meta = Object.freeze({ autore, firmato: false, chiaveFirma: null, chiaveBunch });
+  sempliciPerChiave.set(chiaveBunch, meta);
+  return meta;
 }
 
 /**
@@ -502,7 +522,7 @@ function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   if (nota) return nota;
   const grezza = testataGrezza(c, op) as Record<string, unknown> | null;
   const v1 = !(grezza && grezza.v === 2);
-  const testata = leggiTestataLogin(grezza, v1 ? corpoGrezzo(c, op) : undefined);
+  const testata = leggiTestataLoginAnalizzata(grezza, v1 ? corpoGrezzo(c, op) : undefined);
   c.cacheTestate.set(op, testata);
   return testata;
 }

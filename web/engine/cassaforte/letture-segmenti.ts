@@ -23,18 +23,33 @@ export const illeggibile: unique symbol = Symbol("illeggibile");
 
 const nonAnalizzato: unique symbol = Symbol("non analizzato");
 
-/** A text that opened and was parsed, then let go: decrypted again if asked for. */
-const lasciato: unique symbol = Symbol("lasciato");
-
-interface Lettura {
-  k: Uint8Array;
-  hlc: string;
-  /** null when the key did not open the bytes (or they were not UTF-8). */
-  testo: string | null | typeof lasciato;
+/**
+ * A segment's text (only when signed) and parsed content under one key.
+ * `opsValide` is for the caller to set once it has found the content's
+ * operations well formed: kept with the reading, the passes after the first
+ * do not check them again.
+ */
+export interface SegmentoLetto {
+  testo: string | null;
   contenuto: unknown;
+  opsValide: boolean;
 }
 
-const letture = new WeakMap<StatoCassaforte, Map<Uint8Array, Lettura[]>>();
+/**
+ * What one raw segment gave under one key. One object per segment and key,
+ * answered as it is by `leggiSegmentoCon`: a reading of 10,000 segments
+ * keeps 10,000 of them.
+ */
+interface Lettura extends SegmentoLetto {
+  k: Uint8Array;
+  hlc: string;
+  /** Whether the key opened the bytes (as UTF-8); `testo` null then means let go once parsed. */
+  aperto: boolean;
+}
+
+// Per raw segment, its reading under the one key that opened it, or, when
+// several keys were tried, each of them.
+const letture = new WeakMap<StatoCassaforte, Map<Uint8Array, Lettura | Lettura[]>>();
 
 /** Runs `fn` with the segments' readings kept until it ends (an enclosing reading keeps them). */
 export function conLetture<T>(c: StatoCassaforte, fn: () => T): T {
@@ -97,6 +112,20 @@ function analizza(testo: string): unknown {
   }
 }
 
+function nuovaLettura(
+  c: StatoCassaforte,
+  dati: Uint8Array,
+  k: Uint8Array,
+  hlc: string,
+  vedi?: VediChiaro,
+): Lettura {
+  const testo = decifraTesto(c, dati, k, hlc, vedi);
+  return { k, hlc, aperto: testo !== null, testo, contenuto: nonAnalizzato, opsValide: false };
+}
+
+const stessa = (l: Lettura, k: Uint8Array, hlc: string) =>
+  l.hlc === hlc && (l.k === k || stessiByte(l.k, k));
+
 function lettura(
   c: StatoCassaforte,
   dati: Uint8Array,
@@ -105,15 +134,23 @@ function lettura(
   vedi?: VediChiaro,
 ): Lettura {
   const tenute = letture.get(c);
-  if (tenute === undefined) {
-    return { k, hlc, testo: decifraTesto(c, dati, k, hlc, vedi), contenuto: nonAnalizzato };
+  if (tenute === undefined) return nuovaLettura(c, dati, k, hlc, vedi);
+  const tenuta = tenute.get(dati);
+  if (tenuta === undefined) {
+    const nuova = nuovaLettura(c, dati, k, hlc, vedi);
+    tenute.set(dati, nuova);
+    return nuova;
   }
-  let perDati = tenute.get(dati);
-  if (perDati === undefined) tenute.set(dati, (perDati = []));
-  const tenuta = perDati.find((l) => l.hlc === hlc && (l.k === k || stessiByte(l.k, k)));
-  if (tenuta) return tenuta;
-  const nuova = { k, hlc, testo: decifraTesto(c, dati, k, hlc, vedi), contenuto: nonAnalizzato };
-  perDati.push(nuova);
+  if (!Array.isArray(tenuta)) {
+    if (stessa(tenuta, k, hlc)) return tenuta;
+    const nuova = nuovaLettura(c, dati, k, hlc, vedi);
+    tenute.set(dati, [tenuta, nuova]);
+    return nuova;
+  }
+  const trovata = tenuta.find((l) => stessa(l, k, hlc));
+  if (trovata) return trovata;
+  const nuova = nuovaLettura(c, dati, k, hlc, vedi);
+  tenuta.push(nuova);
   return nuova;
 }
 
@@ -129,8 +166,8 @@ export function testoSegmento(
   hlc: string,
   vedi?: VediChiaro,
 ): string | null {
-  const { testo } = lettura(c, dati, k, hlc, vedi);
-  return testo === lasciato ? decifraTesto(c, dati, k, hlc, vedi) : testo;
+  const l = lettura(c, dati, k, hlc, vedi);
+  return l.aperto && l.testo === null ? decifraTesto(c, dati, k, hlc, vedi) : l.testo;
 }
 
 /** Whether parsed content carries a signature, whose check needs the text it was parsed from. */
@@ -152,13 +189,13 @@ export function leggiSegmentoCon(
   dati: Uint8Array,
   k: Uint8Array,
   hlc: string,
-): { testo: string | null; contenuto: unknown } | null {
+): SegmentoLetto | null {
   const l = lettura(c, dati, k, hlc);
-  if (l.testo === null) return null;
+  if (!l.aperto) return null;
   if (l.contenuto === nonAnalizzato) {
     // A text let go was parsed already, so here it is still held.
-    l.contenuto = analizza(l.testo as string);
-    if (!firmato(l.contenuto) && letture.has(c)) l.testo = lasciato;
+    l.contenuto = analizza(l.testo!);
+    if (!firmato(l.contenuto) && letture.has(c)) l.testo = null;
   }
-  return { testo: l.testo === lasciato ? null : l.testo, contenuto: l.contenuto };
+  return l;
 }

@@ -595,6 +595,27 @@ function attributoGiaInForma(a: Record<string, unknown>): a is Attributo & Recor
  * other members always were): give it what the parser just made.
  */
 export function leggiTestataLogin(salvata: unknown, corpoSalvato?: unknown): TestataLogin {
+  return testataDaSalvata(salvata, corpoSalvato, false);
+}
+
+/**
+ * `leggiTestataLogin` for an object fresh from the parser that nobody else
+ * holds: a version-2 header is made of that object itself, its members set
+ * in place, not copied into a new one. Opening a Bunch reads every login's
+ * header, and the copy was one more object per login for the collector.
+ */
+export function leggiTestataLoginAnalizzata(
+  salvata: unknown,
+  corpoSalvato?: unknown,
+): TestataLogin {
+  const semplice =
+    typeof salvata === "object" &&
+    salvata !== null &&
+    Object.getPrototypeOf(salvata) === Object.prototype;
+  return testataDaSalvata(salvata, corpoSalvato, semplice);
+}
+
+function testataDaSalvata(salvata: unknown, corpoSalvato: unknown, inPosto: boolean): TestataLogin {
   const s = oggetto(salvata);
   if (s.v === 2) {
     const creato = comeTesto(s.creato);
@@ -607,15 +628,18 @@ export function leggiTestataLogin(salvata: unknown, corpoSalvato?: unknown): Tes
     const etichette = (Array.isArray(s.etichette) ? s.etichette : [])
       .map((e) => normalizzaEtichetta(comeTesto(e)))
       .filter((e) => e !== "");
-    return {
-      ...s,
-      v: 2,
-      codice: normalizzaCodice(comeTesto(s.codice)),
-      attr,
-      etichette,
-      creato,
-      modificato: comeTesto(s.modificato),
-    } as TestataLogin;
+    const codice = normalizzaCodice(comeTesto(s.codice));
+    const modificato = comeTesto(s.modificato);
+    // Assigned in the spread's order: a member the object lacks comes last,
+    // in this order, as the copy would have it.
+    const testata = inPosto ? s : { ...s };
+    testata.v = 2;
+    testata.codice = codice;
+    testata.attr = attr;
+    testata.etichette = etichette;
+    testata.creato = creato;
+    testata.modificato = modificato;
+    return testata as unknown as TestataLogin;
   }
   const creato = comeTesto(s.creato) || adesso();
   const m = comeTesto(s.modificato) || creato;

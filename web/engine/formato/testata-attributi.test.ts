@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { chiaviAttributi, leggiTestataLogin } from "./login";
+import { chiaviAttributi, leggiTestataLogin, leggiTestataLoginAnalizzata } from "./login";
 
 const creato = "2026-01-02T03:04:05.000Z";
 
@@ -34,5 +34,36 @@ describe("a version-2 header's attributes as read", () => {
     const b = leggiTestataLogin(JSON.parse(testo));
     a.attr.descrizione.v = "Altro";
     expect(b.attr.descrizione.v).toBe("Banca");
+  });
+});
+
+describe("a header read in place from the parser's object", () => {
+  const attr = JSON.parse(
+    JSON.stringify((salvata({ v: "Banca", t: creato }) as { attr: unknown }).attr),
+  );
+  it.each([
+    [
+      "a whole header",
+      { v: 2, codice: "Banca", creato, modificato: creato, attr, etichette: ["x"] },
+    ],
+    ["members in another order", { attr, modificato: creato, v: 2, creato, codice: "b" }],
+    ["members missing", { v: 2, attr }],
+    ["unknown members kept", { z: 1, v: 2, codice: "c", attr, obsoleto: { dichiarato: creato } }],
+    ["wrong types", { v: 2, codice: 5, creato: null, etichette: "x", attr: [] }],
+  ])("reads as the copy does, member order included: %s", (_, grezza) => {
+    const testo = JSON.stringify(grezza);
+    const copia = leggiTestataLogin(JSON.parse(testo));
+    const analizzata = JSON.parse(testo) as unknown;
+    const inPosto = leggiTestataLoginAnalizzata(analizzata);
+    expect(JSON.stringify(inPosto)).toBe(JSON.stringify(copia));
+    expect(inPosto).toBe(analizzata);
+  });
+
+  it("copies what is not a plain object, and leaves a version-1 header alone", () => {
+    const v1 = { descrizione: "Banca", creato };
+    const t = leggiTestataLoginAnalizzata(v1, {});
+    expect(t).not.toBe(v1);
+    expect(v1).toEqual({ descrizione: "Banca", creato });
+    expect(() => leggiTestataLoginAnalizzata(null, {})).not.toThrow();
   });
 });
