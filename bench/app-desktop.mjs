@@ -144,6 +144,59 @@ async function mappeAlbero(pid, quante = 6) {
   return righe.join("\n");
 }
 
+/**
+ * One line per process of the tree: its resident memory and, apart, what its
+ * large anonymous mappings hold (a wasm memory reserves one of several GiB;
+ * a worker's heap left behind shows as one more of them each cycle).
+ */
+async function censoCiclo(pid) {
+  const righe = [];
+  const coda = [pid];
+  const figli = new Map();
+  for (const nome of await readdir("/proc")) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
+      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!figli.has(genitore)) figli.set(genitore, []);
+      figli.get(genitore).push(Number(nome));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  while (coda.length > 0) {
+    const p = coda.pop();
+    coda.push(...(figli.get(p) ?? []));
+    try {
+      const nome = (await readFile(`/proc/${p}/comm`, "utf8")).trim();
+      let totale = 0;
+      let grandi = 0;
+      let rssGrandi = 0;
+      let grande = false;
+      for (const riga of (await readFile(`/proc/${p}/smaps`, "utf8")).split("\n")) {
+        const testa = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$/.exec(riga);
+        if (testa) {
+          const dimensione = parseInt(testa[2], 16) - parseInt(testa[1], 16);
+          grande = !testa[3] && dimensione >= 256 * MIB;
+          if (grande) grandi++;
+          continue;
+        }
+        const rss = /^Rss:\s+(\d+) kB/.exec(riga);
+        if (rss) {
+          totale += Number(rss[1]) * 1024;
+          if (grande) rssGrandi += Number(rss[1]) * 1024;
+        }
+      }
+      righe.push(
+        `${nome} ${mib(totale)} (${grandi} reservations of 256 MiB+ holding ${mib(rssGrandi)})`,
+      );
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return righe.join("; ");
+}
+
 /** Locks with Ctrl+L and waits for the Bunch's card. */
 async function blocca(app) {
   await app.esegui(
@@ -400,6 +453,8 @@ try {
       await blocca(app);
       await sblocca(app);
       esito.cicli.push(await rssAlbero(pidFresco));
+      if (process.env.MORVEL_BENCH_CICLI_DETTAGLIO)
+        console.error(`  cycle ${i + 1}: ${await censoCiclo(pidFresco)}`);
       // The cycles take minutes on a loaded machine: show they move.
       if ((i + 1) % 10 === 0) console.error(`  ${i + 1} of ${CICLI} cycles`);
     }

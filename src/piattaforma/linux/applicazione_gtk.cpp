@@ -88,7 +88,11 @@ WebKitWebContext *crea_contesto_web(OspiteGtk &ospite, const std::string &dati,
   Rif<WebKitWebsiteDataManager> gestore(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", archivio.c_str(),
                    "base-cache-directory", cache.c_str(), nullptr)));
-  auto *contesto_web = webkit_web_context_new_with_website_data_manager(gestore.get());
+  WebKitMemoryPressureSettings *pressione = pressione_memoria_pagina();
+  auto *contesto_web = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", gestore.get(),
+                   "memory-pressure-settings", pressione, nullptr));
+  webkit_memory_pressure_settings_free(pressione);
   webkit_web_context_set_cache_model(contesto_web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   auto *sicurezza = webkit_web_context_get_security_manager(contesto_web);

@@ -66,6 +66,9 @@ void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohma
 // nested main loop.
 gboolean su_dialogo_script(WebKitWebView *vista, WebKitScriptDialog *dialogo, gpointer ospite);
 
+// The memory pressure settings of the page's web process (owned by the caller).
+WebKitMemoryPressureSettings *pressione_memoria_pagina();
+
 // A native message box over window "main" that does not wait for the user.
 void avvisa(OspiteGtk &ospite, const std::string &testo);
 
