@@ -63,20 +63,31 @@ window.misura = async () => {
     vuoto = Math.max(vuoto, performance.now() - t0);
   }
   localStorage.removeItem("morvel.tabella.login");
+  performance.mark("elenco");
   let t = performance.now();
   main.replaceChildren(elencoLogin(finto, c));
   main.offsetHeight;
   await fotogramma();
   const elenco = performance.now() - t;
+  performance.mark("fine");
   const voci = main.querySelectorAll(".elenco a.voce").length;
-  const scorriElenco = await scorri(scorrevole(main), 800);
+  const box = scorrevole(main);
+  performance.mark("scorriElenco");
+  const scorriElenco = await scorri(box, 800);
+  performance.mark("fine");
+  await fotogramma();
+  performance.mark("tabella");
   t = performance.now();
   main.replaceChildren(tabellaLogin(finto, c));
   main.offsetHeight;
   await fotogramma();
   const tabella = performance.now() - t;
+  performance.mark("fine");
   const righe = main.querySelectorAll("tbody tr[data-indice]").length;
+  await fotogramma();
+  performance.mark("scorriTabella");
   const scorriTabella = await scorri(main.querySelector(".tabella__scatola"), 800);
+  performance.mark("fine");
   main.querySelector(".tabella__scatola").scrollTop = 0;
   await fotogramma();
   t = performance.now();
@@ -105,6 +116,7 @@ await writeFile(
 const server = await avviaServer(cartella);
 const browser = await avviaChromium();
 const misure = [];
+const tracce = [];
 try {
   for (let i = 0; i < giri; i++) {
     const contesto = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -114,16 +126,63 @@ try {
     misure.push(await p.evaluate(() => window.misura()));
     await contesto.close();
   }
+  // The page's main thread's own CPU time in each step, from a trace, on
+  // pages of their own (tracing slows the page it watches): on a loaded
+  // machine the time to the painted frame is mostly waiting for a core,
+  // while this stays the work the screens do.
+  for (let i = 0; i < giri; i++) {
+    const contesto = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const p = await contesto.newPage();
+    await p.goto(server.url);
+    await p.waitForFunction(() => typeof window.misura === "function");
+    const cdp = await contesto.newCDPSession(p);
+    const eventi = [];
+    cdp.on("Tracing.dataCollected", (d) => eventi.push(...d.value));
+    const finita = new Promise((ok) => cdp.on("Tracing.tracingComplete", ok));
+    await cdp.send("Tracing.start", {
+      categories: "blink.user_timing,devtools.timeline,disabled-by-default-devtools.timeline",
+      transferMode: "ReportEvents",
+    });
+    await p.evaluate(() => window.misura());
+    await cdp.send("Tracing.end");
+    await finita;
+    tracce.push(cpuPerFase(eventi));
+    await contesto.close();
+  }
 } finally {
   await browser.close();
   await server.chiudi();
   await rm(cartella, { recursive: true, force: true });
 }
-const medianaMs = (k) => {
-  const v = misure.map((m) => m[k]).sort((a, b) => a - b);
+function cpuPerFase(eventi) {
+  const principale = eventi.find((e) => e.name === "Layout");
+  const compiti = eventi.filter(
+    (e) =>
+      e.name === "RunTask" &&
+      e.ph === "X" &&
+      e.tid === principale?.tid &&
+      e.pid === principale?.pid,
+  );
+  const segni = eventi
+    .filter((e) => e.cat.includes("blink.user_timing") && e.ph !== "X")
+    .sort((a, b) => a.ts - b.ts);
+  const cpu = {};
+  for (const [i, s] of segni.entries()) {
+    const fine = segni[i + 1];
+    if (s.name === "fine" || fine === undefined) continue;
+    const ms =
+      compiti
+        .filter((e) => e.ts + e.dur > s.ts && e.ts < fine.ts)
+        .reduce((somma, e) => somma + (e.tdur ?? 0), 0) / 1000;
+    cpu["cpu_" + s.name] = s.name.startsWith("scorri") ? ms / 10 : ms;
+  }
+  return cpu;
+}
+const medianaMs = (k, da = misure) => {
+  const v = da.map((m) => m[k]).sort((a, b) => a - b);
   return v[Math.floor(v.length / 2)];
 };
-const mediana = (k) => medianaMs(k).toFixed(0);
+const mediana = (k, da = misure) => medianaMs(k, da).toFixed(0);
 console.log(`10,000 logins, ${giri} fresh pages (median):`);
 console.log(`  reference: an empty frame (slowest of 10): ${mediana("vuoto")} ms`);
 console.log(`  list (500 rows, ${misure[0].voci} in the document): ${mediana("elenco")} ms`);
@@ -131,6 +190,13 @@ console.log(`  table (${misure[0].righe} rows in the document): ${mediana("tabel
 console.log(`  list, one scroll step (slowest of 10): ${mediana("scorriElenco")} ms`);
 console.log(`  table, one scroll step (slowest of 10): ${mediana("scorriTabella")} ms`);
 console.log(`  table sorted again by a column:  ${mediana("riordino")} ms`);
+console.log(`the page's main-thread CPU time (median; a scroll step is the mean of 10):`);
+console.log(
+  `  list first draw ${mediana("cpu_elenco", tracce)} ms, table ${mediana("cpu_tabella", tracce)} ms`,
+);
+console.log(
+  `  list scroll step ${mediana("cpu_scorriElenco", tracce)} ms, table ${mediana("cpu_scorriTabella", tracce)} ms`,
+);
 
 // The goals are absolute (a first draw within 100 ms, a scroll step within
 // one 16 ms frame); each row's target is the ratio that stands for its goal

@@ -335,8 +335,16 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
       righe = ordinaRighe(o.righe, o.colonne, ordine);
       tutte = true;
     };
+    // A row past those found asks for more of the top, found again in one
+    // pass (about one comparison a row), so scrolling down never waits for
+    // the sort of every match; past a quarter of them the full sort is
+    // cheaper.
     const rigaAl = (i: number): R | undefined => {
-      if (i >= righe.length) ordinate();
+      if (i >= righe.length && !tutte) {
+        const quante = Math.max(righe.length * 2, i + 1 + RIGHE_SUBITO);
+        if (quante * 4 < totale) righe = primeRighe(o.righe, o.colonne, ordine, quante);
+        else ordinate();
+      }
       return righe[i];
     };
     const chiavi = imp.ordine.filter((x) => colonnaDi(x.k) !== undefined);

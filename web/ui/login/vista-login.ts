@@ -578,10 +578,20 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       r = rigaLogin(v, v.rec === rec, f.termini, dove);
       fatte.set(v, { dove, testata: v.testata, nodo: r });
     }
-    r.dataset["indice"] = String(i);
+    // A kept row is written only where something changed: each write would
+    // make the browser look at it again in the next frame.
+    const indice = String(i);
+    if (r.dataset["indice"] !== indice) r.dataset["indice"] = indice;
     const aFinestra = cime.length > 0;
-    r.style.height = aFinestra ? `${(cime[i + 1] as number) - (cime[i] as number)}px` : "";
-    r.style.overflow = aFinestra ? "hidden" : "";
+    const altezza = aFinestra ? `${(cime[i + 1] as number) - (cime[i] as number)}px` : "";
+    if (r.style.height !== altezza) r.style.height = altezza;
+    // A row of a fixed height is laid out on its own: a scroll step then
+    // lays out the rows coming into view, not every row of the window.
+    const contenuta = aFinestra ? "strict" : "";
+    if (r.style.contain !== contenuta) {
+      r.style.overflow = aFinestra ? "hidden" : "";
+      r.style.contain = contenuta;
+    }
     return r;
   };
   const spazio = (altezza: number) =>
@@ -614,6 +624,42 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       righe.every((r) => r.parentNode === lista)
     );
   };
+  // Whether the list holds, in order, just what `mostra` last put there.
+  const intatte = (): boolean => {
+    const m = mostrate;
+    const figli = lista.children;
+    let k = 0;
+    if (m.sopra !== null && figli[k++] !== m.sopra) return false;
+    for (const r of m.righe) if (figli[k++] !== r) return false;
+    if (m.sotto !== null && figli[k++] !== m.sotto) return false;
+    return k === figli.length;
+  };
+  // The window moved: the rows that left go, those coming into view are
+  // put in their places, and the rows still in view stay where they are.
+  const sposta = (righe: HTMLElement[], sopra: number, sotto: number): void => {
+    const m = mostrate;
+    const nuove = new Set(righe);
+    for (const r of m.righe) if (!nuove.has(r)) r.remove();
+    const stanza = (x: HTMLElement | null, h: number): HTMLElement | null => {
+      if (h <= 0) {
+        x?.remove();
+        return null;
+      }
+      if (x === null) return spazio(h);
+      x.style.height = `${h}px`;
+      return x;
+    };
+    const primaStanza = stanza(m.sopra, sopra);
+    const dopoStanza = stanza(m.sotto, sotto);
+    if (primaStanza !== null && lista.firstChild !== primaStanza) lista.prepend(primaStanza);
+    let dopo: ChildNode | null = primaStanza === null ? lista.firstChild : primaStanza.nextSibling;
+    for (const r of righe) {
+      if (dopo === r) dopo = r.nextSibling;
+      else lista.insertBefore(r, dopo);
+    }
+    if (dopoStanza !== null && dopoStanza.parentNode !== lista) lista.append(dopoStanza);
+    mostrate = { righe, sopra: primaStanza, sotto: dopoStanza };
+  };
   function mostra(da: number, a: number): void {
     primo = da;
     ultimo = a;
@@ -642,8 +688,11 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
       if (mostrate.sotto !== null) mostrate.sotto.style.height = `${sotto}px`;
       return;
     }
-    mostrate = { righe, sopra: spazio(sopra), sotto: spazio(sotto) };
-    sostituisciFigli(lista, mostrate.sopra, righe, mostrate.sotto);
+    if (intatte()) sposta(righe, sopra, sotto);
+    else {
+      mostrate = { righe, sopra: spazio(sopra), sotto: spazio(sotto) };
+      sostituisciFigli(lista, mostrate.sopra, righe, mostrate.sotto);
+    }
     if (fuoco !== undefined) rigaDi(Number(fuoco))?.focus({ preventScroll: true });
   }
 
