@@ -161,11 +161,9 @@ export abstract class AperturaGestore<
     } catch {
       // Remembering is a convenience; the opening stands.
     }
-    try {
-      await this.registro.segnaApertura(id);
-    } catch {
-      // As above.
-    }
+    // The date of this opening is for the Bunch's card only: its write does
+    // not hold up the opening, and the registry keeps its changes in order.
+    void this.registro.segnaApertura(id).catch(() => undefined);
     this.avvisa();
 
     const stessa = () => this.cassaforte === aperta;
