@@ -21,3 +21,10 @@ export {
   kdfRichiestaMassimo,
   type ParametriKdf,
 } from "../base";
+// The opening's derivation takes one started early for the same header when
+// there is one: this export stands in for the worker's own.
+export {
+  anticipaDerivazione,
+  derivaChiaveAsincrona,
+  type DerivazioneAnticipata,
+} from "./derivazione-anticipata";

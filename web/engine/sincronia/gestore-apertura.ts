@@ -5,6 +5,7 @@
 
 import { ErroreCassaforte, eReplicaDanneggiata } from "../base";
 import type { Cassaforte } from "../cassaforte";
+import { anticipaDerivazione, daBase64url, type DerivazioneAnticipata } from "../cripto";
 import { testateConcordi, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
@@ -22,6 +23,22 @@ import {
   type OpzioniApri,
 } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
+
+/**
+ * Starts deriving the password's key from the header the registry remembers,
+ * while the replica's own header is read: the opening takes that key only
+ * when the header it reads has the same salt and parameters, and derives
+ * again otherwise.
+ */
+function anticipaDa(testata: TestataBunch | null, password: string): DerivazioneAnticipata | null {
+  if (testata === null) return null;
+  try {
+    const { sale, ops, mem } = testata.kdf;
+    return anticipaDerivazione(password.normalize("NFC"), daBase64url(sale), ops, mem);
+  } catch {
+    return null;
+  }
+}
 
 export abstract class AperturaGestore<
   C extends CassaforteGestita = Cassaforte,
@@ -62,56 +79,62 @@ export abstract class AperturaGestore<
     let aperta: C | null = null;
     let usata: Copia | null = null;
     let letta: TestataBunch | null = null;
-    // A replica damaged in its middle is opened only when no sound one can be.
-    const coda = [...attive];
-    const rinviate = new Set<string>();
-    for (let c = coda.shift(); c !== undefined; c = coda.shift()) {
-      if (annullata()) throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
-      let luogo: Luogo;
-      try {
-        luogo = await this.luogoDi(c);
-        // A kept place may serve a cached header of a file that has gone.
-        luogo.rinfresca?.();
-        letta = await this.apritore.leggiTestata(luogo);
-        if (!rinviate.has(c.id)) {
-          const danno = (await luogo.danno?.()) ?? null;
-          if (danno !== null) {
-            note.push(`${c.descrizione}: ${danno}`);
-            rinviate.add(c.id);
-            coda.push(c);
-            continue;
+    const anticipata = opzioni.recupero === undefined ? anticipaDa(ricordata, password) : null;
+    try {
+      // A replica damaged in its middle is opened only when no sound one can be.
+      const coda = [...attive];
+      const rinviate = new Set<string>();
+      for (let c = coda.shift(); c !== undefined; c = coda.shift()) {
+        if (annullata()) throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
+        let luogo: Luogo;
+        try {
+          luogo = await this.luogoDi(c);
+          // A kept place may serve a cached header of a file that has gone.
+          luogo.rinfresca?.();
+          letta = await this.apritore.leggiTestata(luogo);
+          if (!rinviate.has(c.id)) {
+            const danno = (await luogo.danno?.()) ?? null;
+            if (danno !== null) {
+              note.push(`${c.descrizione}: ${danno}`);
+              rinviate.add(c.id);
+              coda.push(c);
+              continue;
+            }
           }
+        } catch (e) {
+          note.push(`${c.descrizione}: ${testoErrore(e)}`);
+          this.dimenticaLuogo(c.id);
+          continue;
         }
-      } catch (e) {
-        note.push(`${c.descrizione}: ${testoErrore(e)}`);
-        this.dimenticaLuogo(c.id);
-        continue;
+        if (letta === null) {
+          note.push(`${c.descrizione}: nessun Bunch trovato`);
+          continue;
+        }
+        if (letta.id !== id) {
+          note.push(`${c.descrizione}: contiene un altro Bunch`);
+          continue;
+        }
+        if (ricordata !== null && !testateConcordi(letta, ricordata)) {
+          note.push(`${c.descrizione}: stesso Bunch ma testata diversa`);
+          continue;
+        }
+        // A failure of the opening itself (wrong password, a founder to
+        // confirm) is the user's answer: the other replicas are not tried.
+        aperta =
+          opzioni.recupero !== undefined
+            ? await this.apritore.apriConRecupero(
+                luogo,
+                opzioni.recupero,
+                this.registro.dispositivo,
+                opzioniApertura,
+              )
+            : await this.apritore.apri(luogo, password, this.registro.dispositivo, opzioniApertura);
+        usata = c;
+        break;
       }
-      if (letta === null) {
-        note.push(`${c.descrizione}: nessun Bunch trovato`);
-        continue;
-      }
-      if (letta.id !== id) {
-        note.push(`${c.descrizione}: contiene un altro Bunch`);
-        continue;
-      }
-      if (ricordata !== null && !testateConcordi(letta, ricordata)) {
-        note.push(`${c.descrizione}: stesso Bunch ma testata diversa`);
-        continue;
-      }
-      // A failure of the opening itself (wrong password, a founder to
-      // confirm) is the user's answer: the other replicas are not tried.
-      aperta =
-        opzioni.recupero !== undefined
-          ? await this.apritore.apriConRecupero(
-              luogo,
-              opzioni.recupero,
-              this.registro.dispositivo,
-              opzioniApertura,
-            )
-          : await this.apritore.apri(luogo, password, this.registro.dispositivo, opzioniApertura);
-      usata = c;
-      break;
+    } finally {
+      // A key derived early that the opening did not take is wiped.
+      void anticipata?.scarta();
     }
     if (aperta !== null && annullata()) {
       // The key was derived while the user was already gone: wipe it.
@@ -138,11 +161,9 @@ export abstract class AperturaGestore<
     } catch {
       // Remembering is a convenience; the opening stands.
     }
-    try {
-      await this.registro.segnaApertura(id);
-    } catch {
-      // As above.
-    }
+    // The date of this opening is for the Bunch's card only: its write does
+    // not hold up the opening, and the registry keeps its changes in order.
+    void this.registro.segnaApertura(id).catch(() => undefined);
     this.avvisa();
 
     const stessa = () => this.cassaforte === aperta;
