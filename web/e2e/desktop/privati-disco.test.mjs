@@ -266,11 +266,14 @@ test("an invited user's new login is private until she shares it from its detail
       await pronta(diNuovo);
       await apriDalDialogo(diNuovo, PASSWORD);
       const titoli = await finché(
-        () =>
-          diNuovo.esegui(
-            `const v = [...document.querySelectorAll(".elenco a.voce .voce__titolo")].map((x) => x.textContent);
-             return v.includes("Posta di Anna") ? v : null;`,
-          ),
+        async () => {
+          const v = await diNuovo.esegui(
+            `return [...document.querySelectorAll(".elenco a.voce .voce__titolo")].map((x) => x.textContent);`,
+          );
+          // The list as it stands goes into the failure message.
+          if (!v.includes("Posta di Anna")) throw new Error(`elenco: ${JSON.stringify(v)}`);
+          return v;
+        },
         30_000,
         "il login di Anna nell'elenco del fondatore",
       );
