@@ -3,7 +3,8 @@
 // the file and saves a new login, which is private to her. Back on the
 // founder's device, opened through the app's own dialog, the list does not
 // show it, and the Bunch counts it among the logins hidden from him. Then
-// Anna, in her login's detail, shares it with him for reading.
+// Anna, in her login's detail, shares it with him for reading; once her app
+// has ended, the founder sees it on his device, for reading only.
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -253,13 +254,58 @@ test("an invited user's new login is private until she shares it from its detail
         ),
         "Chi lo vede Di te, condiviso con: Marco (lettura).Condividi…",
       );
-      await caricaMotore(suaApp, motore);
+    } finally {
+      // Her app ends, with whatever it still does in the background, before
+      // anyone reads the file: what is checked below is what was stored.
+      await suaApp.chiudi();
+    }
+
+    // Back on his device the founder sees her login, and may only read it.
+    const diNuovo = await avviaApp({ schermo, cartelle: fondatore });
+    try {
+      await pronta(diNuovo);
+      await apriDalDialogo(diNuovo, PASSWORD);
+      const titoli = await finché(
+        async () => {
+          const v = await diNuovo.esegui(
+            `return [...document.querySelectorAll(".elenco a.voce .voce__titolo")].map((x) => x.textContent);`,
+          );
+          // The list as it stands goes into the failure message.
+          if (!v.includes("Posta di Anna")) throw new Error(`elenco: ${JSON.stringify(v)}`);
+          return v;
+        },
+        30_000,
+        "il login di Anna nell'elenco del fondatore",
+      );
+      assert.deepEqual([...titoli].sort(), ["Banca", "Posta di Anna"]);
+      await diNuovo.esegui(
+        `[...document.querySelectorAll(".elenco a.voce")].find((x) => x.textContent.includes("Posta di Anna")).click();
+         return true;`,
+      );
+      assert.equal(
+        await finché(
+          async () => {
+            const t = await diNuovo.esegui(
+              `return document.querySelector(".chi-lo-vede")?.textContent ?? null;`,
+            );
+            return t?.includes("Anna") ? t : null;
+          },
+          10_000,
+          "sezione «Chi lo vede» del fondatore",
+        ),
+        "Chi lo vede Di Anna, condiviso con: Marco (lettura). Tu puoi solo leggerlo.",
+      );
+      await caricaMotore(diNuovo, motore);
       const ora = await nelMotore(
-        suaApp,
+        diNuovo,
         `const c = await m.Cassaforte.apri(new m.FileReplica(new m.FileDisco(args[0])), args[1], "prova003", {});
          try {
-           const rec = c.elenco().find((v) => v.testata.codice === "2").rec;
-           return { codici: c.elenco().map((v) => v.testata.codice).sort(), nascosti: c.loginNascosti, posso: c.chiLoVede(rec).posso };
+           const v = c.elenco().find((x) => x.testata.codice === "2");
+           return {
+             codici: c.elenco().map((x) => x.testata.codice).sort(),
+             nascosti: c.loginNascosti,
+             posso: v === undefined ? null : c.chiLoVede(v.rec).posso,
+           };
          } finally {
            c.chiudi();
          }`,
@@ -268,7 +314,7 @@ test("an invited user's new login is private until she shares it from its detail
       );
       assert.deepEqual(ora, { codici: ["1", "2"], nascosti: 0, posso: "lettura" });
     } finally {
-      await suaApp.chiudi();
+      await diNuovo.chiudi();
     }
   } finally {
     await fondatore.pulisci();
