@@ -432,9 +432,22 @@ export class FileReplica implements Luogo {
     // Nothing to add: answer without taking the lock.
     if (!primo.illeggibile && blocchi.every((b) => primo.blocchi.has(b.nome))) return 0;
 
+    const generazionePrimo = this.generazione;
     return this.file.conBlocco(async () => {
+      // The read just made is still the last word when nothing in this page
+      // read or wrote the file while the lock was awaited: the first attempt
+      // appends on it, and the compare-and-append refuses it if another
+      // writer moved the file meanwhile, which sends the next attempt to a
+      // fresh read. Only an append can rely on that; a rewrite reads again.
+      let letto: StatoFile | null =
+        this.file.accoda !== undefined &&
+        this.cache === primo &&
+        this.generazione === generazionePrimo
+          ? primo
+          : null;
       for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
-        const stato = await this.stato(true);
+        const stato = letto ?? (await this.stato(true));
+        letto = null;
         if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
         if (stato.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
         if (stato.illeggibile) {
