@@ -1,15 +1,12 @@
-// How hard the page's web process works to give memory back. Every unlock of
-// a large Bunch leaves the decrypted logins of the one before, and each
-// key-derivation worker that was closed leaves its library heap, for the
-// collector to free; the page drops them at once, but the collector's own
-// heuristics let the process grow by gigabytes over a few dozen lock/unlock
-// cycles before a collection gave them back. WebKit's memory pressure
-// handler, which collects the page and its workers and drops caches when the
-// process passes a threshold, is left at its defaults a few times the size
-// of an open Bunch (a third and a half of the machine's memory up to 3 GB,
-// checked every 30 s). Here it is given thresholds a little above what the
-// page holds with thousands of logins open, checked every few seconds: what
-// a cycle leaves behind is collected within a cycle or two.
+// How hard the page's web process works to give memory back. Each unlock of
+// a large Bunch builds many objects that the lock leaves unreachable, and
+// each key-derivation worker that was closed leaves its library heap; both
+// wait for the collector, and with WebKit's default thresholds (a fraction
+// of the machine's memory, read every 30 s) the process could grow by
+// gigabytes over a few dozen lock/unlock cycles before a collection gave
+// them back. Here the thresholds sit a little above what the page holds with
+// thousands of logins open and are read every few seconds, so what a cycle
+// leaves behind is collected within a cycle or two.
 
 #include "ospite_gtk.hpp"
 
