@@ -19,7 +19,7 @@ const codificatore = new TextEncoder();
  * freed, so it goes straight to the module's own allocator rather than
  * through the wrapper that would wipe it a second time.
  */
-function allocatore(modulo: ModuloAead): AllocatoreGrezzo {
+export function allocatore(modulo: ModuloAead): AllocatoreGrezzo {
   return (
     allocatoreGrezzo(modulo) ?? {
       alloca: (n) => modulo._malloc(n),
@@ -77,6 +77,35 @@ export function moduloAead(modulo: unknown): ModuloAead | undefined {
 const TAG = 16;
 
 /**
+ * Encrypts what already lies in the heap: the plaintext `[where, length]`
+ * bound to the associated data `[where, length]`, under the nonce and key at
+ * their positions, the ciphertext and tag written at `pCifrato`.
+ */
+export function cifraInPosizione(
+  modulo: ModuloAead,
+  pCifrato: number,
+  [pChiaro, lunghezza]: readonly [number, number],
+  [pAd, lunghezzaAd]: readonly [number, number],
+  pNonce: number,
+  pChiave: number,
+): void {
+  const esito = modulo._crypto_aead_xchacha20poly1305_ietf_encrypt(
+    pCifrato,
+    0,
+    pChiaro,
+    lunghezza,
+    0,
+    pAd,
+    lunghezzaAd,
+    0,
+    0,
+    pNonce,
+    pChiave,
+  );
+  if (esito !== 0) throw new Error("Cifratura non riuscita.");
+}
+
+/**
  * The nonce followed by the XChaCha20-Poly1305 ciphertext and tag of the
  * plaintext under the key, bound to the UTF-8 of the associated data: the
  * same bytes as the library's own wrapper with the same nonce. A text
@@ -124,20 +153,7 @@ export function cifraNelHeap<T>(
     const pNonce = pChiaro + massimoChiaro;
     const pCifrato = pNonce + nonce.length;
     heap.set(nonce, pNonce);
-    const esito = modulo._crypto_aead_xchacha20poly1305_ietf_encrypt(
-      pCifrato,
-      0,
-      pChiaro,
-      lunghezza,
-      0,
-      pAd,
-      lunghezzaAd,
-      0,
-      0,
-      pNonce,
-      pChiave,
-    );
-    if (esito !== 0) throw new Error("Cifratura non riuscita.");
+    cifraInPosizione(modulo, pCifrato, [pChiaro, lunghezza], [pAd, lunghezzaAd], pNonce, pChiave);
     return uscita(modulo.HEAPU8.subarray(pNonce, pCifrato + lunghezza + TAG));
   } finally {
     modulo.HEAPU8.fill(0, base, base + totale);

@@ -15,8 +15,7 @@
 import sodium from "libsodium-wrappers-sumo";
 import { misure } from "../base";
 import { aBase64url } from "./codifiche";
-import { allocatoreGrezzo } from "./memoria-sodio";
-import { moduloAead } from "./aead-diretta";
+import { allocatore, cifraInPosizione, moduloAead } from "./aead-diretta";
 import { nonceCasuale } from "./nonce";
 import { cifraInBase64url } from "./primitivi";
 
@@ -82,10 +81,7 @@ export function cifraLoginNelHeap(
     maxT +
     maxC +
     lk;
-  const memoria = allocatoreGrezzo(modulo) ?? {
-    alloca: (k: number) => modulo._malloc(k),
-    libera: (p: number) => modulo._free(p),
-  };
+  const memoria = allocatore(modulo);
   const base = memoria.alloca(totale);
   if (base === 0) throw new Error("Memoria insufficiente per cifrare.");
   try {
@@ -110,26 +106,13 @@ export function cifraLoginNelHeap(
     const cifraQui = (
       pNonce: number,
       valoreNonce: Uint8Array,
-      [pChiaro, lunghezza]: [number, number],
-      [pAd, lunghezzaAd]: [number, number],
+      chiaro: [number, number],
+      ad: [number, number],
       pChiave: number,
     ): number => {
       heap.set(valoreNonce, pNonce);
-      const esito = modulo._crypto_aead_xchacha20poly1305_ietf_encrypt(
-        pNonce + n,
-        0,
-        pChiaro,
-        lunghezza,
-        0,
-        pAd,
-        lunghezzaAd,
-        0,
-        0,
-        pNonce,
-        pChiave,
-      );
-      if (esito !== 0) throw new Error("Cifratura non riuscita.");
-      return n + lunghezza + TAG;
+      cifraInPosizione(modulo, pNonce + n, chiaro, ad, pNonce, pChiave);
+      return n + chiaro[1] + TAG;
     };
     const pT = p;
     const lT = cifraQui(pT, nonceTestata, chiaroT, adT, pLogin);

@@ -1,5 +1,5 @@
-// A segment's text encrypted and its content address taken in one heap
-// buffer of libsodium.
+// A segment's text encrypted and its content address taken in libsodium's
+// heap.
 //
 // A segment is named by the hash of its encrypted bytes. Made in two steps,
 // the text is first encoded into an array of its own, copied into the heap
@@ -7,20 +7,15 @@
 // for the one segment that carries a whole Bunch (a change of password
 // writes 10,000 logins at once, about 10 MB) those copies and their wipes
 // cost more than the cipher. Here the text is encoded straight into the
-// heap, encrypted and hashed where it lies, and the result copied out once.
-// The buffer is wiped before it is freed, on every path.
+// heap, encrypted and hashed where it lies, and the result copied out once;
+// the encryption's buffer is wiped before it is freed, on every path.
 
 import sodium from "libsodium-wrappers-sumo";
 import { misure } from "../base";
-import { moduloAead } from "./aead-diretta";
-import { allocatoreGrezzo } from "./memoria-sodio";
+import { allocatore, cifraNelHeap, moduloAead } from "./aead-diretta";
 import { nonceCasuale } from "./nonce";
 import { cifra, improntaHex } from "./primitivi";
 import { codificaUtf8, inHex } from "./codifiche";
-
-const codificatore = new TextEncoder();
-
-const TAG = 16;
 
 type ModuloSegmento = NonNullable<ReturnType<typeof moduloAead>> & {
   _crypto_generichash(
@@ -57,8 +52,9 @@ function moduloPronto(): ModuloSegmento | undefined {
 }
 
 /**
- * `cifraSegmentoNelHeap` with the given nonce: the same bytes as `cifra` of
- * the text's UTF-8 with that nonce. Lengths are the caller's to check.
+ * `cifraSegmento` with the given nonce: the same bytes as `cifra` of the
+ * text's UTF-8 with that nonce, hashed where `cifraNelHeap` leaves them.
+ * Lengths are the caller's to check.
  */
 export function cifraSegmentoNelHeap(
   m: ModuloSegmento,
@@ -67,63 +63,25 @@ export function cifraSegmentoNelHeap(
   testo: string,
   datiAssociati: string,
 ): SegmentoCifrato {
-  const d = misure.impronta;
-  // UTF-8 takes at most three bytes per UTF-16 unit.
-  const massimoAd = datiAssociati.length * 3;
-  const massimoChiaro = testo.length * 3;
-  const totale = chiave.length + massimoAd + massimoChiaro + nonce.length + massimoChiaro + TAG + d;
-  const memoria = allocatoreGrezzo(m) ?? {
-    alloca: (n: number) => m._malloc(n),
-    libera: (p: number) => m._free(p),
-  };
-  const base = memoria.alloca(totale);
-  if (base === 0) throw new Error("Memoria insufficiente per cifrare.");
-  try {
-    // Read the heap after the allocation: it may have grown.
-    const heap = m.HEAPU8;
-    const pChiave = base;
-    const pAd = pChiave + chiave.length;
-    const pChiaro = pAd + massimoAd;
-    const pNonce = pChiaro + massimoChiaro;
-    const pCifrato = pNonce + nonce.length;
-    const pImpronta = pCifrato + massimoChiaro + TAG;
-    heap.set(chiave, pChiave);
-    const lunghezzaAd = codificatore.encodeInto(
-      datiAssociati,
-      heap.subarray(pAd, pAd + massimoAd),
-    ).written;
-    const lunghezza = codificatore.encodeInto(
-      testo,
-      heap.subarray(pChiaro, pChiaro + massimoChiaro),
-    ).written;
-    heap.set(nonce, pNonce);
-    const esito = m._crypto_aead_xchacha20poly1305_ietf_encrypt(
-      pCifrato,
-      0,
-      pChiaro,
-      lunghezza,
-      0,
-      pAd,
-      lunghezzaAd,
-      0,
-      0,
-      pNonce,
-      pChiave,
-    );
-    if (esito !== 0) throw new Error("Cifratura non riuscita.");
-    const lunghezzaDati = nonce.length + lunghezza + TAG;
-    if (m._crypto_generichash(pImpronta, d, pNonce, lunghezzaDati, 0, 0, 0) !== 0) {
-      throw new Error("Impronta non riuscita.");
+  return cifraNelHeap(m, chiave, nonce, testo, datiAssociati, (vista) => {
+    // The view's offset is its place in the heap, which a later allocation
+    // may grow but never moves.
+    const pDati = vista.byteOffset;
+    const lunghezzaDati = vista.length;
+    const dati = vista.slice();
+    const d = misure.impronta;
+    const memoria = allocatore(m);
+    const pImpronta = memoria.alloca(d);
+    if (pImpronta === 0) throw new Error("Memoria insufficiente per cifrare.");
+    try {
+      if (m._crypto_generichash(pImpronta, d, pDati, lunghezzaDati, 0, 0, 0) !== 0) {
+        throw new Error("Impronta non riuscita.");
+      }
+      return { dati, impronta: inHex(m.HEAPU8.subarray(pImpronta, pImpronta + d)) };
+    } finally {
+      memoria.libera(pImpronta);
     }
-    const vista = m.HEAPU8;
-    return {
-      dati: vista.slice(pNonce, pNonce + lunghezzaDati),
-      impronta: inHex(vista.subarray(pImpronta, pImpronta + d)),
-    };
-  } finally {
-    m.HEAPU8.fill(0, base, base + totale);
-    memoria.libera(base);
-  }
+  });
 }
 
 /**
