@@ -59,10 +59,19 @@ describe("encryption straight into the heap", () => {
     cifraNelHeap(modulo, chiave, byteCasuali(24), chiaro, "dati", copia);
     const parola = "segreta-" + "x".repeat(120);
     cifraNelHeap(modulo, chiave, byteCasuali(24), parola, "dati", copia);
+    // Encoded shorter than the room made for it, with the result right
+    // after: what was written is wiped, also when the reader throws.
+    const largo = "segreta-è€😀-" + "y".repeat(120);
+    expect(() =>
+      cifraNelHeap(modulo, chiave, byteCasuali(24), largo, "dati", () => {
+        throw new Error("lettore rotto");
+      }),
+    ).toThrow("lettore rotto");
     const heap = Buffer.from(modulo.HEAPU8.buffer, modulo.HEAPU8.byteOffset, modulo.HEAPU8.length);
     expect(heap.indexOf(Buffer.from(chiave))).toBe(-1);
     expect(heap.indexOf(Buffer.from(chiaro))).toBe(-1);
     expect(heap.indexOf(Buffer.from(parola))).toBe(-1);
+    expect(heap.indexOf(Buffer.from(largo))).toBe(-1);
   });
 });
 

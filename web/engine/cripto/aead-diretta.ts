@@ -129,17 +129,25 @@ export function cifraNelHeap<T>(
   const memoria = allocatore(modulo);
   const base = memoria.alloca(totale);
   if (base === 0) throw new Error("Memoria insufficiente per cifrare.");
+  // How far this call has written: only that is wiped. The room is sized
+  // for the longest encoding, and a segment's text of 10 MB asks for about
+  // 60 MB; touching all of it (fresh pages, just grown) cost more than the
+  // cipher. What lies beyond was never written here.
+  let scritti = 0;
   try {
     // Read the heap after the allocation: it may have grown.
     const heap = modulo.HEAPU8;
     const pChiave = base;
     const pAd = pChiave + chiave.length;
     const pChiaro = pAd + massimoAd;
+    scritti = pChiaro - base;
     heap.set(chiave, pChiave);
     const lunghezzaAd = codificatore.encodeInto(
       datiAssociati,
       heap.subarray(pAd, pAd + massimoAd),
     ).written;
+    // The plaintext may be partly written when encoding fails: counted first.
+    scritti = pChiaro - base + massimoChiaro;
     let lunghezza: number;
     if (typeof chiaro === "string") {
       lunghezza = codificatore.encodeInto(
@@ -150,13 +158,15 @@ export function cifraNelHeap<T>(
       heap.set(chiaro, pChiaro);
       lunghezza = chiaro.length;
     }
-    const pNonce = pChiaro + massimoChiaro;
+    // The nonce and the result follow the plaintext as encoded.
+    const pNonce = pChiaro + lunghezza;
     const pCifrato = pNonce + nonce.length;
+    scritti = pCifrato + lunghezza + TAG - base;
     heap.set(nonce, pNonce);
     cifraInPosizione(modulo, pCifrato, [pChiaro, lunghezza], [pAd, lunghezzaAd], pNonce, pChiave);
     return uscita(modulo.HEAPU8.subarray(pNonce, pCifrato + lunghezza + TAG));
   } finally {
-    modulo.HEAPU8.fill(0, base, base + totale);
+    modulo.HEAPU8.fill(0, base, base + scritti);
     memoria.libera(base);
   }
 }
