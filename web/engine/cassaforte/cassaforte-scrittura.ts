@@ -262,13 +262,23 @@ export async function scriviSenzaAccogliere(
   c: StatoCassaforte,
   ops: OpSegmento[],
 ): Promise<Segmento> {
+  const file = segmentoNonScritto(c, ops);
+  await c.luogo.scriviSeNonEsiste(file.nome, file.dati);
+  return file;
+}
+
+/**
+ * The segment of the operations, encrypted and named, neither written nor
+ * taken in: for whoever frames it straight into a whole new file (the
+ * transcoding builds its container once instead of appending the segment
+ * and copying the file out again). The clock advances as for a write.
+ */
+export function segmentoNonScritto(c: StatoCassaforte, ops: OpSegmento[]): Segmento {
   c.controllaAperta();
   controllaStabile(c);
   const hlc = c.orologio.avanza();
   const testo = testoSegmento({ v: 1, dispositivo: c.dispositivo, ops }, c.id, hlc, c.firmatario());
-  const file = fileSegmento(c.chiaveScrittura(), c.id, hlc, testo);
-  await c.luogo.scriviSeNonEsiste(file.nome, file.dati);
-  return file;
+  return fileSegmento(c.chiaveScrittura(), c.id, hlc, testo);
 }
 
 /** A deletion of the record's current version. */

@@ -650,6 +650,9 @@ export class Cassaforte extends CassafortePrivati {
   scriviSenzaAccogliere(ops: OpSegmento[]): Promise<scrittura.Segmento> {
     return scrittura.scriviSenzaAccogliere(this, ops);
   }
+  segmentoNonScritto(ops: OpSegmento[]): scrittura.Segmento {
+    return scrittura.segmentoNonScritto(this, ops);
+  }
   elimina(rec: string): Promise<scrittura.Segmento> {
     return scrittura.elimina(this, rec);
   }

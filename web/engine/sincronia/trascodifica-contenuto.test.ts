@@ -1,7 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { Cassaforte } from "../cassaforte";
 import { sodioPronto } from "../cripto";
-import { FileMemoria, FileReplica } from "../luoghi";
+import { leggiContenitore } from "../formato";
+import { FileMemoria, FileReplica, nomeCopiaBlocco } from "../luoghi";
 import { KDF_PROVA, PASSWORD_PROVA, loginDiProva } from "./mondo-di-prova";
 import { trascodificaBunch } from "./trascodifica";
 
@@ -63,6 +64,11 @@ describe("a transcoded Bunch", () => {
     });
     vecchia.chiudi();
     expect(r).toMatchObject({ login: 5, eliminatiLasciati: 1 });
+    // One container framed as a file taken out after the append: no replica
+    // identity, the Bunch's blocks first and the one new segment last.
+    const nomi = leggiContenitore(r.file).blocchi.map((b) => b.nome);
+    expect(nomi).not.toContain(nomeCopiaBlocco);
+    expect(nomi.filter((n) => n.startsWith("seg/"))).toEqual([nomi.at(-1)]);
 
     const memoria = new FileMemoria({ nome: "nuova", dati: r.file });
     const luogo = new FileReplica(memoria, { attendi: async () => {} });

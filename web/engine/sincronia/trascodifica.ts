@@ -5,7 +5,7 @@
 
 import { Cassaforte, type VoceDaSalvare } from "../cassaforte";
 import type { ParametriKdf } from "../base";
-import type { TestataBunch } from "../formato";
+import { scriviContenitore, type Blocco, type TestataBunch } from "../formato";
 import { FileMemoria, FileReplica, nomeCopiaBlocco } from "../luoghi";
 
 export interface OpzioniTrascodifica {
@@ -104,6 +104,7 @@ export async function trascodificaBunch(
   const nuova = await Cassaforte.crea(luogo, dati);
   const idNuovo = nuova.id;
   let portati: string[];
+  let segmento: Blocco | null = null;
   try {
     // The logins and the favourites go in one segment, which nothing here
     // reads back: the test opening below reads and checks all of it.
@@ -115,18 +116,27 @@ export async function trascodificaBunch(
     voci.length = 0;
     const preferenze = vecchia.mappa("preferenze");
     if (preferenze.size > 0) ops.push(nuova.opMappa("preferenze", Object.fromEntries(preferenze)));
-    if (ops.length > 0) await nuova.scriviSenzaAccogliere(ops);
+    if (ops.length > 0) segmento = nuova.segmentoNonScritto(ops);
   } finally {
     nuova.chiudi();
   }
 
-  // The container is taken out before the test opening, which then reads
-  // the very state it came from (still fresh) instead of reading and
-  // checking every block of the file once more. Should the opening have
-  // added anything, the container is taken out again after it.
-  let file = await luogo.esportaSenza([nomeCopiaBlocco]);
-  const lunghezzaEsportata = memoria.dati?.length ?? 0;
-  const prova = await Cassaforte.apri(luogo, opzioni.password, opzioni.dispositivo);
+  // The container is framed once, the new segment last as an append would
+  // put it: the very bytes that taking the file out after appending the
+  // segment gave, without the append's copy of the segment and the copy of
+  // the whole file out again. The test opening reads this buffer itself
+  // (set as the bytes of a file of its own, not copied), so what it checks
+  // is what the rewrite sends.
+  const blocchi: Blocco[] = [];
+  for (const [nome, dati] of (await luogo.stato(true)).blocchi) {
+    if (nome !== nomeCopiaBlocco) blocchi.push({ nome, dati });
+  }
+  if (segmento !== null && !blocchi.some((b) => b.nome === segmento.nome)) blocchi.push(segmento);
+  let file = scriviContenitore(blocchi);
+  const scritto = new FileMemoria({ nome: "trascodifica" });
+  scritto.dati = file;
+  const letto = new FileReplica(scritto, { attendi: async () => {} });
+  const prova = await Cassaforte.apri(letto, opzioni.password, opzioni.dispositivo);
   let contati: number;
   let testata: TestataBunch;
   try {
@@ -138,9 +148,9 @@ export async function trascodificaBunch(
   if (contati !== numero) {
     throw new Error(`Trascodifica incompleta: ${contati} login invece di ${numero}.`);
   }
-  if ((memoria.dati?.length ?? 0) !== lunghezzaEsportata) {
-    file = await luogo.esportaSenza([nomeCopiaBlocco]);
-  }
+  // Should the opening have added anything, the container is taken out
+  // again (an append never writes into the buffer given).
+  if (scritto.dati !== file) file = await letto.esportaSenza([nomeCopiaBlocco]);
   return {
     file,
     testata,
