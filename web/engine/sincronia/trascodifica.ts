@@ -85,6 +85,19 @@ export function loginLeggibili(
   return n;
 }
 
+/**
+ * The place of the test opening: a file whose bytes are the transcoding's
+ * own container, which nothing else holds or writes, so its segments are
+ * handed to the reading as views of it (the reading only reads them, and
+ * still checks each against its name) instead of a copy of the 10 MB
+ * segment. Blocks without a hash in their name are still copies.
+ */
+class ReplicaDellaProva extends FileReplica {
+  async leggiVista(percorso: string): Promise<Uint8Array | null> {
+    return (await this.leggiPerCopia([percorso])).get(percorso) ?? null;
+  }
+}
+
 export async function trascodificaBunch(
   vecchia: CassaforteDaTrascodificare,
   opzioni: OpzioniTrascodifica,
@@ -135,7 +148,7 @@ export async function trascodificaBunch(
   let file = scriviContenitore(blocchi);
   const scritto = new FileMemoria({ nome: "trascodifica" });
   scritto.dati = file;
-  const letto = new FileReplica(scritto, { attendi: async () => {} });
+  const letto = new ReplicaDellaProva(scritto, { attendi: async () => {} });
   const prova = await Cassaforte.apri(letto, opzioni.password, opzioni.dispositivo);
   let contati: number;
   let testata: TestataBunch;
