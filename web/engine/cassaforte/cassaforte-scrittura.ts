@@ -271,14 +271,19 @@ export async function scriviSenzaAccogliere(
  * The segment of the operations, encrypted and named, neither written nor
  * taken in: for whoever frames it straight into a whole new file (the
  * transcoding builds its container once instead of appending the segment
- * and copying the file out again). The clock advances as for a write.
+ * and copying the file out again), its bytes copied into the place `posa`
+ * gives. The clock advances as for a write.
  */
-export function segmentoNonScritto(c: StatoCassaforte, ops: OpSegmento[]): Segmento {
+export function segmentoNonScritto(
+  c: StatoCassaforte,
+  ops: OpSegmento[],
+  posa?: (nome: string, impronta: string, lunghezza: number) => Uint8Array,
+): Segmento {
   c.controllaAperta();
   controllaStabile(c);
   const hlc = c.orologio.avanza();
   const testo = testoSegmento({ v: 1, dispositivo: c.dispositivo, ops }, c.id, hlc, c.firmatario());
-  return fileSegmento(c.chiaveScrittura(), c.id, hlc, testo);
+  return fileSegmento(c.chiaveScrittura(), c.id, hlc, testo, posa);
 }
 
 /** A deletion of the record's current version. */

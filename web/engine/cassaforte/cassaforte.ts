@@ -650,8 +650,11 @@ export class Cassaforte extends CassafortePrivati {
   scriviSenzaAccogliere(ops: OpSegmento[]): Promise<scrittura.Segmento> {
     return scrittura.scriviSenzaAccogliere(this, ops);
   }
-  segmentoNonScritto(ops: OpSegmento[]): scrittura.Segmento {
-    return scrittura.segmentoNonScritto(this, ops);
+  segmentoNonScritto(
+    ops: OpSegmento[],
+    posa?: (nome: string, impronta: string, lunghezza: number) => Uint8Array,
+  ): scrittura.Segmento {
+    return scrittura.segmentoNonScritto(this, ops, posa);
   }
   elimina(rec: string): Promise<scrittura.Segmento> {
     return scrittura.elimina(this, rec);

@@ -39,6 +39,30 @@ describe("a segment encrypted and hashed in one heap buffer", () => {
     expect(() => decifra(chiave, dati, ad + "x")).toThrow();
   });
 
+  it("copies the stored bytes once into the place given for their address and length", () => {
+    const chiave = byteCasuali(32);
+    const nonce = byteCasuali(24);
+    const testo = JSON.stringify({ ops: "è".repeat(50_000) });
+    const solo = cifraSegmentoNelHeap(modulo, chiave, nonce, testo, "seg:d");
+    const grande = new Uint8Array(solo.dati.length + 10).fill(9);
+    const chiesti: [string, number][] = [];
+    const posto = cifraSegmentoNelHeap(modulo, chiave, nonce, testo, "seg:d", (h, n) => {
+      chiesti.push([h, n]);
+      return grande.subarray(5, 5 + n);
+    });
+    expect(chiesti).toEqual([[solo.impronta, solo.dati.length]]);
+    expect(posto.impronta).toBe(solo.impronta);
+    expect(posto.dati.buffer).toBe(grande.buffer);
+    expect(Buffer.from(posto.dati).equals(Buffer.from(solo.dati))).toBe(true);
+    // The bytes around the place are left as they were.
+    expect([...grande.subarray(0, 5), ...grande.subarray(5 + solo.dati.length)]).toEqual(
+      new Array(10).fill(9),
+    );
+    expect(() => cifraSegmento(chiave, testo, "seg:d", (_, n) => new Uint8Array(n - 1))).toThrow(
+      "Posto del segmento di lunghezza errata.",
+    );
+  });
+
   it("draws a fresh nonce each time and refuses a short key", () => {
     const chiave = byteCasuali(32);
     const a = cifraSegmento(chiave, "{}", "seg");

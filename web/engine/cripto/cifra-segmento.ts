@@ -52,6 +52,22 @@ function moduloPronto(): ModuloSegmento | undefined {
 }
 
 /**
+ * Where the stored bytes of a segment go once named: given their content
+ * address and length, an array of exactly that length (a place in a larger
+ * buffer, such as the container they will be framed in) into which they
+ * are copied once, straight from the heap.
+ */
+export type PostoSegmento = (impronta: string, lunghezza: number) => Uint8Array;
+
+const nuovoPosto: PostoSegmento = (_, lunghezza) => new Uint8Array(lunghezza);
+
+function inPosto(posa: PostoSegmento, impronta: string, lunghezza: number): Uint8Array {
+  const posto = posa(impronta, lunghezza);
+  if (posto.length !== lunghezza) throw new Error("Posto del segmento di lunghezza errata.");
+  return posto;
+}
+
+/**
  * `cifraSegmento` with the given nonce: the same bytes as `cifra` of the
  * text's UTF-8 with that nonce, hashed where `cifraNelHeap` leaves them.
  * Lengths are the caller's to check.
@@ -62,45 +78,55 @@ export function cifraSegmentoNelHeap(
   nonce: Uint8Array,
   testo: string,
   datiAssociati: string,
+  posa: PostoSegmento = nuovoPosto,
 ): SegmentoCifrato {
   return cifraNelHeap(m, chiave, nonce, testo, datiAssociati, (vista) => {
     // The view's offset is its place in the heap, which a later allocation
     // may grow but never moves.
     const pDati = vista.byteOffset;
     const lunghezzaDati = vista.length;
-    const dati = vista.slice();
     const d = misure.impronta;
     const memoria = allocatore(m);
     const pImpronta = memoria.alloca(d);
     if (pImpronta === 0) throw new Error("Memoria insufficiente per cifrare.");
+    let impronta: string;
     try {
       if (m._crypto_generichash(pImpronta, d, pDati, lunghezzaDati, 0, 0, 0) !== 0) {
         throw new Error("Impronta non riuscita.");
       }
-      return { dati, impronta: inHex(m.HEAPU8.subarray(pImpronta, pImpronta + d)) };
+      impronta = inHex(m.HEAPU8.subarray(pImpronta, pImpronta + d));
     } finally {
       memoria.libera(pImpronta);
     }
+    // Read the heap afresh: the digest's allocation may have grown it.
+    const dati = inPosto(posa, impronta, lunghezzaDati);
+    dati.set(m.HEAPU8.subarray(pDati, pDati + lunghezzaDati));
+    return { dati, impronta };
   });
 }
 
 /**
  * A segment's text encrypted as `cifra` encrypts its UTF-8 (a fresh nonce),
  * with the content address of the result; over a module that does not look
- * like the expected one, through `cifra` and the library's hash.
+ * like the expected one, through `cifra` and the library's hash. The stored
+ * bytes are copied into the place `posa` gives (a new array by default).
  */
 export function cifraSegmento(
   chiave: Uint8Array,
   testo: string,
   datiAssociati: string,
+  posa: PostoSegmento = nuovoPosto,
 ): SegmentoCifrato {
   if (!(chiave instanceof Uint8Array) || chiave.length !== misure.chiave) {
     throw new Error("Chiave di lunghezza errata.");
   }
   const m = moduloPronto();
   if (m !== undefined) {
-    return cifraSegmentoNelHeap(m, chiave, nonceCasuale(misure.nonce), testo, datiAssociati);
+    return cifraSegmentoNelHeap(m, chiave, nonceCasuale(misure.nonce), testo, datiAssociati, posa);
   }
-  const dati = cifra(chiave, codificaUtf8(testo), datiAssociati);
-  return { dati, impronta: improntaHex(dati) };
+  const cifrati = cifra(chiave, codificaUtf8(testo), datiAssociati);
+  const impronta = improntaHex(cifrati);
+  const dati = inPosto(posa, impronta, cifrati.length);
+  dati.set(cifrati);
+  return { dati, impronta };
 }

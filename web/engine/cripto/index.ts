@@ -10,7 +10,7 @@ export * from "./recupero";
 export * from "./robustezza";
 export { improntaDiretta, improntaUguale, improntaUgualeByte } from "./impronta-diretta";
 export { byteIdentificativo } from "./nonce";
-export { cifraSegmento, type SegmentoCifrato } from "./cifra-segmento";
+export { cifraSegmento, type PostoSegmento, type SegmentoCifrato } from "./cifra-segmento";
 export { cifraLogin, type LoginCifrato, type LoginDaCifrare } from "./cifra-login";
 export {
   kdfPredefinito,

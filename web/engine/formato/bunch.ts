@@ -406,19 +406,25 @@ export function verificaSegmento(
 
 /**
  * A segment's file: the text encrypted under the write key, bound to the
- * Bunch and the hlc, named by the hash of the encrypted bytes.
+ * Bunch and the hlc, named by the hash of the encrypted bytes. With `posa`
+ * the bytes go into the place it gives for the file's path, hash and length
+ * (a frame of a container being built) instead of an array of their own.
  */
 export function fileSegmento(
   chiaveScrittura: Uint8Array,
   idBunch: string,
   hlc: string,
   testo: string,
+  posa?: (nome: string, impronta: string, lunghezza: number) => Uint8Array,
 ): { nome: string; dati: Uint8Array } {
   // Encrypted and hashed in one heap buffer: a segment may carry a whole Bunch.
   const { dati, impronta } = cifraSegmento(
     chiaveScrittura,
     testo,
     datiAssociati.segmento(idBunch, hlc),
+    posa === undefined
+      ? undefined
+      : (h, lunghezza) => posa("seg/" + nomeSegmento(hlc, h), h, lunghezza),
   );
   return { nome: "seg/" + nomeSegmento(hlc, impronta), dati };
 }

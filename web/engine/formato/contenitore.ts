@@ -627,7 +627,7 @@ const testoSemplice = /^[A-Za-z0-9 ._/-]*$/;
  * text itself, one byte per character, with no JSON writer and no buffer of
  * its own; anything else is written and encoded by the JSON writer.
  */
-function testoIntestazione(nome: string, l: number, h: string): Uint8Array | string {
+export function testoIntestazione(nome: string, l: number, h: string): Uint8Array | string {
   if (testoSemplice.test(nome) && testoSemplice.test(h)) {
     return '{"n":"' + nome + '","l":' + l + ',"h":"' + h + '"}';
   }

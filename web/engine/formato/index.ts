@@ -9,6 +9,7 @@ export * from "./orologio";
 export * from "./percorsi";
 export * from "./login";
 export * from "./contenitore";
+export * from "./contenitore-con-ultimo";
 export * from "./posti-blocchi";
 export * from "./chiave-nome";
 export * from "./copie-controllate";

@@ -5,7 +5,12 @@
 
 import { Cassaforte, type VoceDaSalvare } from "../cassaforte";
 import type { ParametriKdf } from "../base";
-import { scriviContenitore, type Blocco, type TestataBunch } from "../formato";
+import {
+  contenitoreConUltimo,
+  scriviContenitore,
+  type Blocco,
+  type TestataBunch,
+} from "../formato";
 import { FileMemoria, FileReplica, nomeCopiaBlocco } from "../luoghi";
 
 export interface OpzioniTrascodifica {
@@ -116,8 +121,26 @@ export async function trascodificaBunch(
   };
   const nuova = await Cassaforte.crea(luogo, dati);
   const idNuovo = nuova.id;
+  // The container is framed once: the new Bunch's blocks as taking the file
+  // out gives them (no replica identity), then the new segment last, as an
+  // append would put it. The segment's bytes go from the heap straight into
+  // their frame, where the frame's header already holds the hash they were
+  // named by: the very bytes that appending the segment and taking the file
+  // out gave, without those two copies of it and a second hash. The test
+  // opening reads this buffer itself (set as the bytes of a file of its
+  // own, not copied), so what it checks is what the rewrite sends.
+  const blocchi: Blocco[] = [];
+  for (const [nome, dati] of (await luogo.stato(true)).blocchi) {
+    if (nome !== nomeCopiaBlocco) blocchi.push({ nome, dati });
+  }
+  const conSegmento: { file?: Uint8Array } = {};
+  const posa = (nome: string, impronta: string, lunghezza: number): Uint8Array => {
+    if (blocchi.some((b) => b.nome === nome)) throw new Error(`Blocco doppio: ${nome}.`);
+    const { file, posto } = contenitoreConUltimo(blocchi, { nome, impronta, lunghezza });
+    conSegmento.file = file;
+    return posto;
+  };
   let portati: string[];
-  let segmento: Blocco | null = null;
   try {
     // The logins and the favourites go in one segment, which nothing here
     // reads back: the test opening below reads and checks all of it.
@@ -129,23 +152,11 @@ export async function trascodificaBunch(
     voci.length = 0;
     const preferenze = vecchia.mappa("preferenze");
     if (preferenze.size > 0) ops.push(nuova.opMappa("preferenze", Object.fromEntries(preferenze)));
-    if (ops.length > 0) segmento = nuova.segmentoNonScritto(ops);
+    if (ops.length > 0) nuova.segmentoNonScritto(ops, posa);
   } finally {
     nuova.chiudi();
   }
-
-  // The container is framed once, the new segment last as an append would
-  // put it: the very bytes that taking the file out after appending the
-  // segment gave, without the append's copy of the segment and the copy of
-  // the whole file out again. The test opening reads this buffer itself
-  // (set as the bytes of a file of its own, not copied), so what it checks
-  // is what the rewrite sends.
-  const blocchi: Blocco[] = [];
-  for (const [nome, dati] of (await luogo.stato(true)).blocchi) {
-    if (nome !== nomeCopiaBlocco) blocchi.push({ nome, dati });
-  }
-  if (segmento !== null && !blocchi.some((b) => b.nome === segmento.nome)) blocchi.push(segmento);
-  let file = scriviContenitore(blocchi);
+  let file = conSegmento.file ?? scriviContenitore(blocchi);
   const scritto = new FileMemoria({ nome: "trascodifica" });
   scritto.dati = file;
   const letto = new ReplicaDellaProva(scritto, { attendi: async () => {} });
