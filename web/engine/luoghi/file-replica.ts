@@ -293,15 +293,23 @@ export class FileReplica implements Luogo {
       return;
     }
     i = 0;
+    // The records once, not through the read's accessors at every frame.
+    const registroBlocchi = lettura.blocchi;
+    const registroCornici = lettura.cornici;
     for (const parte of parti) {
       for (let p = 0; p < parte.length;) {
         const b = nuovi[i++]!;
         const nome = b.nome;
         const inizioDati = p + 4 + lunghezzaIntestazione(parte, p);
         const fine = inizioDati + b.dati.length;
-        const dati = parte.subarray(inizioDati, fine);
-        lettura.blocchi.push({ nome, dati });
-        lettura.cornici.push({ nome, accettata: true, byte: parte.subarray(p, fine) });
+        // A view for a copy taken as it stands is already a view of these
+        // very bytes: no second one is made for each block.
+        const dati =
+          b.dati.buffer === parte.buffer && b.dati.byteOffset === parte.byteOffset + inizioDati
+            ? b.dati
+            : parte.subarray(inizioDati, fine);
+        registroBlocchi.push({ nome, dati });
+        registroCornici.push({ nome, accettata: true, byte: parte.subarray(p, fine) });
         if (!blocchi.has(nome)) blocchi.set(nome, dati);
         p = fine;
       }

@@ -192,7 +192,8 @@ export async function allineaRepliche(
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
-    const lista = [...unione].filter((x) => !nomi.has(x)).sort(ordineCrescente);
+    // The default order of texts is `ordineCrescente`'s, without a call per comparison.
+    const lista = [...unione].filter((x) => !nomi.has(x)).sort();
     mancanti.set(indice, lista);
     totale += lista.length;
   }
