@@ -228,6 +228,23 @@ describe("records a writer keeps of the frames it appended", () => {
     const intera = await new FileReplica(new FileMemoria({ dati: file.dati!.slice() })).stato(true);
     expect(vista(propria)).toEqual(vista(intera));
   });
+  it("keeps them in file order over two appends of its own and another writer's after them", async () => {
+    const { file, replica } = destinazione();
+    const prima = await replica.stato(true);
+    await replica.scriviMolti([s1]);
+    const v = await new FileReplica(
+      new FileMemoria({ dati: corniciUnite([testata, s2, s3], firmaContenitore) }),
+    ).leggiPerCopia([s2.nome, s3.nome]);
+    await replica.scriviMolti([s2, s3].map(({ nome }) => ({ nome, dati: v.get(nome)! })));
+    await new FileReplica(file).scriviMolti([s4]);
+    const propria = await replica.stato(true);
+    expect(propria.lettura).toBe(prima.lettura);
+    const intera = await new FileReplica(new FileMemoria({ dati: file.dati!.slice() })).stato(true);
+    expect(vista(propria)).toEqual(vista(intera));
+    expect(propria.lettura!.blocchi.map((b) => b.nome)).toEqual(
+      [testata, s1, s2, s3, s4].map((b) => b.nome),
+    );
+  });
 });
 
 describe("an append written as its pieces, where the file takes them", () => {

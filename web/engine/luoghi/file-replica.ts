@@ -23,6 +23,7 @@ import {
   type RecordLapide,
 } from "../formato";
 import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
+import { lunghezzaIntestazione, registraAggiunta } from "./registri-propri";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 
 export const nomeTestataBlocco = "morvel.json";
@@ -257,7 +258,8 @@ export class FileReplica implements Luogo {
    * The records are views of the pieces the append was joined from (runs of
    * a source file's checked frames, or frames made here), not of the joined
    * bytes, which the host's channel may take: keeping a copy of those cost a
-   * fresh buffer the size of the whole append.
+   * fresh buffer the size of the whole append. The map of blocks grows now;
+   * the read's block and frame records when someone reads them.
    */
   private continuaSuiPropri(
     base: Base,
@@ -293,27 +295,24 @@ export class FileReplica implements Luogo {
       return;
     }
     i = 0;
-    // The records once, not through the read's accessors at every frame.
-    const registroBlocchi = lettura.blocchi;
-    const registroCornici = lettura.cornici;
     for (const parte of parti) {
       for (let p = 0; p < parte.length;) {
         const b = nuovi[i++]!;
-        const nome = b.nome;
         const inizioDati = p + 4 + lunghezzaIntestazione(parte, p);
         const fine = inizioDati + b.dati.length;
-        // A view for a copy taken as it stands is already a view of these
-        // very bytes: no second one is made for each block.
-        const dati =
-          b.dati.buffer === parte.buffer && b.dati.byteOffset === parte.byteOffset + inizioDati
-            ? b.dati
-            : parte.subarray(inizioDati, fine);
-        registroBlocchi.push({ nome, dati });
-        registroCornici.push({ nome, accettata: true, byte: parte.subarray(p, fine) });
-        if (!blocchi.has(nome)) blocchi.set(nome, dati);
+        if (!blocchi.has(b.nome)) {
+          // A view for a copy taken as it stands is already a view of these
+          // very bytes: no second one is made for it.
+          const dati =
+            b.dati.buffer === parte.buffer && b.dati.byteOffset === parte.byteOffset + inizioDati
+              ? b.dati
+              : parte.subarray(inizioDati, fine);
+          blocchi.set(b.nome, dati);
+        }
         p = fine;
       }
     }
+    registraAggiunta(lettura, nuovi, parti);
     lettura.fine = stato.fine + scritti;
     const nuovo: StatoFile = {
       ...stato,
@@ -667,11 +666,6 @@ export class FileReplica implements Luogo {
     }
     return { blocchi: [...trovati].map(([nome, dati]) => ({ nome, dati })), ultima };
   }
-}
-
-/** The big-endian length of the header of the frame at `p`. */
-function lunghezzaIntestazione(parte: Uint8Array, p: number): number {
-  return ((parte[p]! << 24) | (parte[p + 1]! << 16) | (parte[p + 2]! << 8) | parte[p + 3]!) >>> 0;
 }
 
 /** A sound read and what the next read checks before continuing it. */
