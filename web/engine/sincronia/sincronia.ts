@@ -18,6 +18,7 @@ import {
   type TestataBunch,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import { portaImpronta } from "./porta-impronta";
 
 const leggiTestataDa = (luogo: Luogo) => Cassaforte.leggiTestata(luogo);
 
@@ -105,7 +106,7 @@ async function elencoBlocchi(luogo: Luogo): Promise<Set<string>> {
   const insieme = new Set<string>();
   if (luogo.elencaPercorsi !== undefined) {
     for (const percorso of await luogo.elencaPercorsi(cartelleBlocchi)) {
-      if (improntaDiBlocco(percorso) !== undefined) insieme.add(percorso);
+      if (portaImpronta(percorso)) insieme.add(percorso);
     }
     return insieme;
   }
