@@ -72,9 +72,44 @@ export class FileNodo implements FileDiReplica {
     }
   }
 
+  async accodaParti(
+    posizione: number,
+    parti: readonly Uint8Array[],
+    lunghezzaVista: number,
+  ): Promise<boolean> {
+    const fh = await fs.open(this.percorso, constants.O_RDWR | constants.O_CREAT, 0o600);
+    try {
+      if ((await fh.stat()).size !== lunghezzaVista) return false;
+      await fh.truncate(posizione);
+      // One gathered write per group of pieces (the system takes at most
+      // 1,024 at once), each written whole before the next.
+      let p = posizione;
+      for (let i = 0; i < parti.length; i += 512) {
+        let gruppo = parti.slice(i, i + 512).filter((x) => x.length > 0);
+        while (gruppo.length > 0) {
+          const { bytesWritten } = await fh.writev(gruppo, p);
+          p += bytesWritten;
+          gruppo = restoDopo(gruppo, bytesWritten);
+        }
+      }
+      await fh.datasync();
+      return true;
+    } finally {
+      await fh.close();
+    }
+  }
+
   conBlocco<T>(fn: () => Promise<T>): Promise<T> {
     const esito = this.coda.then(fn, fn);
     this.coda = esito.catch(() => undefined);
     return esito;
   }
+}
+
+/** The pieces still to write after the first `scritti` bytes of `parti`. */
+function restoDopo(parti: Uint8Array[], scritti: number): Uint8Array[] {
+  let i = 0;
+  while (i < parti.length && scritti >= parti[i]!.length) scritti -= parti[i++]!.length;
+  if (i === parti.length) return [];
+  return [parti[i]!.subarray(scritti), ...parti.slice(i + 1)];
 }

@@ -228,4 +228,141 @@ describe("records a writer keeps of the frames it appended", () => {
     const intera = await new FileReplica(new FileMemoria({ dati: file.dati!.slice() })).stato(true);
     expect(vista(propria)).toEqual(vista(intera));
   });
+  it("keeps them in file order over two appends of its own and another writer's after them", async () => {
+    const { file, replica } = destinazione();
+    const prima = await replica.stato(true);
+    await replica.scriviMolti([s1]);
+    const v = await new FileReplica(
+      new FileMemoria({ dati: corniciUnite([testata, s2, s3], firmaContenitore) }),
+    ).leggiPerCopia([s2.nome, s3.nome]);
+    await replica.scriviMolti([s2, s3].map(({ nome }) => ({ nome, dati: v.get(nome)! })));
+    await new FileReplica(file).scriviMolti([s4]);
+    const propria = await replica.stato(true);
+    expect(propria.lettura).toBe(prima.lettura);
+    const intera = await new FileReplica(new FileMemoria({ dati: file.dati!.slice() })).stato(true);
+    expect(vista(propria)).toEqual(vista(intera));
+    expect(propria.lettura!.blocchi.map((b) => b.nome)).toEqual(
+      [testata, s1, s2, s3, s4].map((b) => b.nome),
+    );
+  });
+});
+
+describe("an append written as its pieces, where the file takes them", () => {
+  /** A memory file that writes the pieces it is given, and counts them. */
+  function aPezzi(dati?: Uint8Array): { file: FileMemoria; pezzi: number[] } {
+    const file = new FileMemoria(dati === undefined ? {} : { dati });
+    const pezzi: number[] = [];
+    const accoda = file.accoda!;
+    Object.assign(file, {
+      accodaParti: (posizione: number, parti: readonly Uint8Array[], lunghezza: number) => {
+        pezzi.push(parti.length);
+        return accoda(posizione, concatena(parti), lunghezza);
+      },
+    });
+    return { file, pezzi };
+  }
+
+  const vistaDi = (stato: Awaited<ReturnType<FileReplica["stato"]>>) => ({
+    blocchi: [...stato.blocchi].map(([nome, dati]) => [nome, [...dati]]),
+    fine: stato.fine,
+    lunghezza: stato.lunghezza,
+  });
+
+  const viste = async (dati: Uint8Array, nomi: string[]) => {
+    const v = await new FileReplica(new FileMemoria({ dati })).leggiPerCopia(nomi);
+    return nomi.map((nome) => ({ nome, dati: v.get(nome)! }));
+  };
+  const grandi = Array.from({ length: 20 }, (_, i) => seg(200 + i, "y".repeat(500 + i)));
+
+  const casi: [string, Uint8Array | undefined, () => Promise<Blocco[]>][] = [
+    [
+      "views of every header form",
+      corniciUnite([testata], firmaContenitore),
+      () => viste(sorgenteMista(), daCopiare),
+    ],
+    [
+      "copies read block by block",
+      corniciUnite([testata], firmaContenitore),
+      async () => {
+        const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
+        return Promise.all(
+          daCopiare.map(async (nome) => ({ nome, dati: (await sorgente.leggi(nome))! })),
+        );
+      },
+    ],
+    [
+      "views from two sources, interleaved",
+      corniciUnite([testata], firmaContenitore),
+      async () => {
+        const a = await viste(corniciUnite([testata, s1, s2, s3], firmaContenitore), [
+          s1.nome,
+          s2.nome,
+          s3.nome,
+        ]);
+        const b = await viste(corniciUnite([testata, s4, s5, s6], firmaContenitore), [
+          s4.nome,
+          s5.nome,
+          s6.nome,
+        ]);
+        return [a[0]!, b[0]!, a[1]!, a[2]!, b[1]!, b[2]!];
+      },
+    ],
+    [
+      "a block the file already holds",
+      corniciUnite([testata, s2], firmaContenitore),
+      () =>
+        viste(corniciUnite([testata, s1, s2, s3], firmaContenitore), [s1.nome, s2.nome, s3.nome]),
+    ],
+    [
+      "more than the tail a later read compares",
+      corniciUnite([testata], firmaContenitore),
+      () =>
+        viste(
+          corniciUnite([testata, ...grandi], firmaContenitore),
+          grandi.map((b) => b.nome),
+        ),
+    ],
+    [
+      "into an empty file, the signature first",
+      undefined,
+      async () => [
+        testata,
+        ...(await viste(corniciUnite([testata, s1, s2], firmaContenitore), [s1.nome, s2.nome])),
+      ],
+    ],
+  ];
+
+  it.each(casi)(
+    "%s: the bytes of the joined append, and a state a whole read agrees with",
+    async (_, inizio, fai) => {
+      const blocchi = await fai();
+      const unita = new FileReplica(new FileMemoria(inizio === undefined ? {} : { dati: inizio }));
+      const { file, pezzi } = aPezzi(inizio);
+      const perPezzi = new FileReplica(file);
+      const prima = await perPezzi.stato(true);
+      expect(await perPezzi.scriviMolti(blocchi)).toBe(await unita.scriviMolti(blocchi));
+      expect(pezzi).toHaveLength(1);
+      expect(file.dati).toEqual((unita.file as FileMemoria).dati);
+
+      const dopo = await perPezzi.stato(true);
+      if (prima.lettura !== null) expect(dopo.lettura).toBe(prima.lettura);
+      const intera = await new FileReplica(new FileMemoria({ dati: file.dati!.slice() })).stato(
+        true,
+      );
+      expect(vistaDi(dopo)).toEqual(vistaDi(intera));
+    },
+  );
+
+  it("refuses a block whose bytes do not match its name as the joined append does, writing nothing", async () => {
+    const v = await viste(corniciUnite([testata, s1, s2], firmaContenitore), [s1.nome, s2.nome]);
+    const batch = [v[0]!, { nome: guasto.nome, dati: codificaUtf8("altro") }, v[1]!];
+    const inizio = corniciUnite([testata], firmaContenitore);
+    const unita = new FileReplica(new FileMemoria({ dati: inizio }));
+    const { file, pezzi } = aPezzi(inizio);
+    const attesa = await unita.scriviMolti(batch).catch((e: Error) => e.message);
+    expect(attesa).toMatch(/non corrisponde al suo nome/);
+    await expect(new FileReplica(file).scriviMolti(batch)).rejects.toThrow(attesa as string);
+    expect(pezzi).toHaveLength(0);
+    expect(file.dati).toEqual(inizio);
+  });
 });

@@ -12,36 +12,31 @@
 // bytes were not read under, bytes from elsewhere) is framed and hashed as
 // any written block, and refused when it does not match its name.
 
-import { concatena, corniciUnite, improntaDiBlocco, type Blocco } from "../formato";
+import { misure } from "../base";
+import { concatena, corniciUnite, type Blocco } from "../formato";
 
 /**
- * For each buffer views were handed out of, by where each view begins: the
- * name it was checked under, the hash that name carries and its length. A
- * weak-map entry per view cost a tenth of a large copy; a view is known by
- * its buffer, its place and its length, which a view of other bytes cannot
- * share with it.
+ * For each buffer views were handed out of, the name each view was checked
+ * under, by where the view begins. Its length and hash need no record: the
+ * frame in front of it states both, and `inizioCornice` compares them with
+ * the view and the name. A record per view was a tenth of a large copy, its
+ * hash cut out of the name by a regular expression as much again.
  */
-const vistePerCopia = new WeakMap<
-  ArrayBufferLike,
-  Map<number, { nome: string; h: string; l: number }>
->();
+const vistePerCopia = new WeakMap<ArrayBufferLike, Map<number, string>>();
 
 /**
- * A view of bytes a read checked against the hash `nome` carries, for a
- * write into another replica file only: it shares the reader's bytes, so
- * whoever holds it must neither change it nor hand it on. Null for a name
- * that carries no hash (such a block is copied as any other).
+ * A view of bytes a read checked against their name and their header's
+ * hash, for a write into another replica file only: it is the reader's own
+ * view, so whoever holds it must neither change it nor hand it on.
  */
-export function vistaPerCopia(nome: string, dati: Uint8Array): Uint8Array | null {
-  const h = improntaDiBlocco(nome);
-  if (h === undefined) return null;
+export function vistaPerCopia(nome: string, dati: Uint8Array): Uint8Array {
   let perPosto = vistePerCopia.get(dati.buffer);
   if (perPosto === undefined) {
     perPosto = new Map();
     vistePerCopia.set(dati.buffer, perPosto);
   }
-  perPosto.set(dati.byteOffset, { nome, h, l: dati.length });
-  return dati.subarray(0);
+  perPosto.set(dati.byteOffset, nome);
+  return dati;
 }
 
 /** Whole views of the buffers that views for a copy lie in, one per buffer. */
@@ -64,14 +59,17 @@ function intero(dati: Uint8Array): Uint8Array {
  */
 export function inizioCornice(blocco: Blocco): number | undefined {
   const { nome, dati } = blocco;
-  const origine = vistePerCopia.get(dati.buffer)?.get(dati.byteOffset);
-  if (origine === undefined || origine.nome !== nome || origine.l !== dati.length) return undefined;
-  const h = origine.h;
+  if (vistePerCopia.get(dati.buffer)?.get(dati.byteOffset) !== nome) return undefined;
+  // The name's hash stands just before its last "." in every block form;
+  // a name without one is framed anew like any block.
+  const punto = nome.lastIndexOf(".");
+  const lungaH = 2 * misure.impronta;
+  if (punto < lungaH) return undefined;
   const l = dati.length;
   let cifre = 1;
   for (let n = l; n >= 10; n = Math.floor(n / 10)) cifre++;
   const lunghezza = apertura.length + nome.length + dopoNome.length + cifre;
-  const intestazione = lunghezza + dopoLunghezza.length + h.length + chiusura.length;
+  const intestazione = lunghezza + dopoLunghezza.length + lungaH + chiusura.length;
   const inizio = dati.byteOffset - intestazione - 4;
   if (inizio < 0) return undefined;
   const tutto = intero(dati);
@@ -84,20 +82,29 @@ export function inizioCornice(blocco: Blocco): number | undefined {
   if (dichiarata !== intestazione) return undefined;
   // The header piece by piece, without building its text for each block.
   let p = inizio + 4;
-  for (const parte of [apertura, nome, dopoNome]) {
-    if (!stessoTesto(tutto, p, parte)) return undefined;
-    p += parte.length;
-  }
+  if (!stessoTesto(tutto, p, apertura)) return undefined;
+  p += apertura.length;
+  if (!stessoTesto(tutto, p, nome)) return undefined;
+  p += nome.length;
+  if (!stessoTesto(tutto, p, dopoNome)) return undefined;
+  p += dopoNome.length;
   let resto = l;
   for (let i = cifre - 1; i >= 0; i--) {
     if (tutto[p + i] !== 0x30 + (resto % 10)) return undefined;
     resto = Math.floor(resto / 10);
   }
   p += cifre;
-  for (const parte of [dopoLunghezza, h, chiusura]) {
-    if (!stessoTesto(tutto, p, parte)) return undefined;
-    p += parte.length;
+  if (!stessoTesto(tutto, p, dopoLunghezza)) return undefined;
+  p += dopoLunghezza.length;
+  // The header's hash, which the read found equal to the data's, is the
+  // name's, in the lowercase hex the writer writes.
+  for (let i = 0, k = punto - lungaH; i < lungaH; i++, k++) {
+    const c = tutto[p + i]!;
+    if (c !== nome.charCodeAt(k) || !((c >= 0x30 && c <= 0x39) || (c >= 0x61 && c <= 0x66)))
+      return undefined;
   }
+  p += lungaH;
+  if (!stessoTesto(tutto, p, chiusura)) return undefined;
   return inizio;
 }
 
@@ -133,11 +140,13 @@ export function corniciDaCopia(
  * frames, each either a view of a source's checked bytes or a buffer framed
  * here. None is `prima`'s copy or shared with the caller's blocks, so a
  * writer may keep them as the records of what it appended without copying
- * the joined bytes (which the host's channel may take) once more.
+ * the joined bytes (which the host's channel may take) once more. `unici`:
+ * the caller already kept only the first block of each name.
  */
 export function partiDaCopia(
   blocchi: readonly Blocco[],
   prima: Uint8Array = new Uint8Array(0),
+  unici = false,
 ): Uint8Array[] {
   const parti: Uint8Array[] = [prima];
   const visti = new Set<string>();
@@ -152,8 +161,10 @@ export function partiDaCopia(
     daFare = [];
   };
   for (const b of blocchi) {
-    if (visti.has(b.nome)) continue;
-    visti.add(b.nome);
+    if (!unici) {
+      if (visti.has(b.nome)) continue;
+      visti.add(b.nome);
+    }
     const inizio = inizioCornice(b);
     if (inizio === undefined) {
       chiudiCorsa();

@@ -23,6 +23,7 @@ import {
   type RecordLapide,
 } from "../formato";
 import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
+import { lunghezzaIntestazione, registraAggiunta } from "./registri-propri";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
 
 export const nomeTestataBlocco = "morvel.json";
@@ -257,7 +258,8 @@ export class FileReplica implements Luogo {
    * The records are views of the pieces the append was joined from (runs of
    * a source file's checked frames, or frames made here), not of the joined
    * bytes, which the host's channel may take: keeping a copy of those cost a
-   * fresh buffer the size of the whole append.
+   * fresh buffer the size of the whole append. The map of blocks grows now;
+   * the read's block and frame records when someone reads them.
    */
   private continuaSuiPropri(
     base: Base,
@@ -296,16 +298,21 @@ export class FileReplica implements Luogo {
     for (const parte of parti) {
       for (let p = 0; p < parte.length;) {
         const b = nuovi[i++]!;
-        const nome = b.nome;
         const inizioDati = p + 4 + lunghezzaIntestazione(parte, p);
         const fine = inizioDati + b.dati.length;
-        const dati = parte.subarray(inizioDati, fine);
-        lettura.blocchi.push({ nome, dati });
-        lettura.cornici.push({ nome, accettata: true, byte: parte.subarray(p, fine) });
-        if (!blocchi.has(nome)) blocchi.set(nome, dati);
+        if (!blocchi.has(b.nome)) {
+          // A view for a copy taken as it stands is already a view of these
+          // very bytes: no second one is made for it.
+          const dati =
+            b.dati.buffer === parte.buffer && b.dati.byteOffset === parte.byteOffset + inizioDati
+              ? b.dati
+              : parte.subarray(inizioDati, fine);
+          blocchi.set(b.nome, dati);
+        }
         p = fine;
       }
     }
+    registraAggiunta(lettura, nuovi, parti);
     lettura.fine = stato.fine + scritti;
     const nuovo: StatoFile = {
       ...stato,
@@ -393,19 +400,26 @@ export class FileReplica implements Luogo {
   /**
    * The blocks it holds of those named, as views of the bytes this
    * replica's read checked, not copies: only to hand to another replica
-   * file's `scriviMolti`, which copies their frames as they stand. A block
-   * whose name carries no hash is a copy.
+   * file's `scriviMolti`, which copies their frames as they stand (a block
+   * whose name carries no hash it frames anew).
    */
   async leggiPerCopia(percorsi: readonly string[]): Promise<Map<string, Uint8Array>> {
     for (const percorso of percorsi) controllaPercorso(percorso);
-    let blocchi = (await this.stato(false, etaStato)).blocchi;
-    // Blocks another writer appended since the cached read are looked for once more.
-    if (percorsi.some((p) => !blocchi.has(p))) blocchi = (await this.stato(true)).blocchi;
     const viste = new Map<string, Uint8Array>();
+    let blocchi = (await this.stato(false, etaStato)).blocchi;
+    let mancano = false;
     for (const percorso of percorsi) {
       const dati = blocchi.get(percorso);
-      if (dati === undefined) continue;
-      viste.set(percorso, vistaPerCopia(percorso, dati) ?? copiaControllata(percorso, dati));
+      if (dati === undefined) mancano = true;
+      else viste.set(percorso, vistaPerCopia(percorso, dati));
+    }
+    if (!mancano) return viste;
+    // Blocks another writer appended since the cached read are looked for once more.
+    blocchi = (await this.stato(true)).blocchi;
+    viste.clear();
+    for (const percorso of percorsi) {
+      const dati = blocchi.get(percorso);
+      if (dati !== undefined) viste.set(percorso, vistaPerCopia(percorso, dati));
     }
     return viste;
   }
@@ -471,10 +485,7 @@ export class FileReplica implements Luogo {
         }
 
         if (this.file.accoda) {
-          const parti = partiDaCopia(nuovi, stato.fine === 0 ? firmaContenitore : undefined);
-          // Always a buffer of its own, joined from the pieces: the channel
-          // to the host may take the buffer it is given.
-          const dati = parti.length === 1 ? parti[0]!.slice() : concatena(parti);
+          const parti = partiDaCopia(nuovi, stato.fine === 0 ? firmaContenitore : undefined, true);
           const base = this.base;
           const continua =
             base !== null &&
@@ -484,8 +495,17 @@ export class FileReplica implements Luogo {
             stato.lettura.fine === stato.lunghezza &&
             stato.fine === stato.lunghezza;
           // The last bytes the file will end with, taken before the buffer goes.
-          const coda = continua ? codaDopo((base as Base).coda, dati) : null;
-          const scritto = await this.file.accoda(stato.fine, dati, stato.lunghezza);
+          const coda = continua ? codaDopoParti((base as Base).coda, parti) : null;
+          const scritto =
+            this.file.accodaParti !== undefined
+              ? await this.file.accodaParti(stato.fine, parti, stato.lunghezza)
+              : // Always a buffer of its own, joined from the pieces: the
+                // channel to the host may take the buffer it is given.
+                await this.file.accoda(
+                  stato.fine,
+                  parti.length === 1 ? parti[0]!.slice() : concatena(parti),
+                  stato.lunghezza,
+                );
           this.rinfresca();
           if (scritto) {
             if (coda !== null && parti[0]!.length === 0)
@@ -648,11 +668,6 @@ export class FileReplica implements Luogo {
   }
 }
 
-/** The big-endian length of the header of the frame at `p`. */
-function lunghezzaIntestazione(parte: Uint8Array, p: number): number {
-  return ((parte[p]! << 24) | (parte[p + 1]! << 16) | (parte[p + 2]! << 8) | parte[p + 3]!) >>> 0;
-}
-
 /** A sound read and what the next read checks before continuing it. */
 interface Base {
   stato: StatoFile;
@@ -691,6 +706,22 @@ function ultimiByte(dati: Uint8Array, fine: number): Uint8Array {
 function codaDopo(coda: Uint8Array, nuovi: Uint8Array): Uint8Array {
   if (nuovi.length >= sovrapposizione) return nuovi.slice(nuovi.length - sovrapposizione);
   return ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length);
+}
+
+/** As `codaDopo` of the join of `parti`, without making the join. */
+function codaDopoParti(coda: Uint8Array, parti: readonly Uint8Array[]): Uint8Array {
+  let totale = 0;
+  for (const parte of parti) totale += parte.length;
+  if (totale < sovrapposizione) return codaDopo(coda, concatena(parti));
+  const ultimi = new Uint8Array(sovrapposizione);
+  let resto = sovrapposizione;
+  for (let i = parti.length - 1; resto > 0; i--) {
+    const parte = parti[i]!;
+    const n = Math.min(resto, parte.length);
+    resto -= n;
+    ultimi.set(parte.subarray(parte.length - n), resto);
+  }
+  return ultimi;
 }
 
 function stessiByte(a: Uint8Array, b: Uint8Array): boolean {

@@ -114,6 +114,17 @@ export interface FileDiReplica {
    * `posizione` bytes followed by `dati`.
    */
   accoda?(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean>;
+  /**
+   * `accoda` of the pieces one after the other, as of their join, written
+   * from where they lie: joining a large append is a fresh buffer of its
+   * size, which costs more than the write. The pieces are only read, never
+   * kept or taken; a file that has this has `accoda` too.
+   */
+  accodaParti?(
+    posizione: number,
+    parti: readonly Uint8Array[],
+    lunghezzaVista: number,
+  ): Promise<boolean>;
   /** Replaces the whole content, for files that cannot be appended to. */
   riscrivi?(dati: Uint8Array): Promise<void>;
   sostituisciConLapide?(dati: Uint8Array): Promise<void>;

@@ -18,6 +18,7 @@ import {
   type TestataBunch,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import { portaImpronta } from "./porta-impronta";
 
 const leggiTestataDa = (luogo: Luogo) => Cassaforte.leggiTestata(luogo);
 
@@ -105,7 +106,7 @@ async function elencoBlocchi(luogo: Luogo): Promise<Set<string>> {
   const insieme = new Set<string>();
   if (luogo.elencaPercorsi !== undefined) {
     for (const percorso of await luogo.elencaPercorsi(cartelleBlocchi)) {
-      if (improntaDiBlocco(percorso) !== undefined) insieme.add(percorso);
+      if (portaImpronta(percorso)) insieme.add(percorso);
     }
     return insieme;
   }
@@ -192,7 +193,8 @@ export async function allineaRepliche(
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
-    const lista = [...unione].filter((x) => !nomi.has(x)).sort(ordineCrescente);
+    // The default order of texts is `ordineCrescente`'s, without a call per comparison.
+    const lista = [...unione].filter((x) => !nomi.has(x)).sort();
     mancanti.set(indice, lista);
     totale += lista.length;
   }
