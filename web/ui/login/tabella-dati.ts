@@ -19,8 +19,10 @@ import {
 import {
   clicIntestazione,
   leggiImpostazioniTabella,
+  ordinaAPezzi,
   ordinaRighe,
   primeRighe,
+  primeRigheAPezzi,
   spostaColonna,
   trascinaColonna,
   type ImpostazioniTabella,
@@ -57,6 +59,8 @@ export const ALTEZZA_RIGA = 44;
 const MARGINE_RIGHE = 20;
 /** Rows sorted before the first frame: more than any screen shows with its margin. */
 const RIGHE_SUBITO = 150;
+/** The longest task of the sort of every match, in milliseconds. */
+const FETTA_MS = 4;
 
 function leggi(chiave: string): string | null {
   try {
@@ -468,14 +472,17 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     };
     let primo = -1;
     let ultimo = -1;
+    // The first frame holds only the rows in view; the margin around them
+    // comes once it is painted.
+    let margine = 0;
     const finestra = (): void => {
       const alto = scatola.scrollTop - (tabella.tHead?.offsetHeight ?? 0);
       const { da, a } = finestraRighe(
         totale,
         (i) => i * ALTEZZA_RIGA,
         alto,
-        alto + (scatola.clientHeight || 800),
-        MARGINE_RIGHE,
+        alto + (scatola.clientHeight || globalThis.innerHeight || 800),
+        margine,
       );
       if (da === primo && a === ultimo) return;
       const tieniDa = Math.max(da, primo);
@@ -527,15 +534,41 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     );
     finestra();
     // Once laid out, the box knows its height: draw the rows it really
-    // shows; those already built stay.
+    // shows; those already built stay. After that frame come the margin
+    // and the order of every match.
     requestAnimationFrame(() => {
       finestra();
+      setTimeout(() => {
+        margine = MARGINE_RIGHE;
+        if (scatola.isConnected) finestra();
+      }, 0);
       if (tutte) return;
-      const poi = () => {
-        if (scatola.isConnected) ordinate();
+      // Slices of a few milliseconds, one task each, not waiting for idle
+      // time: a frame waits at most a slice. First the top grows to a few
+      // hundred rows, enough for a quick scroll far down, then every match
+      // is sorted; a row past those found before then is found at once by
+      // a pass of its own.
+      const lavori: [number, Generator<void, R[], void>][] = [
+        [RIGHE_SUBITO * 4, primeRigheAPezzi(o.righe, o.colonne, ordine, RIGHE_SUBITO * 4)],
+        [totale, ordinaAPezzi(o.righe, o.colonne, ordine)],
+      ];
+      const lavora = (): void => {
+        if (tutte || !scatola.isConnected) return;
+        const fine = performance.now() + FETTA_MS;
+        do {
+          const lavoro = lavori[0];
+          if (lavoro === undefined) return;
+          const [quante, pezzi] = lavoro;
+          const x = pezzi.next();
+          if (x.done) {
+            lavori.shift();
+            if (x.value.length > righe.length) righe = x.value;
+            if (quante >= totale) tutte = true;
+          }
+        } while (!tutte && performance.now() < fine);
+        if (!tutte) setTimeout(lavora, 0);
       };
-      if (typeof requestIdleCallback === "function") requestIdleCallback(poi, { timeout: 500 });
-      else setTimeout(poi, 0);
+      setTimeout(lavora, 0);
     });
   }
 

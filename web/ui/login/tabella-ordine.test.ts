@@ -2,8 +2,10 @@ import { describe, expect, it } from "vitest";
 import {
   clicIntestazione,
   leggiImpostazioniTabella,
+  ordinaAPezzi,
   ordinaRighe,
   primeRighe,
+  primeRigheAPezzi,
   spostaColonna,
   trascinaColonna,
   type ColonnaOrdinabile,
@@ -86,8 +88,73 @@ describe("ordinaRighe", () => {
       const tutte = ordinaRighe(molte, colonne, ordine);
       for (const quante of [0, 1, 7, 60, 299, 300, 400]) {
         expect(primeRighe(molte, colonne, ordine, quante)).toEqual(tutte.slice(0, quante));
+        const g = primeRigheAPezzi(molte, colonne, ordine, quante, 7);
+        let x = g.next();
+        while (!x.done) x = g.next();
+        expect(x.value).toEqual(tutte.slice(0, quante));
       }
     }
+  });
+});
+
+describe("ordinaAPezzi", () => {
+  type R = { n: number; v: string; t?: number };
+  const colonne: ColonnaOrdinabile<R>[] = [
+    { k: "v", valore: (r) => r.v },
+    { k: "t", valore: () => "", ordina: (r) => r.t },
+  ];
+  const fino = <T>(g: Generator<void, T, void>): { pezzi: number; valore: T } => {
+    let pezzi = 0;
+    for (;;) {
+      const x = g.next();
+      if (x.done) return { pezzi, valore: x.value };
+      pezzi++;
+    }
+  };
+  // The table swaps the slices' result in for the rows it drew first: any
+  // difference from the full sort would move rows under the user's eyes.
+  it.each([0, 1, 511, 512, 513, 1025, 2600])(
+    "%i rows come out exactly as the full sort, whatever the slice",
+    (n) => {
+      const righe: R[] = Array.from({ length: n }, (_, i) => ({
+        n: i,
+        v: ["", "b", "B", "à", "item " + ((i * 37) % 50), "a"][(i * 7) % 6]!,
+        t: i % 5 === 0 ? undefined : (i * 13) % 17,
+      }));
+      for (const ordine of [[], [{ k: "v" }], [{ k: "t", giu: true }, { k: "v" }]]) {
+        const atteso = ordinaRighe(righe, colonne, ordine);
+        for (const passo of [1, 7, 512]) {
+          expect(fino(ordinaAPezzi(righe, colonne, ordine, passo)).valore).toEqual(atteso);
+        }
+      }
+    },
+  );
+
+  it("stops in slices of bounded work", () => {
+    const righe: R[] = Array.from({ length: 4000 }, (_, i) => ({
+      n: i,
+      v: String((i * 7919) % 4000),
+    }));
+    let confronti = 0;
+    let peggiore = 0;
+    const contate: ColonnaOrdinabile<R>[] = [
+      {
+        k: "v",
+        valore: (r) => r.v,
+        ordina: (r) => {
+          confronti++;
+          return r.v;
+        },
+      },
+    ];
+    const g = ordinaAPezzi(righe, contate, [{ k: "v" }], 100);
+    for (let x = g.next(); !x.done; x = g.next()) {
+      peggiore = Math.max(peggiore, confronti);
+      confronti = 0;
+    }
+    // Each row's value is read once, at most a slice's worth at a time.
+    expect(peggiore).toBeLessThanOrEqual(100);
+    expect(fino(ordinaAPezzi(righe, contate, [{ k: "v" }], 100)).pezzi).toBeGreaterThan(20);
   });
 });
 

@@ -134,11 +134,31 @@ export function primeRighe<R>(
   ordine: readonly ChiaveOrdine[],
   quante: number,
 ): R[] {
+  const g = primeRigheAPezzi(righe, colonne, ordine, quante, Infinity);
+  for (;;) {
+    const x = g.next();
+    if (x.done) return x.value;
+  }
+}
+
+/** `primeRighe` stopping after about `passo` rows at each yield. */
+export function* primeRigheAPezzi<R>(
+  righe: readonly R[],
+  colonne: readonly ColonnaOrdinabile<R>[],
+  ordine: readonly ChiaveOrdine[],
+  quante: number,
+  passo = 512,
+): Generator<void, R[], void> {
   const chiavi = chiaviDi(colonne, ordine);
   if (chiavi.length === 0 || quante <= 0) return righe.slice(0, Math.max(0, quante));
   const confronta = confronto(chiavi);
   const migliori: Valutata<R>[] = [];
+  let lavoro = 0;
   for (let i = 0; i < righe.length; i++) {
+    if (++lavoro >= passo) {
+      lavoro = 0;
+      yield;
+    }
     const x = valuta(righe[i]!, i, chiavi);
     if (migliori.length === quante && confronta(x, migliori[quante - 1]!) >= 0) continue;
     let lo = 0;
@@ -150,8 +170,74 @@ export function primeRighe<R>(
     }
     migliori.splice(lo, 0, x);
     if (migliori.length > quante) migliori.pop();
+    lavoro += 8;
   }
   return migliori.map((x) => x.r);
+}
+
+/**
+ * `ordinaRighe` in slices: a merge sort that stops after about `passo`
+ * comparisons at each yield, so the order of every match can be built in
+ * idle time without one long task a scroll step would wait behind. The
+ * generator's value once done is the same array `ordinaRighe` answers.
+ */
+export function* ordinaAPezzi<R>(
+  righe: readonly R[],
+  colonne: readonly ColonnaOrdinabile<R>[],
+  ordine: readonly ChiaveOrdine[],
+  passo = 512,
+): Generator<void, R[], void> {
+  const chiavi = chiaviDi(colonne, ordine);
+  if (chiavi.length === 0) return [...righe];
+  const confronta = confronto(chiavi);
+  let a: Valutata<R>[] = new Array<Valutata<R>>(righe.length);
+  let lavoro = 0;
+  for (let i = 0; i < righe.length; i++) {
+    a[i] = valuta(righe[i]!, i, chiavi);
+    if (++lavoro >= passo) {
+      lavoro = 0;
+      yield;
+    }
+  }
+  // Short runs sorted whole, then merged pairwise into runs twice as long.
+  const corsa = 512;
+  for (let da = 0; da < a.length; da += corsa) {
+    const parte = a.slice(da, da + corsa).sort(confronta);
+    for (let j = 0; j < parte.length; j++) a[da + j] = parte[j]!;
+    lavoro += parte.length * 9;
+    if (lavoro >= passo) {
+      lavoro = 0;
+      yield;
+    }
+  }
+  let b: Valutata<R>[] = new Array<Valutata<R>>(a.length);
+  for (let largo = corsa; largo < a.length; largo *= 2) {
+    for (let da = 0; da < a.length; da += largo * 2) {
+      const meta = Math.min(da + largo, a.length);
+      const fine = Math.min(da + largo * 2, a.length);
+      // Runs already in order, as the list's own order often leaves them,
+      // cost one comparison.
+      if (meta < fine && confronta(a[meta - 1]!, a[meta]!) < 0) {
+        for (let n = da; n < fine; n++) b[n] = a[n]!;
+        continue;
+      }
+      let i = da;
+      let j = meta;
+      let k = da;
+      while (i < meta && j < fine) {
+        // Ties cannot happen (the base index breaks them), so this is stable.
+        b[k++] = confronta(a[i]!, a[j]!) < 0 ? a[i++]! : a[j++]!;
+        if (++lavoro >= passo) {
+          lavoro = 0;
+          yield;
+        }
+      }
+      while (i < meta) b[k++] = a[i++]!;
+      while (j < fine) b[k++] = a[j++]!;
+    }
+    [a, b] = [b, a];
+  }
+  return a.map((x) => x.r);
 }
 
 /** The sort keys after a click on a column's header, with or without Shift. */
