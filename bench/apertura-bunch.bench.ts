@@ -125,6 +125,23 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   const estremi = (valori: number[]) =>
     `${Math.min(...valori).toFixed(0)}–${Math.max(...valori).toFixed(0)}`;
 
+  // What an open Bunch keeps: the heap after a forced collection with the
+  // last opening's Bunch open, against the same after it closes (run with
+  // --expose-gc; otherwise not measured).
+  const raccogli = (globalThis as { gc?: () => void }).gc;
+  let tenuto = "";
+  if (raccogli) {
+    raccogli();
+    const aperto = process.memoryUsage().heapUsed;
+    c.chiudi();
+    raccogli();
+    const chiuso = process.memoryUsage().heapUsed;
+    c = new Cassaforte(testata, luogo, chiave.slice(), "benchbbb");
+    await c.ricarica();
+    c.elenco();
+    tenuto = `${((aperto - chiuso) / 2 ** 20).toFixed(1)} MiB (heap ${(chiuso / 2 ** 20).toFixed(1)} MiB closed)`;
+  }
+
   const t0 = performance.now();
   const { testata: t, corpo } = login(numeroLogin + 1);
   await c.salva(null, t, corpo);
@@ -148,6 +165,7 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
       `opening after derivation:       ${apertura.toFixed(0)} ms (${(apertura / nudo).toFixed(1)}× bare decryption; runs ${estremi(aperture.map((a) => a.letti + a.elencati))} ms)`,
       `of which garbage collection:    ${raccolta.toFixed(0)} ms`,
       `saving one more login:          ${salvato.toFixed(0)} ms`,
+      `kept while open (after gc):     ${tenuto || "not measured (run with --expose-gc)"}`,
     ].join("\n"),
   );
 });
