@@ -109,13 +109,15 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
     await c.ricarica();
     const letti = ms(t0);
     t0 = performance.now();
-    const voci = c.elenco();
+    // Only the count is kept: a list held across the await below stays
+    // reachable from the suspended function after the loop, and would count
+    // as the closed Bunch's heap.
+    const quanti = c.elenco().length;
     const elencati = ms(t0);
     // Entries are delivered after the current task: let them arrive.
     await new Promise((r) => setTimeout(r, 0));
     osservatore.disconnect();
-    if (voci.length !== numeroLogin)
-      throw new Error(`attesi ${numeroLogin} login, letti ${voci.length}`);
+    if (quanti !== numeroLogin) throw new Error(`attesi ${numeroLogin} login, letti ${quanti}`);
     if (giro > 0) aperture.push({ letti, elencati, raccolta });
   }
   const letti = mediana(aperture.map((a) => a.letti));
@@ -124,6 +126,24 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   const apertura = mediana(aperture.map((a) => a.letti + a.elencati));
   const estremi = (valori: number[]) =>
     `${Math.min(...valori).toFixed(0)}–${Math.max(...valori).toFixed(0)}`;
+
+  // What an open Bunch keeps: the heap after a forced collection with no
+  // Bunch open, then with one opened and listed (run with --expose-gc;
+  // otherwise not measured).
+  const raccogli = (globalThis as { gc?: () => void }).gc;
+  let tenuto = "";
+  if (raccogli) {
+    c.chiudi();
+    raccogli();
+    const chiuso = process.memoryUsage().heapUsed;
+    c = new Cassaforte(testata, luogo, chiave.slice(), "benchbbb");
+    await c.ricarica();
+    c.elenco();
+    raccogli();
+    const aperto = process.memoryUsage().heapUsed;
+    const mib = (n: number) => (n / 2 ** 20).toFixed(1);
+    tenuto = `${mib(aperto - chiuso)} MiB (heap ${mib(chiuso)} MiB closed, ${mib(aperto)} MiB open)`;
+  }
 
   const t0 = performance.now();
   const { testata: t, corpo } = login(numeroLogin + 1);
@@ -148,6 +168,7 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
       `opening after derivation:       ${apertura.toFixed(0)} ms (${(apertura / nudo).toFixed(1)}× bare decryption; runs ${estremi(aperture.map((a) => a.letti + a.elencati))} ms)`,
       `of which garbage collection:    ${raccolta.toFixed(0)} ms`,
       `saving one more login:          ${salvato.toFixed(0)} ms`,
+      `kept while open (after gc):     ${tenuto || "not measured (run with --expose-gc)"}`,
     ].join("\n"),
   );
 });

@@ -339,12 +339,19 @@ export function accogliSegmento(
     if (!ammesso) return motivi.dopoUtenti;
   }
 
+  // Set before the operations: an operation's author is read through its
+  // segment's facts, also for a repeat within this same segment.
+  c.metaSeg.set(
+    nome,
+    firmato
+      ? { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata }
+      : metaSenzaFirma(autore, chiaveUsata),
+  );
   for (const op of operazioni) {
     let lista = c.opsPerRec.get(op.rec);
     if (!lista) c.opsPerRec.set(op.rec, (lista = []));
     if (!lista.some((o) => o.id === op.id && c.autoreDi.get(o) === autore)) {
       lista.push(op);
-      c.autoreDi.set(op, autore);
       c.segDi.set(op, nome);
     }
     c.orologio.osserva(op.hlc);
@@ -353,12 +360,6 @@ export function accogliSegmento(
   c.orologio.osserva(forma.hlc);
   c.segmentiLetti.add(nome);
   segnaCambiati(c, operazioni);
-  c.metaSeg.set(
-    nome,
-    firmato
-      ? { autore, firmato, chiaveFirma, chiaveBunch: chiaveUsata }
-      : metaSenzaFirma(autore, chiaveUsata),
-  );
   return null;
 }
 

@@ -15,6 +15,7 @@ import {
   type TestataLogin,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import { AutoriOperazioni } from "./autori-operazioni";
 
 const testoSenzaUtenti = "I login privati richiedono gli utenti del Bunch, non ancora attivi qui.";
 
@@ -105,7 +106,8 @@ export class StatoCassaforte {
   definitivi = new Set<string>();
   metaSeg = new Map<string, MetaSegmento>();
   segDi = new Map<OpSegmento, string>();
-  autoreDi = new Map<OpSegmento, string>();
+  /** Read through `segDi` and `metaSeg`, which the accepted operations fill and empty. */
+  autoreDi = new AutoriOperazioni(this.segDi, this.metaSeg);
   chiavi: ChiaveEpoca[];
   scelta: Uint8Array | null = null;
   /** Whether the opening key was trusted from the start (the founder's) or waits for a block. */

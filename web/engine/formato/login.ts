@@ -8,6 +8,7 @@
 // them in time.
 
 import { ErroreLogin } from "../base";
+import { tempoCondiviso } from "./tempi-condivisi";
 
 /** The 11 attribute keys of a login, in their fixed order. */
 export const chiaviAttributi = Object.freeze([
@@ -621,15 +622,23 @@ function testataDaSalvata(salvata: unknown, corpoSalvato: unknown, inPosto: bool
     const creato = comeTesto(s.creato);
     const attrSalvati = oggetto(s.attr);
     const attr = {} as Record<ChiaveAttributo, Attributo>;
+    // Equal times share one text: an attribute held by the caller is left
+    // as it is, one fresh from the parser or made here takes the shared text.
+    const tempi = [creato];
     for (const k of chiaviAttributi) {
       const a = oggetto(attrSalvati[k]);
-      attr[k] = attributoGiaInForma(a) ? a : { v: comeTesto(a.v), t: comeTesto(a.t) || creato };
+      if (!attributoGiaInForma(a)) {
+        attr[k] = { v: comeTesto(a.v), t: tempoCondiviso(tempi, comeTesto(a.t) || creato) };
+        continue;
+      }
+      if (inPosto) a.t = tempoCondiviso(tempi, a.t);
+      attr[k] = a;
     }
     const etichette = (Array.isArray(s.etichette) ? s.etichette : [])
       .map((e) => normalizzaEtichetta(comeTesto(e)))
       .filter((e) => e !== "");
     const codice = normalizzaCodice(comeTesto(s.codice));
-    const modificato = comeTesto(s.modificato);
+    const modificato = tempoCondiviso(tempi, comeTesto(s.modificato));
     // Assigned in the spread's order: a member the object lacks comes last,
     // in this order, as the copy would have it.
     const testata = inPosto ? s : { ...s };

@@ -50,6 +50,21 @@ describe("a header read in place from the parser's object", () => {
     ["members missing", { v: 2, attr }],
     ["unknown members kept", { z: 1, v: 2, codice: "c", attr, obsoleto: { dichiarato: creato } }],
     ["wrong types", { v: 2, codice: 5, creato: null, etichette: "x", attr: [] }],
+    [
+      "attributes of several times, some missing theirs",
+      {
+        v: 2,
+        creato,
+        modificato: "2026-03-01T00:00:00.000Z",
+        attr: {
+          ...attr,
+          descrizione: { v: "Banca", t: "2026-03-01T00:00:00.000Z" },
+          note: { v: "n", t: "2026-02-01T00:00:00.000Z" },
+          utente: { v: "u" },
+          tipo: { v: "t", t: "2026-03-01T00:00:00.000Z" },
+        },
+      },
+    ],
   ])("reads as the copy does, member order included: %s", (_, grezza) => {
     const testo = JSON.stringify(grezza);
     const copia = leggiTestataLogin(JSON.parse(testo));
