@@ -33,6 +33,7 @@ import { consiglioTradotto } from "./consigli-password";
 import { improntaDi } from "./impronte";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
+import { fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
 import { SEGNO_APERTO, SEGNO_INVIO, segnaFase } from "./segni-sblocco";
 
 /**
@@ -166,6 +167,9 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
         aiuto.textContent = traduci("Verifico la password…");
         const password = input.value;
         segnaFase(SEGNO_INVIO);
+        // The list as the screen will first draw it: the work after the
+        // opening draws it again only if that changed.
+        let foto: string | null = null;
         try {
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
@@ -173,10 +177,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
               confermaFondatore: confermaFondatore,
               tuttiGliAccessi,
               segnale: annulla.signal,
-              dopo: () => avvisiDopoApertura(ui),
+              dopo: () => avvisiDopoApertura(ui, foto),
             }),
           );
           segnaFase(SEGNO_APERTO);
+          foto = fotoElenco(g.aperta);
           digitata = daImpronta ? null : password;
           input.value = "";
           chiudi(true);
@@ -327,8 +332,11 @@ export async function ricordaPerImpronta(
   }
 }
 
-/** Called when the background work after an opening has ended. */
-export function avvisiDopoApertura(ui: Interfaccia): void {
+/**
+ * Called when the background work after an opening has ended; `foto` is the
+ * open Bunch's list as the screens were drawn from it, if known.
+ */
+export function avvisiDopoApertura(ui: Interfaccia, foto: string | null = null): void {
   if (!gestoreCompleto(ui.gestore)) return;
   const g = ui.gestore;
   const depositi = g.ultimiDepositi as ReadonlyArray<{
@@ -366,7 +374,9 @@ export function avvisiDopoApertura(ui: Interfaccia): void {
   } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {
     ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
   }
-  ui.ridisegna();
+  if (ridisegnoNecessario(foto, g.aperta, depositi.length > 0 || attesa.length > 0)) {
+    ui.ridisegna();
+  }
   agganci.procedura?.(ui);
 }
 

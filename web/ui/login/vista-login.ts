@@ -26,6 +26,7 @@ import {
   traduci,
 } from "../kit";
 import { agganciLogin } from "./agganci-login";
+import { contaChip, dopoIlQuadro, SOGLIA_CONTI_DOPO, type ContiChip } from "./conti-chip";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
@@ -44,7 +45,6 @@ import {
   ricercaAttiva,
   salvaVista,
   statoRicerca,
-  tipiFrequenti,
   titoloLogin,
   type EsitoFiltro,
   type StatoRicerca,
@@ -166,6 +166,15 @@ export interface CasellaRicerca {
   aggiorna: () => void;
 }
 
+const SENZA_CONTI: ContiChip = Object.freeze({
+  vive: 0,
+  obsoleti: 0,
+  inConflitto: 0,
+  depositati: 0,
+  eliminati: 0,
+  tipi: [],
+});
+
 /** The search box, the view switch and the quick filters; `dopo` runs after every change. */
 export function casellaRicerca(
   ui: Interfaccia,
@@ -202,7 +211,11 @@ export function casellaRicerca(
   });
   const conteggio = creaNodo("span", { class: "conteggio", "aria-live": "polite" });
   const voci = c.elenco(true);
-  const vive = voci.filter((v) => !v.eliminato);
+  // The chips' counts depend on the list alone, taken once with the box: a
+  // keystroke redraws only which chips are pressed, not a walk over every
+  // login. On a large Bunch they come after the list's first frame.
+  let conti: ContiChip | null = voci.length > SOGLIA_CONTI_DOPO ? null : contaChip(voci);
+  const conVive = conti !== null ? conti.vive > 0 : voci.some((v) => !v.eliminato);
   const cambiaRicerca = (testo: string): void => {
     statoRicerca.ricerca = testo;
     campo.value = testo;
@@ -231,21 +244,11 @@ export function casellaRicerca(
     dopo();
     disegnaChips();
   };
-  // The chips' counts depend on the list alone, taken once with the box: a
-  // keystroke redraws only which chips are pressed, not a walk over every login.
-  const obsoleti = contaObsoleti(voci);
-  const inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
-  const depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
-  const eliminati = voci.length - vive.length;
-  const tipi = tipiFrequenti(vive);
   const disegnaChips = (): void => {
     const perCampo = statoRicerca.perCampo;
-    chips.hidden = !(
-      vive.length > 1 ||
-      obsoleti > 0 ||
-      voci.length > vive.length ||
-      perCampo !== null
-    );
+    // Until the counts are known only the per-field chip, which needs none, is shown.
+    const { vive, obsoleti, inConflitto, depositati, eliminati, tipi } = conti ?? SENZA_CONTI;
+    chips.hidden = !(vive > 1 || obsoleti > 0 || eliminati > 0 || perCampo !== null);
     sostituisciFigli(
       chips,
       perCampo !== null && [
@@ -326,6 +329,12 @@ export function casellaRicerca(
       testo,
     );
   disegnaChips();
+  if (conti === null) {
+    dopoIlQuadro(() => {
+      conti = contaChip(voci);
+      disegnaChips();
+    }, ui.vitaSchermo);
+  }
   const nodo = creaNodo(
     "div",
     { class: "ricerca" },
@@ -357,7 +366,7 @@ export function casellaRicerca(
         vista("elenco", "view_list", traduci("Elenco")),
         vista("tabella", "table_view", traduci("Tabella")),
       ),
-      vive.length > 0 && conteggio,
+      conVive && conteggio,
     ),
     chips,
   );
