@@ -26,6 +26,7 @@ import {
   traduci,
 } from "../kit";
 import { agganciLogin } from "./agganci-login";
+import { conteggiToccati } from "./conteggi-toccati";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
@@ -53,6 +54,7 @@ import { guidaRicerca } from "./guida-ricerca";
 import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
 import { condizioniPerCampo, contaGruppi, type PerCampo } from "./ricerca-per-campo";
 import { tabellaDati, type Colonna } from "./tabella-dati";
+import { tieniVista } from "./vista-tenuta";
 
 /** The list draws this many rows at most; the count still reports every match. */
 export const RIGHE_ELENCO = 500;
@@ -164,6 +166,8 @@ export interface CasellaRicerca {
   conteggio: HTMLElement;
   /** Redraws the error line and the chips after the text was changed from outside. */
   aggiorna: () => void;
+  /** Counts the chips again, after a change of the logins moved their counts. */
+  riconta: () => void;
 }
 
 /** The search box, the view switch and the quick filters; `dopo` runs after every change. */
@@ -201,8 +205,8 @@ export function casellaRicerca(
     "aria-label": traduci("Filtri rapidi"),
   });
   const conteggio = creaNodo("span", { class: "conteggio", "aria-live": "polite" });
-  const voci = c.elenco(true);
-  const vive = voci.filter((v) => !v.eliminato);
+  let voci = c.elenco(true);
+  let vive = voci.filter((v) => !v.eliminato);
   const cambiaRicerca = (testo: string): void => {
     statoRicerca.ricerca = testo;
     campo.value = testo;
@@ -233,11 +237,19 @@ export function casellaRicerca(
   };
   // The chips' counts depend on the list alone, taken once with the box: a
   // keystroke redraws only which chips are pressed, not a walk over every login.
-  const obsoleti = contaObsoleti(voci);
-  const inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
-  const depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
-  const eliminati = voci.length - vive.length;
-  const tipi = tipiFrequenti(vive);
+  let obsoleti = 0;
+  let inConflitto = 0;
+  let depositati = 0;
+  let eliminati = 0;
+  let tipi: Array<[string, number]> = [];
+  const conta = (): void => {
+    obsoleti = contaObsoleti(voci);
+    inConflitto = vive.filter((v) => v.conflitti > 0 || v.codiceDoppio).length;
+    depositati = vive.filter((v) => (v.testata.origine ?? "").startsWith("deposito")).length;
+    eliminati = voci.length - vive.length;
+    tipi = tipiFrequenti(vive);
+  };
+  conta();
   const disegnaChips = (): void => {
     const perCampo = statoRicerca.perCampo;
     chips.hidden = !(
@@ -357,15 +369,25 @@ export function casellaRicerca(
         vista("elenco", "view_list", traduci("Elenco")),
         vista("tabella", "table_view", traduci("Tabella")),
       ),
-      vive.length > 0 && conteggio,
+      conteggio,
     ),
     chips,
   );
+  // A Bunch with no login shows no count: hidden, so that a first login
+  // saved from here shows it without drawing the box again.
+  conteggio.hidden = vive.length === 0;
   const aggiorna = (): void => {
     mostraErrori();
     disegnaChips();
   };
-  return { nodo, campo, conteggio, aggiorna };
+  const riconta = (): void => {
+    voci = c.elenco(true);
+    vive = voci.filter((v) => !v.eliminato);
+    conta();
+    conteggio.hidden = vive.length === 0;
+    disegnaChips();
+  };
+  return { nodo, campo, conteggio, aggiorna, riconta };
 }
 
 /** The per-field chip: its number of conditions and, where it matters, how each group combines. */
@@ -514,7 +536,14 @@ const stessiNodi = (a: readonly Node[], b: readonly Node[]) =>
   a.length === b.length && a.every((x, i) => x === b[i]);
 
 /** The list section: search box and at most 500 rows. */
-export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
+export function elencoLogin(
+  ui: Interfaccia,
+  c: CassaforteVista,
+  rec?: string,
+  tieni?: (aggiorna: (rec: string | undefined) => void) => void,
+): HTMLElement {
+  // The login open beside the list: the list may outlive its detail.
+  let aperto = rec;
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
   let f: FiltroLogin = filtraLogin(c);
@@ -566,8 +595,10 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   vita.addEventListener("abort", () => fatte.clear(), { once: true });
   const riga = (i: number): HTMLElement => {
     const v = voci[i] as VoceLogin;
+    // The same marked texts in a new filter's result (a list brought up to
+    // date after a save) keep the rows built for them.
     if (terminiFatti !== f.termini) {
-      fatte = new Map();
+      if (terminiFatti.join("\n") !== f.termini.join("\n")) fatte = new Map();
       terminiFatti = f.termini;
     }
     const dove = f.dove.get(v.rec);
@@ -575,7 +606,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     let r: HTMLElement;
     if (fatta !== undefined && fatta.dove === dove && fatta.testata === v.testata) r = fatta.nodo;
     else {
-      r = rigaLogin(v, v.rec === rec, f.termini, dove);
+      r = rigaLogin(v, v.rec === aperto, f.termini, dove);
       fatte.set(v, { dove, testata: v.testata, nodo: r });
     }
     // A kept row is written only where something changed: each write would
@@ -809,6 +840,19 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     else vaiA(i - 1);
   });
   rendi();
+  // After a save the entries are the same objects but the saved one: its row
+  // alone is built, at its sorted place, and the chips are counted again
+  // only when the save moved a count.
+  tieni?.((nuovo) => {
+    if (nuovo !== aperto) {
+      // Only the rows of the login left and of the one opened change their mark.
+      for (const v of fatte.keys()) if (v.rec === aperto || v.rec === nuovo) fatte.delete(v);
+      aperto = nuovo;
+    }
+    const prima = f.fonte;
+    disegna();
+    if (conteggiToccati(prima, f.fonte)) casella.riconta();
+  });
   return creaNodo(
     "section",
     { class: "ed__elenco", "aria-label": traduci("Elenco dei login") },
@@ -1007,10 +1051,23 @@ export function vistaLogin(ui: Interfaccia, rec?: string, modo?: Modo, op?: stri
     );
   }
   const mostra = modo === "nuovo" || rec !== undefined;
-  return creaNodo(
+  const pannello = creaNodo(
+    "section",
+    { class: "ed__dettaglio", "aria-label": traduci("Dettaglio") },
+    dettaglio,
+  );
+  let aggiornaElenco: (rec: string | undefined) => void = () => undefined;
+  const elenco = elencoLogin(ui, c, rec, (a) => (aggiornaElenco = a));
+  const nodo = creaNodo(
     "div",
     { class: "ed main__largo", dataset: { dettaglio: mostra ? 1 : undefined } },
-    elencoLogin(ui, c, rec),
-    creaNodo("section", { class: "ed__dettaglio", "aria-label": traduci("Dettaglio") }, dettaglio),
+    elenco,
+    pannello,
   );
+  tieniVista(
+    nodo,
+    { c, dettaglio: pannello, aggiornaElenco: (r) => aggiornaElenco(r) },
+    ui.vitaSchermo,
+  );
+  return nodo;
 }
