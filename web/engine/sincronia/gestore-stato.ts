@@ -85,6 +85,9 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   protected corsaRiprova: Promise<void> | null = null;
   protected prossimaRiprova: Promise<void> | null = null;
   private ultimoPuoUscire: boolean | null = null;
+  /** Changes under way whose "cambio" events are held back, and whether one is owed. */
+  private avvisiTrattenuti = 0;
+  private avvisoDovuto = false;
   private invioPuoUscire: Promise<void> = Promise.resolve();
 
   constructor(registro: Registro, fabbrica: FabbricaLuoghi, opzioni: OpzioniGestore<C> = {}) {
@@ -127,7 +130,31 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
         .then(() => this.inviaPuoUscire(puo))
         .catch(() => undefined);
     }
+    if (this.avvisiTrattenuti > 0) {
+      this.avvisoDovuto = true;
+      return;
+    }
     this.dispatchEvent(new Event("cambio"));
+  }
+
+  /**
+   * Runs a change announcing it once: the steps of one save (begun, written,
+   * spread, ended) would each redraw every screen listening, several times
+   * over 10,000 logins for one acknowledgement. The host still hears the
+   * can-exit state at every step; the listeners hear one "cambio" at the
+   * end, after the state is final, even when the change fails.
+   */
+  protected async conUnAvviso<T>(fn: () => Promise<T>): Promise<T> {
+    this.avvisiTrattenuti++;
+    try {
+      return await fn();
+    } finally {
+      this.avvisiTrattenuti--;
+      if (this.avvisiTrattenuti === 0 && this.avvisoDovuto) {
+        this.avvisoDovuto = false;
+        this.dispatchEvent(new Event("cambio"));
+      }
+    }
   }
 
   // ---- places ----

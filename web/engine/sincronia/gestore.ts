@@ -54,17 +54,19 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     unisce?: string[],
     opzioni: { sottofondo?: boolean } = {},
   ): Promise<string> {
-    this.inizia(this.cassaforte?.id ?? null);
-    try {
-      const r = await this.conCopiaInUso((c) => c.salva(rec, testata, corpo, unisce));
-      const scrittoIn = this.cassaforte?.luogo;
-      this.avvisa();
-      if (opzioni.sottofondo === true) this.diffondiInSottofondo(r.segmento, scrittoIn);
-      else await this.diffondiSegmento(r.segmento, scrittoIn);
-      return r.rec;
-    } finally {
-      this.finisci();
-    }
+    return this.conUnAvviso(async () => {
+      this.inizia(this.cassaforte?.id ?? null);
+      try {
+        const r = await this.conCopiaInUso((c) => c.salva(rec, testata, corpo, unisce));
+        const scrittoIn = this.cassaforte?.luogo;
+        this.avvisa();
+        if (opzioni.sottofondo === true) this.diffondiInSottofondo(r.segmento, scrittoIn);
+        else await this.diffondiSegmento(r.segmento, scrittoIn);
+        return r.rec;
+      } finally {
+        this.finisci();
+      }
+    });
   }
 
   elimina(rec: string): Promise<void> {

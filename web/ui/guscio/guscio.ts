@@ -335,8 +335,9 @@ export class Guscio implements Interfaccia {
       this.avviso(negato);
     }
     const cambiata = rottaCambiata(this.rotta, nuova);
+    const prima = this.rotta;
     this.rotta = nuova;
-    this.disegna();
+    this.disegna(cambiata ? prima : undefined);
     this.fuocoAllaRicerca();
     if (!cambiata) return;
     if (nuova.vista === "aiuto" && nuova.ancora !== undefined) this.scorriAllAncora(nuova.ancora);
@@ -386,11 +387,22 @@ export class Guscio implements Interfaccia {
     this.ridisegnaDaFuori();
   }
 
-  disegna(): void {
+  /** Draws the frame; after a route change from `prima`, the screen may update in place. */
+  disegna(prima?: Rotta): void {
     this.disegnaTop();
     this.disegnaNav();
-    this.disegnaMain();
+    if (prima === undefined || !this.aggiornaMain(prima)) this.disegnaMain();
     this.aggiornaTitolo();
+  }
+
+  /** The screen of a view kept across a change of its route, when it can update itself. */
+  private aggiornaMain(prima: Rotta): boolean {
+    const r = this.rotta;
+    if (r.vista !== prima.vista || this.dialogoAperto()) return false;
+    const dato = this.schermoDi(r.vista);
+    if (dato?.aggiorna?.(this, r, prima) !== true) return false;
+    sostituisciFigli(this.elFab, dato.azione?.(this, r) ?? null);
+    return true;
   }
 
   private aggiornaTitolo(): void {

@@ -53,6 +53,12 @@ export interface SchermoRotta {
   disegna(ui: Interfaccia, rotta: Rotta): Figlio;
   /** The floating action button of the route; nothing when it has none. */
   azione?(ui: Interfaccia, rotta: Rotta): Figlio;
+  /**
+   * On a route change within the same view: brings the screen drawn for
+   * `prima` to `rotta` in place, keeping its life, and answers true; false
+   * (or no such member) when the screen is to be drawn anew.
+   */
+  aggiorna?(ui: Interfaccia, rotta: Rotta, prima: Rotta): boolean;
 }
 
 /** What one folder of screens gives the shell. */

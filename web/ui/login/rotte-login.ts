@@ -5,11 +5,13 @@
 import type { Schermi } from "../guscio";
 import { creaIcona, creaNodo, traduci } from "../kit";
 import { vistaLogin } from "./vista-login";
+import { aggiornaVistaLogin } from "./vista-tenuta";
 
 export const schermiLogin: Schermi = {
   rotte: {
     login: {
       disegna: (ui, rotta) => vistaLogin(ui, rotta.rec, rotta.modo, rotta.op),
+      aggiorna: aggiornaVistaLogin,
       azione: (ui, rotta) => {
         // On a narrow window an open login fills the screen: the link would cover it.
         if (rotta.modo !== undefined || (rotta.rec !== undefined && !ui.larga())) return null;

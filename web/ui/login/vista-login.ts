@@ -27,6 +27,7 @@ import {
 } from "../kit";
 import { agganciLogin } from "./agganci-login";
 import { contaChip, dopoIlQuadro, SOGLIA_CONTI_DOPO, type ContiChip } from "./conti-chip";
+import { conteggiToccati } from "./conteggi-toccati";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
@@ -53,6 +54,7 @@ import { guidaRicerca } from "./guida-ricerca";
 import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
 import { condizioniPerCampo, contaGruppi, type PerCampo } from "./ricerca-per-campo";
 import { tabellaDati, type Colonna } from "./tabella-dati";
+import { tieniVista } from "./vista-tenuta";
 
 /** The list draws this many rows at most; the count still reports every match. */
 export const RIGHE_ELENCO = 500;
@@ -164,6 +166,8 @@ export interface CasellaRicerca {
   conteggio: HTMLElement;
   /** Redraws the error line and the chips after the text was changed from outside. */
   aggiorna: () => void;
+  /** Counts the chips again, after a change of the logins moved their counts. */
+  riconta: () => void;
 }
 
 const SENZA_CONTI: ContiChip = Object.freeze({
@@ -210,12 +214,13 @@ export function casellaRicerca(
     "aria-label": traduci("Filtri rapidi"),
   });
   const conteggio = creaNodo("span", { class: "conteggio", "aria-live": "polite" });
-  const voci = c.elenco(true);
-  // The chips' counts depend on the list alone, taken once with the box: a
-  // keystroke redraws only which chips are pressed, not a walk over every
-  // login. On a large Bunch they come after the list's first frame.
+  let voci = c.elenco(true);
+  // The chips' counts depend on the list alone, taken once with the box (and
+  // again when a save changed one of them): a keystroke redraws only which
+  // chips are pressed, not a walk over every login. On a large Bunch they
+  // come after the list's first frame.
   let conti: ContiChip | null = voci.length > SOGLIA_CONTI_DOPO ? null : contaChip(voci);
-  const conVive = conti !== null ? conti.vive > 0 : voci.some((v) => !v.eliminato);
+  let conVive = conti !== null ? conti.vive > 0 : voci.some((v) => !v.eliminato);
   const cambiaRicerca = (testo: string): void => {
     statoRicerca.ricerca = testo;
     campo.value = testo;
@@ -366,15 +371,27 @@ export function casellaRicerca(
         vista("elenco", "view_list", traduci("Elenco")),
         vista("tabella", "table_view", traduci("Tabella")),
       ),
-      conVive && conteggio,
+      conteggio,
     ),
     chips,
   );
+  // A Bunch with no login shows no count: hidden, so that a first login
+  // saved from here shows it without drawing the box again.
+  conteggio.hidden = !conVive;
   const aggiorna = (): void => {
     mostraErrori();
     disegnaChips();
   };
-  return { nodo, campo, conteggio, aggiorna };
+  const riconta = (): void => {
+    voci = c.elenco(true);
+    // Counts still to be taken after the first frame will be taken over
+    // this list; those already known are taken again now.
+    if (conti !== null) conti = contaChip(voci);
+    conVive = conti !== null ? conti.vive > 0 : voci.some((v) => !v.eliminato);
+    conteggio.hidden = !conVive;
+    disegnaChips();
+  };
+  return { nodo, campo, conteggio, aggiorna, riconta };
 }
 
 /** The per-field chip: its number of conditions and, where it matters, how each group combines. */
@@ -523,7 +540,14 @@ const stessiNodi = (a: readonly Node[], b: readonly Node[]) =>
   a.length === b.length && a.every((x, i) => x === b[i]);
 
 /** The list section: search box and at most 500 rows. */
-export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): HTMLElement {
+export function elencoLogin(
+  ui: Interfaccia,
+  c: CassaforteVista,
+  rec?: string,
+  tieni?: (aggiorna: (rec: string | undefined) => void) => void,
+): HTMLElement {
+  // The login open beside the list: the list may outlive its detail.
+  let aperto = rec;
   const lista = creaNodo("div", { class: "elenco", role: "list" });
   const casella = casellaRicerca(ui, c, () => disegna());
   let f: FiltroLogin = filtraLogin(c);
@@ -575,8 +599,10 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
   vita.addEventListener("abort", () => fatte.clear(), { once: true });
   const riga = (i: number): HTMLElement => {
     const v = voci[i] as VoceLogin;
+    // The same marked texts in a new filter's result (a list brought up to
+    // date after a save) keep the rows built for them.
     if (terminiFatti !== f.termini) {
-      fatte = new Map();
+      if (terminiFatti.join("\n") !== f.termini.join("\n")) fatte = new Map();
       terminiFatti = f.termini;
     }
     const dove = f.dove.get(v.rec);
@@ -584,7 +610,7 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     let r: HTMLElement;
     if (fatta !== undefined && fatta.dove === dove && fatta.testata === v.testata) r = fatta.nodo;
     else {
-      r = rigaLogin(v, v.rec === rec, f.termini, dove);
+      r = rigaLogin(v, v.rec === aperto, f.termini, dove);
       fatte.set(v, { dove, testata: v.testata, nodo: r });
     }
     // A kept row is written only where something changed: each write would
@@ -818,6 +844,19 @@ export function elencoLogin(ui: Interfaccia, c: CassaforteVista, rec?: string): 
     else vaiA(i - 1);
   });
   rendi();
+  // After a save the entries are the same objects but the saved one: its row
+  // alone is built, at its sorted place, and the chips are counted again
+  // only when the save moved a count.
+  tieni?.((nuovo) => {
+    if (nuovo !== aperto) {
+      // Only the rows of the login left and of the one opened change their mark.
+      for (const v of fatte.keys()) if (v.rec === aperto || v.rec === nuovo) fatte.delete(v);
+      aperto = nuovo;
+    }
+    const prima = f.fonte;
+    disegna();
+    if (conteggiToccati(prima, f.fonte)) casella.riconta();
+  });
   return creaNodo(
     "section",
     { class: "ed__elenco", "aria-label": traduci("Elenco dei login") },
@@ -1016,10 +1055,23 @@ export function vistaLogin(ui: Interfaccia, rec?: string, modo?: Modo, op?: stri
     );
   }
   const mostra = modo === "nuovo" || rec !== undefined;
-  return creaNodo(
+  const pannello = creaNodo(
+    "section",
+    { class: "ed__dettaglio", "aria-label": traduci("Dettaglio") },
+    dettaglio,
+  );
+  let aggiornaElenco: (rec: string | undefined) => void = () => undefined;
+  const elenco = elencoLogin(ui, c, rec, (a) => (aggiornaElenco = a));
+  const nodo = creaNodo(
     "div",
     { class: "ed main__largo", dataset: { dettaglio: mostra ? 1 : undefined } },
-    elencoLogin(ui, c, rec),
-    creaNodo("section", { class: "ed__dettaglio", "aria-label": traduci("Dettaglio") }, dettaglio),
+    elenco,
+    pannello,
   );
+  tieniVista(
+    nodo,
+    { c, dettaglio: pannello, aggiornaElenco: (r) => aggiornaElenco(r) },
+    ui.vitaSchermo,
+  );
+  return nodo;
 }

@@ -1,0 +1,34 @@
+// Whether a change of the list moves any count the quick filters show.
+// After a save the list holds the same entry objects but the saved one (and
+// any whose duplicate-code mark changed): comparing only those with the
+// entries they replace tells whether the chips must be counted again, so a
+// save that changes a description walks nothing to count.
+
+import type { VoceLogin } from "../guscio";
+
+/** What of an entry the chips count: gone, obsolete, its type, in conflict, deposited. */
+function contato(v: VoceLogin): string {
+  return JSON.stringify([
+    v.eliminato,
+    v.testata.obsoleto !== undefined,
+    v.testata.attr.tipo.v,
+    v.conflitti > 0 || v.codiceDoppio,
+    (v.testata.origine ?? "").startsWith("deposito"),
+  ]);
+}
+
+/** Whether the chips' counts over `dopo` may differ from those over `prima`. */
+export function conteggiToccati(prima: readonly VoceLogin[], dopo: readonly VoceLogin[]): boolean {
+  if (prima.length !== dopo.length) return true;
+  const tenute = new Set(prima);
+  const cambiate = dopo.filter((v) => !tenute.has(v));
+  // Beyond a few, as after a synchronisation, counting again costs less than comparing.
+  if (cambiate.length > 16) return true;
+  const vecchie = new Map<string, VoceLogin>();
+  const nuoveRec = new Set(cambiate.map((v) => v.rec));
+  for (const v of prima) if (nuoveRec.has(v.rec)) vecchie.set(v.rec, v);
+  return cambiate.some((v) => {
+    const vecchia = vecchie.get(v.rec);
+    return vecchia === undefined || contato(vecchia) !== contato(v);
+  });
+}
