@@ -4,16 +4,15 @@
 // kept once more per operation, one map entry fewer per login for an opening
 // to set and for the collector to walk while the Bunch is open.
 
-import type { MetaSegmento, OpSegmento } from "./stato-cassaforte";
-
-export class AutoriOperazioni {
+/** `O` is the state's operation; kept generic so this file needs nothing of the state's. */
+export class AutoriOperazioni<O> {
   constructor(
-    private readonly segDi: ReadonlyMap<OpSegmento, string>,
-    private readonly metaSeg: ReadonlyMap<string, MetaSegmento>,
+    private readonly segDi: ReadonlyMap<O, string>,
+    private readonly metaSeg: ReadonlyMap<string, { readonly autore: string }>,
   ) {}
 
   /** The author of an accepted operation, or undefined for one not accepted. */
-  get(op: OpSegmento): string | undefined {
+  get(op: O): string | undefined {
     const nome = this.segDi.get(op);
     return nome === undefined ? undefined : this.metaSeg.get(nome)?.autore;
   }
