@@ -12,7 +12,10 @@
 // submitted to the detail shown, against the one append such a save needs
 // (a 2 KiB block appended to a file beside the Bunch through the host's
 // file command). The goal is absolute, 50 ms; the row's target is the ratio
-// that stands for it against this run's append. Medians of three.
+// that stands for it against this run's append. Medians of three. Three saves
+// straight after the unlock, then three each made once the manager's work
+// (the top bar's sync button "in-corso") has ended: the row is the second
+// figure, both are printed with how many saves met that work still running.
 //
 // Memory: the resident memory of the app's whole process tree (the host,
 // WebKit's web and network processes), idle on the start screen against the
@@ -292,6 +295,14 @@ function derivazione(app) {
   );
 }
 
+/**
+ * Whether the manager is running a job (a synchronisation, the work after
+ * the unlock, a spread), as the top bar's sync button shows it.
+ */
+function inLavoro(app) {
+  return app.esegui(`return document.querySelector("button.sincro")?.dataset.fase === "in-corso";`);
+}
+
 /** One edit of the login at `href` through the editor: submit → detail shown. */
 async function salvaDaEditor(app, href, descrizione) {
   await app.esegui(`location.hash = arguments[0] + "/modifica"; return true;`, href);
@@ -345,8 +356,8 @@ const esito = {
   derivazioni: [],
   sblocchi: [],
   aperture: [],
-  salvataggi: [],
-  salvatiMotore: [],
+  salvataggiSubito: { nome: "subito", totali: [], motore: [], inLavoro: [] },
+  salvataggi: { nome: "a riposo", totali: [], motore: [], inLavoro: [] },
   accodamenti: [],
   cicli: [],
 };
@@ -384,35 +395,49 @@ try {
   if (href === null) throw new Error("nessun login nell'elenco");
   const prova = join(dove, "accoda.bin");
   await writeFile(prova, Buffer.alloc(4096, 1));
-  for (let i = 0; i < VOLTE; i++) {
-    esito.salvataggi.push(await salvaDaEditor(app, href, `Login modificato ${i}`));
-    // The editor marks the save handed to the engine and acknowledged by
-    // it: what is left of the figure is the drawing after it.
-    esito.salvatiMotore.push(
-      await app.esegui(
-        `const [a] = performance.getEntriesByName("morvel:salva:inizio");
-         const [b] = performance.getEntriesByName("morvel:salva:salvato");
-         return a && b ? b.startTime - a.startTime : null;`,
-      ),
-    );
-    // Nine appends for each save: on a loaded machine one alone is noise.
-    const tempi = await nelMotore(
-      app,
-      `const f = new m.FileDisco(args[0]);
-       const dati = new Uint8Array(2048).fill(9);
-       const tempi = [];
-       for (let j = 0; j < 9; j++) {
-         const lunghezza = args[1] + j * 2048;
-         const t = performance.now();
-         if (!(await f.accoda(lunghezza, dati, lunghezza))) throw new Error("accodamento rifiutato");
-         tempi.push(performance.now() - t);
-       }
-       return tempi;`,
-      prova,
-      4096 + i * 9 * 2048,
-    );
-    esito.accodamenti.push(...tempi);
-  }
+  let accodati = 0;
+  /** One round of saves; `quiete` first waits for the manager's work to end before each. */
+  const giroSalvataggi = async (giro, quiete) => {
+    for (let i = 0; i < VOLTE; i++) {
+      if (quiete)
+        await finché(async () => !(await inLavoro(app)), 600_000, "lavoro dopo lo sblocco");
+      giro.inLavoro.push(await inLavoro(app));
+      giro.totali.push(await salvaDaEditor(app, href, `Login modificato ${giro.nome} ${i}`));
+      // The editor marks the save handed to the engine and acknowledged by
+      // it: what is left of the figure is the drawing after it.
+      giro.motore.push(
+        await app.esegui(
+          `const [a] = performance.getEntriesByName("morvel:salva:inizio");
+           const [b] = performance.getEntriesByName("morvel:salva:salvato");
+           return a && b ? b.startTime - a.startTime : null;`,
+        ),
+      );
+      // Nine appends for each save: on a loaded machine one alone is noise.
+      const tempi = await nelMotore(
+        app,
+        `const f = new m.FileDisco(args[0]);
+         const dati = new Uint8Array(2048).fill(9);
+         const tempi = [];
+         for (let j = 0; j < 9; j++) {
+           const lunghezza = args[1] + j * 2048;
+           const t = performance.now();
+           if (!(await f.accoda(lunghezza, dati, lunghezza))) throw new Error("accodamento rifiutato");
+           tempi.push(performance.now() - t);
+         }
+         return tempi;`,
+        prova,
+        4096 + accodati * 2048,
+      );
+      accodati += tempi.length;
+      esito.accodamenti.push(...tempi);
+    }
+  };
+  // Saved straight after the unlock, while the work the manager starts once
+  // the list is drawn (the synchronisation of the replicas, once a day the
+  // read-back of every block) may still run beside the save; then each save
+  // only once that work has ended, as a user who reads before editing.
+  await giroSalvataggi(esito.salvataggiSubito, false);
+  await giroSalvataggi(esito.salvataggi, true);
 
   // Memory in a fresh launch of the app on the same folders: what a user
   // has after starting it and opening the Bunch, without what the bench
@@ -468,7 +493,7 @@ try {
 const derivazione50 = mediana(esito.derivazioni);
 const sblocco = mediana(esito.sblocchi);
 const margine = (NUMERO / 1000) * 15;
-const salvataggio = mediana(esito.salvataggi);
+const salvataggio = mediana(esito.salvataggi.totali);
 const accodamento = mediana(esito.accodamenti);
 console.log(`${NUMERO} logins, in the app, medians of ${VOLTE}:`);
 console.log(
@@ -482,14 +507,20 @@ console.log(
 console.log(
   `  key derivation alone: ${ms(derivazione50)} [${esito.derivazioni.map(ms).join(", ")}]`,
 );
-console.log(
-  `  save through the editor (submit → detail): ${ms(salvataggio)} [${esito.salvataggi.map(ms).join(", ")}]`,
-);
-if (esito.salvatiMotore.every((x) => typeof x === "number")) {
-  const disegni = esito.salvataggi.map((t, i) => t - esito.salvatiMotore[i]);
+for (const [giro, testo] of [
+  [esito.salvataggiSubito, "straight after the unlock"],
+  [esito.salvataggi, "once the manager's work after the unlock ended"],
+]) {
+  const occupati = giro.inLavoro.filter(Boolean).length;
   console.log(
-    `    of which the engine (write, registry stored, spread): ${ms(mediana(esito.salvatiMotore))} [${esito.salvatiMotore.map(ms).join(", ")}]; the drawing after it: ${ms(mediana(disegni))} [${disegni.map(ms).join(", ")}]`,
+    `  save through the editor (submit → detail), ${testo}: ${ms(mediana(giro.totali))} [${giro.totali.map(ms).join(", ")}]; the manager still working at ${occupati} of ${giro.totali.length} saves`,
   );
+  if (giro.motore.every((x) => typeof x === "number")) {
+    const disegni = giro.totali.map((t, i) => t - giro.motore[i]);
+    console.log(
+      `    of which the engine (write, registry stored, spread): ${ms(mediana(giro.motore))} [${giro.motore.map(ms).join(", ")}]; the drawing after it: ${ms(mediana(disegni))} [${disegni.map(ms).join(", ")}]`,
+    );
+  }
 }
 console.log(
   `  one 2 KiB append through the host (median of ${esito.accodamenti.length}): ${accodamento.toFixed(1)} ms`,
