@@ -81,11 +81,15 @@ bool e_file_ordinario(const std::string &percorso) {
 }
 
 int leggi_tutto(int fd, std::vector<std::uint8_t> &dati, std::uint64_t limite) {
-  // Read straight into the answer, sized by what the file says it holds; one
-  // byte more than that tells whether it has grown meanwhile.
+  // Read straight into the answer, sized by what the file says it holds from
+  // where the descriptor stands; one byte more than that tells whether it has
+  // grown meanwhile. A read of the last few KB of a large file must not
+  // allocate (and zero) a buffer the size of the whole file.
   struct stat st;
+  off_t da = ::lseek(fd, 0, SEEK_CUR);
+  if (da < 0) da = 0;
   std::uint64_t atteso =
-      ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+      ::fstat(fd, &st) == 0 && st.st_size > da ? static_cast<std::uint64_t>(st.st_size - da) : 0;
   if (atteso > limite) return EFBIG;
   dati.resize(static_cast<std::size_t>(atteso) + 1);
   std::size_t letti = 0;

@@ -95,6 +95,22 @@ TEST(Letture, LeggiTuttoFinoAlLimite) {
     EXPECT_EQ(leggi_tutto(d.fd(), dati, 100), c.esito) << c.dimensione;
     EXPECT_EQ(dati.size(), c.esito == 0 ? c.dimensione : 0u) << c.dimensione;
   }
+  // From a position, the bound and the buffer are what is left to read,
+  // not the whole file.
+  scrivi(t / "f", std::string(70'000, 'x'));
+  struct {
+    off_t da;
+    std::size_t letti;
+    int esito;
+  } seguiti[] = {{69'950, 50, 0}, {69'900, 100, 0}, {69'899, 0, EFBIG}, {70'000, 0, 0}};
+  for (const auto &c : seguiti) {
+    Descrittore d(apri(t / "f", O_RDONLY));
+    ASSERT_EQ(::lseek(d.fd(), c.da, SEEK_SET), c.da);
+    std::vector<std::uint8_t> dati;
+    EXPECT_EQ(leggi_tutto(d.fd(), dati, 100), c.esito) << c.da;
+    EXPECT_EQ(dati.size(), c.letti) << c.da;
+    EXPECT_LE(dati.capacity(), 101u) << c.da;
+  }
   // A FIFO says it holds nothing, then brings more than the bound.
   ASSERT_EQ(::mkfifo((t / "tubo").c_str(), 0600), 0);
   std::thread scrittore([&] {
