@@ -543,7 +543,8 @@ export function elenco(c: StatoCassaforte, includiEliminati = false): VoceElenco
   let calcolato = c.cacheElenco.get(includiEliminati);
   if (calcolato && calcolato.cambiati.size > 0)
     calcolato = aggiornaElenco(c, calcolato, includiEliminati);
-  calcolato ??= costruisciElenco(c, includiEliminati);
+  calcolato ??=
+    (includiEliminati ? undefined : senzaEliminati(c)) ?? costruisciElenco(c, includiEliminati);
   c.cacheElenco.set(includiEliminati, calcolato);
   if (!includiEliminati) c.nascosti = calcolato.nascosti;
   return calcolato.voci.slice();
@@ -571,6 +572,7 @@ function aggiornaElenco(
   return {
     voci: aggiornaVoci(calcolato.voci, nuove, posto),
     nascosti: calcolato.nascosti,
+    nascostiVivi: calcolato.nascostiVivi,
     posto,
     cambiati: new Set(),
   };
@@ -633,15 +635,39 @@ function costruisciElenco(c: StatoCassaforte, includiEliminati: boolean): Elenco
   const voci: VoceElenco[] = [];
   const posto = new Map<string, number>();
   let nascosti = 0;
+  let nascostiVivi = 0;
   for (const rec of c.opsPerRec.keys()) {
     posto.set(rec, posto.size);
     const voce = voceDi(c, rec, includiEliminati);
-    if (voce === "nascosto") nascosti++;
-    else if (voce !== null) voci.push(voce);
+    if (voce === "nascosto") {
+      nascosti++;
+      if (!includiEliminati || ordinate(c, rec).at(-1)?.tipo !== "elimina") nascostiVivi++;
+    } else if (voce !== null) voci.push(voce);
   }
   segnaCodiciDoppi(voci);
   voci.sort(confrontaDescrizioni);
-  return { voci, nascosti, posto, cambiati: new Set() };
+  return { voci, nascosti, nascostiVivi, posto, cambiati: new Set() };
+}
+
+/**
+ * The list without deleted logins taken from the kept list with them, when
+ * that is up to date: the app builds that one first, and a second build
+ * would walk every login again and sort them again. The same entries in the
+ * same order as a build of its own: the sort is stable over the same reading
+ * order, the duplicate-code marks count only logins not deleted, and the
+ * full build already read every login this one would read (so the set of
+ * unreadable ones is the same).
+ */
+function senzaEliminati(c: StatoCassaforte): ElencoCalcolato | undefined {
+  const tutti = c.cacheElenco.get(true);
+  if (!tutti || tutti.cambiati.size > 0) return undefined;
+  return {
+    voci: tutti.voci.filter((v) => !v.eliminato),
+    nascosti: tutti.nascostiVivi,
+    nascostiVivi: tutti.nascostiVivi,
+    posto: new Map(tutti.posto),
+    cambiati: new Set(),
+  };
 }
 
 export function versioni(c: StatoCassaforte, rec: string): VoceVersione[] {

@@ -37,6 +37,8 @@ export interface VoceElenco {
 export interface ElencoCalcolato {
   voci: readonly VoceElenco[];
   nascosti: number;
+  /** Of `nascosti`, those whose login is not deleted. */
+  nascostiVivi: number;
   /** Each record's place in the reading, which orders equal descriptions. */
   posto: Map<string, number>;
   /** Plain logins changed since: their entries are updated before the next answer. */
