@@ -58,8 +58,8 @@ const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (x) => `${x.toFixed(0)} ms`;
 const mib = (x) => `${(x / MIB).toFixed(0)} MiB`;
 
-/** The resident memory of `pid` and of every process below it, in bytes. */
-async function rssAlbero(pid) {
+/** `pid` and every process below it, each after its parent. */
+async function processiAlbero(pid) {
   const figli = new Map();
   for (const nome of await readdir("/proc")) {
     if (!/^\d+$/.test(nome)) continue;
@@ -73,11 +73,41 @@ async function rssAlbero(pid) {
       // ended meanwhile
     }
   }
-  let totale = 0;
+  const tutti = [];
   const coda = [pid];
   while (coda.length > 0) {
     const p = coda.pop();
+    tutti.push(p);
     coda.push(...(figli.get(p) ?? []));
+  }
+  return tutti;
+}
+
+/** The mappings of process `p` from smaps: size, name ("[anonima]" when none) and resident bytes. */
+async function mappeDi(p) {
+  const mappe = [];
+  let corrente = null;
+  for (const riga of (await readFile(`/proc/${p}/smaps`, "utf8")).split("\n")) {
+    const testa = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$/.exec(riga);
+    if (testa) {
+      corrente = {
+        dimensione: parseInt(testa[2], 16) - parseInt(testa[1], 16),
+        nome: testa[3] || "[anonima]",
+        rss: 0,
+      };
+      mappe.push(corrente);
+      continue;
+    }
+    const rss = /^Rss:\s+(\d+) kB/.exec(riga);
+    if (rss && corrente) corrente.rss = Number(rss[1]) * 1024;
+  }
+  return mappe;
+}
+
+/** The resident memory of `pid` and of every process below it, in bytes. */
+async function rssAlbero(pid) {
+  let totale = 0;
+  for (const p of await processiAlbero(pid)) {
     try {
       const stato = await readFile(`/proc/${p}/status`, "utf8");
       const kb = /^VmRSS:\s+(\d+) kB/m.exec(stato);
@@ -96,41 +126,11 @@ async function rssAlbero(pid) {
  * heap as many).
  */
 async function mappeAlbero(pid, quante = 6) {
-  const figli = new Map();
-  for (const nome of await readdir("/proc")) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
-      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!figli.has(genitore)) figli.set(genitore, []);
-      figli.get(genitore).push(Number(nome));
-    } catch {
-      // ended meanwhile
-    }
-  }
   const righe = [];
-  const coda = [pid];
-  while (coda.length > 0) {
-    const p = coda.pop();
-    coda.push(...(figli.get(p) ?? []));
+  for (const p of await processiAlbero(pid)) {
     try {
       const nome = (await readFile(`/proc/${p}/comm`, "utf8")).trim();
-      const mappe = [];
-      let corrente = null;
-      for (const riga of (await readFile(`/proc/${p}/smaps`, "utf8")).split("\n")) {
-        const testa = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$/.exec(riga);
-        if (testa) {
-          corrente = {
-            dimensione: parseInt(testa[2], 16) - parseInt(testa[1], 16),
-            nome: testa[3] || "[anonima]",
-            rss: 0,
-          };
-          mappe.push(corrente);
-          continue;
-        }
-        const rss = /^Rss:\s+(\d+) kB/.exec(riga);
-        if (rss && corrente) corrente.rss = Number(rss[1]) * 1024;
-      }
+      const mappe = await mappeDi(p);
       const totale = mappe.reduce((a, m) => a + m.rss, 0);
       const anonime = mappe.filter((m) => m.nome === "[anonima]").reduce((a, m) => a + m.rss, 0);
       const grandi = mappe
@@ -154,44 +154,15 @@ async function mappeAlbero(pid, quante = 6) {
  */
 async function censoCiclo(pid) {
   const righe = [];
-  const coda = [pid];
-  const figli = new Map();
-  for (const nome of await readdir("/proc")) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
-      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!figli.has(genitore)) figli.set(genitore, []);
-      figli.get(genitore).push(Number(nome));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  while (coda.length > 0) {
-    const p = coda.pop();
-    coda.push(...(figli.get(p) ?? []));
+  for (const p of await processiAlbero(pid)) {
     try {
       const nome = (await readFile(`/proc/${p}/comm`, "utf8")).trim();
-      let totale = 0;
-      let grandi = 0;
-      let rssGrandi = 0;
-      let grande = false;
-      for (const riga of (await readFile(`/proc/${p}/smaps`, "utf8")).split("\n")) {
-        const testa = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$/.exec(riga);
-        if (testa) {
-          const dimensione = parseInt(testa[2], 16) - parseInt(testa[1], 16);
-          grande = !testa[3] && dimensione >= 256 * MIB;
-          if (grande) grandi++;
-          continue;
-        }
-        const rss = /^Rss:\s+(\d+) kB/.exec(riga);
-        if (rss) {
-          totale += Number(rss[1]) * 1024;
-          if (grande) rssGrandi += Number(rss[1]) * 1024;
-        }
-      }
+      const mappe = await mappeDi(p);
+      const grandi = mappe.filter((m) => m.nome === "[anonima]" && m.dimensione >= 256 * MIB);
+      const totale = mappe.reduce((a, m) => a + m.rss, 0);
+      const rssGrandi = grandi.reduce((a, m) => a + m.rss, 0);
       righe.push(
-        `${nome} ${mib(totale)} (${grandi} reservations of 256 MiB+ holding ${mib(rssGrandi)})`,
+        `${nome} ${mib(totale)} (${grandi.length} reservations of 256 MiB+ holding ${mib(rssGrandi)})`,
       );
     } catch {
       // ended meanwhile, or not ours to read
