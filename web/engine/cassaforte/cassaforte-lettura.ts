@@ -37,6 +37,7 @@ import {
   leggiSegmentoCon,
   type SegmentoLetto,
 } from "./letture-segmenti";
+import { lasciaTestoTestata, testoTestata } from "./testi-testata";
 import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-elenco";
 import type {
   ElencoCalcolato,
@@ -482,14 +483,14 @@ function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
       chiaviDecifratura(c),
       op.chiave,
       datiAssociati.chiaveLogin(c.id, op.rec),
-      op.testata ?? "",
+      testoTestata(c, op),
       datiAssociati.testataLogin(op.rec, op.id),
       analizza,
     );
   }
   return decifraCon(
     chiaveDi(c, op),
-    op.testata ?? "",
+    testoTestata(c, op),
     datiAssociati.testataLogin(op.rec, op.id),
     analizza,
   );
@@ -525,6 +526,7 @@ function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   const v1 = !(grezza && grezza.v === 2);
   const testata = leggiTestataLoginAnalizzata(grezza, v1 ? corpoGrezzo(c, op) : undefined);
   c.cacheTestate.set(op, testata);
+  lasciaTestoTestata(c, op);
   return testata;
 }
 

@@ -61,6 +61,7 @@ import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
 import { CassafortePrivati } from "./cassaforte-privati";
 import * as invitati from "./apertura-invitati";
+import { comeScritta } from "./testi-testata";
 
 export interface OpzioniApertura extends invitati.OpzioniAccessi {
   conUtenti?: boolean;
@@ -578,7 +579,7 @@ export class Cassaforte extends CassafortePrivati {
     return lettura.epocheDi(this, chiave);
   }
   ordinate(rec: string): OpSegmento[] {
-    return lettura.ordinate(this, rec);
+    return lettura.ordinate(this, rec).map((op) => comeScritta(this, op));
   }
   stato(rec: string): lettura.StatoRecord | null {
     return lettura.stato(this, rec);
@@ -602,7 +603,8 @@ export class Cassaforte extends CassafortePrivati {
     return lettura.corpo(this, rec, opId);
   }
   trovaOp(rec: string, opId?: string): OpSegmento | null {
-    return lettura.trovaOp(this, rec, opId);
+    const op = lettura.trovaOp(this, rec, opId);
+    return op === null ? null : comeScritta(this, op);
   }
   chiaveDi(op: OpSegmento): Uint8Array {
     return lettura.chiaveDi(this, op);
