@@ -349,9 +349,14 @@ export function accogliSegmento(
       : metaSenzaFirma(autore, chiaveUsata),
   );
   for (const op of operazioni) {
-    let lista = c.opsPerRec.get(op.rec);
-    if (!lista) c.opsPerRec.set(op.rec, (lista = []));
-    if (!lista.some((o) => o.id === op.id && c.autoreDi.get(o) === autore)) {
+    const lista = c.opsPerRec.get(op.rec);
+    if (lista === undefined) {
+      // Made with its one element, a record's list has room for one: an
+      // empty array given a first element takes room for seventeen, kept
+      // for every login of an open Bunch though most have one version.
+      c.opsPerRec.set(op.rec, [op]);
+      c.segDi.set(op, nome);
+    } else if (!lista.some((o) => o.id === op.id && c.autoreDi.get(o) === autore)) {
       lista.push(op);
       c.segDi.set(op, nome);
     }
