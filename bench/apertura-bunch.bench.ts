@@ -95,7 +95,9 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
   // The opening, each time by a new engine over the same place: the reading
   // and the list, with the collector's share (with many logins it is what
   // grows faster than their number).
-  const aperture: { letti: number; elencati: number; raccolta: number }[] = [];
+  // With the machine shared, the process's CPU time (every thread: the
+  // collector's helpers too) moves less with the load than the wall clock.
+  const aperture: { letti: number; elencati: number; raccolta: number; cpu: number }[] = [];
   let c!: Cassaforte;
   for (let giro = 0; giro <= giri; giro++) {
     if (giro > 0) c.chiudi();
@@ -104,6 +106,7 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
       for (const v of voci.getEntries()) raccolta += v.duration;
     });
     osservatore.observe({ entryTypes: ["gc"] });
+    const cpu0 = process.cpuUsage();
     let t0 = performance.now();
     c = new Cassaforte(testata, luogo, chiave.slice(), "benchbbb");
     await c.ricarica();
@@ -114,15 +117,17 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
     // as the closed Bunch's heap.
     const quanti = c.elenco().length;
     const elencati = ms(t0);
+    const { user, system } = process.cpuUsage(cpu0);
     // Entries are delivered after the current task: let them arrive.
     await new Promise((r) => setTimeout(r, 0));
     osservatore.disconnect();
     if (quanti !== numeroLogin) throw new Error(`attesi ${numeroLogin} login, letti ${quanti}`);
-    if (giro > 0) aperture.push({ letti, elencati, raccolta });
+    if (giro > 0) aperture.push({ letti, elencati, raccolta, cpu: (user + system) / 1000 });
   }
   const letti = mediana(aperture.map((a) => a.letti));
   const elencati = mediana(aperture.map((a) => a.elencati));
   const raccolta = mediana(aperture.map((a) => a.raccolta));
+  const cpu = mediana(aperture.map((a) => a.cpu));
   const apertura = mediana(aperture.map((a) => a.letti + a.elencati));
   const estremi = (valori: number[]) =>
     `${Math.min(...valori).toFixed(0)}–${Math.max(...valori).toFixed(0)}`;
@@ -167,6 +172,7 @@ it(`opens ${numeroLogin} segments and saves one more login`, async () => {
       `login list (elenco):            ${elencati.toFixed(0)} ms`,
       `opening after derivation:       ${apertura.toFixed(0)} ms (${(apertura / nudo).toFixed(1)}× bare decryption; runs ${estremi(aperture.map((a) => a.letti + a.elencati))} ms)`,
       `of which garbage collection:    ${raccolta.toFixed(0)} ms`,
+      `CPU time of the opening:        ${cpu.toFixed(0)} ms (process, every thread)`,
       `saving one more login:          ${salvato.toFixed(0)} ms`,
       `kept while open (after gc):     ${tenuto || "not measured (run with --expose-gc)"}`,
     ].join("\n"),
