@@ -104,6 +104,14 @@ describe("hybrid logical clock", () => {
     expect(formattaHlc(1, 0, "zzzzzzzz") < formattaHlc(2, 0, "00000000")).toBe(true);
   });
 
+  it.each([
+    ["the largest time", "zzzzzzzzz.0000.abcd1234", 36 ** 9 - 1],
+    ["a time followed by digits in counter and device", "00000000a.zzzz.zzzzzzzz", 10],
+    ["the first time", "000000000.0000.00000000", 0],
+  ])("reads %s exactly, and no further than its own nine digits", (_, testo, ms) => {
+    expect(msDaHlc(testo)).toBe(ms);
+  });
+
   it.each(["", "0m7pyhsxc.0005.abcd123", "0M7PYHSXC.0005.ABCD1234", "0m7pyhsxc-0005-abcd1234", 12])(
     "reads %j as no time",
     (testo) => {
@@ -141,6 +149,17 @@ describe("hybrid logical clock", () => {
     expect(o.avanza()).toBe(formattaHlc(310 * giorno, 4, "dev00001"));
     o.osserva(formattaHlc(310 * giorno, 2, "altro001"));
     expect(o.avanza()).toBe(formattaHlc(310 * giorno, 5, "dev00001"));
+  });
+
+  it("follows a later counter within the same millisecond, never an earlier millisecond's", () => {
+    const o = new Orologio("dev00001", () => 0);
+    o.osserva(formattaHlc(5000, 7, "altro001"));
+    o.osserva(formattaHlc(4999, 36 ** 4 - 1, "altro001"));
+    expect([o.ms, o.contatore]).toEqual([5000, 7]);
+    o.osserva(formattaHlc(5000, 36 ** 4 - 1, "altro001"));
+    expect([o.ms, o.contatore]).toEqual([5000, 36 ** 4 - 1]);
+    o.osserva(formattaHlc(5001, 0, "altro001"));
+    expect([o.ms, o.contatore]).toEqual([5001, 0]);
   });
 
   it("refuses a malformed device id and makes well-formed ones", () => {

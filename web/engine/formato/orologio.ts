@@ -33,10 +33,16 @@ export function hlcValido(hlc: unknown): hlc is string {
   return typeof hlc === "string" && FORMA_HLC.test(hlc);
 }
 
+// Read from the text itself once its form is checked: an opening reads
+// several hlcs per login, and a match would make an array and three texts
+// each time. Base-36 reading stops at the first ".", and nine digits stay
+// well within a double's exact integers.
+const msDi = (hlc: string): number => parseInt(hlc, 36);
+const contatoreDi = (hlc: string): number => parseInt(hlc.slice(10, 14), 36);
+
 /** The milliseconds of an hlc, or 0 for a text that is not one. */
 export function msDaHlc(hlc: string): number {
-  const m = typeof hlc === "string" ? FORMA_HLC.exec(hlc) : null;
-  return m ? parseInt(m[1]!, 36) : 0;
+  return hlcValido(hlc) ? msDi(hlc) : 0;
 }
 
 /** Whether a text is a device id: 8 characters of a-z and 0-9. */
@@ -85,12 +91,11 @@ export class Orologio {
 
   /** Moves the clock past an hlc that was read; malformed or far-future ones are ignored. */
   osserva(hlc: string): void {
-    const m = typeof hlc === "string" ? FORMA_HLC.exec(hlc) : null;
-    if (!m) return;
-    const ms = parseInt(m[1]!, 36);
-    const contatore = parseInt(m[2]!, 36);
-    if (ms > this.adesso() + futuroMassimoMs) return;
-    if (ms > this.ms || (ms === this.ms && contatore > this.contatore)) {
+    if (!hlcValido(hlc)) return;
+    const ms = msDi(hlc);
+    if (ms > this.adesso() + futuroMassimoMs || ms < this.ms) return;
+    const contatore = contatoreDi(hlc);
+    if (ms > this.ms || contatore > this.contatore) {
       this.ms = ms;
       this.contatore = contatore;
     }
