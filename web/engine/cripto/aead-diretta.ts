@@ -28,6 +28,23 @@ export function allocatore(modulo: ModuloAead): AllocatoreGrezzo {
   );
 }
 
+/**
+ * Writes the associated data at `p` as UTF-8 and gives how many bytes it
+ * took (at most `massimo`, three per character). The labels and ids that
+ * bind a stored value are ASCII, copied byte for byte: the encoder would
+ * need a view of the heap and a result object for each of the thousands of
+ * values a Bunch opens. Any other text goes through the encoder.
+ */
+function scriviAd(heap: Uint8Array, p: number, testo: string, massimo: number): number {
+  const n = testo.length;
+  for (let i = 0; i < n; i++) {
+    const c = testo.charCodeAt(i);
+    if (c >= 0x80) return codificatore.encodeInto(testo, heap.subarray(p, p + massimo)).written;
+    heap[p + i] = c;
+  }
+  return n;
+}
+
 /** What this file uses of the library's module. */
 interface ModuloAead {
   _malloc(n: number): number;
@@ -220,10 +237,7 @@ export function decifraNelHeapCon<T>(
     const pValore = pAd + massimoAd;
     const pChiaro = pValore + lunghezzaValore;
     heap.set(chiave, pChiave);
-    const lunghezzaAd = codificatore.encodeInto(
-      datiAssociati,
-      heap.subarray(pAd, pAd + massimoAd),
-    ).written;
+    const lunghezzaAd = scriviAd(heap, pAd, datiAssociati, massimoAd);
     if (typeof valore === "string") scriviDaBase64url(valore, heap, pValore);
     else heap.set(valore, pValore);
     const esito = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
@@ -300,10 +314,7 @@ export function decifraAnnidatoNelHeapCon<T>(
     const pValore = pAd + massimoAd;
     const pChiaro = pValore + lunghezzaValore;
     heap.set(chiave, pChiave);
-    const lunghezzaAdChiave = codificatore.encodeInto(
-      datiAssociatiChiave,
-      heap.subarray(pAdChiave, pAdChiave + massimoAdChiave),
-    ).written;
+    const lunghezzaAdChiave = scriviAd(heap, pAdChiave, datiAssociatiChiave, massimoAdChiave);
     scriviDaBase64url(chiaveCifrata, heap, pChiaveCifrata);
     const chiaveAperta = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
       pInterna,
@@ -319,10 +330,7 @@ export function decifraAnnidatoNelHeapCon<T>(
       pChiave,
     );
     if (chiaveAperta !== 0) return chiaveNonAperta;
-    const lunghezzaAd = codificatore.encodeInto(
-      datiAssociati,
-      heap.subarray(pAd, pAd + massimoAd),
-    ).written;
+    const lunghezzaAd = scriviAd(heap, pAd, datiAssociati, massimoAd);
     scriviDaBase64url(valore, heap, pValore);
     const esito = modulo._crypto_aead_xchacha20poly1305_ietf_decrypt(
       pChiaro,

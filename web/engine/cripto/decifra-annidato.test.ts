@@ -36,6 +36,32 @@ describe("opening a header under its wrapped login key in one pass", () => {
     expect(Buffer.from(heap).indexOf(Buffer.from(l.chiaro))).toBe(-1);
   });
 
+  // The associated data are written into the heap byte for byte while they
+  // are ASCII and through the encoder from the first other character: both
+  // ways must give the bytes the library's own encryption bound.
+  it.each([
+    ["ASCII", "ad-chiave", "ad-testata"],
+    ["beyond ASCII from the start", "è-chiave", "€"],
+    ["beyond ASCII after an ASCII run", "ad-chiave-è", "ad-testata-😀"],
+  ])(
+    "opens a header whose associated data are %s, and not under one character changed",
+    (_, adK, adT) => {
+      const k = byteCasuali(32);
+      const chiaveLogin = byteCasuali(32);
+      const chiaro = new TextEncoder().encode("intestazione");
+      const chiave = aBase64url(cifra(k, chiaveLogin, adK));
+      const testata = aBase64url(cifra(chiaveLogin, chiaro, adT));
+      expect(decifraAnnidatoCon([k], chiave, adK, testata, adT, copia)).toEqual(chiaro);
+      const altro = (ad: string) => ad.slice(0, -1) + "x";
+      expect(() => decifraAnnidatoCon([k], chiave, altro(adK), testata, adT, copia)).toThrow(
+        ErroreCifratura,
+      );
+      expect(() => decifraAnnidatoCon([k], chiave, adK, testata, altro(adT), copia)).toThrow(
+        ErroreCifratura,
+      );
+    },
+  );
+
   interface Caso {
     chiavi: (giusta: Uint8Array) => Uint8Array[];
     adChiave?: string;

@@ -625,7 +625,8 @@ function testataDaSalvata(salvata: unknown, corpoSalvato: unknown, inPosto: bool
     // Equal times share one text: an attribute held by the caller is left
     // as it is, one fresh from the parser or made here takes the shared text.
     const tempi = [creato];
-    for (const k of chiaviAttributi) {
+    for (let i = 0; i < chiaviAttributi.length; i++) {
+      const k = chiaviAttributi[i]!;
       const a = oggetto(attrSalvati[k]);
       if (!attributoGiaInForma(a)) {
         attr[k] = { v: comeTesto(a.v), t: tempoCondiviso(tempi, comeTesto(a.t) || creato) };

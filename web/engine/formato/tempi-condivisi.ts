@@ -12,7 +12,9 @@ const massimo = 8;
  * in this header, which it joins while there is room).
  */
 export function tempoCondiviso(visti: string[], t: string): string {
-  for (const v of visti) if (v === t) return v;
+  // Indexed: asked for every attribute of every header a Bunch opens, and a
+  // loop over an iterator makes an object per step until it is optimised.
+  for (let i = 0; i < visti.length; i++) if (visti[i] === t) return visti[i]!;
   if (visti.length < massimo) visti.push(t);
   return t;
 }
