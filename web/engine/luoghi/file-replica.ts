@@ -382,7 +382,7 @@ export class FileReplica implements Luogo {
     return perCartella.flat();
   }
 
-  /** The read's own bytes of a block, never handed out as they are. */
+  /** The read's own bytes of a block: handed out as they are only by `leggiVista`. */
   private async bloccoLetto(percorso: string): Promise<Uint8Array | undefined> {
     controllaPercorso(percorso);
     const dati = (await this.stato(false, etaStato)).blocchi.get(percorso);
@@ -395,6 +395,23 @@ export class FileReplica implements Luogo {
     // Every block taken from the file matched its name: a copy that stays
     // unchanged is written elsewhere without hashing it again.
     return dati === undefined ? null : copiaControllata(percorso, dati);
+  }
+
+  /**
+   * `leggi` without the copy, for a reader that only reads (an opening keeps
+   * every segment it reads, and copying a 10 MB segment cost more than
+   * reading the file). What was read stays as it was read: no write ever
+   * goes into the buffers a block's bytes lie in. They are a whole read's
+   * own bytes (the file hands out bytes it never writes again), the join a
+   * continuing read made, or the pieces of an append of ours (frames made
+   * here, or views of another replica's read); a later read or write puts
+   * other bytes in the map and leaves those buffers alone. A view keeps its
+   * read's whole buffer alive while it is held: what the copies cost while
+   * the replica holds that read, a little more (the blocks nobody kept) once
+   * the replica has read the file anew.
+   */
+  async leggiVista(percorso: string): Promise<Uint8Array | null> {
+    return (await this.bloccoLetto(percorso)) ?? null;
   }
 
   /**

@@ -78,6 +78,23 @@ const codici = (c: Cassaforte) =>
     .map((v) => v.testata.codice)
     .sort();
 
+/** The keys derived from the old password while the change runs, to see them wiped. */
+function chiaviDellaVecchia(): { chiave: Uint8Array; identita: Identita }[] {
+  const chiavi: { chiave: Uint8Array; identita: Identita }[] = [];
+  const sblocca = Cassaforte.sbloccaCompleto.bind(Cassaforte);
+  vi.spyOn(Cassaforte, "sbloccaCompleto").mockImplementation(async (t, p) => {
+    const k = await sblocca(t, p);
+    if (p === PASSWORD_PROVA) chiavi.push(k);
+    return k;
+  });
+  return chiavi;
+}
+
+const azzerate = (chiavi: readonly { chiave: Uint8Array; identita: Identita }[]) =>
+  chiavi.every(
+    (k) => k.chiave.every((b) => b === 0) && k.identita.firma.privata.every((b) => b === 0),
+  );
+
 describe("changing the password", () => {
   it("carries the logins and favourites into a new Bunch over every file, without history", async () => {
     const { mondo, d, id } = await mondoAperto();
@@ -91,6 +108,7 @@ describe("changing the password", () => {
     await d.gestore.elimina(via);
     await d.gestore.preferenza("Sito beta", true);
     const passi: string[] = [];
+    const chiavi = chiaviDellaVecchia();
 
     const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, {
       kdf: KDF_PROVA,
@@ -102,6 +120,9 @@ describe("changing the password", () => {
     expect(r.repliche.map((x) => x.esito)).toEqual(["sostituita", "sostituita"]);
     expect([idNelFile(mondo, "r0"), idNelFile(mondo, "r1")]).toEqual([r.idNuovo, r.idNuovo]);
     expect(passi).toContain("riscrivo");
+    // The old password derived once, for its check and the tombstone's signature, then wiped.
+    expect(chiavi).toHaveLength(1);
+    expect(azzerate(chiavi)).toBe(true);
     const aperta = d.gestore.aperta!;
     expect(aperta.id).toBe(r.idNuovo);
     expect(codici(aperta)).toEqual(["alfa", "beta"]);
@@ -123,6 +144,23 @@ describe("changing the password", () => {
 
     d.gestore.chiudi();
     await expect(d.gestore.apri(r.idNuovo, PASSWORD_PROVA)).rejects.toThrow("Password sbagliata.");
+  });
+
+  it("changes the password of a Bunch opened with its recovery code, no old password given", async () => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    const { codice } = await d.gestore.creaRecupero(PASSWORD_PROVA, { kdf: KDF_PROVA });
+    d.gestore.chiudi();
+    await d.gestore.apri(id, "", null, { recupero: codice });
+    const chiavi = chiaviDellaVecchia();
+
+    const r = await d.gestore.cambiaPassword(id, "", NUOVA, { kdf: KDF_PROVA });
+
+    expect(chiavi).toEqual([]);
+    expect(r.repliche.map((x) => x.esito)).toEqual(["sostituita", "sostituita"]);
+    expect(idNelFile(mondo, "r0")).toBe(r.idNuovo);
+    d.gestore.chiudi();
+    expect(codici(await d.gestore.apri(r.idNuovo, NUOVA))).toEqual(["alfa"]);
   });
 
   it("keeps in its file a login that another writer appended after the transcoding", async () => {
@@ -184,16 +222,7 @@ describe("changing the password", () => {
       mondo.tagli.add("pc|r1");
       return risultato;
     });
-    const chiavi: { chiave: Uint8Array; identita: Identita }[] = [];
-    const fondatore = Cassaforte.prototype.chiaviFondatore;
-    vi.spyOn(Cassaforte.prototype, "chiaviFondatore").mockImplementation(async function (
-      this: Cassaforte,
-      p?: string,
-    ) {
-      const k = await fondatore.call(this, p);
-      chiavi.push(k);
-      return k;
-    });
+    const chiavi = chiaviDellaVecchia();
 
     await expect(
       d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA }),
@@ -204,8 +233,7 @@ describe("changing the password", () => {
     expect(d.registro.cassaforti().map((v) => v.id)).toEqual([id]);
     expect(copiaDi(mondo)).toEqual(filePrima);
     expect(chiavi).toHaveLength(1);
-    expect(chiavi[0]!.chiave.every((b) => b === 0)).toBe(true);
-    expect(chiavi[0]!.identita.firma.privata.every((b) => b === 0)).toBe(true);
+    expect(azzerate(chiavi)).toBe(true);
   });
 
   it.each([
@@ -252,13 +280,7 @@ describe("changing the password", () => {
     const nuova = await prepara(d, mondo);
     await d.gestore.riallinea(id);
     const prima = copiaDi(mondo);
-    const sbloccate: Uint8Array[] = [];
-    const sblocca = Cassaforte.sblocca.bind(Cassaforte);
-    vi.spyOn(Cassaforte, "sblocca").mockImplementation(async (t, p) => {
-      const k = await sblocca(t, p);
-      sbloccate.push(k);
-      return k;
-    });
+    const chiavi = chiaviDellaVecchia();
 
     const e = await d.gestore
       .cambiaPassword(id, vecchia ?? PASSWORD_PROVA, nuova, { kdf: KDF_PROVA })
@@ -270,7 +292,7 @@ describe("changing the password", () => {
     expect(copiaDi(mondo)).toEqual(prima);
     expect(d.registro.cancellato(id)).toBeUndefined();
     expect(d.gestore.aperta?.id).toBe(id);
-    for (const k of sbloccate) expect(k.every((b) => b === 0)).toBe(true);
+    expect(azzerate(chiavi)).toBe(true);
   });
 
   it("leaves a folder replica to the old Bunch's deletion", async () => {

@@ -79,6 +79,9 @@ export function testoCambioNonAllineate(descrizioni: readonly string[]): string 
   return `Per cambiare la password servono tutte le repliche allineate; non lo è: ${descrizioni.join(", ")}. Collegala o toglila dall'elenco.`;
 }
 
+/** The founder's Bunch key and identity, as derived from a password. */
+type ChiaviFondatore = Awaited<ReturnType<typeof Cassaforte.sbloccaCompleto>>;
+
 /** The folders whose blocks make a Bunch's content. */
 const CARTELLE_DATI = ["seg", "dep", "in", "acc", "rec"] as const;
 
@@ -194,8 +197,28 @@ export abstract class PasswordGestore<
     if (nuova === vecchia) throw new ErroreCassaforte(TESTO_CAMBIO_UGUALE);
     const conRecupero = vecchia === "" && c.apertaConRecupero;
     passo("controllo", 0, 1);
-    if (!conRecupero) azzera(await Cassaforte.sblocca(c.testata, vecchia));
+    // The old password is derived once: the keys that prove it now sign the
+    // old Bunch's tombstone later (a second derivation took as long again),
+    // and are wiped when the change ends, however it ends.
+    const fondatore = conRecupero ? null : await Cassaforte.sbloccaCompleto(c.testata, vecchia);
+    try {
+      return await this.cambiaConChiavi(c, id, nuova, fondatore, opzioni);
+    } finally {
+      if (fondatore !== null) {
+        azzera(fondatore.chiave);
+        azzeraIdentita(fondatore.identita);
+      }
+    }
+  }
 
+  private async cambiaConChiavi(
+    c: Cassaforte,
+    id: string,
+    nuova: string,
+    fondatore: ChiaviFondatore | null,
+    opzioni: OpzioniCambioPassword,
+  ): Promise<RisultatoCambioPassword> {
+    const passo = opzioni.progresso ?? (() => undefined);
     this.inizia(id);
     try {
       passo("sincronizzo", 0, 1);
@@ -246,7 +269,7 @@ export abstract class PasswordGestore<
       const testataNuova = risultato.testata;
 
       await this.attendiDiffusioni();
-      const lapide = await this.lapideDelVecchio(c, conRecupero ? undefined : vecchia, etichetta);
+      const lapide = await this.lapideDelVecchio(c, fondatore, etichetta);
 
       const istantanea = structuredClone(this.registro.voce(id)) as Voce | undefined;
       const posizione = this.registro.cassaforti().findIndex((x) => x.id === id);
@@ -321,9 +344,17 @@ export abstract class PasswordGestore<
     return viste;
   }
 
-  /** The old Bunch's tombstone, with its header, signed by the founder; keys wiped. */
-  private async lapideDelVecchio(c: Cassaforte, password: string | undefined, etichetta: string) {
-    const { chiave, identita } = await c.chiaviFondatore(password);
+  /**
+   * The old Bunch's tombstone, with its header, signed by the founder: with
+   * the keys given (the caller's to wipe), else those of the recovery code
+   * the Bunch was opened with (wiped here).
+   */
+  private async lapideDelVecchio(
+    c: Cassaforte,
+    fondatore: ChiaviFondatore | null,
+    etichetta: string,
+  ) {
+    const { chiave, identita } = fondatore ?? (await c.chiaviFondatore());
     try {
       return creaLapide(
         chiave,
@@ -338,8 +369,10 @@ export abstract class PasswordGestore<
         firmatarioDi(identita),
       );
     } finally {
-      azzera(chiave);
-      azzeraIdentita(identita);
+      if (fondatore === null) {
+        azzera(chiave);
+        azzeraIdentita(identita);
+      }
     }
   }
 

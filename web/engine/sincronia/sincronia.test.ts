@@ -189,12 +189,15 @@ describe("allineaRepliche", () => {
     const t = testata();
     const a = memoria("a", t, [1, 2]);
     const b = memoria("b", t, [1]);
-    const leggi = b.leggi.bind(b);
+    // The check reads through the view where the place offers one.
     let letture = 0;
-    b.leggi = async (percorso) => {
-      if (percorso.startsWith("seg/") && ++letture === 1) throw new Error("timeout");
-      return leggi(percorso);
-    };
+    const primaFallisce =
+      (leggi: (percorso: string) => Promise<Uint8Array | null>) => async (percorso: string) => {
+        if (percorso.startsWith("seg/") && ++letture === 1) throw new Error("timeout");
+        return leggi(percorso);
+      };
+    b.leggi = primaFallisce(b.leggi.bind(b));
+    b.leggiVista = primaFallisce(b.leggiVista.bind(b));
     const r = await allineaRepliche(t, [pronta("a", a), pronta("b", b)], {
       daVerificare: new Set(["a", "b"]),
     });

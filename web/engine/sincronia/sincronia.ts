@@ -373,7 +373,8 @@ async function verificaTutti(
       for (const nome of lista) {
         let dati: Uint8Array | null;
         try {
-          dati = await luogo.leggi(nome);
+          // Only hashed here: a place that can hand out its own bytes does.
+          dati = luogo.leggiVista ? await luogo.leggiVista(nome) : await luogo.leggi(nome);
         } catch {
           break;
         }

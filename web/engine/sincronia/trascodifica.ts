@@ -90,19 +90,6 @@ export function loginLeggibili(
   return n;
 }
 
-/**
- * The place of the test opening: a file whose bytes are the transcoding's
- * own container, which nothing else holds or writes, so its segments are
- * handed to the reading as views of it (the reading only reads them, and
- * still checks each against its name) instead of a copy of the 10 MB
- * segment. Blocks without a hash in their name are still copies.
- */
-class ReplicaDellaProva extends FileReplica {
-  async leggiVista(percorso: string): Promise<Uint8Array | null> {
-    return (await this.leggiPerCopia([percorso])).get(percorso) ?? null;
-  }
-}
-
 export async function trascodificaBunch(
   vecchia: CassaforteDaTrascodificare,
   opzioni: OpzioniTrascodifica,
@@ -128,7 +115,8 @@ export async function trascodificaBunch(
   // named by: the very bytes that appending the segment and taking the file
   // out gave, without those two copies of it and a second hash. The test
   // opening reads this buffer itself (set as the bytes of a file of its
-  // own, not copied), so what it checks is what the rewrite sends.
+  // own, not copied, its segments read as views of it), so what it checks
+  // is what the rewrite sends.
   const blocchi: Blocco[] = [];
   for (const [nome, dati] of (await luogo.stato(true)).blocchi) {
     if (nome !== nomeCopiaBlocco) blocchi.push({ nome, dati });
@@ -159,7 +147,7 @@ export async function trascodificaBunch(
   let file = conSegmento.file ?? scriviContenitore(blocchi);
   const scritto = new FileMemoria({ nome: "trascodifica" });
   scritto.dati = file;
-  const letto = new ReplicaDellaProva(scritto, { attendi: async () => {} });
+  const letto = new FileReplica(scritto, { attendi: async () => {} });
   const prova = await Cassaforte.apri(letto, opzioni.password, opzioni.dispositivo);
   let contati: number;
   let testata: TestataBunch;
