@@ -1,13 +1,16 @@
 // A replica file on the disk through Node's own calls, for the benchmarks:
 // the engine's reading and writing of a real file without the desktop host.
 // It keeps the host's rules that matter to the figures (compare the length,
-// cut, write, flush) and none of its locking between programs.
+// and what was seen when given: identity and last bytes; cut, write, flush)
+// and none of its locking between programs.
 
 import { constants, promises as fs } from "node:fs";
-import type { FileDiReplica, LetturaDa } from "../web/engine/luoghi";
+import type { FileDiReplica, FileVisto, LetturaDa } from "../web/engine/luoghi";
 
 export class FileNodo implements FileDiReplica {
   readonly tipo = "disco" as const;
+  /** As the host; a bench turns it off to time the write that reads the tail first. */
+  confrontaVisto = true;
   private coda: Promise<unknown> = Promise.resolve();
 
   constructor(readonly percorso: string) {}
@@ -59,10 +62,15 @@ export class FileNodo implements FileDiReplica {
     }
   }
 
-  async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
+  async accoda(
+    posizione: number,
+    dati: Uint8Array,
+    lunghezzaVista: number,
+    visto?: FileVisto,
+  ): Promise<boolean> {
     const fh = await fs.open(this.percorso, constants.O_RDWR | constants.O_CREAT, 0o600);
     try {
-      if ((await fh.stat()).size !== lunghezzaVista) return false;
+      if (!(await comeVisto(fh, lunghezzaVista, visto))) return false;
       await fh.truncate(posizione);
       await fh.write(dati, 0, dati.length, posizione);
       await fh.datasync();
@@ -76,10 +84,11 @@ export class FileNodo implements FileDiReplica {
     posizione: number,
     parti: readonly Uint8Array[],
     lunghezzaVista: number,
+    visto?: FileVisto,
   ): Promise<boolean> {
     const fh = await fs.open(this.percorso, constants.O_RDWR | constants.O_CREAT, 0o600);
     try {
-      if ((await fh.stat()).size !== lunghezzaVista) return false;
+      if (!(await comeVisto(fh, lunghezzaVista, visto))) return false;
       await fh.truncate(posizione);
       // One gathered write per group of pieces (the system takes at most
       // 1,024 at once), each written whole before the next.
@@ -104,6 +113,21 @@ export class FileNodo implements FileDiReplica {
     this.coda = esito.catch(() => undefined);
     return esito;
   }
+}
+
+/** The host's compare: the length, and with `visto` the identity and the last bytes. */
+async function comeVisto(
+  fh: fs.FileHandle,
+  lunghezzaVista: number,
+  visto: FileVisto | undefined,
+): Promise<boolean> {
+  const st = await fh.stat();
+  if (st.size !== lunghezzaVista) return false;
+  if (visto === undefined) return true;
+  if (`${st.dev}:${st.ino}` !== visto.identita || visto.coda.length > st.size) return false;
+  const ora = new Uint8Array(visto.coda.length);
+  await fh.read(ora, 0, ora.length, st.size - ora.length);
+  return Buffer.from(ora).equals(Buffer.from(visto.coda));
 }
 
 /** The pieces still to write after the first `scritti` bytes of `parti`. */

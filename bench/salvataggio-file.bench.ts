@@ -13,6 +13,7 @@ import { sodioPronto } from "../web/engine/cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../web/engine/formato";
 import { FileReplica, LuogoMemoria } from "../web/engine/luoghi";
 import { FileNodo } from "./file-nodo";
+import { medianeAlternate } from "./mediane-alternate";
 import { mediana, registra } from "./tabella";
 
 const password = "Cavallo-Batteria-Graffetta-42";
@@ -49,7 +50,8 @@ async function bunchSuFile(numero: number) {
   scrittore.chiudi();
 
   const percorso = join(cartella, `bunch-${numero}.morvel`);
-  const replica = new FileReplica(new FileNodo(percorso));
+  const file = new FileNodo(percorso);
+  const replica = new FileReplica(file);
   // The time the save spends in the replica file (read, compare-and-append, flush).
   const nelFile = { ms: 0 };
   const scrivi = replica.scriviSeNonEsiste.bind(replica);
@@ -67,7 +69,7 @@ async function bunchSuFile(numero: number) {
   const c = new Cassaforte(testata, replica, chiave, "benchbbb");
   await c.ricarica();
   if (c.elenco().length !== numero) throw new Error(`attesi ${numero} login`);
-  return { c, percorso, nelFile };
+  return { c, percorso, nelFile, file };
 }
 
 it("saves one login into a file of 10,000 and into a file of 1", async () => {
@@ -103,6 +105,28 @@ it("saves one login into a file of 10,000 and into a file of 1", async () => {
       `of which in the replica file, on average: ${(piccolo.nelFile.ms / volte).toFixed(2)} ms ` +
         `(1 login), ${(grande.nelFile.ms / volte).toFixed(2)} ms (10,000 logins)`,
     ].join("\n"),
+  );
+
+  // The same save in the large file, turn by turn: appending on the last
+  // read, the file checking identity and last bytes, against reading the
+  // tail before every append.
+  const conConfronto = salva(grande.c);
+  const { a: sulVisto, b: dopoLettura } = await medianeAlternate(
+    2,
+    volte,
+    async () => {
+      grande.file.confrontaVisto = true;
+      await conConfronto();
+    },
+    async () => {
+      grande.file.confrontaVisto = false;
+      await conConfronto();
+    },
+  );
+  grande.file.confrontaVisto = true;
+  console.log(
+    `10,000 logins, alternated: appended on the last read ${sulVisto.toFixed(2)} ms, ` +
+      `tail read first ${dopoLettura.toFixed(2)} ms`,
   );
   piccolo.c.chiudi();
   grande.c.chiudi();

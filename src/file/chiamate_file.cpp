@@ -121,6 +121,10 @@ int leggi_tutto(int fd, std::vector<std::uint8_t> &dati, std::uint64_t limite) {
   return 0;
 }
 
+std::string identita_file(const struct stat &st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 long leggi_fino_a(int fd, std::uint8_t *dove, std::size_t n) {
   std::size_t letti = 0;
   while (letti < n) {

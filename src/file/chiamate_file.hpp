@@ -91,6 +91,10 @@ inline bool stesso_file(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The identity the page is told of a replica file ("device:inode"): an append
+// never changes it, a rename of another file over the path always does.
+std::string identita_file(const struct stat &st);
+
 // The description used when a path names something that is not a regular
 // file (a FIFO, a device, a socket): opening such a thing could block the main
 // thread or act on hardware.

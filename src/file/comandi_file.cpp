@@ -91,8 +91,20 @@ Risposta corpo_file_accoda(const Argomenti &a, ContestoComando &) {
   auto posizione = a.u64("posizione");
   auto dati = a.byte_o_testo("dati");
   auto lunghezza_vista = a.u64("lunghezzaVista");
+  // What the engine saw of the file, when it appends without reading it
+  // again: the identity and the last bytes come together or not at all.
+  auto identita_vista = a.testo_opz("identitaVista");
+  auto coda_vista = a.testo_opz("codaVista");
+  if (identita_vista.has_value() != coda_vista.has_value()) {
+    a.rifiuta(identita_vista ? "codaVista" : "identitaVista",
+              "missing field, expected together with " +
+                  std::string(identita_vista ? "identitaVista" : "codaVista"));
+  }
+  std::optional<FileVisto> visto;
+  if (identita_vista) visto = FileVisto{std::move(*identita_vista), std::move(*coda_vista)};
   return servi([&]() -> Risposta {
-    return nlohmann::json(file_accoda(percorso, posizione, std::move(dati), lunghezza_vista));
+    return nlohmann::json(
+        file_accoda(percorso, posizione, std::move(dati), lunghezza_vista, std::move(visto)));
   });
 }
 

@@ -68,7 +68,7 @@ LetturaDa leggi_aperto_da(int fd, const std::string &percorso, std::uint64_t pos
   Blocco b = prova_blocco(fd, false);
   if (b.esito == EsitoBlocco::occupato) fallisci_lettura(percorso, b.codice);
   LetturaDa l;
-  l.identita = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  l.identita = identita_file(st);
   l.lunghezza = static_cast<std::uint64_t>(st.st_size);
   if (posizione < l.lunghezza) {
     if (::lseek(fd, static_cast<off_t>(posizione), SEEK_SET) < 0) {

@@ -169,12 +169,38 @@ void ripristina(int fd, off_t posizione, const Byte &coda, off_t lunghezza) {
   (void)::fsync(fd);
 }
 
+// True when the file open as `fd`, `st` its attributes, is the one a reader
+// saw: the same identity, and its last bytes those it saw at the end. The
+// length alone cannot tell a file rolled back to an older copy of the same
+// length, or rewritten in place, from the one the engine read; an append onto
+// such a file would follow bytes the engine never parsed.
+bool e_il_file_visto(int fd, const struct stat &st, const std::string &identita, const Byte &coda,
+                     const std::string &percorso) {
+  if (identita_file(st) != identita) return false;
+  auto lunghezza = static_cast<std::uint64_t>(st.st_size);
+  if (coda.size() > lunghezza) return false;
+  if (coda.empty()) return true;
+  Byte ora(coda.size());
+  auto da = static_cast<off_t>(lunghezza - coda.size());
+  std::size_t letti = 0;
+  while (letti < ora.size()) {
+    ssize_t n = ::pread(fd, ora.data() + letti, ora.size() - letti, da + static_cast<off_t>(letti));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fallisci("Lettura", percorso, errno);
+    if (n == 0) return false;
+    letti += static_cast<std::size_t>(n);
+  }
+  return ora == coda;
+}
+
 } // namespace
 
 bool file_accoda(const std::string &percorso, std::uint64_t posizione, DatiScrittura dati,
-                 std::uint64_t lunghezza_vista) {
+                 std::uint64_t lunghezza_vista, std::optional<FileVisto> visto) {
   cartella_assoluta(percorso);
   Byte byte = byte_di(std::move(dati));
+  std::optional<Byte> coda_vista;
+  if (visto) coda_vista = byte_di(std::move(visto->coda));
   auto madre = cartella_madre(percorso);
   if (madre && !esiste(*madre)) throw ErroreFile("Cartella non trovata: " + cita(*madre));
   FileRisolto r = risolvi(percorso);
@@ -182,7 +208,7 @@ bool file_accoda(const std::string &percorso, std::uint64_t posizione, DatiScrit
   // A missing file is only a match for an engine that saw it empty and writes
   // from the start; otherwise creating it would leave an empty file behind a
   // false answer.
-  Apertura a = apri_per_scrivere(r, posizione == 0 && lunghezza_vista == 0);
+  Apertura a = apri_per_scrivere(r, posizione == 0 && lunghezza_vista == 0 && !visto);
   if (!a.d.aperto()) return false;
   int fd = a.d.fd();
   Blocco b = attendi_blocco_esclusivo(fd, Orologio::now());
@@ -194,7 +220,8 @@ bool file_accoda(const std::string &percorso, std::uint64_t posizione, DatiScrit
   struct stat st;
   if (::fstat(fd, &st) != 0) fallisci("Lettura delle dimensioni", percorso, errno);
   auto dimensione = static_cast<std::uint64_t>(st.st_size);
-  if (dimensione != lunghezza_vista || posizione > dimensione) {
+  if (dimensione != lunghezza_vista || posizione > dimensione ||
+      (visto && !e_il_file_visto(fd, st, visto->identita, *coda_vista, percorso))) {
     sblocca(fd);
     return false;
   }

@@ -25,13 +25,23 @@ inline constexpr const char *testo_file_occupato =
 inline constexpr const char *testo_bunch_occupato =
     "Il file del Bunch è occupato da un altro programma: riprova fra poco.";
 
+// What a reader saw of a replica file, for an append that must land on that
+// very file: its identity as the read answered it, and the bytes it ended with
+// (base64url text, or bytes).
+struct FileVisto {
+  std::string identita;
+  DatiScrittura coda;
+};
+
 // Compare-and-append: when the file is `lunghezza_vista` bytes long and
 // `posizione` lies inside it, keeps its first `posizione` bytes, writes `dati`
 // after them, flushes, and answers true. Otherwise answers false and writes
-// nothing. A missing file is created (0600) only when both numbers are 0. A
-// failure leaves the file as it was (a full disk must not keep half a frame).
+// nothing. With `visto`, the file must also still have that identity and end
+// with those bytes. A missing file is created (0600) only when both numbers
+// are 0 and nothing was seen of it. A failure leaves the file as it was (a
+// full disk must not keep half a frame).
 bool file_accoda(const std::string &percorso, std::uint64_t posizione, DatiScrittura dati,
-                 std::uint64_t lunghezza_vista);
+                 std::uint64_t lunghezza_vista, std::optional<FileVisto> visto = std::nullopt);
 
 // Replaces the whole content, atomically: readers see the old bytes or the new
 // ones, never a mixture. With `lunghezza_vista`, only when the file still has

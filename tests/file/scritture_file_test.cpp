@@ -104,6 +104,112 @@ TEST(FileAccoda, RifiutiCheNonToccanoNulla) {
             (std::vector<std::string>{"cartella.morvel", "r.morvel", "tubo.morvel"}));
 }
 
+// The identity the read command answers for the file at `percorso` now.
+std::string identita_di(const std::string &percorso) {
+  struct stat st;
+  EXPECT_EQ(::stat(percorso.c_str(), &st), 0);
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+json accoda_sul_visto(const std::string &percorso, std::uint64_t posizione, const std::string &dati,
+                      std::uint64_t vista, const std::string &identita, const std::string &coda) {
+  json a = accoda(percorso, posizione, dati, vista);
+  a["identitaVista"] = identita;
+  a["codaVista"] = b64(coda);
+  return a;
+}
+
+// Puts `contenuto` at the path by a rename over it, as a sync client does.
+void rinomina_sopra(const std::string &percorso, const std::string &contenuto) {
+  scrivi(percorso + ".tmp", contenuto);
+  fs::rename(percorso + ".tmp", percorso);
+}
+
+// An append on what a read saw lands only on that very file: the length alone
+// cannot tell it from another copy of the same length, a rollback or a
+// rewrite in place. Each change below is refused and leaves the file as the
+// change left it.
+TEST(FileAccoda, SulFileVisto) {
+  struct {
+    const char *nome;
+    void (*cambia)(const std::string &);
+    std::string coda; // the last bytes the engine saw of "abcdef"
+    bool atteso;
+    std::string dopo;
+  } casi[] = {
+      {"invariato", [](const std::string &) {}, "def", true, "abcdefgh"},
+      {"invariato_coda_vuota", [](const std::string &) {}, "", true, "abcdefgh"},
+      {"invariato_coda_intera", [](const std::string &) {}, "abcdef", true, "abcdefgh"},
+      {"coda_piu_lunga_del_file", [](const std::string &) {}, "_abcdef", false, "abcdef"},
+      {"altro_scrittore_ha_accodato", [](const std::string &p) { scrivi(p, "abcdefXY"); }, "def",
+       false, "abcdefXY"},
+      {"rinominato_sopra_con_gli_stessi_byte",
+       [](const std::string &p) { rinomina_sopra(p, "abcdef"); }, "def", false, "abcdef"},
+      {"troncato", [](const std::string &p) { fs::resize_file(p, 3); }, "def", false, "abc"},
+      {"copia_vecchia_della_stessa_lunghezza_rinominata_sopra",
+       [](const std::string &p) { rinomina_sopra(p, "abcxyz"); }, "def", false, "abcxyz"},
+      {"riportato_sul_posto_a_una_copia_vecchia", [](const std::string &p) { scrivi(p, "abcxyz"); },
+       "def", false, "abcxyz"},
+      {"riscritto_sul_posto_stessa_lunghezza_ultimo_byte_diverso",
+       [](const std::string &p) { scrivi(p, "abcdeZ"); }, "def", false, "abcdeZ"},
+  };
+  for (const auto &c : casi) {
+    CartellaProva t;
+    std::string p = t / "r.morvel";
+    scrivi(p, "abcdef");
+    std::string identita = identita_di(p);
+    c.cambia(p);
+    EXPECT_EQ(valore(chiama("file_accoda", accoda_sul_visto(p, 6, "gh", 6, identita, c.coda))),
+              json(c.atteso))
+        << c.nome;
+    EXPECT_EQ(leggi(p), c.dopo) << c.nome;
+  }
+}
+
+TEST(FileAccoda, SulFileVistoMaiCreato) {
+  CartellaProva t;
+  // Something was seen, so a missing file is another file: nothing is made.
+  EXPECT_EQ(valore(chiama("file_accoda",
+                          accoda_sul_visto(t / "a.morvel", 0, "MORVEL-F1\n", 0, "1:2", ""))),
+            json(false));
+  EXPECT_EQ(nomi_in(t.radice()), std::vector<std::string>{});
+}
+
+TEST(FileAccoda, SulFileVistoArgomentiRifiutati) {
+  CartellaProva t;
+  std::string p = t / "r.morvel";
+  scrivi(p, "abc");
+  json senza_coda = accoda(p, 3, "x", 3);
+  senza_coda["identitaVista"] = identita_di(p);
+  json senza_identita = accoda(p, 3, "x", 3);
+  senza_identita["codaVista"] = b64("abc");
+  json coda_non_valida = accoda_sul_visto(p, 3, "x", 3, identita_di(p), "");
+  coda_non_valida["codaVista"] = "a+b/";
+  json identita_numero = accoda_sul_visto(p, 3, "x", 3, "", "abc");
+  identita_numero["identitaVista"] = 7;
+  struct {
+    const char *nome;
+    json argomenti;
+    std::string atteso;
+  } casi[] = {
+      {"senza_coda", senza_coda,
+       "invalid args `codaVista` for command `file_accoda`: missing field, expected together "
+       "with identitaVista"},
+      {"senza_identita", senza_identita,
+       "invalid args `identitaVista` for command `file_accoda`: missing field, expected together "
+       "with codaVista"},
+      {"coda_non_valida", coda_non_valida,
+       "Dati non validi: carattere non valido «+» alla posizione 1"},
+      {"identita_numero", identita_numero,
+       "invalid args `identitaVista` for command `file_accoda`: invalid type: integer `7`, "
+       "expected a string"},
+  };
+  for (const auto &c : casi) {
+    EXPECT_EQ(rifiuto(chiama("file_accoda", c.argomenti)), c.atteso) << c.nome;
+  }
+  EXPECT_EQ(leggi(p), "abc");
+}
+
 TEST(FileAccoda, PaddingAccettato) {
   CartellaProva t;
   scrivi(t / "r.morvel", "");

@@ -1,11 +1,13 @@
 // A single-file container seen as a place, with the write protocol that
 // keeps concurrent writers from destroying each other's blocks.
 //
-// Every decision to write is taken on a fresh read, inside the file's
-// exclusive section, and carried out with compare-and-append on the length
-// that read saw: a writer on another device (or another object over the
-// same file) that got in first makes the append answer false, and the
-// writer reads again, up to six times.
+// Every decision to write is taken on a read, inside the file's exclusive
+// section, and carried out with compare-and-append on the length that read
+// saw: a writer on another device (or another object over the same file)
+// that got in first makes the append answer false, and the writer reads
+// again, up to six times. Over a file that also compares its identity and
+// last bytes with what the read saw, the first attempt appends on the last
+// sound read without reading first: only the very file read can take it.
 
 import { ErroreLapide, ErroreLuogo, firmaContenitore, testoReplicaDanneggiata } from "../base";
 import {
@@ -22,6 +24,7 @@ import {
   type LetturaContenitore,
   type RecordLapide,
 } from "../formato";
+import { baseSana, codaDopo, codaDopoParti, stessiByte, ultimiByte } from "./base-lettura";
 import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
 import { lunghezzaIntestazione, registraAggiunta } from "./registri-propri";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
@@ -326,6 +329,22 @@ export class FileReplica implements Luogo {
     this.base = { stato: nuovo, identita, coda };
   }
 
+  /**
+   * The state of the last sound read, for a write that appends on it without
+   * reading the file first: only over a file whose appends refuse any file
+   * but the one that read saw, while no read is under way, and only when the
+   * read lacks one of the blocks (a block it lists may have gone from the
+   * file since, and only a read tells that there is nothing to write).
+   */
+  private statoTenuto(blocchi: readonly Blocco[]): StatoFile | null {
+    const base = this.base;
+    if (this.file.confrontaVisto !== true || this.file.accoda === undefined) return null;
+    if (base === null || this.inCorso !== null) return null;
+    const stato = base.stato;
+    if (stato.lettura === null || this.valida(stato.lapide) !== null) return null;
+    return blocchi.every((b) => stato.blocchi.has(b.nome)) ? null : stato;
+  }
+
   /** The file's length now, reading no more of it than needed. */
   private async lunghezzaOra(): Promise<number> {
     if (this.file.leggiDa)
@@ -457,7 +476,11 @@ export class FileReplica implements Luogo {
 
   async scriviMolti(blocchi: readonly Blocco[]): Promise<number> {
     for (const b of blocchi) controllaPercorso(b.nome);
-    const primo = await this.stato(true);
+    // Over a file that checks what was seen, the last sound read stands in
+    // for a fresh one: the append below is refused unless the file is still
+    // the very one it read, and only then is the file read.
+    const tenuto = this.statoTenuto(blocchi);
+    const primo = tenuto ?? (await this.stato(true));
     if (primo.lapide !== null) throw new ErroreLapide(primo.lapide);
     if (primo.danneggiato) throw new ErroreLuogo(testoReplicaDanneggiata(this.descrizione()));
     // Nothing to add: answer without taking the lock.
@@ -472,11 +495,13 @@ export class FileReplica implements Luogo {
       // fresh read. Only an append can rely on that; a rewrite reads again.
       let letto: StatoFile | null =
         this.file.accoda !== undefined &&
-        this.cache === primo &&
-        this.generazione === generazionePrimo
+        (tenuto !== null
+          ? this.base?.stato === tenuto && this.inCorso === null
+          : this.cache === primo && this.generazione === generazionePrimo)
           ? primo
           : null;
       for (let tentativo = 0; tentativo < tentativiScrittura; tentativo++) {
+        const senzaLettura = letto !== null && letto === tenuto;
         const stato = letto ?? (await this.stato(true));
         letto = null;
         if (stato.lapide !== null) throw new ErroreLapide(stato.lapide);
@@ -511,17 +536,27 @@ export class FileReplica implements Luogo {
             base.stato.lunghezza === stato.lunghezza &&
             stato.lettura.fine === stato.lunghezza &&
             stato.fine === stato.lunghezza;
+          const visto =
+            continua && this.file.confrontaVisto === true
+              ? { identita: (base as Base).identita, coda: (base as Base).coda }
+              : undefined;
+          if (senzaLettura && visto === undefined) {
+            // Nothing the file could check: the decision waits for a read.
+            this.rinfresca();
+            continue;
+          }
           // The last bytes the file will end with, taken before the buffer goes.
           const coda = continua ? codaDopoParti((base as Base).coda, parti) : null;
           const scritto =
             this.file.accodaParti !== undefined
-              ? await this.file.accodaParti(stato.fine, parti, stato.lunghezza)
+              ? await this.file.accodaParti(stato.fine, parti, stato.lunghezza, visto)
               : // Always a buffer of its own, joined from the pieces: the
                 // channel to the host may take the buffer it is given.
                 await this.file.accoda(
                   stato.fine,
                   parti.length === 1 ? parti[0]!.slice() : concatena(parti),
                   stato.lunghezza,
+                  visto,
                 );
           this.rinfresca();
           if (scritto) {
@@ -691,60 +726,6 @@ interface Base {
   identita: string;
   /** The last bytes the read ended with, up to `sovrapposizione`. */
   coda: Uint8Array;
-}
-
-/**
- * How many of the last bytes read a continuing read reads again and compares:
- * a file rolled back or rewritten in place almost never holds the same
- * hashed frame bytes at the same place.
- */
-const sovrapposizione = 4096;
-
-/**
- * Only a read that ends on a whole accepted block, with nothing skipped,
- * torn or damaged before it, is continued: a whole parse of the longer file
- * then reads the same blocks before the new bytes and starts on them afresh.
- */
-function baseSana(lettura: LetturaContenitore, lunghezza: number): boolean {
-  return (
-    !lettura.illeggibile &&
-    !lettura.danneggiato &&
-    !lettura.troncato &&
-    lettura.scartati === 0 &&
-    lettura.fine === lunghezza
-  );
-}
-
-function ultimiByte(dati: Uint8Array, fine: number): Uint8Array {
-  return dati.slice(Math.max(0, fine - sovrapposizione), fine);
-}
-
-/** The last bytes seen once `nuovi` followed `coda`, without joining a large append to it. */
-function codaDopo(coda: Uint8Array, nuovi: Uint8Array): Uint8Array {
-  if (nuovi.length >= sovrapposizione) return nuovi.slice(nuovi.length - sovrapposizione);
-  return ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length);
-}
-
-/** As `codaDopo` of the join of `parti`, without making the join. */
-function codaDopoParti(coda: Uint8Array, parti: readonly Uint8Array[]): Uint8Array {
-  let totale = 0;
-  for (const parte of parti) totale += parte.length;
-  if (totale < sovrapposizione) return codaDopo(coda, concatena(parti));
-  const ultimi = new Uint8Array(sovrapposizione);
-  let resto = sovrapposizione;
-  for (let i = parti.length - 1; resto > 0; i--) {
-    const parte = parti[i]!;
-    const n = Math.min(resto, parte.length);
-    resto -= n;
-    ultimi.set(parte.subarray(parte.length - n), resto);
-  }
-  return ultimi;
-}
-
-function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
 }
 
 /** The blocks whose names the file lacks, the first of any name given twice. */

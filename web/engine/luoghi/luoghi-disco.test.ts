@@ -250,6 +250,30 @@ describe("reading a replica file from a position", () => {
   });
 });
 
+describe("an append to a disk file", () => {
+  it("sends what was seen only when given, beside the same arguments as ever", async () => {
+    canale.invoca.mockImplementation(async (nome) => nome === "file_accoda");
+    const f = new FileDisco("/a/B.morvel");
+    const dati = new Uint8Array([1, 2]);
+    expect(await f.accoda(5, dati, 5)).toBe(true);
+    expect(
+      await f.accoda(5, dati, 5, { identita: "2049:77", coda: new Uint8Array([0xfb, 0xff]) }),
+    ).toBe(true);
+    const chiamate = canale.invoca.mock.calls.filter((c) => c[0] === "file_accoda");
+    expect(chiamate.map((c) => c[1])).toEqual([
+      { percorso: "/a/B.morvel", posizione: 5, lunghezzaVista: 5 },
+      {
+        percorso: "/a/B.morvel",
+        posizione: 5,
+        lunghezzaVista: 5,
+        identitaVista: "2049:77",
+        codaVista: "-_8",
+      },
+    ]);
+    expect(chiamate.map((c) => c[2])).toEqual([dati, dati]);
+  });
+});
+
 describe("Google Drive for desktop", () => {
   it("refuses appends under CloudStorage/GoogleDrive- without asking the host", async () => {
     const f = new FileDisco(

@@ -9,11 +9,12 @@
 // "__non_trovato__", turns a read into an absent file.
 
 import { ErroreLuogo } from "../base";
+import { aBase64url } from "../cripto";
 import { controllaPercorso, type Blocco } from "../formato";
 import { ascolta, inApp, invoca, type FermaAscolto } from "./canale-ospite";
 import type { Copia, Sorte } from "./copia";
 import { discoConMontaggio, sorteDiCopia, type Montaggio } from "./disco";
-import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
+import type { FileDiReplica, FileVisto, LetturaDa, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
 
 export { inApp };
@@ -251,11 +252,27 @@ export class FileDisco implements FileDiReplica {
     return risposta === null ? null : aperturaLetturaDa(risposta);
   }
 
-  async accoda(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean> {
+  /** The host compares the identity and the last bytes under the file's lock, with the length. */
+  readonly confrontaVisto = true;
+
+  async accoda(
+    posizione: number,
+    dati: Uint8Array,
+    lunghezzaVista: number,
+    visto?: FileVisto,
+  ): Promise<boolean> {
     await rifiutaSeDriveDesktop(this.percorso);
     return chiamaComando<boolean>(
       "file_accoda",
-      { percorso: this.percorso, posizione, lunghezzaVista },
+      visto === undefined
+        ? { percorso: this.percorso, posizione, lunghezzaVista }
+        : {
+            percorso: this.percorso,
+            posizione,
+            lunghezzaVista,
+            identitaVista: visto.identita,
+            codaVista: aBase64url(visto.coda),
+          },
       dati,
     );
   }

@@ -97,6 +97,18 @@ export interface LetturaDa {
   identita: string;
 }
 
+/**
+ * What a read saw of a replica file, for an append that must land on that
+ * very file and not on another of the same length: one rolled back to an
+ * older copy, rewritten in place, or renamed over the path.
+ */
+export interface FileVisto {
+  /** The identity the read answered. */
+  identita: string;
+  /** The last bytes of the file as the read saw them; they must still end it. */
+  coda: Uint8Array;
+}
+
 export interface FileDiReplica {
   readonly tipo: TipoLuogo;
   descrizione(): string;
@@ -111,9 +123,15 @@ export interface FileDiReplica {
   /**
    * Compare-and-append: when the file's length is not `lunghezzaVista`,
    * answers false and writes nothing; otherwise the file becomes its first
-   * `posizione` bytes followed by `dati`.
+   * `posizione` bytes followed by `dati`. With `visto`, and only on a file
+   * with `confrontaVisto`, the file must also still be the one seen.
    */
-  accoda?(posizione: number, dati: Uint8Array, lunghezzaVista: number): Promise<boolean>;
+  accoda?(
+    posizione: number,
+    dati: Uint8Array,
+    lunghezzaVista: number,
+    visto?: FileVisto,
+  ): Promise<boolean>;
   /**
    * `accoda` of the pieces one after the other, as of their join, written
    * from where they lie: joining a large append is a fresh buffer of its
@@ -124,7 +142,15 @@ export interface FileDiReplica {
     posizione: number,
     parti: readonly Uint8Array[],
     lunghezzaVista: number,
+    visto?: FileVisto,
   ): Promise<boolean>;
+  /**
+   * Its appends refuse a `visto` the file no longer matches (identity and
+   * last bytes, besides the length), so a writer may append on what it last
+   * read without reading the file again first. A file without it would
+   * ignore `visto`, and is always read before an append.
+   */
+  readonly confrontaVisto?: boolean;
   /** Replaces the whole content, for files that cannot be appended to. */
   riscrivi?(dati: Uint8Array): Promise<void>;
   sostituisciConLapide?(dati: Uint8Array): Promise<void>;

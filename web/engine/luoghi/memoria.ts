@@ -9,7 +9,8 @@
 
 import { ErroreLuogo } from "../base";
 import { controllaPercorso } from "../formato";
-import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
+import { finisceCon } from "./base-lettura";
+import type { FileDiReplica, FileVisto, LetturaDa, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
 
 export class LuogoMemoria implements Luogo {
@@ -97,7 +98,14 @@ export class FileMemoria implements FileDiReplica {
   private vista: Uint8Array | null;
   /** Bumped each time the bytes are replaced rather than appended to. */
   private sostituzioni = 0;
-  accoda?: (posizione: number, dati: Uint8Array, lunghezzaVista: number) => Promise<boolean>;
+  accoda?: (
+    posizione: number,
+    dati: Uint8Array,
+    lunghezzaVista: number,
+    visto?: FileVisto,
+  ) => Promise<boolean>;
+  /** Its appends check what was seen, as the host's do; a rewrite-only file has no appends. */
+  readonly confrontaVisto: boolean;
 
   constructor(opzioni: OpzioniFileMemoria = {}) {
     this.nome = opzioni.nome ?? "file";
@@ -106,9 +114,10 @@ export class FileMemoria implements FileDiReplica {
     this.vista = this.spazio;
     this.soloRiscrittura = opzioni.soloRiscrittura ?? false;
     this.condiviso = opzioni.condiviso;
+    this.confrontaVisto = !this.soloRiscrittura;
     if (!this.soloRiscrittura) {
-      this.accoda = (posizione, dati, lunghezzaVista) =>
-        this.accodaQui(posizione, dati, lunghezzaVista);
+      this.accoda = (posizione, dati, lunghezzaVista, visto) =>
+        this.accodaQui(posizione, dati, lunghezzaVista, visto);
     }
   }
 
@@ -183,10 +192,12 @@ export class FileMemoria implements FileDiReplica {
     posizione: number,
     dati: Uint8Array,
     lunghezzaVista: number,
+    visto?: FileVisto,
   ): Promise<boolean> {
-    if (this.condiviso) return this.condiviso.accodaQui(posizione, dati, lunghezzaVista);
+    if (this.condiviso) return this.condiviso.accodaQui(posizione, dati, lunghezzaVista, visto);
     const lunghezza = this.lunghezza;
     if (lunghezza !== lunghezzaVista || posizione > lunghezza) return false;
+    if (visto !== undefined && !this.eVisto(visto)) return false;
     const fine = posizione + dati.length;
     let spazio = this.spazio;
     if (spazio !== null && posizione === lunghezza && fine <= spazio.length) {
@@ -205,6 +216,13 @@ export class FileMemoria implements FileDiReplica {
     this.lunghezza = fine;
     this.vista = spazio.subarray(0, fine);
     return true;
+  }
+
+  /** Still the very file a read saw: the same identity, ending with the bytes it ended with. */
+  private eVisto(visto: FileVisto): boolean {
+    return (
+      this.vista !== null && visto.identita === this.identita && finisceCon(this.vista, visto.coda)
+    );
   }
 
   async riscrivi(dati: Uint8Array): Promise<void> {
