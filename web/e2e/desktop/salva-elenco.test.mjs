@@ -3,8 +3,9 @@
 // the only one built again, at the place its new description sorts to; the
 // rows of every other login are the very nodes drawn before; the count and
 // the chips follow the Bunch. A new login joins the kept list the same
-// way. One save redraws the frame once for its announced change and once
-// for the route, not at every step of the save.
+// way, and under a search a saved login leaves or joins the matches. One
+// save redraws the frame once for its announced change and once for the
+// route, not at every step of the save.
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -145,4 +146,25 @@ test("a save keeps the list: only the saved row is built, at its place, with the
     ["Login numero 0"],
   );
   assert.equal(await conteggio(), `${LOGIN + 1} login`);
+
+  // Under a search, the kept list follows it: a save that takes a login out
+  // of the matches takes its row away, one that brings a login in adds it.
+  const tre = await app.esegui(
+    `return [...document.querySelectorAll(".elenco a.voce")].find((a) => a.querySelector(".voce__titolo").textContent === "Login numero 3").getAttribute("href");`,
+  );
+  await app.esegui(`return __prova.scrivi(document.querySelector("#ricerca"), "bis");`);
+  await finché(
+    () => app.esegui(`return document.querySelectorAll(".elenco a.voce").length === 1;`),
+    30_000,
+    "ricerca",
+  );
+  await salvaDaEditor(href, "Login numero 25 ter");
+  assert.deepEqual(await app.esegui(RIGHE), []);
+  assert.equal(await conteggio(), `0 di ${LOGIN + 1}`);
+  await salvaDaEditor(tre, "Login numero 3 bis");
+  assert.deepEqual(
+    (await app.esegui(RIGHE)).map(([t]) => t),
+    ["Login numero 3 bis"],
+  );
+  assert.equal(await conteggio(), `1 di ${LOGIN + 1}`);
 });

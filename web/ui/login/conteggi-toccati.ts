@@ -5,6 +5,7 @@
 // save that changes a description walks nothing to count.
 
 import type { VoceLogin } from "../guscio";
+import { differenzaVoci } from "./differenza-voci";
 
 /** What of an entry the chips count: gone, obsolete, its type, in conflict, deposited. */
 function contato(v: VoceLogin): string {
@@ -20,14 +21,13 @@ function contato(v: VoceLogin): string {
 /** Whether the chips' counts over `dopo` may differ from those over `prima`. */
 export function conteggiToccati(prima: readonly VoceLogin[], dopo: readonly VoceLogin[]): boolean {
   if (prima.length !== dopo.length) return true;
-  const tenute = new Set(prima);
-  const cambiate = dopo.filter((v) => !tenute.has(v));
   // Beyond a few, as after a synchronisation, counting again costs less than comparing.
-  if (cambiate.length > 16) return true;
+  const d = differenzaVoci(prima, dopo, 32);
+  if (d === null) return true;
   const vecchie = new Map<string, VoceLogin>();
-  const nuoveRec = new Set(cambiate.map((v) => v.rec));
-  for (const v of prima) if (nuoveRec.has(v.rec)) vecchie.set(v.rec, v);
-  return cambiate.some((v) => {
+  for (const t of d.tolte) vecchie.set((prima[t] as VoceLogin).rec, prima[t] as VoceLogin);
+  return d.aggiunte.some((a) => {
+    const v = dopo[a] as VoceLogin;
     const vecchia = vecchie.get(v.rec);
     return vecchia === undefined || contato(vecchia) !== contato(v);
   });

@@ -175,6 +175,18 @@ function passa(
 }
 
 /**
+ * The test `filtraVoci` makes of each entry, for a few entries at a time:
+ * whether `v` passes, its "trovato in" places set in `dove` when it does.
+ */
+export function provaVoce(
+  s: StatoRicerca,
+  elementiDi: ElementiDi,
+): (v: VoceLogin, dove: Map<string, string[]>) => boolean {
+  const p = prova(s, elementiDi);
+  return (v, dove) => passa(p, v, dove);
+}
+
+/**
  * The entries that pass the query, the obsolete toggle and the per-field
  * search. Element summaries are asked for only when the query has a free
  * text or the per-field search a filled pair: the bodies stay closed for

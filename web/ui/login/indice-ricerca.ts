@@ -6,6 +6,7 @@
 // field's folded value from a column kept by position too.
 
 import type { VoceLogin } from "../guscio";
+import { CAMBI_PUNTUALI, differenzaVoci, postiDopo } from "./differenza-voci";
 import { cercabiliUniti, type Cercabili, type FonteElementi } from "./lingua-ricerca";
 import type { CampoPiegato, ColonneCampi, RicercaCompilata } from "./ricerca-compilata";
 
@@ -57,12 +58,11 @@ export function indiceDi(
   };
   // After a save the list holds the same entries but one, perhaps moved: the
   // folded texts of the others are carried over instead of folded again.
-  const prima = new Map<VoceLogin, number>();
-  if (noto !== undefined) noto.voci.forEach((v, i) => prima.set(v, i));
+  const prima = noto === undefined ? undefined : originiDi(noto.voci, voci);
   for (let i = 0; i < n; i++) {
     const v = voci[i] as VoceLogin;
     indice.obsoleti[i] = v.testata.obsoleto !== undefined ? 1 : 0;
-    const j = prima.get(v);
+    const j = prima?.(i, v);
     if (j !== undefined && noto!.testate[j] === v.testata) {
       indice.cercabili[i] = noto!.cercabili[j];
       indice.piegati[i] = noto!.piegati[j];
@@ -71,6 +71,31 @@ export function indiceDi(
   }
   indici.set(fonte, indice);
   return indice;
+}
+
+/**
+ * Where the entry at each place of `voci` stood in `prima`, when it did.
+ * After a save the two are aligned by walking them side by side; after
+ * many changes, as a synchronisation makes, the entries are looked up.
+ */
+function originiDi(
+  prima: readonly VoceLogin[],
+  voci: readonly VoceLogin[],
+): (i: number, v: VoceLogin) => number | undefined {
+  const d = differenzaVoci(prima, voci, CAMBI_PUNTUALI);
+  if (d !== null) {
+    const origini = new Int32Array(voci.length).fill(-1);
+    postiDopo(d, prima.length).forEach((q, j) => {
+      if (q >= 0) origini[q] = j;
+    });
+    return (i) => {
+      const j = origini[i] as number;
+      return j < 0 ? undefined : j;
+    };
+  }
+  const posti = new Map<VoceLogin, number>();
+  prima.forEach((v, j) => posti.set(v, j));
+  return (_i, v) => posti.get(v);
 }
 
 /** The entry at position `i`, its slot emptied first when its header changed. */

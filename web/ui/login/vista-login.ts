@@ -29,6 +29,7 @@ import { agganciLogin } from "./agganci-login";
 import { contaChip, dopoIlQuadro, SOGLIA_CONTI_DOPO, type ContiChip } from "./conti-chip";
 import { conteggiToccati } from "./conteggi-toccati";
 import { dettaglioLogin } from "./dettaglio-login";
+import { dopoCambio } from "./filtro-aggiornato";
 import { editorLogin } from "./editor-login";
 import { ricercaPerCampo } from "./dialogo-per-campo";
 import { elementiGiaLetti, leggiAPezzi, lettoreElementi } from "./elementi-ricerca";
@@ -81,6 +82,13 @@ export function filtraLogin(c: CassaforteVista, prima?: FiltroLogin): FiltroLogi
   const elementi = lettoreElementi(c);
   const mancatiPrima = elementi.mancati;
   const stato = { ...statoRicerca, perCampo: structuredClone(statoRicerca.perCampo) };
+  if (prima !== undefined && !stesseVoci(prima.fonte, fonte)) {
+    // A save changed a login or two: only those are tested again.
+    const g = dopoCambio(prima, fonte, stato, elementi);
+    if (g !== null) {
+      return { ...g, mancano: prima.mancano || elementi.mancati > mancatiPrima, fonte, stato };
+    }
+  }
   const f =
     prima !== undefined && stesseVoci(prima.fonte, fonte)
       ? filtraVociDa({ esito: prima, stato: prima.stato }, fonte, stato, elementi)
