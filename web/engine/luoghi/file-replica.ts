@@ -22,9 +22,21 @@ import {
   type LetturaContenitore,
   type RecordLapide,
 } from "../formato";
+import {
+  baseDellaFirma,
+  baseSana,
+  codaDopo,
+  codaDopoParti,
+  stessiByte,
+  ultimiByte,
+  type Base,
+  type StatoFile,
+} from "./base-lettura";
 import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
 import { lunghezzaIntestazione, registraAggiunta } from "./registri-propri";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
+
+export type { StatoFile } from "./base-lettura";
 
 export const nomeTestataBlocco = "morvel.json";
 export const nomeCopiaBlocco = "copia.json";
@@ -37,21 +49,6 @@ const etaElenco = 1000;
 const testoSeiTentativi =
   "Il file del Bunch cambia di continuo mentre scrivo (altro dispositivo): riprova fra poco.";
 const testoNeAccodaNeRiscrive = "Il file non sa né accodare né riscrivere.";
-
-export interface StatoFile {
-  /** The first block of each name, in file order. */
-  blocchi: Map<string, Uint8Array>;
-  fine: number;
-  lunghezza: number;
-  illeggibile: boolean;
-  /** Damage in the middle of the file: read around, never written. */
-  danneggiato: boolean;
-  lapide: RecordLapide | null;
-  /** Clock time of the read, in milliseconds. */
-  quando: number;
-  /** The parse the state came from; null for an absent or empty file. */
-  lettura: LetturaContenitore | null;
-}
 
 export interface OpzioniFileReplica {
   /** Time source in milliseconds (tests inject one). */
@@ -326,6 +323,30 @@ export class FileReplica implements Luogo {
     this.base = { stato: nuovo, identita, coda };
   }
 
+  /**
+   * After a write of the whole file (a new one, or one cut back to nothing)
+   * the writer knows every byte in it: with the file's identity, taken by a
+   * look at its length, that is a base as sound as a whole read, and the
+   * next read need not read and hash it all back. Only when the file is
+   * exactly as long as what we wrote (a writer that got in after us made it
+   * longer; one that replaced it by as many bytes fails the next read's
+   * compare of the last bytes) and nothing in this page read it meanwhile.
+   */
+  private async tieniFileIntero(nuovi: readonly Blocco[], parti: Uint8Array[]): Promise<void> {
+    const leggiDa = this.file.leggiDa?.bind(this.file);
+    if (leggiDa === undefined || parti[0] !== firmaContenitore) return;
+    const generazione = this.generazione;
+    const ora = await leggiDa(Number.MAX_SAFE_INTEGER);
+    let scritti = 0;
+    for (const parte of parti) scritti += parte.length;
+    if (ora === null || ora.lunghezza !== scritti) return;
+    if (this.generazione !== generazione || this.base !== null || this.inCorso !== null) return;
+    const base = baseDellaFirma(ora.identita, this.adesso());
+    const propri = parti.slice(1);
+    this.base = base;
+    this.continuaSuiPropri(base, nuovi, propri, codaDopoParti(base.coda, propri));
+  }
+
   /** The file's length now, reading no more of it than needed. */
   private async lunghezzaOra(): Promise<number> {
     if (this.file.leggiDa)
@@ -510,6 +531,7 @@ export class FileReplica implements Luogo {
           if (scritto) {
             if (coda !== null && parti[0]!.length === 0)
               this.continuaSuiPropri(base as Base, nuovi, parti.slice(1), coda);
+            else if (stato.fine === 0) await this.tieniFileIntero(nuovi, parti);
             return nuovi.length;
           }
           continue;
@@ -666,68 +688,6 @@ export class FileReplica implements Luogo {
     }
     return { blocchi: [...trovati].map(([nome, dati]) => ({ nome, dati })), ultima };
   }
-}
-
-/** A sound read and what the next read checks before continuing it. */
-interface Base {
-  stato: StatoFile;
-  identita: string;
-  /** The last bytes the read ended with, up to `sovrapposizione`. */
-  coda: Uint8Array;
-}
-
-/**
- * How many of the last bytes read a continuing read reads again and compares:
- * a file rolled back or rewritten in place almost never holds the same
- * hashed frame bytes at the same place.
- */
-const sovrapposizione = 4096;
-
-/**
- * Only a read that ends on a whole accepted block, with nothing skipped,
- * torn or damaged before it, is continued: a whole parse of the longer file
- * then reads the same blocks before the new bytes and starts on them afresh.
- */
-function baseSana(lettura: LetturaContenitore, lunghezza: number): boolean {
-  return (
-    !lettura.illeggibile &&
-    !lettura.danneggiato &&
-    !lettura.troncato &&
-    lettura.scartati === 0 &&
-    lettura.fine === lunghezza
-  );
-}
-
-function ultimiByte(dati: Uint8Array, fine: number): Uint8Array {
-  return dati.slice(Math.max(0, fine - sovrapposizione), fine);
-}
-
-/** The last bytes seen once `nuovi` followed `coda`, without joining a large append to it. */
-function codaDopo(coda: Uint8Array, nuovi: Uint8Array): Uint8Array {
-  if (nuovi.length >= sovrapposizione) return nuovi.slice(nuovi.length - sovrapposizione);
-  return ultimiByte(concatena([coda, nuovi]), coda.length + nuovi.length);
-}
-
-/** As `codaDopo` of the join of `parti`, without making the join. */
-function codaDopoParti(coda: Uint8Array, parti: readonly Uint8Array[]): Uint8Array {
-  let totale = 0;
-  for (const parte of parti) totale += parte.length;
-  if (totale < sovrapposizione) return codaDopo(coda, concatena(parti));
-  const ultimi = new Uint8Array(sovrapposizione);
-  let resto = sovrapposizione;
-  for (let i = parti.length - 1; resto > 0; i--) {
-    const parte = parti[i]!;
-    const n = Math.min(resto, parte.length);
-    resto -= n;
-    ultimi.set(parte.subarray(parte.length - n), resto);
-  }
-  return ultimi;
-}
-
-function stessiByte(a: Uint8Array, b: Uint8Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
 }
 
 /** The blocks whose names the file lacks, the first of any name given twice. */
