@@ -425,14 +425,17 @@ export class FileReplica implements Luogo {
    * whose name carries no hash it frames anew).
    */
   async leggiPerCopia(percorsi: readonly string[]): Promise<Map<string, Uint8Array>> {
-    for (const percorso of percorsi) controllaPercorso(percorso);
     const viste = new Map<string, Uint8Array>();
     let blocchi = (await this.stato(false, etaStato)).blocchi;
     let mancano = false;
     for (const percorso of percorsi) {
       const dati = blocchi.get(percorso);
-      if (dati === undefined) mancano = true;
-      else viste.set(percorso, vistaPerCopia(percorso, dati));
+      // A name the read holds passed the path rule as it was read (or
+      // written): only the others are checked, two patterns per name less.
+      if (dati === undefined) {
+        controllaPercorso(percorso);
+        mancano = true;
+      } else viste.set(percorso, vistaPerCopia(percorso, dati));
     }
     if (!mancano) return viste;
     // Blocks another writer appended since the cached read are looked for once more.
@@ -695,6 +698,7 @@ function blocchiNuovi(
   blocchi: readonly Blocco[],
   presenti: ReadonlyMap<string, Uint8Array>,
 ): Blocco[] {
+  if (crescenti(blocchi)) return blocchi.filter((b) => !presenti.has(b.nome));
   const visti = new Set<string>();
   const nuovi: Blocco[] = [];
   for (const b of blocchi) {
@@ -703,6 +707,17 @@ function blocchiNuovi(
     nuovi.push(b);
   }
   return nuovi;
+}
+
+/**
+ * True when every name is greater than the one before it, so none repeats:
+ * a sync hands its blocks over sorted, and a set of 10,000 names to find
+ * the repeats was a tenth of its write.
+ */
+function crescenti(blocchi: readonly Blocco[]): boolean {
+  for (let i = 1; i < blocchi.length; i++)
+    if (!(blocchi[i - 1]!.nome < blocchi[i]!.nome)) return false;
+  return true;
 }
 
 function riscrittura(
