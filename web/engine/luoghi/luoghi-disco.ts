@@ -260,6 +260,25 @@ export class FileDisco implements FileDiReplica {
     );
   }
 
+  /**
+   * `accoda` of the pieces as of their join: the channel's envelope copies
+   * them in one after the other, so joining them first made one more fresh
+   * buffer the size of the whole append (6.5 MB for 10,000 segments), whose
+   * first touch cost more than the write.
+   */
+  async accodaParti(
+    posizione: number,
+    parti: readonly Uint8Array[],
+    lunghezzaVista: number,
+  ): Promise<boolean> {
+    await rifiutaSeDriveDesktop(this.percorso);
+    return chiamaComando<boolean>(
+      "file_accoda",
+      { percorso: this.percorso, posizione, lunghezzaVista },
+      parti,
+    );
+  }
+
   async sostituisciConLapide(dati: Uint8Array): Promise<void> {
     await this.sostituisciTutto(dati);
   }
