@@ -125,6 +125,18 @@ describe("FileReplica writes", () => {
       expect(await replica.leggi(`seg/${n}.kz`)).toEqual(seg(n, `${n}${dati.indexOf(n)}`).dati);
   });
 
+  it("answers what it wrote into a new file even when the look at it afterwards fails", async () => {
+    const file = new FileMemoria();
+    const replica = new FileReplica(file, senzaAttesa);
+    const leggiDa = file.leggiDa.bind(file);
+    vi.spyOn(file, "leggiDa").mockImplementation(async (posizione) => {
+      if (file.dati !== null) throw new Error("disco sparito");
+      return leggiDa(posizione);
+    });
+    expect(await replica.scriviMolti([testata, seg("a")])).toBe(2);
+    expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+  });
+
   it("answers 0 without the lock when nothing is new", async () => {
     const { file, replica } = replicaCon(testata, seg("a"));
     const conBlocco = vi.spyOn(file, "conBlocco");

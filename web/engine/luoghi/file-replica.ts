@@ -336,7 +336,13 @@ export class FileReplica implements Luogo {
     const leggiDa = this.file.leggiDa?.bind(this.file);
     if (leggiDa === undefined || parti[0] !== firmaContenitore) return;
     const generazione = this.generazione;
-    const ora = await leggiDa(Number.MAX_SAFE_INTEGER);
+    let ora: LetturaDa | null;
+    try {
+      ora = await leggiDa(Number.MAX_SAFE_INTEGER);
+    } catch {
+      // The write stands: without the look the next read is a whole one.
+      return;
+    }
     let scritti = 0;
     for (const parte of parti) scritti += parte.length;
     if (ora === null || ora.lunghezza !== scritti) return;
