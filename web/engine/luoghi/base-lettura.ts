@@ -1,9 +1,59 @@
-// What a replica file keeps of its last sound read besides the parse: the
-// bytes the file ended with, which the next read reads again and compares,
-// and which an append without a read asks the file to still end with. Pure
-// functions over bytes.
+// The base a replica file's next read continues from: the state of its
+// last sound read (or of what it wrote itself), the file's identity, and
+// the bytes the file ended with, which the next read reads again and
+// compares, and which an append without a read asks the file to still end
+// with.
 
-import { concatena, type LetturaContenitore } from "../formato";
+import { firmaContenitore } from "../base";
+import { concatena, type LetturaContenitore, type RecordLapide } from "../formato";
+
+export interface StatoFile {
+  /** The first block of each name, in file order. */
+  blocchi: Map<string, Uint8Array>;
+  fine: number;
+  lunghezza: number;
+  illeggibile: boolean;
+  /** Damage in the middle of the file: read around, never written. */
+  danneggiato: boolean;
+  lapide: RecordLapide | null;
+  /** Clock time of the read, in milliseconds. */
+  quando: number;
+  /** The parse the state came from; null for an absent or empty file. */
+  lettura: LetturaContenitore | null;
+}
+
+/** A sound read and what the next read checks before continuing it. */
+export interface Base {
+  stato: StatoFile;
+  identita: string;
+  /** The last bytes the read ended with, up to `sovrapposizione`. */
+  coda: Uint8Array;
+}
+
+/** The base of a file holding only the container's signature. */
+export function baseDellaFirma(identita: string, quando: number): Base {
+  const fine = firmaContenitore.length;
+  const lettura: LetturaContenitore = {
+    blocchi: [],
+    cornici: [],
+    fine,
+    scartati: 0,
+    troncato: false,
+    illeggibile: false,
+    danneggiato: false,
+  };
+  const stato: StatoFile = {
+    blocchi: new Map(),
+    fine,
+    lunghezza: fine,
+    illeggibile: false,
+    danneggiato: false,
+    lapide: null,
+    quando,
+    lettura,
+  };
+  return { stato, identita, coda: firmaContenitore.slice() };
+}
 
 /**
  * How many of the last bytes read a continuing read reads again and compares:

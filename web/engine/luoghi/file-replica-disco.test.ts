@@ -203,29 +203,40 @@ describe("a replica file on the disk, read on from its last read", () => {
     },
   ];
 
-  it.each(casi.map((c, i) => ({ ...c, i })))("reads right when $caso", async (c) => {
-    const percorso = join(cartella, `caso-${c.i}.morvel`);
-    await fs.writeFile(percorso, intero);
-    const file = new FileSuDisco(percorso);
-    const replica = new FileReplica(file, senzaAttesa);
-    expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
-
-    file.byteLetti = 0;
-    await c.cambia(percorso);
-    const lunghezza = await fs.stat(percorso).then(
-      (s) => s.size,
-      () => 0,
-    );
-    expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
-    if (c.tutto) expect(file.byteLetti).toBeGreaterThanOrEqual(lunghezza);
-    else expect(file.byteLetti).toBeLessThanOrEqual(4096 + Math.max(0, lunghezza - intero.length));
-    // A third read, and a write on top, still agree with a fresh replica.
-    expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
-    if (lunghezza > 0) {
-      expect(await replica.scriviMolti([grande("dopo")])).toBe(1);
+  // The replica either read the file whole first, or wrote it whole itself
+  // (then it reads none of it back: it keeps what it wrote).
+  const inizi = ["read whole", "written whole"] as const;
+  it.each(inizi.flatMap((inizio) => casi.map((c, i) => ({ ...c, i, inizio }))))(
+    "reads right when $caso, after it $inizio",
+    async (c) => {
+      const percorso = join(cartella, `caso-${c.i}-${c.inizio.split(" ")[0]}.morvel`);
+      const file = new FileSuDisco(percorso);
+      const replica = new FileReplica(file, senzaAttesa);
+      if (c.inizio === "read whole") await fs.writeFile(percorso, intero);
+      else expect(await replica.scriviMolti(iniziali)).toBe(iniziali.length);
+      expect(await fs.readFile(percorso)).toEqual(Buffer.from(intero));
+      file.byteLetti = 0;
       expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
-    }
-  });
+      if (c.inizio === "written whole") expect(file.byteLetti).toBeLessThanOrEqual(4096);
+
+      file.byteLetti = 0;
+      await c.cambia(percorso);
+      const lunghezza = await fs.stat(percorso).then(
+        (s) => s.size,
+        () => 0,
+      );
+      expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
+      if (c.tutto) expect(file.byteLetti).toBeGreaterThanOrEqual(lunghezza);
+      else
+        expect(file.byteLetti).toBeLessThanOrEqual(4096 + Math.max(0, lunghezza - intero.length));
+      // A third read, and a write on top, still agree with a fresh replica.
+      expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
+      if (lunghezza > 0) {
+        expect(await replica.scriviMolti([grande("dopo")])).toBe(1);
+        expect(vista(await replica.stato(true))).toEqual(await daCapo(percorso));
+      }
+    },
+  );
 
   it("a save reads only the bytes near the end, however long the file", async () => {
     const percorso = join(cartella, "lungo.morvel");

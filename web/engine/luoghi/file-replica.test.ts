@@ -76,6 +76,9 @@ describe("FileReplica reads", () => {
   it("refuses a path outside the rule", async () => {
     const { replica } = replicaCon(testata);
     await expect(replica.leggi("../x")).rejects.toThrow("Percorso non valido: ../x");
+    await expect(replica.leggiPerCopia(["morvel.json", "../x"])).rejects.toThrow(
+      "Percorso non valido: ../x",
+    );
     await expect(replica.scriviMolti([{ nome: "a/b/c", dati: testo("x") }])).rejects.toThrow(
       "Percorso non valido: a/b/c",
     );
@@ -102,10 +105,40 @@ describe("FileReplica writes", () => {
     expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
   });
 
-  it("writes a name given twice once, and answers 0 without the lock when nothing is new", async () => {
-    const { file, replica } = replicaCon(testata);
-    expect(await replica.scriviMolti([seg("a"), seg("a", "altro")])).toBe(1);
+  // Names in ascending order are known to be distinct without a set of them.
+  it.each([
+    ["in order, the repeat next to it", ["a", "a", "b"], ["a", "b"]],
+    ["out of order, the repeat apart", ["b", "a", "b"], ["b", "a"]],
+    ["in order, none repeated", ["a", "b", "c"], ["a", "b", "c"]],
+    ["in order, one already there", ["a", "h", "z"], ["a", "z"]],
+  ])("writes each name once (%s)", async (_, dati, scritti) => {
+    const { file, replica } = replicaCon(testata, seg("h"));
+    const blocchi = dati.map((n, i) => seg(n, `${n}${i}`));
+    expect(await replica.scriviMolti(blocchi)).toBe(scritti.length);
+    expect(nomi(file.dati)).toEqual([
+      "morvel.json",
+      "seg/h.kz",
+      ...scritti.map((n) => `seg/${n}.kz`),
+    ]);
+    // The first of a repeated name is the one written.
+    for (const n of scritti)
+      expect(await replica.leggi(`seg/${n}.kz`)).toEqual(seg(n, `${n}${dati.indexOf(n)}`).dati);
+  });
+
+  it("answers what it wrote into a new file even when the look at it afterwards fails", async () => {
+    const file = new FileMemoria();
+    const replica = new FileReplica(file, senzaAttesa);
+    const leggiDa = file.leggiDa.bind(file);
+    vi.spyOn(file, "leggiDa").mockImplementation(async (posizione) => {
+      if (file.dati !== null) throw new Error("disco sparito");
+      return leggiDa(posizione);
+    });
+    expect(await replica.scriviMolti([testata, seg("a")])).toBe(2);
     expect(nomi(file.dati)).toEqual(["morvel.json", "seg/a.kz"]);
+  });
+
+  it("answers 0 without the lock when nothing is new", async () => {
+    const { file, replica } = replicaCon(testata, seg("a"));
     const conBlocco = vi.spyOn(file, "conBlocco");
     expect(await replica.scriviMolti([seg("a"), testata])).toBe(0);
     expect(conBlocco).not.toHaveBeenCalled();

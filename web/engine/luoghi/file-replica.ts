@@ -24,10 +24,21 @@ import {
   type LetturaContenitore,
   type RecordLapide,
 } from "../formato";
-import { baseSana, codaDopo, codaDopoParti, stessiByte, ultimiByte } from "./base-lettura";
+import {
+  baseDellaFirma,
+  baseSana,
+  codaDopo,
+  codaDopoParti,
+  stessiByte,
+  ultimiByte,
+  type Base,
+  type StatoFile,
+} from "./base-lettura";
 import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
 import { lunghezzaIntestazione, registraAggiunta } from "./registri-propri";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
+
+export type { StatoFile } from "./base-lettura";
 
 export const nomeTestataBlocco = "morvel.json";
 export const nomeCopiaBlocco = "copia.json";
@@ -40,21 +51,6 @@ const etaElenco = 1000;
 const testoSeiTentativi =
   "Il file del Bunch cambia di continuo mentre scrivo (altro dispositivo): riprova fra poco.";
 const testoNeAccodaNeRiscrive = "Il file non sa né accodare né riscrivere.";
-
-export interface StatoFile {
-  /** The first block of each name, in file order. */
-  blocchi: Map<string, Uint8Array>;
-  fine: number;
-  lunghezza: number;
-  illeggibile: boolean;
-  /** Damage in the middle of the file: read around, never written. */
-  danneggiato: boolean;
-  lapide: RecordLapide | null;
-  /** Clock time of the read, in milliseconds. */
-  quando: number;
-  /** The parse the state came from; null for an absent or empty file. */
-  lettura: LetturaContenitore | null;
-}
 
 export interface OpzioniFileReplica {
   /** Time source in milliseconds (tests inject one). */
@@ -345,6 +341,36 @@ export class FileReplica implements Luogo {
     return blocchi.every((b) => stato.blocchi.has(b.nome)) ? null : stato;
   }
 
+  /**
+   * After a write of the whole file (a new one, or one cut back to nothing)
+   * the writer knows every byte in it: with the file's identity, taken by a
+   * look at its length, that is a base as sound as a whole read, and the
+   * next read need not read and hash it all back. Only when the file is
+   * exactly as long as what we wrote (a writer that got in after us made it
+   * longer; one that replaced it by as many bytes fails the next read's
+   * compare of the last bytes) and nothing in this page read it meanwhile.
+   */
+  private async tieniFileIntero(nuovi: readonly Blocco[], parti: Uint8Array[]): Promise<void> {
+    const leggiDa = this.file.leggiDa?.bind(this.file);
+    if (leggiDa === undefined || parti[0] !== firmaContenitore) return;
+    const generazione = this.generazione;
+    let ora: LetturaDa | null;
+    try {
+      ora = await leggiDa(Number.MAX_SAFE_INTEGER);
+    } catch {
+      // The write stands: without the look the next read is a whole one.
+      return;
+    }
+    let scritti = 0;
+    for (const parte of parti) scritti += parte.length;
+    if (ora === null || ora.lunghezza !== scritti) return;
+    if (this.generazione !== generazione || this.base !== null || this.inCorso !== null) return;
+    const base = baseDellaFirma(ora.identita, this.adesso());
+    const propri = parti.slice(1);
+    this.base = base;
+    this.continuaSuiPropri(base, nuovi, propri, codaDopoParti(base.coda, propri));
+  }
+
   /** The file's length now, reading no more of it than needed. */
   private async lunghezzaOra(): Promise<number> {
     if (this.file.leggiDa)
@@ -440,14 +466,17 @@ export class FileReplica implements Luogo {
    * whose name carries no hash it frames anew).
    */
   async leggiPerCopia(percorsi: readonly string[]): Promise<Map<string, Uint8Array>> {
-    for (const percorso of percorsi) controllaPercorso(percorso);
     const viste = new Map<string, Uint8Array>();
     let blocchi = (await this.stato(false, etaStato)).blocchi;
     let mancano = false;
     for (const percorso of percorsi) {
       const dati = blocchi.get(percorso);
-      if (dati === undefined) mancano = true;
-      else viste.set(percorso, vistaPerCopia(percorso, dati));
+      // A name the read holds passed the path rule as it was read (or
+      // written): only the others are checked, two patterns per name less.
+      if (dati === undefined) {
+        controllaPercorso(percorso);
+        mancano = true;
+      } else viste.set(percorso, vistaPerCopia(percorso, dati));
     }
     if (!mancano) return viste;
     // Blocks another writer appended since the cached read are looked for once more.
@@ -562,6 +591,7 @@ export class FileReplica implements Luogo {
           if (scritto) {
             if (coda !== null && parti[0]!.length === 0)
               this.continuaSuiPropri(base as Base, nuovi, parti.slice(1), coda);
+            else if (stato.fine === 0) await this.tieniFileIntero(nuovi, parti);
             return nuovi.length;
           }
           continue;
@@ -720,19 +750,12 @@ export class FileReplica implements Luogo {
   }
 }
 
-/** A sound read and what the next read checks before continuing it. */
-interface Base {
-  stato: StatoFile;
-  identita: string;
-  /** The last bytes the read ended with, up to `sovrapposizione`. */
-  coda: Uint8Array;
-}
-
 /** The blocks whose names the file lacks, the first of any name given twice. */
 function blocchiNuovi(
   blocchi: readonly Blocco[],
   presenti: ReadonlyMap<string, Uint8Array>,
 ): Blocco[] {
+  if (crescenti(blocchi)) return blocchi.filter((b) => !presenti.has(b.nome));
   const visti = new Set<string>();
   const nuovi: Blocco[] = [];
   for (const b of blocchi) {
@@ -741,6 +764,17 @@ function blocchiNuovi(
     nuovi.push(b);
   }
   return nuovi;
+}
+
+/**
+ * True when every name is greater than the one before it, so none repeats:
+ * a sync hands its blocks over sorted, and a set of 10,000 names to find
+ * the repeats was a tenth of its write.
+ */
+function crescenti(blocchi: readonly Blocco[]): boolean {
+  for (let i = 1; i < blocchi.length; i++)
+    if (!(blocchi[i - 1]!.nome < blocchi[i]!.nome)) return false;
+  return true;
 }
 
 function riscrittura(

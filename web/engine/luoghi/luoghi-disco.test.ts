@@ -274,12 +274,42 @@ describe("an append to a disk file", () => {
   });
 });
 
+describe("an append of pieces to a disk file", () => {
+  it("sends the envelope of their join, the pieces copied in from where they lie", async () => {
+    const { busta } = await vi.importActual<typeof import("./canale-ospite")>("./canale-ospite");
+    canale.invoca.mockImplementation(async (nome) => nome === "file_accoda");
+    const f = new FileDisco("/srv/altro/Casa.morvel");
+    const fonte = Uint8Array.of(9, 1, 2, 3, 9);
+    const parti = [new Uint8Array(0), fonte.subarray(1, 3), Uint8Array.of(3), fonte.subarray(4, 4)];
+    expect(await f.accodaParti(5, parti, 7)).toBe(true);
+    expect(await f.accoda(5, Uint8Array.of(1, 2, 3), 7)).toBe(true);
+    const [aParti, unito] = canale.invoca.mock.calls
+      .filter(([nome]) => nome === "file_accoda")
+      .map(([, argomenti, byte]) => busta(argomenti!, byte instanceof Uint8Array ? [byte] : byte!));
+    expect(aParti).toEqual(unito);
+  });
+
+  it("carries what was seen, as the joined append does", async () => {
+    canale.invoca.mockImplementation(async (nome) => nome === "file_accoda");
+    const f = new FileDisco("/a/B.morvel");
+    const visto = { identita: "2049:77", coda: new Uint8Array([0xfb, 0xff]) };
+    expect(await f.accodaParti(5, [Uint8Array.of(1), Uint8Array.of(2)], 5, visto)).toBe(true);
+    expect(await f.accoda(5, Uint8Array.of(1, 2), 5, visto)).toBe(true);
+    const argomenti = canale.invoca.mock.calls
+      .filter(([nome]) => nome === "file_accoda")
+      .map(([, a]) => a);
+    expect(argomenti[0]).toEqual(argomenti[1]);
+    expect(argomenti[0]).toMatchObject({ identitaVista: "2049:77", codaVista: "-_8" });
+  });
+});
+
 describe("Google Drive for desktop", () => {
   it("refuses appends under CloudStorage/GoogleDrive- without asking the host", async () => {
     const f = new FileDisco(
       "/Users/a/Library/CloudStorage/GoogleDrive-a@b.it/Il mio Drive/Casa.morvel",
     );
     await expect(f.accoda(10, new Uint8Array(1), 10)).rejects.toThrow(testoDriveDesktop);
+    await expect(f.accodaParti(10, [new Uint8Array(1)], 10)).rejects.toThrow(testoDriveDesktop);
     expect(canale.invoca).not.toHaveBeenCalled();
   });
 

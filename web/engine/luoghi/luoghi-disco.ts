@@ -264,16 +264,28 @@ export class FileDisco implements FileDiReplica {
     await rifiutaSeDriveDesktop(this.percorso);
     return chiamaComando<boolean>(
       "file_accoda",
-      visto === undefined
-        ? { percorso: this.percorso, posizione, lunghezzaVista }
-        : {
-            percorso: this.percorso,
-            posizione,
-            lunghezzaVista,
-            identitaVista: visto.identita,
-            codaVista: aBase64url(visto.coda),
-          },
+      argomentiAccoda(this.percorso, posizione, lunghezzaVista, visto),
       dati,
+    );
+  }
+
+  /**
+   * `accoda` of the pieces as of their join: the channel's envelope copies
+   * them in one after the other, so joining them first made one more fresh
+   * buffer the size of the whole append (6.5 MB for 10,000 segments), whose
+   * first touch cost more than the write.
+   */
+  async accodaParti(
+    posizione: number,
+    parti: readonly Uint8Array[],
+    lunghezzaVista: number,
+    visto?: FileVisto,
+  ): Promise<boolean> {
+    await rifiutaSeDriveDesktop(this.percorso);
+    return chiamaComando<boolean>(
+      "file_accoda",
+      argomentiAccoda(this.percorso, posizione, lunghezzaVista, visto),
+      parti,
     );
   }
 
@@ -484,4 +496,25 @@ export async function discoDellaCopia(copia: Copia): Promise<string | null> {
   } catch {
     return null;
   }
+}
+
+/**
+ * The arguments of a compare-and-append; what was seen goes along only when
+ * known, so the host also refuses a file that is no longer the one read.
+ */
+function argomentiAccoda(
+  percorso: string,
+  posizione: number,
+  lunghezzaVista: number,
+  visto: FileVisto | undefined,
+): Record<string, string | number> {
+  return visto === undefined
+    ? { percorso, posizione, lunghezzaVista }
+    : {
+        percorso,
+        posizione,
+        lunghezzaVista,
+        identitaVista: visto.identita,
+        codaVista: aBase64url(visto.coda),
+      };
 }
