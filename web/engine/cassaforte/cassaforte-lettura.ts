@@ -26,6 +26,7 @@ import {
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
+import type { Luogo } from "../luoghi";
 import { ammessoDopoUscita } from "../utenti";
 import { chiaviDecifratura } from "./chiavi-decifratura";
 import { verificaFirmeInAnticipo, verificaSegmentoLetto } from "./firme-apertura";
@@ -108,27 +109,9 @@ export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; sca
 }
 
 async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
-  const nomi = (await c.luogo.elenca("seg")).slice().sort();
   const letti = c.segmentiLetti.size;
   const grezziPrima = c.grezzi.size;
-  for (const nome of nomi) {
-    if (c.grezzi.has(nome) || c.definitivi.has(nome)) continue;
-    const forma = leggiNomeSegmento(nome);
-    if (!forma) {
-      scartaPerSempre(c, nome, motivi.nome);
-      continue;
-    }
-    // The bytes kept here are only ever read: a place that can hand them
-    // out without a copy does.
-    const percorso = "seg/" + nome;
-    const dati = await (c.luogo.leggiVista?.(percorso) ?? c.luogo.leggi(percorso));
-    if (dati === null) continue; // listed but gone: looked at again next time
-    // Compared where the digest lies: no text is made for each of thousands of blocks.
-    if (improntaUguale(dati, forma.impronta)) c.grezzi.set(nome, dati);
-    // Damaged bytes are not the block: read again next time, since the
-    // synchronisation puts a sound copy in their place.
-    else c.segmentiScartati.set(nome, motivi.impronta);
-  }
+  await raccogliSegmenti(c, c.luogo);
   // A first reading starts from scratch anyway; a later one that brings new
   // blocks, or changes the accepted revocations or exits, starts over.
   const giaLetto = letti > 0;
@@ -152,7 +135,41 @@ async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scar
   return { nuovi: Math.max(0, c.segmentiLetti.size - letti), scartati: c.segmentiScartati.size };
 }
 
-function scartaPerSempre(c: StatoCassaforte, nome: string, motivo: string): void {
+/** Where the intake keeps what it read: raw segments, and discards with their reasons. */
+export interface RaccoltaSegmenti {
+  grezzi: Map<string, Uint8Array>;
+  definitivi: Set<string>;
+  segmentiScartati: Map<string, string>;
+}
+
+/**
+ * Lists the place's segments and keeps the new ones whose bytes match their
+ * names. Needs no key: an opening runs it while the password's key is
+ * derived, and the reading then finds them held.
+ */
+export async function raccogliSegmenti(r: RaccoltaSegmenti, luogo: Luogo): Promise<void> {
+  const nomi = (await luogo.elenca("seg")).slice().sort();
+  for (const nome of nomi) {
+    if (r.grezzi.has(nome) || r.definitivi.has(nome)) continue;
+    const forma = leggiNomeSegmento(nome);
+    if (!forma) {
+      scartaPerSempre(r, nome, motivi.nome);
+      continue;
+    }
+    // The bytes kept here are only ever read: a place that can hand them
+    // out without a copy does.
+    const percorso = "seg/" + nome;
+    const dati = await (luogo.leggiVista?.(percorso) ?? luogo.leggi(percorso));
+    if (dati === null) continue; // listed but gone: looked at again next time
+    // Compared where the digest lies: no text is made for each of thousands of blocks.
+    if (improntaUguale(dati, forma.impronta)) r.grezzi.set(nome, dati);
+    // Damaged bytes are not the block: read again next time, since the
+    // synchronisation puts a sound copy in their place.
+    else r.segmentiScartati.set(nome, motivi.impronta);
+  }
+}
+
+function scartaPerSempre(c: RaccoltaSegmenti, nome: string, motivo: string): void {
   c.definitivi.add(nome);
   c.segmentiScartati.set(nome, motivo);
 }

@@ -698,3 +698,71 @@ describe("the kept login list", () => {
     expect(() => c.elenco(true)).toThrow("Il Bunch è chiuso.");
   });
 });
+
+describe("what an opening reads while the key is derived", () => {
+  async function conPosta() {
+    const { c, luogo } = await nuovo();
+    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    return { c, luogo };
+  }
+
+  it("gives the Bunch the same segments, discards and deposit keys", async () => {
+    const { c, luogo } = await conPosta();
+    const hlc = formattaHlc(Date.now(), 0, "dispcccc");
+    const buono = cifra(
+      c.chiave,
+      codificaUtf8('{"v":1,"dispositivo":"dispcccc","ops":[]}'),
+      datiAssociati.segmento(c.id, hlc),
+    );
+    // Bytes under another segment's digest, and a name that is no segment's.
+    luogo.file.set("seg/" + nomeSegmento(hlc, "0".repeat(32)), buono);
+    luogo.file.set("seg/non-un-segmento", buono);
+    const pubblica = c.coppie[0]!.pubblica;
+    c.chiudi();
+
+    const aperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect(aperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+    expect([...aperta.scartati.values()].sort()).toEqual([
+      "file incompleto o alterato (impronta diversa)",
+      "nome non riconosciuto",
+    ]);
+    // The key file read early is the one taken: no second one is written.
+    expect(aperta.coppie.map((k) => k.pubblica)).toEqual([pubblica]);
+    expect(await luogo.elenca("dep")).toHaveLength(1);
+  });
+
+  it.each([
+    ["the right password", password, "lettura interrotta"],
+    ["a wrong password", password + "!", "Password sbagliata."],
+  ])("reports a failing list of segments only after judging %s", async (_c, provata, atteso) => {
+    const { c, luogo } = await conPosta();
+    c.chiudi();
+    const elenca = luogo.elenca.bind(luogo);
+    luogo.elenca = async (sotto: string) => {
+      if (sotto === "seg") throw new ErroreCassaforte("lettura interrotta");
+      return elenca(sotto);
+    };
+    await expect(Cassaforte.apri(luogo, provata, "dispbbbb")).rejects.toThrow(atteso);
+  });
+
+  it("reads the segments written after the early reading listed the place", async () => {
+    const { c, luogo } = await conPosta();
+    // Another device saves while this one derives: the early reading has
+    // listed the place already, the reading after the key has not.
+    const altrove = await Cassaforte.apri(luogo, password, "dispcccc");
+    c.chiudi();
+    const elenca = luogo.elenca.bind(luogo);
+    let prima = true;
+    luogo.elenca = async (sotto: string) => {
+      const nomi = await elenca(sotto);
+      if (sotto === "seg" && prima) {
+        prima = false;
+        await altrove.salva(null, login("Banca", "2").testata, login("Banca", "2").corpo);
+        altrove.chiudi();
+      }
+      return nomi;
+    };
+    const aperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect(aperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Banca", "Posta"]);
+  });
+});

@@ -60,6 +60,7 @@ import { preparaDepositi } from "./depositi";
 import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
 import { CassafortePrivati } from "./cassaforte-privati";
+import { accogliAnticipata, leggiInAnticipo, type LetturaAnticipata } from "./lettura-anticipata";
 import * as invitati from "./apertura-invitati";
 import { comeScritta } from "./testi-testata";
 
@@ -252,8 +253,11 @@ export class Cassaforte extends CassafortePrivati {
     const testata = await Cassaforte.leggiTestata(luogo);
     if (testata === null) throw new ErroreCassaforte(testoNessunBunch);
     let sbloccata: { chiave: Uint8Array; identita: Identita };
+    // The derivation starts first; what needs no key is read while it runs.
+    const sblocco = Cassaforte.sbloccaCompleto(testata, password);
+    const anticipata = leggiInAnticipo(luogo);
     try {
-      sbloccata = await Cassaforte.sbloccaCompleto(testata, password);
+      sbloccata = await sblocco;
     } catch (e) {
       // Not the Bunch password: perhaps an invited user's own, which opens an access block.
       if (!(e instanceof ErroreCassaforte) || e.message !== testoPasswordSbagliata) throw e;
@@ -268,7 +272,9 @@ export class Cassaforte extends CassafortePrivati {
     c.identita = sbloccata.identita;
     c.radice = aBase64url(sbloccata.identita.firma.pubblica);
     c.conUtenti = opzioni.conUtenti ?? false;
-    return Cassaforte.completaApertura(c);
+    const letta = await anticipata;
+    accogliAnticipata(c, letta);
+    return Cassaforte.completaApertura(c, letta.depositi);
   }
 
   /** Opens as the invited user of the candidates (an access block gave their keys). */
@@ -309,7 +315,10 @@ export class Cassaforte extends CassafortePrivati {
   }
 
   /** Reads the segments and loads the deposit keys; a failed reading closes the Bunch. */
-  private static async completaApertura(c: Cassaforte): Promise<Cassaforte> {
+  private static async completaApertura(
+    c: Cassaforte,
+    chiaviLette?: LetturaAnticipata["depositi"],
+  ): Promise<Cassaforte> {
     try {
       await c.ricarica();
     } catch (e) {
@@ -317,7 +326,7 @@ export class Cassaforte extends CassafortePrivati {
       throw e;
     }
     try {
-      await preparaDepositi(c);
+      await preparaDepositi(c, chiaviLette);
     } catch {
       // deposits wait for the next opening; the Bunch itself opened
     }

@@ -89,13 +89,17 @@ export async function chiaviDeposito(
  * written only when `dep/` holds none of this Bunch at all: a file someone
  * planted, or one this key does not open, must not be joined by a second,
  * or writers could no longer tell which key is the Bunch's. In a shared
- * Bunch only the founder and administrators write it.
+ * Bunch only the founder and administrators write it. `letti`: the key
+ * files as `chiaviDeposito` found them, when an opening read them already.
  */
-export async function preparaDepositi(c: StatoCassaforte): Promise<void> {
+export async function preparaDepositi(
+  c: StatoCassaforte,
+  letti?: readonly { file: FileChiaviDeposito }[],
+): Promise<void> {
   c.controllaAperta();
   const coppie: CoppiaChiavi[] = [];
   let diQuesto = 0;
-  for (const { file } of await chiaviDeposito(c.luogo)) {
+  for (const { file } of letti ?? (await chiaviDeposito(c.luogo))) {
     if (file.cassaforte !== c.id) continue;
     diQuesto++;
     let privata: Uint8Array | null = null;
