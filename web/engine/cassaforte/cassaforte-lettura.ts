@@ -42,7 +42,6 @@ import { lasciaTestoTestata, testoTestata } from "./testi-testata";
 import { aggiornaVoci, confrontaDescrizioni, segnaCodiciDoppi } from "./ordine-elenco";
 import type {
   ElencoCalcolato,
-  IndiceCodici,
   MetaSegmento,
   OpSegmento,
   PoliticaSegmenti,
@@ -606,7 +605,7 @@ function aggiornaElenco(
  * One login's entry as the list shows it, or null when the list leaves it
  * out ("hidden" for a private login this user cannot open).
  */
-function voceDi(
+export function voceDi(
   c: StatoCassaforte,
   rec: string,
   includiEliminati: boolean,
@@ -789,41 +788,6 @@ export function attributiCambiati(c: StatoCassaforte, rec: string): Map<string, 
     prima = testata;
   }
   return cambi;
-}
-
-/**
- * The codes in use by the logins the list shows, each with the logins
- * holding it (more than one only when replicas wrote the same code apart).
- */
-export function codiciInUso(c: StatoCassaforte): ReadonlyMap<string, ReadonlySet<string>> {
-  c.controllaAperta();
-  let indice = c.indiceCodici;
-  if (indice === null) {
-    indice = { perCodice: new Map(), codiceDi: new Map(), daRileggere: new Set() };
-    for (const v of elenco(c)) aggiungiCodice(indice, v.rec, v.testata.codice);
-    c.indiceCodici = indice;
-    return indice.perCodice;
-  }
-  for (const rec of indice.daRileggere) {
-    const prima = indice.codiceDi.get(rec);
-    if (prima !== undefined) {
-      const titolari = indice.perCodice.get(prima)!;
-      titolari.delete(rec);
-      if (titolari.size === 0) indice.perCodice.delete(prima);
-      indice.codiceDi.delete(rec);
-    }
-    const voce = voceDi(c, rec, false);
-    if (voce !== null && voce !== "nascosto") aggiungiCodice(indice, rec, voce.testata.codice);
-  }
-  indice.daRileggere.clear();
-  return indice.perCodice;
-}
-
-function aggiungiCodice(indice: IndiceCodici, rec: string, codice: string): void {
-  let titolari = indice.perCodice.get(codice);
-  if (!titolari) indice.perCodice.set(codice, (titolari = new Set()));
-  titolari.add(rec);
-  indice.codiceDi.set(rec, codice);
 }
 
 export function codici(c: StatoCassaforte): Set<string> {

@@ -30,7 +30,6 @@ import {
 import {
   accogliSegmento,
   chiaveDi,
-  codiciInUso,
   controllaStabile,
   corpo,
   elenco,
@@ -39,6 +38,7 @@ import {
   stato,
   testataLogin,
 } from "./cassaforte-lettura";
+import { codiciInUso } from "./indice-codici";
 import type { OpSegmento, StatoCassaforte } from "./stato-cassaforte";
 
 export interface VoceDaSalvare {

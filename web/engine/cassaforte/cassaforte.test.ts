@@ -24,7 +24,7 @@ import {
 } from "../formato";
 import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
 import { Cassaforte } from "./cassaforte";
-import { codiciInUso } from "./cassaforte-lettura";
+import { codiciInUso } from "./indice-codici";
 
 beforeAll(async () => {
   await sodioPronto();
@@ -653,14 +653,27 @@ describe("the kept login list", () => {
     ["a reload with nothing new", (c) => c.ricarica()],
   ];
 
-  it.each(cambi)("is never stale after %s", async (_nome, cambio) => {
+  // The index is either kept across the change, or first built after it
+  // from a kept list the change left behind; a fresh opening builds its own
+  // by walking every login, with no list kept.
+  const quando: [string, boolean][] = [
+    ["kept across", true],
+    ["first built after", false],
+  ];
+  it.each(
+    cambi.flatMap(([nome, cambio]) =>
+      quando.map(([q, prima]) => [`${q} ${nome}`, cambio, prima] as const),
+    ),
+  )("the code index is never stale: %s", async (_nome, cambio, primaDelCambio) => {
     const { c, luogo } = await nuovo();
     const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    c.invalidaElenco();
     c.elenco();
     c.elenco(true);
-    codiciInUso(c);
+    if (primaDelCambio) codiciInUso(c);
     await cambio(c, luogo, rec);
     const fresca = await Cassaforte.apri(luogo, password, "dispcccc");
+    fresca.invalidaElenco();
     const codiciDi = (c: Cassaforte) =>
       [...codiciInUso(c)].map(([codice, recs]) => [codice, [...recs].sort()]).sort();
     expect(codiciDi(c)).toEqual(codiciDi(fresca));

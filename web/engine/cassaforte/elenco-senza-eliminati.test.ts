@@ -4,6 +4,7 @@ import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
 import { creaRichiesta } from "../utenti";
 import { Cassaforte } from "./cassaforte";
+import { codiciInUso } from "./indice-codici";
 
 // The list without deleted logins is taken from the kept list with them when
 // that one was built first (as the app does): it must be exactly the list a
@@ -130,5 +131,37 @@ describe("the list without deleted logins", () => {
     const nuovo = await salvaNuovo(c, "Nuovo", "nuovo");
     expect(c.elenco().map((v) => v.rec)).toContain(nuovo);
     expect(c.elenco()).toEqual((await Cassaforte.apri(luogo, pwMarco, "dispaaaa")).elenco());
+  });
+});
+
+describe("the index of codes in use", () => {
+  // Taken from whichever list is kept, or built by walking every login when
+  // none is: always the codes of the list without deleted logins.
+  const fonti: [string, (c: Cassaforte) => unknown][] = [
+    ["the full list", (c) => c.elenco(true)],
+    ["the list without deleted logins", (c) => c.elenco()],
+    ["no list", () => undefined],
+  ];
+  const utenti = [
+    ["Marco", pwMarco, "dispaaaa"],
+    ["Anna", pwAnna, "dispbbbb"],
+    ["Bruno", pwBruno, "dispcccc"],
+  ] as const;
+  it.each(
+    utenti.flatMap((u) => fonti.map(([f, prepara]) => [u[0], f, u[1], u[2], prepara] as const)),
+  )("is, for %s from %s, the codes the list shows", async (_u, _f, pw, disp, prepara) => {
+    const luogo = await bunch();
+    const c = await Cassaforte.apri(luogo, pw, disp, { confermaFondatore: true });
+    c.invalidaElenco();
+    prepara(c);
+    const ordinato = (m: ReadonlyMap<string, ReadonlySet<string>>) =>
+      [...m].map(([codice, recs]) => [codice, [...recs].sort()]).sort();
+    const indice = ordinato(codiciInUso(c));
+    const attesi = new Map<string, Set<string>>();
+    for (const v of c.elenco()) {
+      if (!attesi.has(v.testata.codice)) attesi.set(v.testata.codice, new Set());
+      attesi.get(v.testata.codice)!.add(v.rec);
+    }
+    expect(indice).toEqual(ordinato(attesi));
   });
 });
