@@ -123,15 +123,12 @@ const serviziLogin = {
  * built here, so that the page holds it only through the open Bunch and
  * what the screens keep of it.
  */
-function loginNumerati(n: number, codici: number[], ogniUrl = 0): VoceLogin[] {
+function loginNumerati(n: number, codici: number[]): VoceLogin[] {
   const prefisso = String.fromCharCode(...codici);
   return Array.from({ length: n }, (_, i) => {
     const testata = testataVuota();
     testata.codice = String(i + 1);
     testata.attr.descrizione.v = `${prefisso}-${String(i).padStart(5, "0")}`;
-    if (ogniUrl > 0 && i % ogniUrl === 0) {
-      testata.attr.urlAccesso.v = `https://host${i}.example.org/accesso`;
-    }
     return {
       rec: "r" + i,
       testata,
@@ -628,12 +625,9 @@ const banco = {
     } as { id: string };
     void depositiRicevuti(applicati.slice(), ui);
   },
-  /**
-   * Opens a Bunch of `n` logins (see `loginNumerati`), every `ogniUrl`-th
-   * with a login address when given; locking forgets it.
-   */
-  apriConLogin(n: number, codici: number[], ogniUrl = 0) {
-    const voci = loginNumerati(n, codici, ogniUrl);
+  /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */
+  apriConLogin(n: number, codici: number[]) {
+    const voci = loginNumerati(n, codici);
     Object.assign(gestore, serviziLogin);
     gestore.registro.voci = [
       {

@@ -1,9 +1,8 @@
 // A long login table scrolled end to end and back, in two orders, over the
 // shell's test bench (web/e2e/banco): the table keeps only a window of rows
 // in the document and sorts most of the matches after its first frame, yet
-// every row drawn shows the login of its place, in order (rows leaving the
-// window are filled again for rows coming in: no cell keeps an earlier
-// login's text or link); a click and the keyboard still reach the right login.
+// every row drawn shows the login of its place, in order; a click and the
+// keyboard still reach the right login.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { avviaBanco } from "../comune/banco.mjs";
@@ -25,9 +24,6 @@ const N = 2000;
 const PREFISSO = "Tabellalunga";
 const codici = [...PREFISSO].map((c) => c.charCodeAt(0));
 const titoloDi = (i) => `${PREFISSO}-${String(i).padStart(5, "0")}`;
-/** Every third login has a login address; its cell shows the host as a link. */
-const OGNI_URL = 3;
-const cellaUrl = (i) => (i % OGNI_URL === 0 ? `link host${i}.example.org` : "");
 
 /** The rows in the document, top to bottom: place, description, code. */
 const righe = (pagina) =>
@@ -42,8 +38,7 @@ const righe = (pagina) =>
 /**
  * Scrolls the table's box a screenful a frame to the end, then back to the
  * top, then jumps to the end and to the top again; answers every row seen
- * on the way (place, description, code, what the address cell holds) and
- * the most rows held at once.
+ * on the way (place, description, code) and the most rows held at once.
  */
 const scorriTutta = (pagina) =>
   pagina.evaluate(async () => {
@@ -58,9 +53,7 @@ const scorriTutta = (pagina) =>
       r.forEach((tr, n) => {
         const i = Number(tr.dataset.indice);
         if (n > 0 && i !== Number(r[n - 1].dataset.indice) + 1) fuoriOrdine++;
-        const a = tr.cells[2].querySelector("a");
-        const url = a ? `link ${a.textContent}` : tr.cells[2].textContent;
-        viste.push([i, tr.cells[0].textContent, tr.cells[1].textContent, url]);
+        viste.push([i, tr.cells[0].textContent, tr.cells[1].textContent]);
       });
     };
     // More than a screenful, less than one with the margin drawn below it.
@@ -98,13 +91,10 @@ test("a long table scrolled end to end shows every row in its place, sorted eith
   await pagina.evaluate(() =>
     localStorage.setItem(
       "morvel.tabella.login",
-      JSON.stringify({
-        colonne: ["descrizione", "codice", "urlAccesso"],
-        ordine: [{ k: "descrizione" }],
-      }),
+      JSON.stringify({ colonne: ["descrizione", "codice"], ordine: [{ k: "descrizione" }] }),
     ),
   );
-  await pagina.evaluate(([n, c, u]) => window.banco.apriConLogin(n, c, u), [N, codici, OGNI_URL]);
+  await pagina.evaluate(([n, c]) => window.banco.apriConLogin(n, c), [N, codici]);
   await pagina.evaluate(() => (location.hash = "#/login"));
   await pagina.getByRole("button", { name: "Tabella" }).click();
   await pagina.waitForSelector(".tabella__dati tbody tr[data-indice]");
@@ -127,14 +117,10 @@ test("a long table scrolled end to end shows every row in its place, sorted eith
     assert.equal(fuoriOrdine, 0, `${nome}: the rows in the document follow one another`);
     assert.ok(massimo <= 80, `${nome}: at most a window of rows in the document (${massimo})`);
     const indici = new Set();
-    for (const [i, descrizione, codice, url] of viste) {
+    for (const [i, descrizione, codice] of viste) {
       indici.add(i);
       const k = login(i);
-      assert.deepEqual(
-        [i, descrizione, codice, url],
-        [i, titoloDi(k), String(k + 1), cellaUrl(k)],
-        nome,
-      );
+      assert.deepEqual([i, descrizione, codice], [i, titoloDi(k), String(k + 1)], nome);
     }
     assert.equal(indici.size, N, `${nome}: every row drawn on the way`);
   }

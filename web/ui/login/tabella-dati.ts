@@ -4,6 +4,7 @@
 // as lightly as fifty.
 
 import {
+  aggiungiFigli,
   apriDialogo,
   apriMenu,
   creaIcona,
@@ -79,20 +80,6 @@ function scrivi(chiave: string, imp: ImpostazioniTabella): void {
 
 function taglia(v: string): string {
   return v.length > 30 ? v.slice(0, 30) + "…" : v;
-}
-
-/** Sets an attribute, or removes it for null, touching it only when it changes. */
-function segna(el: Element, nome: string, valore: string | null): void {
-  if (valore === null) el.removeAttribute(nome);
-  else if (el.getAttribute(nome) !== valore) el.setAttribute(nome, valore);
-}
-
-/** A cell's text, written into its one text node where it has one. */
-function scriviTesto(td: Element, testo: string): void {
-  const t = td.firstChild;
-  if (t !== null && t === td.lastChild && t.nodeType === Node.TEXT_NODE) {
-    (t as Text).data = testo;
-  } else td.textContent = testo;
 }
 
 export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
@@ -431,10 +418,7 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     });
 
     // Every row starts as a copy of one bare row with its cells: cloning is
-    // far cheaper than building each cell with its attributes anew. A row
-    // that scrolls out of the window is kept and filled again for a row
-    // coming in, its cells' text nodes rewritten in place: a step then
-    // creates no nodes for plain cells.
+    // far cheaper than building each cell with its attributes anew.
     const modello = creaNodo(
       "tr",
       { tabIndex: 0 },
@@ -444,29 +428,25 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
         }),
       ),
     );
-    const libere: HTMLElement[] = [];
     const riga = (r: R, i: number): HTMLElement => {
-      const tr = libere.pop() ?? (modello.cloneNode(true) as HTMLElement);
-      riempiRiga(tr, r, i);
-      return tr;
-    };
-    // Every mark a row can carry is written or cleared here, so a reused
-    // row keeps nothing of the login it showed before.
-    const riempiRiga = (tr: HTMLElement, r: R, i: number): void => {
+      const tr = modello.cloneNode(true) as HTMLElement;
       tr.setAttribute("aria-rowindex", String(i + 2));
       tr.dataset["indice"] = String(i);
-      segna(tr, "data-attenuata", o.attenuata?.(r) === true ? "1" : null);
-      const attuale = o.idRiga(r) === o.attuale;
-      segna(tr, "data-attuale", attuale ? "1" : null);
-      segna(tr, "aria-current", attuale ? "true" : null);
+      if (o.attenuata?.(r)) tr.dataset["attenuata"] = "1";
+      if (o.idRiga(r) === o.attuale) {
+        tr.dataset["attuale"] = "1";
+        tr.setAttribute("aria-current", "true");
+      }
       let td = tr.firstElementChild;
       for (const c of mostrate) {
         if (td === null) break;
-        if (c.cella) sostituisciFigli(td, c.cella(r));
-        else scriviTesto(td, c.valore(r));
+        if (c.cella) aggiungiFigli(td, [c.cella(r)]);
+        else td.textContent = c.valore(r);
         td = td.nextElementSibling;
       }
+      return tr;
     };
+
     // The room above and below the rows in the document, and those rows by
     // index: a scroll step keeps the rows still in view where they are.
     const spazio = (): HTMLElement =>
@@ -513,7 +493,6 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
         if (i < da || i >= a) {
           tr.remove();
           fatte.delete(i);
-          libere.push(tr);
         }
       }
       if (tieniDa >= tieniA) {
