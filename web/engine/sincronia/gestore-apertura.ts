@@ -23,6 +23,7 @@ import {
   type OpzioniApri,
 } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
+import { trattieni } from "./trattieni";
 
 /**
  * Starts deriving the password's key from the header the registry remembers,
@@ -185,7 +186,8 @@ export abstract class AperturaGestore<
     };
     if (opzioni.sottofondo === true) {
       this.lavoriInCorso++;
-      const lavoro: Promise<void> = dopo()
+      const lavoro: Promise<void> = trattieni(opzioni.attesa, () => !stessa())
+        .then(() => (stessa() ? dopo() : undefined))
         .catch(() => undefined)
         .finally(() => {
           this.diffusioni.delete(lavoro);
