@@ -1,10 +1,13 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { sodioPronto } from "../cripto";
+import { FileMemoria, LuogoMemoria } from "../luoghi";
 import {
+  Mondo,
   PASSWORD_PROVA,
+  blocchiDi,
+  bunchCondiviso,
   loginDiProva,
-  mondoTreRepliche,
-  segmentiDi,
+  nuovoDispositivo,
   type Dispositivo,
 } from "./mondo-di-prova";
 
@@ -12,9 +15,25 @@ beforeAll(() => sodioPronto());
 
 const RIF = ["r0", "r1", "r2"];
 
+async function mondoConBunch(
+  nomi: readonly string[],
+): Promise<{ mondo: Mondo; dispositivi: Dispositivo[]; id: string }> {
+  const mondo = new Mondo();
+  mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
+  mondo.file.set("r1", new FileMemoria({ nome: "r1" }));
+  mondo.cartelle.set("r2", new LuogoMemoria("r2"));
+  const dispositivi: Dispositivo[] = [];
+  for (const n of nomi) dispositivi.push(await nuovoDispositivo(mondo, n));
+  const id = await bunchCondiviso(mondo, dispositivi, RIF);
+  return { mondo, dispositivi, id };
+}
+
+const segmenti = async (mondo: Mondo, rif: string) =>
+  [...(await blocchiDi(mondo, rif)).keys()].filter((k) => k.startsWith("seg/")).sort();
+
 describe("a save's spread", () => {
   it("stores the registry once and asks nothing more of the replica it wrote through", async () => {
-    const { mondo, dispositivi, id } = await mondoTreRepliche(["pc"]);
+    const { mondo, dispositivi, id } = await mondoConBunch(["pc"]);
     const d = dispositivi[0]!;
     await d.gestore.apri(id, PASSWORD_PROVA);
     const luogo = d.gestore.aperta!.luogo;
@@ -26,8 +45,8 @@ describe("a save's spread", () => {
     expect(modifiche).toHaveBeenCalledTimes(1);
     expect(scritture).toHaveBeenCalledTimes(1);
     expect(letture).not.toHaveBeenCalled();
-    const attesi = await segmentiDi(mondo, "r0");
-    for (const rif of RIF) expect(await segmentiDi(mondo, rif)).toEqual(attesi);
+    const attesi = await segmenti(mondo, "r0");
+    for (const rif of RIF) expect(await segmenti(mondo, rif)).toEqual(attesi);
     for (const copia of d.registro.voce(id)!.copie) {
       expect(copia.daAllineare).toBe(false);
       expect(copia.ultimoEsito).toBe("allineata");
@@ -37,14 +56,14 @@ describe("a save's spread", () => {
   });
 
   it("another writer appending to the replica in use before the spread loses nothing", async () => {
-    const { mondo, dispositivi, id } = await mondoTreRepliche(["pc", "tel"]);
+    const { mondo, dispositivi, id } = await mondoConBunch(["pc", "tel"]);
     const [d, altro] = dispositivi as [Dispositivo, Dispositivo];
     await d.gestore.apri(id, PASSWORD_PROVA);
     await altro.gestore.apri(id, PASSWORD_PROVA);
     // The other device reaches only the replica both use.
     mondo.tagli.add("tel|r1");
     mondo.tagli.add("tel|r2");
-    const prima = new Set(await segmentiDi(mondo, "r0"));
+    const prima = new Set(await segmenti(mondo, "r0"));
     const raggiungibili = d.gestore.copieRaggiungibili.bind(d.gestore);
     vi.spyOn(d.gestore, "copieRaggiungibili").mockImplementationOnce(async (x) => {
       const [t, c] = loginDiProva("sito-tel");
@@ -55,12 +74,12 @@ describe("a save's spread", () => {
     await d.gestore.salva(null, t, c);
     altro.gestore.fermaRiprova();
 
-    const nuovi = (await segmentiDi(mondo, "r0")).filter((n) => !prima.has(n));
+    const nuovi = (await segmenti(mondo, "r0")).filter((n) => !prima.has(n));
     expect(nuovi).toHaveLength(2);
-    const nostro = (await segmentiDi(mondo, "r1")).filter((n) => !prima.has(n));
+    const nostro = (await segmenti(mondo, "r1")).filter((n) => !prima.has(n));
     expect(nostro).toHaveLength(1);
     expect(nuovi).toContain(nostro[0]);
-    expect((await segmentiDi(mondo, "r2")).filter((n) => !prima.has(n))).toEqual(nostro);
+    expect((await segmenti(mondo, "r2")).filter((n) => !prima.has(n))).toEqual(nostro);
     for (const copia of d.registro.voce(id)!.copie) expect(copia.ultimoEsito).toBe("allineata");
     expect(d.registro.blocchiTenuti(id)).toEqual([]);
 
@@ -68,12 +87,11 @@ describe("a save's spread", () => {
     // Bunch reads it in: the replica's kept read was not advanced past it.
     const [t2, c2] = loginDiProva("sito-pc-2");
     await d.gestore.salva(null, t2, c2);
-    expect((await segmentiDi(mondo, "r0")).filter((n) => !prima.has(n))).toHaveLength(3);
+    expect((await segmenti(mondo, "r0")).filter((n) => !prima.has(n))).toHaveLength(3);
     await d.gestore.riallinea(id);
     const codici = d.gestore.aperta!.elenco().map((v) => v.testata.codice);
     expect(codici.sort()).toEqual(["sito-pc", "sito-pc-2", "sito-tel"]);
-    for (const rif of RIF)
-      expect(await segmentiDi(mondo, rif)).toEqual(await segmentiDi(mondo, "r0"));
+    for (const rif of RIF) expect(await segmenti(mondo, rif)).toEqual(await segmenti(mondo, "r0"));
     d.gestore.fermaRiprova();
   });
 });

@@ -23,7 +23,6 @@ import {
   type OpzioniApri,
 } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
-import { trattieni } from "./trattieni";
 
 /**
  * Starts deriving the password's key from the header the registry remembers,
@@ -186,8 +185,7 @@ export abstract class AperturaGestore<
     };
     if (opzioni.sottofondo === true) {
       this.lavoriInCorso++;
-      const lavoro: Promise<void> = trattieni(opzioni.attesa, () => !stessa())
-        .then(() => (stessa() ? dopo() : undefined))
+      const lavoro: Promise<void> = dopo()
         .catch(() => undefined)
         .finally(() => {
           this.diffusioni.delete(lavoro);

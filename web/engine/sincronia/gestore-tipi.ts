@@ -125,11 +125,6 @@ export interface OpzioniApri {
   /** Tries every group of access blocks, not only the likeliest ones. */
   tuttiGliAccessi?: boolean;
   sottofondo?: boolean;
-  /**
-   * With `sottofondo`, the work after the opening starts once this settles
-   * (the screen's first frame drawn), or after `ATTESA_MASSIMA_MS` at most.
-   */
-  attesa?: Promise<unknown>;
   dopo?: () => void;
   /**
    * The user gave up waiting: an opening that ends after this is closed at

@@ -228,25 +228,6 @@ export async function bunchCondiviso(
   return testata.id;
 }
 
-/** Two single-file replicas (r0, r1) and a folder (r2) of one Bunch known to each device named. */
-export async function mondoTreRepliche(
-  nomi: readonly string[],
-): Promise<{ mondo: Mondo; dispositivi: Dispositivo[]; id: string }> {
-  const mondo = new Mondo();
-  mondo.file.set("r0", new FileMemoria({ nome: "r0" }));
-  mondo.file.set("r1", new FileMemoria({ nome: "r1" }));
-  mondo.cartelle.set("r2", new LuogoMemoria("r2"));
-  const dispositivi: Dispositivo[] = [];
-  for (const n of nomi) dispositivi.push(await nuovoDispositivo(mondo, n));
-  const id = await bunchCondiviso(mondo, dispositivi, ["r0", "r1", "r2"]);
-  return { mondo, dispositivi, id };
-}
-
-/** The sorted paths of a shared replica's segments. */
-export async function segmentiDi(mondo: Mondo, rif: string): Promise<string[]> {
-  return [...(await blocchiDi(mondo, rif)).keys()].filter((k) => k.startsWith("seg/")).sort();
-}
-
 /** The block paths of a shared replica, whatever its kind. */
 export async function blocchiDi(mondo: Mondo, rif: string): Promise<Map<string, Uint8Array>> {
   const dentro = new Map<string, Uint8Array>();

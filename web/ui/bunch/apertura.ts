@@ -143,9 +143,6 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   // "Annulla" while the password is checked abandons the opening: the
   // manager wipes the derived key and opens nothing.
   const annulla = new AbortController();
-  // The manager's work after the opening waits for the list's first frame.
-  let segnaDisegnata = (): void => undefined;
-  const disegnata = new Promise<void>((r) => (segnaDisegnata = r));
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -180,7 +177,6 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
               confermaFondatore: confermaFondatore,
               tuttiGliAccessi,
               segnale: annulla.signal,
-              attesa: disegnata,
               dopo: () => avvisiDopoApertura(ui, foto),
             }),
           );
@@ -305,17 +301,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
     return;
   }
   ui.vai("#/login");
-  dopoIlFrame(segnaDisegnata);
   if (digitata !== null) await ricordaPerImpronta(ui, voce, digitata);
-}
-
-/**
- * Calls `fn` once the route change just asked for has been drawn: the list
- * is built in the route's event, which may run before or after the next
- * frame; the second frame comes after it, and the timer after its painting.
- */
-function dopoIlFrame(fn: () => void): void {
-  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(fn, 0)));
 }
 
 /** After an opening with a typed password: keeps it for biometric unlock when wanted and possible. */

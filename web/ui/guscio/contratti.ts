@@ -175,8 +175,6 @@ export interface InfoLuogo {
 
 export interface OpzioniApriVista {
   sottofondo?: boolean;
-  /** The work after the opening waits for this (the list drawn), for a bounded time. */
-  attesa?: Promise<unknown>;
   /** Aborted when the user cancels while the password is being checked. */
   segnale?: AbortSignal;
   dopo?: () => void;
