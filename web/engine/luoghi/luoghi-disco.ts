@@ -261,12 +261,7 @@ export class FileDisco implements FileDiReplica {
     lunghezzaVista: number,
     visto?: FileVisto,
   ): Promise<boolean> {
-    await rifiutaSeDriveDesktop(this.percorso);
-    return chiamaComando<boolean>(
-      "file_accoda",
-      argomentiAccoda(this.percorso, posizione, lunghezzaVista, visto),
-      dati,
-    );
+    return this.accodaByte(posizione, dati, lunghezzaVista, visto);
   }
 
   /**
@@ -281,11 +276,20 @@ export class FileDisco implements FileDiReplica {
     lunghezzaVista: number,
     visto?: FileVisto,
   ): Promise<boolean> {
+    return this.accodaByte(posizione, parti, lunghezzaVista, visto);
+  }
+
+  private async accodaByte(
+    posizione: number,
+    byte: Uint8Array | readonly Uint8Array[],
+    lunghezzaVista: number,
+    visto: FileVisto | undefined,
+  ): Promise<boolean> {
     await rifiutaSeDriveDesktop(this.percorso);
     return chiamaComando<boolean>(
       "file_accoda",
       argomentiAccoda(this.percorso, posizione, lunghezzaVista, visto),
-      parti,
+      byte,
     );
   }
 
