@@ -11,7 +11,7 @@ pacchetti=(
   libsecret-1-dev libpolkit-gobject-1-dev libgtest-dev libsodium-dev
   xvfb xauth dbus-x11 chromium xclip python3
   dbus gnome-keyring libsecret-tools polkitd curl oathtool
-  7zip zbar-tools librsvg2-bin
+  7zip zbar-tools librsvg2-bin poppler-utils openssl
 )
 
 mancanti=()
