@@ -9,7 +9,8 @@ import {
   leggiContenitore,
   scriviContenitore,
 } from "../formato";
-import { FileReplica, fileTrasferimento } from "./file-replica";
+import { FileReplica } from "./file-replica";
+import { fileTrasferimento } from "./trasferimento";
 import { FileMemoria, LuogoMemoria } from "./memoria";
 
 beforeAll(async () => {

@@ -17,7 +17,6 @@ import {
   corniciUnite,
   leggiContenitore,
   leggiLapide,
-  percorsoValido,
   ricomponi,
   scriviContenitore,
   type Blocco,
@@ -34,6 +33,7 @@ import {
   type Base,
   type StatoFile,
 } from "./base-lettura";
+import { blocchiNuovi } from "./blocchi-nuovi";
 import { partiDaCopia, vistaPerCopia } from "./copia-grezza";
 import { lunghezzaIntestazione, registraAggiunta } from "./registri-propri";
 import type { FileDiReplica, LetturaDa, Luogo } from "./luogo";
@@ -750,33 +750,6 @@ export class FileReplica implements Luogo {
   }
 }
 
-/** The blocks whose names the file lacks, the first of any name given twice. */
-function blocchiNuovi(
-  blocchi: readonly Blocco[],
-  presenti: ReadonlyMap<string, Uint8Array>,
-): Blocco[] {
-  if (crescenti(blocchi)) return blocchi.filter((b) => !presenti.has(b.nome));
-  const visti = new Set<string>();
-  const nuovi: Blocco[] = [];
-  for (const b of blocchi) {
-    if (presenti.has(b.nome) || visti.has(b.nome)) continue;
-    visti.add(b.nome);
-    nuovi.push(b);
-  }
-  return nuovi;
-}
-
-/**
- * True when every name is greater than the one before it, so none repeats:
- * a sync hands its blocks over sorted, and a set of 10,000 names to find
- * the repeats was a tenth of its write.
- */
-function crescenti(blocchi: readonly Blocco[]): boolean {
-  for (let i = 1; i < blocchi.length; i++)
-    if (!(blocchi[i - 1]!.nome < blocchi[i]!.nome)) return false;
-  return true;
-}
-
 function riscrittura(
   stato: StatoFile,
   togli: ReadonlySet<string>,
@@ -784,26 +757,4 @@ function riscrittura(
 ): Uint8Array {
   if (stato.lettura === null) return corniciUnite(aggiungi, firmaContenitore, true);
   return ricomponi(stato.lettura, togli, aggiungi);
-}
-
-const cartelleTrasferite = ["seg", "dep", "in", "acc"] as const;
-
-/**
- * One container holding a whole replica, to carry it by hand. The replica
- * identity never travels: a copy made from it is a new replica.
- */
-export async function fileTrasferimento(luogo: Luogo): Promise<Uint8Array> {
-  if (luogo instanceof FileReplica) return luogo.esportaSenza([nomeCopiaBlocco]);
-  const testata = await luogo.leggi(nomeTestataBlocco);
-  if (testata === null) throw new ErroreLuogo("In questa replica non c'è un Bunch.");
-  const blocchi: Blocco[] = [{ nome: nomeTestataBlocco, dati: testata }];
-  for (const cartella of cartelleTrasferite) {
-    for (const nome of await luogo.elenca(cartella)) {
-      const percorso = `${cartella}/${nome}`;
-      if (!percorsoValido(percorso)) continue;
-      const dati = await luogo.leggi(percorso);
-      if (dati !== null) blocchi.push({ nome: percorso, dati });
-    }
-  }
-  return scriviContenitore(blocchi);
 }

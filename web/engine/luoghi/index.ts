@@ -10,6 +10,7 @@ export * from "./copia";
 export * from "./serratura";
 export * from "./memoria";
 export * from "./file-replica";
+export * from "./trasferimento";
 export * from "./luoghi-disco";
 export * from "./fabbrica";
 export * from "./canale-ospite";
