@@ -221,8 +221,8 @@ it("changes the password of 10,000 logins, against opening them", async () => {
   const apertura = aperture[1]! - kdf;
 
   // The change: checking the old password (whose keys then sign the
-  // tombstone), transcoding (a new Bunch created and opened once to count),
-  // and the opening of the new Bunch: four derivations.
+  // tombstone), transcoding (a new Bunch created, and opened once to count
+  // and check, which opening stays the open Bunch): three derivations.
   const t0 = performance.now();
   // Where the time goes: each step's start, as the progress callback tells it.
   const passi = new Map<string, number>();
@@ -232,7 +232,7 @@ it("changes the password of 10,000 logins, against opening them", async () => {
       if (!passi.has(passo)) passi.set(passo, performance.now() - t0);
     },
   });
-  const cambio = performance.now() - t0 - 4 * kdf;
+  const cambio = performance.now() - t0 - 3 * kdf;
   const inizi = [...passi].map(([p, t]) => `${p} at ${ms(t)}`).join(", ");
   console.log(`change of password steps: ${inizi}, end at ${ms(performance.now() - t0)}`);
   if (r.login !== NUMERO) throw new Error(`attesi ${NUMERO} login, portati ${r.login}`);

@@ -79,7 +79,11 @@ export abstract class AperturaGestore<
     let aperta: C | null = null;
     let usata: Copia | null = null;
     let letta: TestataBunch | null = null;
-    const anticipata = opzioni.recupero === undefined ? anticipaDa(ricordata, password) : null;
+    // A Bunch handed over already open needs no key: none is derived early.
+    const anticipata =
+      opzioni.recupero === undefined && opzioni.consegnata !== true
+        ? anticipaDa(ricordata, password)
+        : null;
     try {
       // A replica damaged in its middle is opened only when no sound one can be.
       const coda = [...attive];
@@ -213,6 +217,35 @@ export abstract class AperturaGestore<
     this.ultimiDepositi = [];
     this.depositiDaConfermare = [];
     this.avvisa();
+  }
+
+  /**
+   * Takes the open Bunch out of use without closing it, for a change that
+   * may have to give it back: `riprendi` makes it the open Bunch again as
+   * it was (unless another was opened meanwhile, when it is closed),
+   * `chiudi` closes it. Exactly one of the two is called.
+   */
+  protected sospendi(): { riprendi(): void; chiudi(): void } {
+    const c = this.cassaforte;
+    const { copiaInUso, ultimoAllineamento, ultimiDepositi, depositiDaConfermare } = this;
+    this.cassaforte = null;
+    this.chiudi();
+    return {
+      riprendi: () => {
+        if (c === null) return;
+        if (this.cassaforte !== null) {
+          c.chiudi();
+          return;
+        }
+        this.cassaforte = c;
+        this.copiaInUso = copiaInUso;
+        this.ultimoAllineamento = ultimoAllineamento;
+        this.ultimiDepositi = ultimiDepositi;
+        this.depositiDaConfermare = depositiDaConfermare;
+        this.avvisa();
+      },
+      chiudi: () => c?.chiudi(),
+    };
   }
 
   /**

@@ -313,6 +313,171 @@ describe("changing the password", () => {
   });
 });
 
+describe("how a change of password ends", () => {
+  /** The logins a fresh reader of one replica file finds under the new password. */
+  async function nelFile(mondo: Mondo, rif: string): Promise<string[]> {
+    const luogo = new FileReplica(mondo.file.get(rif)!.vistaSenzaBlocco());
+    const x = await Cassaforte.apri(luogo, NUOVA, "lettore1");
+    try {
+      return codici(x);
+    } finally {
+      x.chiudi();
+    }
+  }
+
+  /** What an action leaves to be seen: the open Bunch, each file, each replica's state. */
+  async function visto(mondo: Mondo, d: Dispositivo, id: string) {
+    await d.gestore.riallinea(id);
+    return {
+      aperta: codici(d.gestore.aperta as Cassaforte),
+      r0: await nelFile(mondo, "r0"),
+      r1: await nelFile(mondo, "r1"),
+      repliche: d.registro.copieAttive(id).map((x) => [x.rif, x.ultimoEsito, x.daAllineare]),
+    };
+  }
+
+  it.each([
+    {
+      azione: "a save",
+      fai: async (d: Dispositivo) => {
+        await salva(d, "delta");
+      },
+    },
+    {
+      azione: "a sync bringing another device's login",
+      fai: async (d: Dispositivo, mondo: Mondo, id: string) => {
+        const altrove = new FileReplica(mondo.file.get("r1")!.vistaSenzaBlocco());
+        const x = await Cassaforte.apri(altrove, NUOVA, "altro123");
+        await x.salva(null, ...loginDiProva("esterno"));
+        x.chiudi();
+        await d.gestore.riallinea(id);
+      },
+    },
+    {
+      azione: "a lock and unlock",
+      fai: async (d: Dispositivo, _mondo: Mondo, id: string) => {
+        d.gestore.chiudi();
+        await d.gestore.apri(id, NUOVA);
+      },
+    },
+  ])("answers $azione as a freshly opened one does", async ({ fai }) => {
+    const esiti: unknown[] = [];
+    for (const riaperta of [false, true]) {
+      const { mondo, d, id } = await mondoAperto();
+      await salva(d, "alfa");
+      const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+      if (riaperta) {
+        d.gestore.chiudi();
+        await d.gestore.apri(r.idNuovo, NUOVA);
+      }
+      await fai(d, mondo, r.idNuovo);
+      esiti.push(await visto(mondo, d, r.idNuovo));
+    }
+    expect(esiti[0]).toEqual(esiti[1]);
+    expect(esiti[0]).toMatchObject({ r0: (esiti[0] as { aperta: string[] }).aperta });
+  });
+
+  it("is the test opening itself, on the first file rewritten: the new password derived once", async () => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    const sblocca = Cassaforte.sbloccaCompleto.bind(Cassaforte);
+    let nuove = 0;
+    vi.spyOn(Cassaforte, "sbloccaCompleto").mockImplementation(async (t, p) => {
+      if (p === NUOVA) nuove++;
+      return sblocca(t, p);
+    });
+
+    const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+
+    expect(nuove).toBe(1);
+    const aperta = d.gestore.aperta!;
+    expect(aperta.id).toBe(r.idNuovo);
+    const [prima] = d.registro.copieAttive(r.idNuovo);
+    expect(prima?.rif).toBe("r0");
+    expect(aperta.luogo).toBe(await d.gestore.luogoDi(prima!));
+    // Its next save goes into that file, which a fresh reader then opens whole.
+    await salva(d, "dopo");
+    expect(await nelFile(mondo, "r0")).toEqual(["alfa", "dopo"]);
+  });
+
+  it.each([
+    {
+      passo: "the transcoding",
+      guasta: (d: Dispositivo) => {
+        vi.spyOn(d.gestore, "trascodificaBunch").mockRejectedValue(new Error("guasto"));
+      },
+      errore: "guasto",
+    },
+    {
+      passo: "the test opening",
+      guasta: () => {
+        const apri = Cassaforte.apri.bind(Cassaforte);
+        vi.spyOn(Cassaforte, "apri").mockImplementation(async (l, p, x, o) => {
+          if (p === NUOVA) throw new Error("guasto");
+          return apri(l, p, x, o);
+        });
+      },
+      errore: "guasto",
+    },
+    {
+      passo: "the registry's deletion record",
+      guasta: (d: Dispositivo) => {
+        vi.spyOn(d.registro, "iniziaCancellazione").mockRejectedValue(new Error("guasto"));
+      },
+      errore: "guasto",
+    },
+    {
+      passo: "every rewrite",
+      guasta: (d: Dispositivo, mondo: Mondo) => {
+        const originale = d.gestore.trascodificaBunch.bind(d.gestore);
+        vi.spyOn(d.gestore, "trascodificaBunch").mockImplementation(async (c, o) => {
+          const risultato = await originale(c, o);
+          mondo.tagli.add("pc|r0");
+          mondo.tagli.add("pc|r1");
+          return risultato;
+        });
+      },
+      errore: TESTO_CAMBIO_NESSUNA,
+    },
+  ])("a failure of $passo leaves the old Bunch as it was, and open", async (caso) => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    await d.gestore.riallinea(id);
+    const prima = d.gestore.aperta!;
+    const file = copiaDi(mondo);
+    // The change begins with a sync, which only stamps the replicas' last one.
+    const voceSenzaOra = () =>
+      JSON.parse(
+        JSON.stringify(d.registro.voce(id), (k, v: unknown) =>
+          k === "ultimoAllineamento" ? undefined : v,
+        ),
+      ) as unknown;
+    const voce = voceSenzaOra();
+    caso.guasta(d, mondo);
+    const prove: Cassaforte[] = [];
+    const apri = Cassaforte.apri.bind(Cassaforte);
+    if (caso.passo !== "the test opening") {
+      vi.spyOn(Cassaforte, "apri").mockImplementation(async (...a) => {
+        const x = await apri(...a);
+        prove.push(x);
+        return x;
+      });
+    }
+
+    await expect(
+      d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA }),
+    ).rejects.toThrow(caso.errore);
+
+    expect(copiaDi(mondo)).toEqual(file);
+    expect(voceSenzaOra()).toEqual(voce);
+    expect(d.registro.cancellato(id)).toBeUndefined();
+    expect(d.gestore.aperta).toBe(prima);
+    expect(codici(prima as Cassaforte)).toEqual(["alfa"]);
+    // The new Bunch's test opening, when there was one, is closed.
+    for (const x of prove) expect(() => x.controllaAperta()).toThrow("Il Bunch è chiuso.");
+  });
+});
+
 describe("a new recovery code", () => {
   it("is spread everywhere, and the old blocks leave the files that hold the new one", async () => {
     const mondo = new Mondo();

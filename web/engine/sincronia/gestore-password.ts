@@ -85,6 +85,12 @@ type ChiaviFondatore = Awaited<ReturnType<typeof Cassaforte.sbloccaCompleto>>;
 /** The folders whose blocks make a Bunch's content. */
 const CARTELLE_DATI = ["seg", "dep", "in", "acc", "rec"] as const;
 
+/** A replica file that now holds the new Bunch: its new record, and the place that wrote it. */
+interface ReplicaRiscritta {
+  copia: Copia;
+  luogo: FileReplica;
+}
+
 /** A replica as it stood when its content fed the new Bunch. */
 interface Vista {
   copia: Copia;
@@ -264,16 +270,79 @@ export abstract class PasswordGestore<
         dispositivo: this.registro.dispositivo,
         etichetta,
         letti,
+        tieniAperta: true,
         ...(opzioni.kdf !== undefined ? { kdf: opzioni.kdf } : {}),
       });
-      const testataNuova = risultato.testata;
+      // The test opening already proved the new password and every login:
+      // it becomes the open Bunch on the first replica rewritten, so the
+      // change ends without a second derivation and reading. Closed on any
+      // other way out.
+      const provata = risultato.aperta ?? null;
+      let consegnata = false;
+      try {
+        const { repliche, prima } = await this.riscriviTutte(
+          c,
+          fondatore,
+          etichetta,
+          viste,
+          risultato,
+          passo,
+        );
+        try {
+          await this.registro.rinomina(risultato.idNuovo, etichetta);
+        } catch {
+          // The header carries the same label.
+        }
+        void this.proseguiCancellazione(id).catch(() => undefined);
+        if (provata !== null && prima !== null) {
+          // Its state moves from the container in memory to the replica just
+          // written, through the very place that wrote it: the next save
+          // appends to that file as to one read at an opening.
+          consegnata = true;
+          provata.cambiaLuogo(prima.luogo);
+          await this.apriConsegnata(provata as unknown as C, prima.copia.id, prima.luogo, nuova);
+        } else {
+          await this.apri(risultato.idNuovo, nuova);
+        }
+        this.avvisa();
+        return {
+          idNuovo: risultato.idNuovo,
+          login: risultato.login,
+          eliminatiLasciati: risultato.eliminatiLasciati,
+          repliche,
+        };
+      } finally {
+        if (!consegnata) provata?.chiudi();
+      }
+    } finally {
+      this.finisci();
+    }
+  }
 
-      await this.attendiDiffusioni();
-      const lapide = await this.lapideDelVecchio(c, fondatore, etichetta);
+  /**
+   * Sets the old Bunch's deletion in the registry and writes the new Bunch
+   * over every replica file. Answers each replica's outcome and the first
+   * one rewritten, with its new record and place. The old Bunch leaves use
+   * meanwhile; when no replica was rewritten the registry is put back and
+   * the old Bunch is open again as it was.
+   */
+  private async riscriviTutte(
+    c: Cassaforte,
+    fondatore: ChiaviFondatore | null,
+    etichetta: string,
+    viste: Vista[],
+    risultato: RisultatoTrascodifica,
+    passo: ProgressoLungo<PassoCambioPassword>,
+  ): Promise<{ repliche: EsitoRiscrittura[]; prima: ReplicaRiscritta | null }> {
+    const id = c.id;
+    await this.attendiDiffusioni();
+    const lapide = await this.lapideDelVecchio(c, fondatore, etichetta);
 
-      const istantanea = structuredClone(this.registro.voce(id)) as Voce | undefined;
-      const posizione = this.registro.cassaforti().findIndex((x) => x.id === id);
-      this.chiudi();
+    const istantanea = structuredClone(this.registro.voce(id)) as Voce | undefined;
+    const posizione = this.registro.cassaforti().findIndex((x) => x.id === id);
+    const sospesa = this.sospendi();
+    let riscritte = false;
+    try {
       const lunghezze = new Map<string, number>();
       for (const v of viste) if (v.lunghezza !== null) lunghezze.set(v.copia.id, v.lunghezza);
       await this.registro.iniziaCancellazione(
@@ -284,11 +353,13 @@ export abstract class PasswordGestore<
       );
 
       const repliche: EsitoRiscrittura[] = [];
+      let prima: ReplicaRiscritta | null = null;
       let fatte = 0;
       for (const v of viste) {
         passo("riscrivo", fatte++, viste.length);
         try {
-          await this.riscriviReplica(id, v, risultato.file, testataNuova);
+          const scritta = await this.riscriviReplica(id, v, risultato.file, risultato.testata);
+          prima ??= scritta;
           repliche.push({ descrizione: v.copia.descrizione, esito: "sostituita" });
         } catch (e) {
           repliche.push({
@@ -300,29 +371,17 @@ export abstract class PasswordGestore<
       }
       passo("riscrivo", fatte, viste.length);
 
-      if (!repliche.some((r) => r.esito === "sostituita")) {
+      if (prima === null) {
         if (istantanea !== undefined) await this.registro.ripristinaVoce(istantanea, posizione);
         else await this.registro.dimenticaCancellato(id);
-        this.avvisa();
         throw new ErroreCassaforte(TESTO_CAMBIO_NESSUNA);
       }
-
-      try {
-        await this.registro.rinomina(risultato.idNuovo, etichetta);
-      } catch {
-        // The header carries the same label.
-      }
-      void this.proseguiCancellazione(id).catch(() => undefined);
-      await this.apri(risultato.idNuovo, nuova);
-      this.avvisa();
-      return {
-        idNuovo: risultato.idNuovo,
-        login: risultato.login,
-        eliminatiLasciati: risultato.eliminatiLasciati,
-        repliche,
-      };
+      riscritte = true;
+      return { repliche, prima };
     } finally {
-      this.finisci();
+      // Once a replica holds the new Bunch the old one is gone from it.
+      if (riscritte) sospesa.chiudi();
+      else sospesa.riprendi();
     }
   }
 
@@ -379,14 +438,15 @@ export abstract class PasswordGestore<
   /**
    * Writes the new Bunch over one replica file, only while the file has the
    * length its content was read at; then the replica leaves the old
-   * deletion and joins the new Bunch.
+   * deletion and joins the new Bunch. Answers the new record and the place
+   * that wrote it.
    */
   private async riscriviReplica(
     id: string,
     v: Vista,
     file: Uint8Array,
     testata: TestataBunch,
-  ): Promise<void> {
+  ): Promise<ReplicaRiscritta> {
     const { copia } = v;
     if (v.errore !== undefined) throw new Error(v.errore);
     this.dimenticaLuogo(copia.id);
@@ -398,12 +458,13 @@ export abstract class PasswordGestore<
       throw new Error(TESTO_RISCRITTURA_CAMBIATO);
     }
     await this.registro.replicaLasciata(id, copia.id);
-    await this.registro.aggiungiCopia(testata, {
+    const r = await this.registro.aggiungiCopia(testata, {
       tipo: copia.tipo,
       descrizione: copia.descrizione,
       rif: copia.rif,
       formato: "file",
       ...(copia.account !== undefined ? { account: copia.account } : {}),
     });
+    return { copia: r.copia, luogo };
   }
 }

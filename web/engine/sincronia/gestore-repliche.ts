@@ -175,6 +175,27 @@ export abstract class ReplicheGestore<
     }
   }
 
+  /**
+   * Makes `c`, already open here on `luogo`, the open Bunch with the
+   * replica `idCopia` (registered, at that place) in use: the opening takes
+   * it as it stands instead of deriving the password again. Should the
+   * opening settle on another replica or fail, `c` is closed.
+   */
+  protected async apriConsegnata(
+    c: C,
+    idCopia: string,
+    luogo: Luogo,
+    password: string,
+  ): Promise<C> {
+    this.luoghi.set(idCopia, Promise.resolve(luogo));
+    this.consegna.prepara(c);
+    try {
+      return await this.apri(c.id, password, idCopia, { consegnata: true });
+    } finally {
+      if (this.aperta !== c) this.consegna.scarta(c);
+    }
+  }
+
   /** Creates a Bunch in `luogo` without registering it; answered open. */
   protected creaSenzaRegistrare(luogo: Luogo, dati: DatiNuovoBunch): Promise<C> {
     return this.consegna.crea(luogo, dati);

@@ -126,6 +126,8 @@ export interface OpzioniApri {
   tuttiGliAccessi?: boolean;
   sottofondo?: boolean;
   dopo?: () => void;
+  /** The Bunch is handed to the opener already open: no key is derived early for it. */
+  consegnata?: boolean;
   /**
    * The user gave up waiting: an opening that ends after this is closed at
    * once (its keys wiped) and refused, so nothing opens behind their back.

@@ -23,6 +23,12 @@ export interface OpzioniTrascodifica {
    * twice. Its logins are let go (the list emptied) once encrypted.
    */
   letti?: LoginDaPortare;
+  /**
+   * Answer the test opening still open (`aperta`) instead of closing it:
+   * the caller may make it the open Bunch once the container is written,
+   * and must close it otherwise.
+   */
+  tieniAperta?: boolean;
 }
 
 export interface RisultatoTrascodifica {
@@ -33,6 +39,8 @@ export interface RisultatoTrascodifica {
   idNuovo: string;
   login: number;
   eliminatiLasciati: number;
+  /** The test opening, left open when asked: its place is the container in memory. */
+  aperta?: Cassaforte;
 }
 
 /** What of the open Bunch the transcoding reads. */
@@ -149,25 +157,25 @@ export async function trascodificaBunch(
   scritto.dati = file;
   const letto = new FileReplica(scritto, { attendi: async () => {} });
   const prova = await Cassaforte.apri(letto, opzioni.password, opzioni.dispositivo);
-  let contati: number;
-  let testata: TestataBunch;
+  let tenuta = false;
   try {
-    testata = prova.testata;
-    contati = loginLeggibili(prova, portati);
+    const contati = loginLeggibili(prova, portati);
+    if (contati !== numero) {
+      throw new Error(`Trascodifica incompleta: ${contati} login invece di ${numero}.`);
+    }
+    // Should the opening have added anything, the container is taken out
+    // again (an append never writes into the buffer given).
+    if (scritto.dati !== file) file = await letto.esportaSenza([nomeCopiaBlocco]);
+    tenuta = opzioni.tieniAperta === true;
+    return {
+      file,
+      testata: prova.testata,
+      idNuovo,
+      login: numero,
+      eliminatiLasciati: eliminati,
+      ...(tenuta ? { aperta: prova } : {}),
+    };
   } finally {
-    prova.chiudi();
+    if (!tenuta) prova.chiudi();
   }
-  if (contati !== numero) {
-    throw new Error(`Trascodifica incompleta: ${contati} login invece di ${numero}.`);
-  }
-  // Should the opening have added anything, the container is taken out
-  // again (an append never writes into the buffer given).
-  if (scritto.dati !== file) file = await letto.esportaSenza([nomeCopiaBlocco]);
-  return {
-    file,
-    testata,
-    idNuovo,
-    login: numero,
-    eliminatiLasciati: eliminati,
-  };
 }
