@@ -18,6 +18,13 @@ import {
   type TestataBunch,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import {
+  contieneNome,
+  differenzaOrdinata,
+  ordinaNomi,
+  primiPortatori,
+  unioneOrdinata,
+} from "./nomi-ordinati";
 import { portaImpronta } from "./porta-impronta";
 
 const leggiTestataDa = (luogo: Luogo) => Cassaforte.leggiTestata(luogo);
@@ -101,22 +108,28 @@ function discordanza(letta: TestataBunch, testata: TestataBunch): string | null 
   return letta.id === testata.id ? TESTO_TESTATA_DIVERSA : TESTO_ALTRO_BUNCH;
 }
 
-/** Every block path of a place, in the folders that synchronisation copies. */
-async function elencoBlocchi(luogo: Luogo): Promise<Set<string>> {
-  const insieme = new Set<string>();
+/** Every block path of a place, in the folders that synchronisation copies, sorted, once each. */
+async function elencoBlocchi(luogo: Luogo): Promise<string[]> {
+  const percorsi: string[] = [];
   if (luogo.elencaPercorsi !== undefined) {
     for (const percorso of await luogo.elencaPercorsi(cartelleBlocchi)) {
-      if (portaImpronta(percorso)) insieme.add(percorso);
+      if (portaImpronta(percorso)) percorsi.push(percorso);
     }
-    return insieme;
+    return ordinaNomi(percorsi);
   }
   for (const cartella of cartelleBlocchi) {
     for (const nome of await luogo.elenca(cartella)) {
       const percorso = cartella + "/" + nome;
-      if (improntaDiBlocco(percorso) !== undefined) insieme.add(percorso);
+      if (improntaDiBlocco(percorso) !== undefined) percorsi.push(percorso);
     }
   }
-  return insieme;
+  return ordinaNomi(percorsi);
+}
+
+/** A replica that answered its listing: its block paths, sorted. */
+interface Elencata {
+  indice: number;
+  nomi: string[];
 }
 
 function sonoIntegri(percorso: string, dati: Uint8Array): boolean {
@@ -140,7 +153,7 @@ export async function allineaRepliche(
   const n = pronte.length;
   richiami.fase?.("elenchi", 0, n);
   const esiti: EsitoReplica[] = pronte.map((p) => ({ id: p.id, stato: "allineata", ricevuti: 0 }));
-  const elencati: { indice: number; nomi: Set<string> }[] = [];
+  const elencati: Elencata[] = [];
   let elenchiFatti = 0;
 
   await Promise.all(
@@ -180,21 +193,22 @@ export async function allineaRepliche(
     }),
   );
 
-  const unione = new Set<string>();
-  for (const { nomi } of elencati) for (const nome of nomi) unione.add(nome);
-  richiami.elenchi?.(unione);
+  // The listings and the blocks kept here are sorted lists: the union and
+  // what each replica lacks of it are walks over them, with no set of names.
   const tenuti = new Map<string, Uint8Array>();
   for (const b of richiami.tenuti ?? []) {
-    if (improntaDiBlocco(b.nome) !== undefined && sonoIntegri(b.nome, b.dati)) {
+    if (improntaDiBlocco(b.nome) !== undefined && sonoIntegri(b.nome, b.dati))
       tenuti.set(b.nome, b.dati);
-      unione.add(b.nome);
-    }
   }
+  const liste = elencati.map(({ nomi }) => nomi);
+  const unione = unioneOrdinata(
+    tenuti.size === 0 ? liste : [...liste, ordinaNomi([...tenuti.keys()])],
+  );
+  if (richiami.elenchi !== undefined) richiami.elenchi(new Set(unione));
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
-    // The default order of texts is `ordineCrescente`'s, without a call per comparison.
-    const lista = [...unione].filter((x) => !nomi.has(x)).sort();
+    const lista = differenzaOrdinata(unione, nomi);
     mancanti.set(indice, lista);
     totale += lista.length;
   }
@@ -216,7 +230,7 @@ export async function allineaRepliche(
         const tenuto = tenuti.get(percorso);
         if (tenuto !== undefined) return tenuto;
         for (const { indice, nomi } of elencati) {
-          if (!nomi.has(percorso)) continue;
+          if (!contieneNome(nomi, percorso)) continue;
           try {
             const luogo = pronte[indice]!.luogo;
             const dati = await luogo.leggi(percorso);
@@ -241,13 +255,15 @@ export async function allineaRepliche(
   // copies as they stand; anything else as the blocks read above.
   const vistePerFile = async (lista: readonly string[]): Promise<Map<string, Uint8Array>> => {
     const perPortatore = new Map<number, string[]>();
-    for (const nome of lista) {
-      if (tenuti.has(nome)) continue;
-      const primo = elencati.find(({ nomi }) => nomi.has(nome));
-      if (primo === undefined || pronte[primo.indice]!.luogo.leggiPerCopia === undefined) continue;
-      const nomi = perPortatore.get(primo.indice) ?? [];
+    const primi = primiPortatori(lista, liste);
+    for (let i = 0; i < lista.length; i++) {
+      const nome = lista[i]!;
+      if (primi[i]! < 0 || tenuti.has(nome)) continue;
+      const indice = elencati[primi[i]!]!.indice;
+      if (pronte[indice]!.luogo.leggiPerCopia === undefined) continue;
+      const nomi = perPortatore.get(indice) ?? [];
       nomi.push(nome);
-      perPortatore.set(primo.indice, nomi);
+      perPortatore.set(indice, nomi);
     }
     let viste = new Map<string, Uint8Array>();
     for (const [indice, nomi] of perPortatore) {
@@ -353,7 +369,7 @@ export async function allineaRepliche(
  */
 async function verificaTutti(
   pronte: readonly CopiaPronta[],
-  elencati: readonly { indice: number; nomi: Set<string> }[],
+  elencati: readonly Elencata[],
   esiti: EsitoReplica[],
   notaGuasto: (indice: number, percorso: string) => void,
   richiami: RichiamiAllineamento,
@@ -362,13 +378,13 @@ async function verificaTutti(
   if (da === undefined || da.size === 0) return;
   const scelti = elencati.filter(({ indice }) => da.has(pronte[indice]!.id));
   if (scelti.length === 0) return;
-  const totale = scelti.reduce((n, { nomi }) => n + nomi.size, 0);
+  const totale = scelti.reduce((n, { nomi }) => n + nomi.length, 0);
   let fatti = 0;
   richiami.fase?.("controllo", 0, totale);
   await Promise.all(
     scelti.map(async ({ indice, nomi }) => {
       const luogo = pronte[indice]!.luogo;
-      const lista = [...nomi].sort(ordineCrescente);
+      const lista = nomi;
       let letti = 0;
       for (const nome of lista) {
         let dati: Uint8Array | null;
