@@ -461,30 +461,33 @@ export class FileReplica implements Luogo {
 
   /**
    * The blocks it holds of those named, as views of the bytes this
-   * replica's read checked, not copies: only to hand to another replica
-   * file's `scriviMolti`, which copies their frames as they stand (a block
-   * whose name carries no hash it frames anew).
+   * replica's read checked, not copies, in the order named (undefined for
+   * one it lacks): only to hand to another replica file's `scriviMolti`,
+   * which copies their frames as they stand (a block whose name carries no
+   * hash it frames anew). An answer by position, not a map by name: a map
+   * of 10,000 views filled here and probed by the caller was a large part
+   * of a copy's own work.
    */
-  async leggiPerCopia(percorsi: readonly string[]): Promise<Map<string, Uint8Array>> {
-    const viste = new Map<string, Uint8Array>();
+  async leggiPerCopia(percorsi: readonly string[]): Promise<(Uint8Array | undefined)[]> {
+    const viste = new Array<Uint8Array | undefined>(percorsi.length);
     let blocchi = (await this.stato(false, etaStato)).blocchi;
     let mancano = false;
-    for (const percorso of percorsi) {
+    for (let i = 0; i < percorsi.length; i++) {
+      const percorso = percorsi[i]!;
       const dati = blocchi.get(percorso);
       // A name the read holds passed the path rule as it was read (or
       // written): only the others are checked, two patterns per name less.
       if (dati === undefined) {
         controllaPercorso(percorso);
         mancano = true;
-      } else viste.set(percorso, vistaPerCopia(percorso, dati));
+      } else viste[i] = vistaPerCopia(percorso, dati);
     }
     if (!mancano) return viste;
     // Blocks another writer appended since the cached read are looked for once more.
     blocchi = (await this.stato(true)).blocchi;
-    viste.clear();
-    for (const percorso of percorsi) {
-      const dati = blocchi.get(percorso);
-      if (dati !== undefined) viste.set(percorso, vistaPerCopia(percorso, dati));
+    for (let i = 0; i < percorsi.length; i++) {
+      const dati = blocchi.get(percorsi[i]!);
+      viste[i] = dati === undefined ? undefined : vistaPerCopia(percorsi[i]!, dati);
     }
     return viste;
   }

@@ -43,9 +43,10 @@ export interface Luogo {
   readonly leggeIntegri?: boolean;
   /**
    * A replica file: the named blocks it holds, as views of the bytes its
-   * read checked, for a write into a place with `prendeViste` only.
+   * read checked, in the order named (undefined for one it lacks), for a
+   * write into a place with `prendeViste` only.
    */
-  leggiPerCopia?(percorsi: readonly string[]): Promise<Map<string, Uint8Array>>;
+  leggiPerCopia?(percorsi: readonly string[]): Promise<(Uint8Array | undefined)[]>;
   /** A replica file: `scriviMolti` copies the frames of such views as they stand. */
   readonly prendeViste?: boolean;
   /** Creates the file unless the name is taken; never overwrites. True when it wrote. */

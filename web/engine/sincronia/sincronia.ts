@@ -252,26 +252,31 @@ export async function allineaRepliche(
 
   // Into a replica file, the blocks held first by another replica file go
   // as views of the bytes that file's read checked, whose frames the writer
-  // copies as they stand; anything else as the blocks read above.
-  const vistePerFile = async (lista: readonly string[]): Promise<Map<string, Uint8Array>> => {
-    const perPortatore = new Map<number, string[]>();
+  // copies as they stand; anything else as the blocks read above. The views
+  // stand at the positions of their names in the list.
+  const vistePerFile = async (
+    lista: readonly string[],
+  ): Promise<readonly (Uint8Array | undefined)[]> => {
+    const perPortatore = new Map<number, number[]>();
     const primi = primiPortatori(lista, liste);
     for (let i = 0; i < lista.length; i++) {
-      const nome = lista[i]!;
-      if (primi[i]! < 0 || tenuti.has(nome)) continue;
+      if (primi[i]! < 0 || tenuti.has(lista[i]!)) continue;
       const indice = elencati[primi[i]!]!.indice;
       if (pronte[indice]!.luogo.leggiPerCopia === undefined) continue;
-      const nomi = perPortatore.get(indice) ?? [];
-      nomi.push(nome);
-      perPortatore.set(indice, nomi);
+      const posti = perPortatore.get(indice) ?? [];
+      posti.push(i);
+      perPortatore.set(indice, posti);
     }
-    let viste = new Map<string, Uint8Array>();
-    for (const [indice, nomi] of perPortatore) {
+    let viste: (Uint8Array | undefined)[] = [];
+    for (const [indice, posti] of perPortatore) {
       try {
-        const lette = await pronte[indice]!.luogo.leggiPerCopia!(nomi);
-        // One holder's answer is the map itself: no second map of 10,000 entries.
-        if (perPortatore.size === 1) viste = lette;
-        else for (const [nome, dati] of lette) viste.set(nome, dati);
+        // One holder of the whole list answers the list itself.
+        const tutti = posti.length === lista.length;
+        const lette = await pronte[indice]!.luogo.leggiPerCopia!(
+          tutti ? lista : posti.map((i) => lista[i]!),
+        );
+        if (tutti) viste = lette;
+        else posti.forEach((i, k) => (viste[i] = lette[k]));
       } catch {
         // Read one by one below, from whichever holder answers.
       }
@@ -291,8 +296,9 @@ export async function allineaRepliche(
         if (p.luogo.scriviMolti !== undefined && lista.length > 0) {
           const trovati: Blocco[] = [];
           const viste = p.luogo.prendeViste === true ? await vistePerFile(lista) : null;
-          for (const nome of lista) {
-            const dati = viste?.get(nome) ?? (await leggiBlocco(nome));
+          for (let i = 0; i < lista.length; i++) {
+            const nome = lista[i]!;
+            const dati = viste?.[i] ?? (await leggiBlocco(nome));
             if (dati === null) {
               esito.stato = "incompleta";
               esito.errore = TESTO_GUASTI_MOLTI;
