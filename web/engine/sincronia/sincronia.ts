@@ -108,14 +108,24 @@ function discordanza(letta: TestataBunch, testata: TestataBunch): string | null 
   return letta.id === testata.id ? TESTO_TESTATA_DIVERSA : TESTO_ALTRO_BUNCH;
 }
 
+/**
+ * The sorted block paths made from a listing a place answered, by that
+ * listing: a place that answers the same array while it is unchanged (a
+ * replica file between syncs) is not tested and sorted path by path again.
+ */
+const elenchiFatti = new WeakMap<readonly string[], readonly string[]>();
+
 /** Every block path of a place, in the folders that synchronisation copies, sorted, once each. */
-async function elencoBlocchi(luogo: Luogo): Promise<string[]> {
+async function elencoBlocchi(luogo: Luogo): Promise<readonly string[]> {
   const percorsi: string[] = [];
   if (luogo.elencaPercorsi !== undefined) {
-    for (const percorso of await luogo.elencaPercorsi(cartelleBlocchi)) {
-      if (portaImpronta(percorso)) percorsi.push(percorso);
-    }
-    return ordinaNomi(percorsi);
+    const elenco = await luogo.elencaPercorsi(cartelleBlocchi);
+    const fatto = elenchiFatti.get(elenco);
+    if (fatto !== undefined) return fatto;
+    for (const percorso of elenco) if (portaImpronta(percorso)) percorsi.push(percorso);
+    const ordinati = ordinaNomi(percorsi);
+    elenchiFatti.set(elenco, ordinati);
+    return ordinati;
   }
   for (const cartella of cartelleBlocchi) {
     for (const nome of await luogo.elenca(cartella)) {
@@ -129,7 +139,7 @@ async function elencoBlocchi(luogo: Luogo): Promise<string[]> {
 /** A replica that answered its listing: its block paths, sorted. */
 interface Elencata {
   indice: number;
-  nomi: string[];
+  nomi: readonly string[];
 }
 
 function sonoIntegri(percorso: string, dati: Uint8Array): boolean {
