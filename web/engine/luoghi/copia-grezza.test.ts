@@ -10,6 +10,19 @@ beforeAll(async () => {
   await sodioPronto();
 });
 
+/** The views a replica file hands out for a copy, by name. */
+async function vistePer(
+  sorgente: FileReplica,
+  nomi: readonly string[],
+): Promise<Map<string, Uint8Array>> {
+  const viste = await sorgente.leggiPerCopia(nomi);
+  const perNome = new Map<string, Uint8Array>();
+  nomi.forEach((nome, i) => {
+    if (viste[i] !== undefined) perNome.set(nome, viste[i]);
+  });
+  return perNome;
+}
+
 const testataBunch = {
   formato: "morvel/1",
   id: "AAAAAAAAAAAAAAAAAAAAAA",
@@ -78,7 +91,7 @@ const daCopiare = [s6, s5, s4, s3, s2, s1, s2].map((b) => b.nome).concat("ins/no
 describe("copy of frames between replica files", () => {
   it("writes the same bytes as blocks read and framed anew, over every header form", async () => {
     const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
-    const viste = await sorgente.leggiPerCopia(daCopiare);
+    const viste = await vistePer(sorgente, daCopiare);
     expect(viste.has(guasto.nome)).toBe(false);
 
     const copie: Blocco[] = [];
@@ -114,7 +127,10 @@ describe("copy of frames between replica files", () => {
     const sorgente = new FileReplica(
       new FileMemoria({ dati: corniciUnite([testata, ...blocchi], firmaContenitore) }),
     );
-    const viste = await sorgente.leggiPerCopia(blocchi.map((b) => b.nome));
+    const viste = await vistePer(
+      sorgente,
+      blocchi.map((b) => b.nome),
+    );
     const perViste = blocchi.map((b) => ({ nome: b.nome, dati: viste.get(b.nome)! }));
     expect(perViste.every((b) => inizioCornice(b) !== undefined)).toBe(true);
     expect(corniciDaCopia(perViste)).toEqual(corniciUnite(blocchi));
@@ -122,7 +138,7 @@ describe("copy of frames between replica files", () => {
 
   it("refuses the whole batch when a block's bytes do not match its name, and writes nothing", async () => {
     const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
-    const viste = await sorgente.leggiPerCopia([s1.nome, s2.nome, s6.nome]);
+    const viste = await vistePer(sorgente, [s1.nome, s2.nome, s6.nome]);
     const { file, replica } = destinazione();
     const prima = file.dati!.slice();
     // A checked view under a name it was not read under is no longer trusted.
@@ -144,7 +160,7 @@ describe("copy of frames between replica files", () => {
 
   it("takes as it stands only the very view handed out, not a part or a copy of it", async () => {
     const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
-    const vista = (await sorgente.leggiPerCopia([s2.nome])).get(s2.nome)!;
+    const vista = (await vistePer(sorgente, [s2.nome])).get(s2.nome)!;
     const casi: [Uint8Array, boolean][] = [
       [vista, true],
       [vista.subarray(0, vista.length - 1), false],
@@ -159,7 +175,7 @@ describe("copy of frames between replica files", () => {
   it("frames anew a view whose header in front of it no longer reads as written", async () => {
     const dati = sorgenteMista();
     const sorgente = new FileReplica(new FileMemoria({ dati }));
-    const vista = (await sorgente.leggiPerCopia([s2.nome])).get(s2.nome)!;
+    const vista = (await vistePer(sorgente, [s2.nome])).get(s2.nome)!;
     const blocco = { nome: s2.nome, dati: vista };
     expect(inizioCornice(blocco)).toBeDefined();
     // The byte just before the data closes the header.
@@ -184,7 +200,7 @@ describe("records a writer keeps of the frames it appended", () => {
       "views of every header form, a repeat and a name without a hash",
       async () => {
         const sorgente = new FileReplica(new FileMemoria({ dati: sorgenteMista() }));
-        const viste = await sorgente.leggiPerCopia(daCopiare);
+        const viste = await vistePer(sorgente, daCopiare);
         return daCopiare.map((nome) => ({ nome, dati: viste.get(nome)! }));
       },
     ],
@@ -206,8 +222,8 @@ describe("records a writer keeps of the frames it appended", () => {
         const b = new FileReplica(
           new FileMemoria({ dati: corniciUnite([testata, s4, s5, s6], firmaContenitore) }),
         );
-        const va = await a.leggiPerCopia([s1.nome, s2.nome, s3.nome]);
-        const vb = await b.leggiPerCopia([s4.nome, s5.nome, s6.nome]);
+        const va = await vistePer(a, [s1.nome, s2.nome, s3.nome]);
+        const vb = await vistePer(b, [s4.nome, s5.nome, s6.nome]);
         return [s1, s4, s2, s3, s5, s6].map(({ nome }) => ({
           nome,
           dati: (va.get(nome) ?? vb.get(nome))!,
@@ -232,9 +248,10 @@ describe("records a writer keeps of the frames it appended", () => {
     const { file, replica } = destinazione();
     const prima = await replica.stato(true);
     await replica.scriviMolti([s1]);
-    const v = await new FileReplica(
-      new FileMemoria({ dati: corniciUnite([testata, s2, s3], firmaContenitore) }),
-    ).leggiPerCopia([s2.nome, s3.nome]);
+    const v = await vistePer(
+      new FileReplica(new FileMemoria({ dati: corniciUnite([testata, s2, s3], firmaContenitore) })),
+      [s2.nome, s3.nome],
+    );
     await replica.scriviMolti([s2, s3].map(({ nome }) => ({ nome, dati: v.get(nome)! })));
     await new FileReplica(file).scriviMolti([s4]);
     const propria = await replica.stato(true);
@@ -269,7 +286,7 @@ describe("an append written as its pieces, where the file takes them", () => {
   });
 
   const viste = async (dati: Uint8Array, nomi: string[]) => {
-    const v = await new FileReplica(new FileMemoria({ dati })).leggiPerCopia(nomi);
+    const v = await vistePer(new FileReplica(new FileMemoria({ dati })), nomi);
     return nomi.map((nome) => ({ nome, dati: v.get(nome)! }));
   };
   const grandi = Array.from({ length: 20 }, (_, i) => seg(200 + i, "y".repeat(500 + i)));

@@ -67,6 +67,23 @@ describe("FileReplica reads", () => {
     expect(attesi).toEqual(["acc/x.kz", "seg/b.kz", "seg/a.kz"]);
   });
 
+  it("answers the same listing while the file is unchanged, and a new one after any append", async () => {
+    const { file, replica } = replicaCon(testata, seg("a"));
+    const cartelle = ["seg"];
+    const prima = await replica.elencaPercorsi(cartelle);
+    replica.rinfresca();
+    expect(await replica.elencaPercorsi(cartelle)).toBe(prima);
+    expect(await replica.elencaPercorsi(["seg", "acc"])).not.toBe(prima);
+    // Its own append, then another writer's over the same file.
+    await replica.scriviMolti([seg("b")]);
+    const dopoPropria = await replica.elencaPercorsi(cartelle);
+    expect(dopoPropria).toEqual(["seg/a.kz", "seg/b.kz"]);
+    await new FileReplica(file, senzaAttesa).scriviMolti([seg("c")]);
+    replica.rinfresca();
+    expect(await replica.elencaPercorsi(cartelle)).toEqual(["seg/a.kz", "seg/b.kz", "seg/c.kz"]);
+    expect(prima).toEqual(["seg/a.kz"]);
+  });
+
   it("looks once more in a fresh read for a block another writer appended", async () => {
     const { file, replica } = replicaCon(testata);
     expect(await replica.leggi("seg/a.kz")).toBeNull();

@@ -85,6 +85,13 @@ export class FileReplica implements Luogo {
   private inCorso: { lettura: Promise<StatoFile>; generazione: number } | null = null;
   /** The read that starts when the one under way ends, shared by all who asked for one meanwhile. */
   private seguente: Promise<StatoFile> | null = null;
+  /** The last `elencaPercorsi` answer, with the map and size it was made from. */
+  private ultimoElenco: {
+    blocchi: ReadonlyMap<string, Uint8Array>;
+    quanti: number;
+    chiave: string;
+    percorsi: readonly string[];
+  } | null = null;
   private readonly adesso: () => number;
   private readonly attendi: (ms: number) => Promise<void>;
 
@@ -415,16 +422,27 @@ export class FileReplica implements Luogo {
     return nomi;
   }
 
-  async elencaPercorsi(cartelle: readonly string[]): Promise<string[]> {
+  async elencaPercorsi(cartelle: readonly string[]): Promise<readonly string[]> {
     const stato = await this.stato(false, etaElenco);
+    // A read's map of blocks only ever grows (a read or an append of ours
+    // adds to it in place; anything else makes a new map), so the same map
+    // at the same size holds the same paths: the listing made for it last
+    // is answered again, the same array, which a caller may keep by it.
+    const { blocchi } = stato;
+    const chiave = cartelle.join("/");
+    const fatto = this.ultimoElenco;
+    if (fatto?.blocchi === blocchi && fatto.quanti === blocchi.size && fatto.chiave === chiave)
+      return fatto.percorsi;
     const perCartella = cartelle.map(() => [] as string[]);
-    for (const nome of stato.blocchi.keys()) {
+    for (const nome of blocchi.keys()) {
       const barra = nome.indexOf("/");
       if (barra <= 0 || nome.indexOf("/", barra + 1) >= 0) continue;
       const i = cartelle.findIndex((c) => c.length === barra && nome.startsWith(c));
       if (i >= 0) perCartella[i]!.push(nome);
     }
-    return perCartella.flat();
+    const percorsi = perCartella.flat();
+    this.ultimoElenco = { blocchi, quanti: blocchi.size, chiave, percorsi };
+    return percorsi;
   }
 
   /** The read's own bytes of a block: handed out as they are only by `leggiVista`. */
@@ -461,30 +479,33 @@ export class FileReplica implements Luogo {
 
   /**
    * The blocks it holds of those named, as views of the bytes this
-   * replica's read checked, not copies: only to hand to another replica
-   * file's `scriviMolti`, which copies their frames as they stand (a block
-   * whose name carries no hash it frames anew).
+   * replica's read checked, not copies, in the order named (undefined for
+   * one it lacks): only to hand to another replica file's `scriviMolti`,
+   * which copies their frames as they stand (a block whose name carries no
+   * hash it frames anew). An answer by position, not a map by name: a map
+   * of 10,000 views filled here and probed by the caller was a large part
+   * of a copy's own work.
    */
-  async leggiPerCopia(percorsi: readonly string[]): Promise<Map<string, Uint8Array>> {
-    const viste = new Map<string, Uint8Array>();
+  async leggiPerCopia(percorsi: readonly string[]): Promise<(Uint8Array | undefined)[]> {
+    const viste = new Array<Uint8Array | undefined>(percorsi.length);
     let blocchi = (await this.stato(false, etaStato)).blocchi;
     let mancano = false;
-    for (const percorso of percorsi) {
+    for (let i = 0; i < percorsi.length; i++) {
+      const percorso = percorsi[i]!;
       const dati = blocchi.get(percorso);
       // A name the read holds passed the path rule as it was read (or
       // written): only the others are checked, two patterns per name less.
       if (dati === undefined) {
         controllaPercorso(percorso);
         mancano = true;
-      } else viste.set(percorso, vistaPerCopia(percorso, dati));
+      } else viste[i] = vistaPerCopia(percorso, dati);
     }
     if (!mancano) return viste;
     // Blocks another writer appended since the cached read are looked for once more.
     blocchi = (await this.stato(true)).blocchi;
-    viste.clear();
-    for (const percorso of percorsi) {
-      const dati = blocchi.get(percorso);
-      if (dati !== undefined) viste.set(percorso, vistaPerCopia(percorso, dati));
+    for (let i = 0; i < percorsi.length; i++) {
+      const dati = blocchi.get(percorsi[i]!);
+      viste[i] = dati === undefined ? undefined : vistaPerCopia(percorsi[i]!, dati);
     }
     return viste;
   }

@@ -23,9 +23,10 @@ export interface Luogo {
    * The whole paths of the plain files directly inside each of `cartelle`,
    * folder by folder: what `elenca` answers for each, with the folder in
    * front. A replica file holds the paths whole, and cutting the folder off
-   * to put it back was a tenth of a large copy.
+   * to put it back was a tenth of a large copy. The same array may be
+   * answered again while the place is unchanged: it is only read.
    */
-  elencaPercorsi?(cartelle: readonly string[]): Promise<string[]>;
+  elencaPercorsi?(cartelle: readonly string[]): Promise<readonly string[]>;
   /** The whole file at `percorso`, or null when it does not exist. */
   leggi(percorso: string): Promise<Uint8Array | null>;
   /**
@@ -43,9 +44,10 @@ export interface Luogo {
   readonly leggeIntegri?: boolean;
   /**
    * A replica file: the named blocks it holds, as views of the bytes its
-   * read checked, for a write into a place with `prendeViste` only.
+   * read checked, in the order named (undefined for one it lacks), for a
+   * write into a place with `prendeViste` only.
    */
-  leggiPerCopia?(percorsi: readonly string[]): Promise<Map<string, Uint8Array>>;
+  leggiPerCopia?(percorsi: readonly string[]): Promise<(Uint8Array | undefined)[]>;
   /** A replica file: `scriviMolti` copies the frames of such views as they stand. */
   readonly prendeViste?: boolean;
   /** Creates the file unless the name is taken; never overwrites. True when it wrote. */

@@ -18,6 +18,13 @@ import {
   type TestataBunch,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import {
+  contieneNome,
+  differenzaOrdinata,
+  ordinaNomi,
+  primiPortatori,
+  unioneOrdinata,
+} from "./nomi-ordinati";
 import { portaImpronta } from "./porta-impronta";
 
 const leggiTestataDa = (luogo: Luogo) => Cassaforte.leggiTestata(luogo);
@@ -101,22 +108,38 @@ function discordanza(letta: TestataBunch, testata: TestataBunch): string | null 
   return letta.id === testata.id ? TESTO_TESTATA_DIVERSA : TESTO_ALTRO_BUNCH;
 }
 
-/** Every block path of a place, in the folders that synchronisation copies. */
-async function elencoBlocchi(luogo: Luogo): Promise<Set<string>> {
-  const insieme = new Set<string>();
+/**
+ * The sorted block paths made from a listing a place answered, by that
+ * listing: a place that answers the same array while it is unchanged (a
+ * replica file between syncs) is not tested and sorted path by path again.
+ */
+const elenchiFatti = new WeakMap<readonly string[], readonly string[]>();
+
+/** Every block path of a place, in the folders that synchronisation copies, sorted, once each. */
+async function elencoBlocchi(luogo: Luogo): Promise<readonly string[]> {
+  const percorsi: string[] = [];
   if (luogo.elencaPercorsi !== undefined) {
-    for (const percorso of await luogo.elencaPercorsi(cartelleBlocchi)) {
-      if (portaImpronta(percorso)) insieme.add(percorso);
-    }
-    return insieme;
+    const elenco = await luogo.elencaPercorsi(cartelleBlocchi);
+    const fatto = elenchiFatti.get(elenco);
+    if (fatto !== undefined) return fatto;
+    for (const percorso of elenco) if (portaImpronta(percorso)) percorsi.push(percorso);
+    const ordinati = ordinaNomi(percorsi);
+    elenchiFatti.set(elenco, ordinati);
+    return ordinati;
   }
   for (const cartella of cartelleBlocchi) {
     for (const nome of await luogo.elenca(cartella)) {
       const percorso = cartella + "/" + nome;
-      if (improntaDiBlocco(percorso) !== undefined) insieme.add(percorso);
+      if (improntaDiBlocco(percorso) !== undefined) percorsi.push(percorso);
     }
   }
-  return insieme;
+  return ordinaNomi(percorsi);
+}
+
+/** A replica that answered its listing: its block paths, sorted. */
+interface Elencata {
+  indice: number;
+  nomi: readonly string[];
 }
 
 function sonoIntegri(percorso: string, dati: Uint8Array): boolean {
@@ -140,7 +163,7 @@ export async function allineaRepliche(
   const n = pronte.length;
   richiami.fase?.("elenchi", 0, n);
   const esiti: EsitoReplica[] = pronte.map((p) => ({ id: p.id, stato: "allineata", ricevuti: 0 }));
-  const elencati: { indice: number; nomi: Set<string> }[] = [];
+  const elencati: Elencata[] = [];
   let elenchiFatti = 0;
 
   await Promise.all(
@@ -180,21 +203,22 @@ export async function allineaRepliche(
     }),
   );
 
-  const unione = new Set<string>();
-  for (const { nomi } of elencati) for (const nome of nomi) unione.add(nome);
-  richiami.elenchi?.(unione);
+  // The listings and the blocks kept here are sorted lists: the union and
+  // what each replica lacks of it are walks over them, with no set of names.
   const tenuti = new Map<string, Uint8Array>();
   for (const b of richiami.tenuti ?? []) {
-    if (improntaDiBlocco(b.nome) !== undefined && sonoIntegri(b.nome, b.dati)) {
+    if (improntaDiBlocco(b.nome) !== undefined && sonoIntegri(b.nome, b.dati))
       tenuti.set(b.nome, b.dati);
-      unione.add(b.nome);
-    }
   }
+  const liste = elencati.map(({ nomi }) => nomi);
+  const unione = unioneOrdinata(
+    tenuti.size === 0 ? liste : [...liste, ordinaNomi([...tenuti.keys()])],
+  );
+  if (richiami.elenchi !== undefined) richiami.elenchi(new Set(unione));
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {
-    // The default order of texts is `ordineCrescente`'s, without a call per comparison.
-    const lista = [...unione].filter((x) => !nomi.has(x)).sort();
+    const lista = differenzaOrdinata(unione, nomi);
     mancanti.set(indice, lista);
     totale += lista.length;
   }
@@ -216,7 +240,7 @@ export async function allineaRepliche(
         const tenuto = tenuti.get(percorso);
         if (tenuto !== undefined) return tenuto;
         for (const { indice, nomi } of elencati) {
-          if (!nomi.has(percorso)) continue;
+          if (!contieneNome(nomi, percorso)) continue;
           try {
             const luogo = pronte[indice]!.luogo;
             const dati = await luogo.leggi(percorso);
@@ -238,24 +262,31 @@ export async function allineaRepliche(
 
   // Into a replica file, the blocks held first by another replica file go
   // as views of the bytes that file's read checked, whose frames the writer
-  // copies as they stand; anything else as the blocks read above.
-  const vistePerFile = async (lista: readonly string[]): Promise<Map<string, Uint8Array>> => {
-    const perPortatore = new Map<number, string[]>();
-    for (const nome of lista) {
-      if (tenuti.has(nome)) continue;
-      const primo = elencati.find(({ nomi }) => nomi.has(nome));
-      if (primo === undefined || pronte[primo.indice]!.luogo.leggiPerCopia === undefined) continue;
-      const nomi = perPortatore.get(primo.indice) ?? [];
-      nomi.push(nome);
-      perPortatore.set(primo.indice, nomi);
+  // copies as they stand; anything else as the blocks read above. The views
+  // stand at the positions of their names in the list.
+  const vistePerFile = async (
+    lista: readonly string[],
+  ): Promise<readonly (Uint8Array | undefined)[]> => {
+    const perPortatore = new Map<number, number[]>();
+    const primi = primiPortatori(lista, liste);
+    for (let i = 0; i < lista.length; i++) {
+      if (primi[i]! < 0 || tenuti.has(lista[i]!)) continue;
+      const indice = elencati[primi[i]!]!.indice;
+      if (pronte[indice]!.luogo.leggiPerCopia === undefined) continue;
+      const posti = perPortatore.get(indice) ?? [];
+      posti.push(i);
+      perPortatore.set(indice, posti);
     }
-    let viste = new Map<string, Uint8Array>();
-    for (const [indice, nomi] of perPortatore) {
+    let viste: (Uint8Array | undefined)[] = [];
+    for (const [indice, posti] of perPortatore) {
       try {
-        const lette = await pronte[indice]!.luogo.leggiPerCopia!(nomi);
-        // One holder's answer is the map itself: no second map of 10,000 entries.
-        if (perPortatore.size === 1) viste = lette;
-        else for (const [nome, dati] of lette) viste.set(nome, dati);
+        // One holder of the whole list answers the list itself.
+        const tutti = posti.length === lista.length;
+        const lette = await pronte[indice]!.luogo.leggiPerCopia!(
+          tutti ? lista : posti.map((i) => lista[i]!),
+        );
+        if (tutti) viste = lette;
+        else posti.forEach((i, k) => (viste[i] = lette[k]));
       } catch {
         // Read one by one below, from whichever holder answers.
       }
@@ -275,8 +306,9 @@ export async function allineaRepliche(
         if (p.luogo.scriviMolti !== undefined && lista.length > 0) {
           const trovati: Blocco[] = [];
           const viste = p.luogo.prendeViste === true ? await vistePerFile(lista) : null;
-          for (const nome of lista) {
-            const dati = viste?.get(nome) ?? (await leggiBlocco(nome));
+          for (let i = 0; i < lista.length; i++) {
+            const nome = lista[i]!;
+            const dati = viste?.[i] ?? (await leggiBlocco(nome));
             if (dati === null) {
               esito.stato = "incompleta";
               esito.errore = TESTO_GUASTI_MOLTI;
@@ -353,7 +385,7 @@ export async function allineaRepliche(
  */
 async function verificaTutti(
   pronte: readonly CopiaPronta[],
-  elencati: readonly { indice: number; nomi: Set<string> }[],
+  elencati: readonly Elencata[],
   esiti: EsitoReplica[],
   notaGuasto: (indice: number, percorso: string) => void,
   richiami: RichiamiAllineamento,
@@ -362,13 +394,13 @@ async function verificaTutti(
   if (da === undefined || da.size === 0) return;
   const scelti = elencati.filter(({ indice }) => da.has(pronte[indice]!.id));
   if (scelti.length === 0) return;
-  const totale = scelti.reduce((n, { nomi }) => n + nomi.size, 0);
+  const totale = scelti.reduce((n, { nomi }) => n + nomi.length, 0);
   let fatti = 0;
   richiami.fase?.("controllo", 0, totale);
   await Promise.all(
     scelti.map(async ({ indice, nomi }) => {
       const luogo = pronte[indice]!.luogo;
-      const lista = [...nomi].sort(ordineCrescente);
+      const lista = nomi;
       let letti = 0;
       for (const nome of lista) {
         let dati: Uint8Array | null;
