@@ -19,9 +19,10 @@ export function decodificaUtf8(byte: Uint8Array): string {
 
 const ALFABETO_64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-// Value of each accepted character; both alphabets map to the same values.
+// Value of each accepted character, by its byte; both alphabets map to the
+// same values, and every other byte (outside ASCII too) to -1.
 const VALORI_64 = (() => {
-  const t = new Int8Array(128).fill(-1);
+  const t = new Int8Array(256).fill(-1);
   for (let i = 0; i < 64; i++) t[ALFABETO_64.charCodeAt(i)] = i;
   t["+".charCodeAt(0)] = 62;
   t["/".charCodeAt(0)] = 63;
@@ -73,8 +74,6 @@ export function aBase64url(byte: Uint8Array): string {
 
 const ERRORE_64 = "Testo base64url non valido.";
 
-const valore64 = (c: number): number => (c < 128 ? VALORI_64[c]! : -1);
-
 /**
  * The number of bytes a base64url text holds (with or without "=" padding,
  * the "+" and "/" of the standard alphabet too). A length that no byte
@@ -96,6 +95,14 @@ function fineBase64url(testo: string): number {
   return fine;
 }
 
+// The characters of a text being decoded, as bytes: the encoder copies them
+// in one native call, and reading bytes back costs less than reading the
+// text a character at a time (an opening decodes a header and a login key
+// per login). Shared by every call up to its size, which a longer text does
+// not grow (it gets its own array); wiped after each use, as the text may
+// be a secret.
+const caratteriCondivisi = new Uint8Array(4096);
+
 /**
  * Writes the bytes of a base64url text into `uscita` from `posizione`
  * (room for `lunghezzaBase64url(testo)` bytes is the caller's to make) and
@@ -105,16 +112,36 @@ function fineBase64url(testo: string): number {
  */
 export function scriviDaBase64url(testo: string, uscita: Uint8Array, posizione: number): number {
   const fine = fineBase64url(testo);
+  const caratteri =
+    testo.length <= caratteriCondivisi.length ? caratteriCondivisi : new Uint8Array(testo.length);
+  try {
+    // With room for every character as one byte, the text is all read and
+    // one byte made per character exactly when every character is ASCII.
+    const { read, written } = codificatore.encodeInto(testo, caratteri);
+    if (read !== testo.length || written !== testo.length) throw new Error(ERRORE_64);
+    return scriviDaCaratteri(caratteri, fine, uscita, posizione);
+  } finally {
+    caratteri.fill(0, 0, testo.length);
+  }
+}
+
+/** `scriviDaBase64url` over the text's first `fine` characters, given as ASCII bytes. */
+function scriviDaCaratteri(
+  caratteri: Uint8Array,
+  fine: number,
+  uscita: Uint8Array,
+  posizione: number,
+): number {
   // Whole groups of four characters make three bytes each; the short tail
   // goes through the bit accumulator below.
   const pieni = fine - (fine % 4);
   let j = posizione;
   let i = 0;
   for (; i < pieni; i += 4) {
-    const a = valore64(testo.charCodeAt(i));
-    const b = valore64(testo.charCodeAt(i + 1));
-    const c = valore64(testo.charCodeAt(i + 2));
-    const d = valore64(testo.charCodeAt(i + 3));
+    const a = VALORI_64[caratteri[i]!]!;
+    const b = VALORI_64[caratteri[i + 1]!]!;
+    const c = VALORI_64[caratteri[i + 2]!]!;
+    const d = VALORI_64[caratteri[i + 3]!]!;
     if ((a | b | c | d) < 0) throw new Error(ERRORE_64);
     const n = (a << 18) | (b << 12) | (c << 6) | d;
     uscita[j++] = n >> 16;
@@ -124,8 +151,7 @@ export function scriviDaBase64url(testo: string, uscita: Uint8Array, posizione: 
   let accumulo = 0;
   let bit = 0;
   for (; i < fine; i++) {
-    const c = testo.charCodeAt(i);
-    const v = c < 128 ? VALORI_64[c]! : -1;
+    const v = VALORI_64[caratteri[i]!]!;
     if (v < 0) throw new Error(ERRORE_64);
     accumulo = ((accumulo << 6) | v) & 0xffffff;
     bit += 6;

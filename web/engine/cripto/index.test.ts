@@ -97,7 +97,9 @@ describe("encodings", () => {
     for (const forma of ["-_-_ABA", "-_-_ABA=", "+/+/ABA", "+/+/ABA="]) {
       expect(daBase64url(forma)).toEqual(byte);
     }
-    for (const n of [0, 1, 2, 3, 4, 31, 32, 33, 65537]) {
+    // 3071 to 3073 bytes: texts of 4095 to 4098 characters, either side of
+    // the room the reader keeps for the characters of one text.
+    for (const n of [0, 1, 2, 3, 4, 31, 32, 33, 3071, 3072, 3073, 65537]) {
       const b = byteCasuali(n);
       expect(aBase64url(b)).toBe(Buffer.from(b).toString("base64url"));
       expect(daBase64url(aBase64url(b))).toEqual(b);
@@ -110,12 +112,28 @@ describe("encodings", () => {
     expect(byteCasuali(32)).not.toEqual(byteCasuali(32));
   });
 
-  it.each(["ab c", "ab\n", "a", "ab=", "abc==", "ab===", "a=bc", "abé", "ab.c", "ab*c"])(
-    "refuses %j",
-    (testo) => {
-      expect(() => daBase64url(testo)).toThrow("Testo base64url non valido.");
-    },
-  );
+  it.each([
+    "ab c",
+    "ab\n",
+    "a",
+    "ab=",
+    "abc==",
+    "ab===",
+    "a=bc",
+    "abé",
+    "ab.c",
+    "ab*c",
+    "abcé",
+    "ab\u{1F600}",
+    "abc\ud800",
+    "\ud800abcd",
+    "é" + "A".repeat(4099),
+    "A".repeat(5000) + "*AAA",
+  ])("refuses %j", (testo) => {
+    expect(() => daBase64url(testo)).toThrow("Testo base64url non valido.");
+    // a refusal leaves nothing behind for the next text
+    expect(daBase64url("AAEC")).toEqual(Uint8Array.from([0, 1, 2]));
+  });
 
   it("decodes UTF-8 strictly", () => {
     expect(decodificaUtf8(codificaUtf8("città ✓ 🔑"))).toBe("città ✓ 🔑");

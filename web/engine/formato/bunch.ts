@@ -258,14 +258,24 @@ const FORMA_ID = /^[A-Za-z0-9_-]{1,64}$/;
 const FORMA_REC_CONDIVISO = /^[A-Za-z0-9_-]{1,64}$/;
 const FORMA_REC_PRIVATO = /^~p\.[A-Za-z0-9_-]{1,40}\.[A-Za-z0-9_-]{1,64}$/;
 const FORMA_REC_MAPPA = /^~[A-Za-z0-9_-]{1,64}$/;
-/** A login key encrypted under the Bunch key: 72 bytes. */
-const FORMA_CHIAVE_LOGIN = /^[A-Za-z0-9_-]{96}$/;
-/** Unpadded base64url of at least a nonce and a tag (40 bytes). */
-const FORMA_CIFRATO = /^[A-Za-z0-9_-]{54,}$/;
 const FORMA_TESTO_64 = /^[A-Za-z0-9_-]+$/;
+// The long encrypted texts (a header is about a kilobyte, and an opening
+// checks every login's) are searched for one character outside the
+// alphabet, with their length counted apart: the same answer as an anchored
+// form with a count, which the engine matches at about half the speed.
+const FUORI_BASE64URL = /[^A-Za-z0-9_-]/;
 
+/** Whether a text is base64url of `minimo` characters or more (`massimo` at most). */
+function soloBase64url(v: string, minimo: number, massimo = Infinity): boolean {
+  return v.length >= minimo && v.length <= massimo && !FUORI_BASE64URL.test(v);
+}
+
+/** A login key encrypted under the Bunch key: 72 bytes, 96 characters. */
+const chiaveLoginValida = (v: string): boolean => soloBase64url(v, 96, 96);
+
+/** Unpadded base64url of at least a nonce and a tag (40 bytes, 54 characters). */
 function cifratoValido(v: unknown): boolean {
-  return typeof v === "string" && FORMA_CIFRATO.test(v) && v.length % 4 !== 1;
+  return typeof v === "string" && soloBase64url(v, 54) && v.length % 4 !== 1;
 }
 
 function recValido(rec: unknown): rec is string {
@@ -294,7 +304,7 @@ export function operazioneValida(v: unknown): v is Operazione {
   if (v.tipo !== "scrivi" && v.tipo !== "elimina") return false;
   const privato = v.rec.startsWith("~p.");
   if (typeof v.chiave !== "string") return false;
-  if (privato ? v.chiave !== "" : !FORMA_CHIAVE_LOGIN.test(v.chiave)) return false;
+  if (privato ? v.chiave !== "" : !chiaveLoginValida(v.chiave)) return false;
   if (v.tipo === "scrivi" && (!cifratoValido(v.testata) || !cifratoValido(v.corpo))) return false;
   if (v.unisce !== undefined) {
     if (!Array.isArray(v.unisce)) return false;

@@ -9,6 +9,7 @@
 
 import { ErroreLogin } from "../base";
 import { tempoCondiviso } from "./tempi-condivisi";
+import { membriInOrdine } from "./membri-in-ordine";
 
 /** The 11 attribute keys of a login, in their fixed order. */
 export const chiaviAttributi = Object.freeze([
@@ -621,7 +622,9 @@ function testataDaSalvata(salvata: unknown, corpoSalvato: unknown, inPosto: bool
   if (s.v === 2) {
     const creato = comeTesto(s.creato);
     const attrSalvati = oggetto(s.attr);
-    const attr = {} as Record<ChiaveAttributo, Attributo>;
+    // The parser's attribute object, holding just the attributes in order, is kept.
+    const inOrdine = inPosto && membriInOrdine(attrSalvati, chiaviAttributi);
+    const attr = (inOrdine ? attrSalvati : {}) as Record<ChiaveAttributo, Attributo>;
     // Equal times share one text: an attribute held by the caller is left
     // as it is, one fresh from the parser or made here takes the shared text.
     const tempi = [creato];

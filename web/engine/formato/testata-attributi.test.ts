@@ -65,6 +65,19 @@ describe("a header read in place from the parser's object", () => {
         },
       },
     ],
+    [
+      "attributes in another order",
+      { v: 2, creato, attr: Object.fromEntries(Object.entries(attr).reverse()) },
+    ],
+    ["an attribute more", { v: 2, creato, attr: { ...attr, altro: { v: "x", t: creato } } }],
+    [
+      "an attribute less",
+      { v: 2, creato, attr: Object.fromEntries(Object.entries(attr).slice(0, -1)) },
+    ],
+    [
+      "a member named __proto__ after the attributes",
+      { v: 2, creato, attr: { ...attr, ...JSON.parse('{"__proto__":{"v":"x","t":"y"}}') } },
+    ],
   ])("reads as the copy does, member order included: %s", (_, grezza) => {
     const testo = JSON.stringify(grezza);
     const copia = leggiTestataLogin(JSON.parse(testo));
