@@ -169,10 +169,14 @@ export abstract class TempiGestore<
     return "ferma";
   }
 
-  /** No job running, no post-change sync pending, no waiting replica that is not occasional. */
+  /**
+   * No job running nor registry record still being stored, no post-change
+   * sync pending, no waiting replica that is not occasional.
+   */
   get puoUscire(): boolean {
     return (
       this.lavoriInCorso === 0 &&
+      this.diffusioni.size === 0 &&
       this.timerDopoModifica === null &&
       this.registro.inAttesaBloccanti() === 0
     );

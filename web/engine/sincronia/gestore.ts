@@ -205,8 +205,9 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
    * the place the segment was just written through: it holds it, so it is
    * neither read nor written again. In the background (`prima`) the segment
    * is kept in the registry before the spread begins, since the save was
-   * already acknowledged; otherwise the whole outcome is stored once, before
-   * the save is acknowledged.
+   * already acknowledged; otherwise the whole outcome is stored once: before
+   * the save is acknowledged when a replica missed the segment, beside the
+   * acknowledgement when every replica holds it.
    */
   override async diffondiSegmento(
     segmento: Blocco,
@@ -246,9 +247,19 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
         testo: testoEsito(e),
       }));
       const tutte = esiti.length > 0 && esiti.every((e) => e.stato === "allineata");
-      await this.registro.registraDiffusione(id, segmento, segnati, tutte);
-      for (const e of esiti) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
-      if (this.registro.inAttesa(id) > 0 && this.timerRiprova === null) this.programmaRiprova();
+      const registra = async (): Promise<void> => {
+        await this.registro.registraDiffusione(id, segmento, segnati, tutte);
+        for (const e of esiti) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
+        if (this.registro.inAttesa(id) > 0 && this.timerRiprova === null) this.programmaRiprova();
+      };
+      // Once every active replica holds the segment the record keeps no
+      // block a crash would need (it lets this one go in the same store):
+      // only outcomes and times, which the next synchronisation finds again.
+      // The save is acknowledged without waiting for it, and the record is
+      // no job of its own on screen. A replica that missed the segment needs
+      // the block kept before the acknowledgement.
+      if (tutte && !prima) this.registraInSilenzio(registra());
+      else await registra();
     } finally {
       this.finisci();
     }
@@ -263,6 +274,22 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
         this.finisci();
       });
     this.diffusioni.add(lavoro);
+  }
+
+  /**
+   * A registry record that follows an acknowledged change: awaited by
+   * `attendiDiffusioni` and holding the exit, but shown as no job, so that
+   * its end redraws nothing unless it frees the exit. Its failure is its
+   * own: whoever made the change was already answered.
+   */
+  private registraInSilenzio(lavoro: Promise<void>): void {
+    const tenuto: Promise<void> = lavoro
+      .catch(() => undefined)
+      .finally(() => {
+        this.diffusioni.delete(tenuto);
+        if (this.puoUscire) this.avvisa();
+      });
+    this.diffusioni.add(tenuto);
   }
 
   /** Waits until no background job runs, taking in those that start meanwhile. */

@@ -183,9 +183,13 @@ export interface Dispositivo {
   gestore: Gestore;
 }
 
-/** A device with its own registry and manager. */
-export async function nuovoDispositivo(mondo: Mondo, nome: string): Promise<Dispositivo> {
-  const registro = await Registro.carica(new ArchivioMemoria(), byteCasuali);
+/** A device with its own registry and manager; over `archivio`, the registry a page left there. */
+export async function nuovoDispositivo(
+  mondo: Mondo,
+  nome: string,
+  archivio = new ArchivioMemoria(),
+): Promise<Dispositivo> {
+  const registro = await Registro.carica(archivio, byteCasuali);
   await registro.impostaNomeDispositivo(nome);
   const gestore = new Gestore(registro, new FabbricaDiProva(mondo, nome));
   return { nome, registro, gestore };
