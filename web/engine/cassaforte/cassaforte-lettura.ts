@@ -543,7 +543,18 @@ function analizza(chiaro: Uint8Array): unknown {
 function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   const nota = c.cacheTestate.get(op);
   if (nota) return nota;
-  const grezza = testataGrezza(c, op) as Record<string, unknown> | null;
+  return tieniTestata(c, op, testataGrezza(c, op) as Record<string, unknown> | null);
+}
+
+/**
+ * Reads and keeps the header of `op` from its decrypted, parsed text, as
+ * `testataDi` does; also for a header opened elsewhere (a worker).
+ */
+export function tieniTestata(
+  c: StatoCassaforte,
+  op: OpSegmento,
+  grezza: Record<string, unknown> | null,
+): TestataLogin {
   const v1 = !(grezza && grezza.v === 2);
   const testata = leggiTestataLoginAnalizzata(grezza, v1 ? corpoGrezzo(c, op) : undefined);
   c.cacheTestate.set(op, testata);
@@ -551,7 +562,7 @@ function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   return testata;
 }
 
-function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
+export function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
   for (let i = ops.length - 1; i >= 0; i--) if (ops[i]!.tipo === "scrivi") return ops[i]!;
   return null;
 }

@@ -28,3 +28,5 @@ export {
   derivaChiaveAsincrona,
   type DerivazioneAnticipata,
 } from "./derivazione-anticipata";
+export { avviaDecifratori, type Decifratori } from "./decifratori";
+export { eseguiAnnidati, impacchettaVoci, spacchetta, type VoceAnnidata } from "./decifra-annidati";
