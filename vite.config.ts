@@ -97,9 +97,8 @@ function moduloInSviluppo(): Plugin {
 // "assets/index-<hash>.js" is the whole application, "assets/core-<hash>.js"
 // the command module that the page preloads, "assets/dist-js-<hash>.js" the
 // dialog module that a screen loads on first use, "assets/index-<hash>.css"
-// every style, and the fonts keep their subset names; the three workers (key
-// derivation, the headers an opening reads, appends to the private storage)
-// keep their module names.
+// every style, and the fonts keep their subset names; the two workers (key
+// derivation, appends to the private storage) keep their module names.
 export default defineConfig({
   root: resolve(radice, "web/public"),
   publicDir: resolve(radice, "web/public/statici"),

@@ -59,10 +59,10 @@ async function latoPng(percorso) {
 }
 
 describe("the built files", () => {
-  test("assets hold exactly the application, command and dialog modules, the key-derivation, header and append workers, one style sheet and the twelve fonts", async () => {
+  test("assets hold exactly the application, command and dialog modules, the key-derivation and append workers, one style sheet and the twelve fonts", async () => {
     const nomi = await readdir(join(dist, "assets"));
     const js = nomi.filter((n) => n.endsWith(".js")).map((n) => n.replace(new RegExp(`-${HASH}\\.js$`), ""));
-    assert.deepEqual(js.sort(), ["accoda-sincrono.worker", "core", "decifra-annidati.worker", "derivazione.worker", "dist-js", "index"]);
+    assert.deepEqual(js.sort(), ["accoda-sincrono.worker", "core", "derivazione.worker", "dist-js", "index"]);
     assert.deepEqual(
       nomi.filter((n) => n.endsWith(".css")).map((n) => n.replace(new RegExp(`-${HASH}\\.css$`), "")),
       ["index"],
@@ -70,7 +70,7 @@ describe("the built files", () => {
     const fonti = nomi.filter((n) => n.endsWith(".woff2")).map((n) => n.replace(new RegExp(`-${HASH}\\.woff2$`), ""));
     const attese = ["roboto-flex", "roboto-mono"].flatMap((f) => SOTTOINSIEMI.map((s) => `${f}-${s}-wght-normal`));
     assert.deepEqual(fonti.sort(), attese.sort());
-    assert.equal(nomi.length, 6 + 1 + 12, `unexpected files in assets/: ${nomi.join(", ")}`);
+    assert.equal(nomi.length, 5 + 1 + 12, `unexpected files in assets/: ${nomi.join(", ")}`);
   });
 
   test("the icons, both manifests and the service worker sit where the page and the manifests name them", async () => {

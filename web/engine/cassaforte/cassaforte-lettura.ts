@@ -543,18 +543,7 @@ function analizza(chiaro: Uint8Array): unknown {
 function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   const nota = c.cacheTestate.get(op);
   if (nota) return nota;
-  return tieniTestata(c, op, testataGrezza(c, op) as Record<string, unknown> | null);
-}
-
-/**
- * Reads and keeps the header of `op` from its decrypted, parsed text, as
- * `testataDi` does; also for a header opened elsewhere (a worker).
- */
-export function tieniTestata(
-  c: StatoCassaforte,
-  op: OpSegmento,
-  grezza: Record<string, unknown> | null,
-): TestataLogin {
+  const grezza = testataGrezza(c, op) as Record<string, unknown> | null;
   const v1 = !(grezza && grezza.v === 2);
   const testata = leggiTestataLoginAnalizzata(grezza, v1 ? corpoGrezzo(c, op) : undefined);
   c.cacheTestate.set(op, testata);
@@ -562,7 +551,7 @@ export function tieniTestata(
   return testata;
 }
 
-export function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
+function ultimaScrivi(ops: readonly OpSegmento[]): OpSegmento | null {
   for (let i = ops.length - 1; i >= 0; i--) if (ops[i]!.tipo === "scrivi") return ops[i]!;
   return null;
 }

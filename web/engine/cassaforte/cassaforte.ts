@@ -32,7 +32,6 @@ import {
   ripulisciPila,
   robustezza,
   type BloccoRecupero,
-  type Decifratori,
   type Identita,
   type ParametriKdf,
 } from "../cripto";
@@ -62,16 +61,8 @@ import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
 import { CassafortePrivati } from "./cassaforte-privati";
 import { accogliAnticipata, leggiInAnticipo, type LetturaAnticipata } from "./lettura-anticipata";
-import { apriTestateInParallelo, decifratoriPer } from "./testate-parallele";
 import * as invitati from "./apertura-invitati";
 import { comeScritta } from "./testi-testata";
-
-/** What an opening starts before the password's key is at hand. */
-interface AperturaAvviata {
-  sblocco: Promise<{ chiave: Uint8Array; identita: Identita }>;
-  anticipata: Promise<LetturaAnticipata>;
-  decifratori: Promise<Decifratori | null>;
-}
 
 export interface OpzioniApertura extends invitati.OpzioniAccessi {
   conUtenti?: boolean;
@@ -261,32 +252,10 @@ export class Cassaforte extends CassafortePrivati {
   ): Promise<Cassaforte> {
     const testata = await Cassaforte.leggiTestata(luogo);
     if (testata === null) throw new ErroreCassaforte(testoNessunBunch);
+    let sbloccata: { chiave: Uint8Array; identita: Identita };
     // The derivation starts first; what needs no key is read while it runs.
     const sblocco = Cassaforte.sbloccaCompleto(testata, password);
     const anticipata = leggiInAnticipo(luogo);
-    const decifratori = anticipata.then(decifratoriPer);
-    try {
-      return await Cassaforte.apriConChiave(testata, luogo, password, dispositivo, opzioni, {
-        sblocco,
-        anticipata,
-        decifratori,
-      });
-    } finally {
-      // The pool serves this opening only: its workers end with it.
-      void decifratori.then((d) => d?.chiudi());
-    }
-  }
-
-  /** The opening once its derivation, early reading and pool are under way. */
-  private static async apriConChiave(
-    testata: TestataBunch,
-    luogo: Luogo,
-    password: string,
-    dispositivo: string,
-    opzioni: OpzioniApertura & OpzioniCassaforte,
-    { sblocco, anticipata, decifratori }: AperturaAvviata,
-  ): Promise<Cassaforte> {
-    let sbloccata: { chiave: Uint8Array; identita: Identita };
     try {
       sbloccata = await sblocco;
     } catch (e) {
@@ -305,9 +274,7 @@ export class Cassaforte extends CassafortePrivati {
     c.conUtenti = opzioni.conUtenti ?? false;
     const letta = await anticipata;
     accogliAnticipata(c, letta);
-    const aperta = await Cassaforte.completaApertura(c, letta.depositi);
-    await apriTestateInParallelo(aperta, await decifratori);
-    return aperta;
+    return Cassaforte.completaApertura(c, letta.depositi);
   }
 
   /** Opens as the invited user of the candidates (an access block gave their keys). */

@@ -28,5 +28,3 @@ export {
   derivaChiaveAsincrona,
   type DerivazioneAnticipata,
 } from "./derivazione-anticipata";
-export { avviaDecifratori, type Decifratori } from "./decifratori";
-export { eseguiAnnidati, impacchettaVoci, spacchetta, type VoceAnnidata } from "./decifra-annidati";
