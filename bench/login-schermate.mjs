@@ -5,13 +5,13 @@
 // The open Bunch is a stand-in answering 10,000 ready entries, so the
 // figures are the screens' own (decrypting a Bunch of that size is measured
 // by apertura-bunch.bench.ts).
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { build } from "esbuild";
 import { avviaServer } from "../web/e2e/comune/server-statico.mjs";
 import { avviaChromium } from "../web/e2e/comune/chromium.mjs";
 import { registra } from "./registra-riga.mjs";
+import { costruisciPagina, LOGIN_FINTI } from "./pagina-login.mjs";
 
 const giri = Number(process.argv[2] ?? 5);
 const ui = resolve(import.meta.dirname, "../web/ui");
@@ -20,23 +20,7 @@ const cartella = await mkdtemp(join(tmpdir(), "morvel-bench-"));
 const pagina = `
 import "../public/stile.css";
 import { elencoLogin, tabellaLogin } from "./login";
-import { testataVuota } from "../engine/formato";
-const voci = [];
-for (let i = 0; i < 10000; i++) {
-  const t = testataVuota(new Date(Date.UTC(2020, 0, 1) + i * 3600_000).toISOString());
-  t.codice = String(i + 1);
-  t.attr.descrizione.v = "Servizio " + ((i * 7919) % 10000);
-  t.attr.organizzazione.v = "Org " + (i % 97);
-  t.attr.utente.v = "utente" + (i % 13);
-  t.attr.tipo.v = ["web", "banca", "posta", "lavoro"][i % 4];
-  t.attr.urlAccesso.v = "https://servizio" + i + ".example.org/accesso";
-  t.etichette = ["username", "password"];
-  voci.push({ rec: "r" + i, testata: t, versione: "v" + i, hlc: "", eliminato: false, conflitti: 0, codiceDoppio: false });
-}
-voci.sort((a, b) => a.testata.attr.descrizione.v.localeCompare(b.testata.attr.descrizione.v, "it"));
-const c = { id: "b", testata: { etichetta: "Prova" }, elenco: () => voci, corpo: () => null };
-const finto = { vai() {}, ridisegna() {}, gestore: { aperta: c }, vitaSchermo: new AbortController().signal };
-const fotogramma = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+${LOGIN_FINTI}
 // One scroll step: the box moves by a screenful, the rows it now shows are
 // drawn, and the frame is painted. The slowest of ten steps down the list.
 const scorri = async (scatola, passo) => {
@@ -98,20 +82,7 @@ window.misura = async () => {
   return { vuoto, elenco, voci, scorriElenco, tabella, righe, scorriTabella, riordino };
 };`;
 
-await build({
-  stdin: { contents: pagina, resolveDir: ui, loader: "ts", sourcefile: "pagina.ts" },
-  bundle: true,
-  format: "esm",
-  target: "es2022",
-  outdir: cartella,
-  entryNames: "pagina",
-  loader: { ".woff2": "empty", ".woff": "empty" },
-  logLevel: "error",
-});
-await writeFile(
-  join(cartella, "index.html"),
-  `<!doctype html><html lang="it"><head><meta charset="utf-8"><link rel="stylesheet" href="pagina.css"></head><body><div id="app"></div><script type="module" src="pagina.js"></script></body></html>`,
-);
+await costruisciPagina(cartella, pagina, ui);
 
 const server = await avviaServer(cartella);
 const browser = await avviaChromium();

@@ -47,7 +47,24 @@ const scorriTutta = (pagina) =>
     const viste = [];
     let massimo = 0;
     let fuoriOrdine = 0;
+    // Rows the box shows that are not in the document: a step within the
+    // margin leaves the margin for later, never a row in view.
+    let mancanti = 0;
+    const inVista = () => {
+      const alto = s.scrollTop - document.querySelector(".tabella__dati thead").offsetHeight;
+      const totale = Number(document.querySelector(".tabella__dati").ariaRowCount) - 1;
+      const a = Math.min(totale, Math.ceil((alto + s.clientHeight) / 44));
+      const fatte = new Set(
+        [...document.querySelectorAll(".tabella__dati tbody tr[data-indice]")].map((tr) =>
+          Number(tr.dataset.indice),
+        ),
+      );
+      let n = 0;
+      for (let i = Math.max(0, Math.floor(alto / 44)); i < a; i++) if (!fatte.has(i)) n++;
+      return { n, a, ultima: Math.max(...fatte) };
+    };
     const guarda = () => {
+      mancanti += inVista().n;
       const r = [...document.querySelectorAll(".tabella__dati tbody tr[data-indice]")];
       massimo = Math.max(massimo, r.length);
       r.forEach((tr, n) => {
@@ -75,7 +92,15 @@ const scorriTutta = (pagina) =>
       await frame();
       guarda();
     }
-    return { viste, massimo, fuoriOrdine };
+    // A short step, and the margin below the view is back once the page
+    // has had a frame to itself.
+    s.scrollTop = 15 * 44;
+    await frame();
+    guarda();
+    await frame();
+    await frame();
+    const { a, ultima } = inVista();
+    return { viste, massimo, fuoriOrdine, mancanti, margine: ultima + 1 - a };
   });
 
 test("a long table scrolled end to end shows every row in its place, sorted either way", async () => {
@@ -113,8 +138,10 @@ test("a long table scrolled end to end shows every row in its place, sorted eith
         () => document.querySelector(".tabella__dati th[aria-sort]")?.ariaSort === "descending",
       );
     }
-    const { viste, massimo, fuoriOrdine } = await scorriTutta(pagina);
+    const { viste, massimo, fuoriOrdine, mancanti, margine } = await scorriTutta(pagina);
     assert.equal(fuoriOrdine, 0, `${nome}: the rows in the document follow one another`);
+    assert.equal(mancanti, 0, `${nome}: every row in view is in the document`);
+    assert.ok(margine >= 10, `${nome}: rows drawn below the view after a short step (${margine})`);
     assert.ok(massimo <= 80, `${nome}: at most a window of rows in the document (${massimo})`);
     const indici = new Set();
     for (const [i, descrizione, codice] of viste) {

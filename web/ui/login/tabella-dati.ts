@@ -475,15 +475,18 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     // The first frame holds only the rows in view; the margin around them
     // comes once it is painted.
     let margine = 0;
-    const finestra = (): void => {
+    const righeDa = (quanto: number): { da: number; a: number } => {
       const alto = scatola.scrollTop - (tabella.tHead?.offsetHeight ?? 0);
-      const { da, a } = finestraRighe(
+      return finestraRighe(
         totale,
         (i) => i * ALTEZZA_RIGA,
         alto,
         alto + (scatola.clientHeight || globalThis.innerHeight || 800),
-        margine,
+        quanto,
       );
+    };
+    const finestra = (): void => {
+      const { da, a } = righeDa(margine);
       if (da === primo && a === ultimo) return;
       const tieniDa = Math.max(da, primo);
       const tieniA = Math.min(a, ultimo);
@@ -521,7 +524,27 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
       finestra();
       corpo.querySelector<HTMLElement>(`tr[data-indice="${i}"]`)?.focus();
     };
-    scatola.addEventListener("scroll", finestra, { passive: true });
+    // A step that stays within the margin already has every row it shows
+    // in the document: that frame only moves them, and the margin is
+    // filled again in a task after it, as after the first frame. A longer
+    // step draws its rows in the frame that shows them.
+    let rinviata = false;
+    const scorrendo = (): void => {
+      const { da, a } = righeDa(0);
+      if (margine === 0 || da < primo || a > ultimo) {
+        finestra();
+        return;
+      }
+      if (rinviata) return;
+      rinviata = true;
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          rinviata = false;
+          if (scatola.isConnected) finestra();
+        }, 0),
+      );
+    };
+    scatola.addEventListener("scroll", scorrendo, { passive: true });
     sostituisciFigli(
       radice,
       creaNodo(
