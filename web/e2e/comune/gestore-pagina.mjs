@@ -37,6 +37,28 @@ export const PREPARA_GESTORE = `
   s.gestore = new m.Gestore(s.registro, new m.Fabbrica());`;
 
 /**
+ * Creates a Bunch in the file `args[0]` with the password `args[2]` and the
+ * key derivation `args[3]`, and registers a second replica in the file
+ * `args[1]`, which the first synchronisation creates; `s.id` is the Bunch's.
+ * Runs after `PREPARA_GESTORE`; `etichetta` names the Bunch.
+ */
+export const bunchInDueFile = (etichetta) => `
+  {
+    const [fileA, fileB, password, kdf] = args;
+    const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
+    const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
+      etichetta: ${JSON.stringify(etichetta)}, password, dispositivo: s.registro.dispositivo, kdf,
+    });
+    const testata = c.testata;
+    c.chiudi();
+    await s.registro.aggiungiCopia(testata, copiaA);
+    await s.registro.aggiungiCopia(testata, {
+      tipo: "disco", descrizione: fileB, rif: fileB, formato: "file", daCreare: true,
+    });
+    s.id = testata.id;
+  }`;
+
+/**
  * Saves a new login through the manager; `codice` is the snippet's
  * expression for its code (the first argument unless said).
  */

@@ -43,6 +43,16 @@ function anticipaDa(testata: TestataBunch | null, password: string): Derivazione
 export abstract class AperturaGestore<
   C extends CassaforteGestita = Cassaforte,
 > extends AllineamentoGestore<C> {
+  /**
+   * How many segments the reloads of the open Bunches have taken in since
+   * this manager started: what came from the replicas, never what this
+   * session wrote, as a write takes its own segment in as it is written and
+   * a reload finds it already known. It only grows: the screens compare two
+   * readings of it to tell a list changed from outside from one changed by
+   * the user's own saves.
+   */
+  segmentiArrivati = 0;
+
   async apri(
     id: string,
     password: string,
@@ -300,7 +310,7 @@ export abstract class AperturaGestore<
     }
     if (!danneggiata) {
       try {
-        await c.ricarica();
+        await this.ricaricaContando(c);
         return;
       } catch {
         // Try the other replicas.
@@ -316,7 +326,7 @@ export abstract class AperturaGestore<
         if (t === null || !testateConcordi(t, c.testata)) throw new Error("testata diversa");
         if (((await luogo.danno?.()) ?? null) !== null) throw new Error("danneggiata");
         c.cambiaLuogo(luogo);
-        await c.ricarica();
+        await this.ricaricaContando(c);
         if (this.cassaforte !== c) return;
         this.copiaInUso = copia;
         return;
@@ -328,10 +338,25 @@ export abstract class AperturaGestore<
     if (danneggiata) {
       // No sound replica: the damaged one still serves the reading.
       try {
-        await c.ricarica();
+        await this.ricaricaContando(c);
       } catch {
         // Its state says why.
       }
+    }
+  }
+
+  /**
+   * Reloads `c`, adding what it took in to `segmentiArrivati`. A reload that
+   * does not say, or fails part way, counts as bringing something: the
+   * screens then compare the list itself.
+   */
+  private async ricaricaContando(c: C): Promise<void> {
+    let nuovi = 1;
+    try {
+      const r = (await c.ricarica()) as { nuovi?: unknown } | null | undefined;
+      if (typeof r?.nuovi === "number") nuovi = r.nuovi;
+    } finally {
+      this.segmentiArrivati += nuovi;
     }
   }
 }

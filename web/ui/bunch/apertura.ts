@@ -33,7 +33,7 @@ import { consiglioTradotto } from "./consigli-password";
 import { improntaDi } from "./impronte";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
-import { fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
+import { arrivatoDaFuori, fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
 import { SEGNO_APERTO, SEGNO_INVIO, segnaFase } from "./segni-sblocco";
 
 /**
@@ -167,9 +167,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
         aiuto.textContent = traduci("Verifico la password…");
         const password = input.value;
         segnaFase(SEGNO_INVIO);
-        // The list as the screen will first draw it: the work after the
-        // opening draws it again only if that changed.
+        // The list as the screen will first draw it, and the count of what
+        // had come from the replicas: the work after the opening draws the
+        // list again only if something came and changed it.
         let foto: string | null = null;
+        let arrivati: number | undefined;
         try {
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
@@ -177,11 +179,12 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
               confermaFondatore: confermaFondatore,
               tuttiGliAccessi,
               segnale: annulla.signal,
-              dopo: () => avvisiDopoApertura(ui, foto),
+              dopo: () => avvisiDopoApertura(ui, foto, arrivati),
             }),
           );
           segnaFase(SEGNO_APERTO);
           foto = fotoElenco(g.aperta);
+          arrivati = g.segmentiArrivati;
           digitata = daImpronta ? null : password;
           input.value = "";
           chiudi(true);
@@ -334,9 +337,14 @@ export async function ricordaPerImpronta(
 
 /**
  * Called when the background work after an opening has ended; `foto` is the
- * open Bunch's list as the screens were drawn from it, if known.
+ * open Bunch's list as the screens were drawn from it, if known, and
+ * `arrivati` the manager's count of segments come from the replicas then.
  */
-export function avvisiDopoApertura(ui: Interfaccia, foto: string | null = null): void {
+export function avvisiDopoApertura(
+  ui: Interfaccia,
+  foto: string | null = null,
+  arrivati?: number,
+): void {
   if (!gestoreCompleto(ui.gestore)) return;
   const g = ui.gestore;
   const depositi = g.ultimiDepositi as ReadonlyArray<{
@@ -374,9 +382,9 @@ export function avvisiDopoApertura(ui: Interfaccia, foto: string | null = null):
   } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {
     ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
   }
-  if (ridisegnoNecessario(foto, g.aperta, depositi.length > 0 || attesa.length > 0)) {
-    ui.ridisegna();
-  }
+  const annunciato = depositi.length > 0 || attesa.length > 0;
+  const arrivato = arrivatoDaFuori(arrivati, g.segmentiArrivati);
+  if (ridisegnoNecessario(foto, g.aperta, annunciato, arrivato)) ui.ridisegna();
   agganci.procedura?.(ui);
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { CassaforteVista, VoceLogin } from "../guscio";
 import { testataVuota } from "../../engine/formato";
-import { fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
+import { arrivatoDaFuori, fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
 
 function voce(rec: string, versione: string, descrizione = "Banca " + rec): VoceLogin {
   const testata = testataVuota();
@@ -24,25 +24,55 @@ describe("drawing again after the work that follows an opening", () => {
   const b = voce("b", "v1");
   const prima = fotoElenco(bunch([a, b]));
 
-  it.each<[string, string | null, CassaforteVista | null, boolean, boolean]>([
-    ["nothing changed", prima, bunch([a, b]), false, false],
+  // Columns: the list before, the Bunch now, deposits announced, whether
+  // anything came from the replicas, and the answer.
+  it.each<[string, string | null, CassaforteVista | null, boolean, boolean, boolean]>([
+    ["nothing changed", prima, bunch([a, b]), false, true, false],
     [
       "the same logins read again as new entries",
       prima,
       bunch([voce("a", "v1"), voce("b", "v1")]),
       false,
+      true,
       false,
     ],
-    ["a login has a new version", prima, bunch([a, voce("b", "v2")]), false, true],
-    ["a login came in", prima, bunch([a, b, voce("c", "v1")]), false, true],
-    ["a login went", prima, bunch([a]), false, true],
-    ["the order changed", prima, bunch([b, a]), false, true],
-    ["deposits were announced", prima, bunch([a, b]), true, true],
-    ["the Bunch has users", prima, bunch([a, b], true), false, true],
-    ["the list before is not known", null, bunch([a, b]), false, true],
-    ["no Bunch is open", prima, null, false, true],
-  ])("%s", (_caso, foto, c, annunciato, atteso) => {
-    expect(ridisegnoNecessario(foto, c, annunciato)).toBe(atteso);
+    ["a login has a new version", prima, bunch([a, voce("b", "v2")]), false, true, true],
+    ["a login came in", prima, bunch([a, b, voce("c", "v1")]), false, true, true],
+    ["a login went", prima, bunch([a]), false, true, true],
+    ["the order changed", prima, bunch([b, a]), false, true, true],
+    [
+      "the user saved a login, nothing came",
+      prima,
+      bunch([a, voce("b", "v2")]),
+      false,
+      false,
+      false,
+    ],
+    [
+      "the user added a login, nothing came",
+      prima,
+      bunch([a, b, voce("c", "v1")]),
+      false,
+      false,
+      false,
+    ],
+    ["deposits were announced", prima, bunch([a, b]), true, true, true],
+    ["deposits were announced, nothing else came", prima, bunch([a, b]), true, false, true],
+    ["the Bunch has users", prima, bunch([a, b], true), false, true, true],
+    ["the Bunch has users, nothing came", prima, bunch([a, b], true), false, false, true],
+    ["the list before is not known", null, bunch([a, b]), false, false, true],
+    ["no Bunch is open", prima, null, false, false, true],
+  ])("%s", (_caso, foto, c, annunciato, arrivato, atteso) => {
+    expect(ridisegnoNecessario(foto, c, annunciato, arrivato)).toBe(atteso);
+  });
+
+  it.each<[string, number | undefined, number | undefined, boolean]>([
+    ["the count did not move", 4, 4, false],
+    ["the count grew", 4, 5, true],
+    ["the count before is not known", undefined, 4, true],
+    ["the manager keeps no count", 4, undefined, true],
+  ])("segments from the replicas: %s", (_caso, prima, ora, atteso) => {
+    expect(arrivatoDaFuori(prima, ora)).toBe(atteso);
   });
 
   it("keeps nothing decrypted of the logins", () => {

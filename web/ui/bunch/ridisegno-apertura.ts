@@ -25,15 +25,27 @@ export function fotoElenco(c: CassaforteVista | null): string | null {
 }
 
 /**
- * True unless the open Bunch's list is the same as in `prima`, nothing was
- * announced and the Bunch has no users (whose work may change what this
- * user may do without touching a login).
+ * True unless nothing was announced, the Bunch has no users (whose work may
+ * change what this user may do without touching a login), and either nothing
+ * came from the replicas (`arrivato` false) or the list is the same as in
+ * `prima`. When nothing came, whatever differs from `prima` is the user's
+ * own saves made while the work ran: the screens already show them, and
+ * drawing again would throw away the detail or the search being used.
  */
 export function ridisegnoNecessario(
   prima: string | null,
   c: CassaforteVista | null,
   annunciato: boolean,
+  arrivato = true,
 ): boolean {
   if (prima === null || c === null || annunciato || c.multiutente?.() === true) return true;
-  return fotoElenco(c) !== prima;
+  return arrivato && fotoElenco(c) !== prima;
+}
+
+/**
+ * Whether segments came from the replicas between two readings of the
+ * manager's count; a count not known says they may have.
+ */
+export function arrivatoDaFuori(prima: number | undefined, ora: number | undefined): boolean {
+  return prima === undefined || ora === undefined || ora !== prima;
 }

@@ -205,6 +205,11 @@ export interface GestoreCompleto extends GestoreVista {
   /** Forgets a replica's kept place, so the next use opens it again. */
   dimenticaLuogo?(idCopia: string): void;
   readonly ultimoAllineamento: { readonly completo?: boolean } | null;
+  /**
+   * How many segments have come into the open Bunches from their replicas,
+   * never counting this session's own writes; it only grows.
+   */
+  readonly segmentiArrivati?: number;
   apri(
     id: string,
     password: string,
