@@ -32,9 +32,9 @@ const fotogramma = () => new Promise((ok) => requestAnimationFrame(() => setTime
 /**
  * Builds `sorgente` (a module resolved from the interface folder `ui`)
  * into `cartella` with a page loading it and the style sheet, and `css`
- * added after the sheet.
+ * added after the sheet; `radice` is the element the interface is drawn in.
  */
-export async function costruisciPagina(cartella, sorgente, ui, css = "") {
+export async function costruisciPagina(cartella, sorgente, ui, css = "", radice = "div") {
   await build({
     stdin: { contents: sorgente, resolveDir: ui, loader: "ts", sourcefile: "pagina.ts" },
     bundle: true,
@@ -48,6 +48,6 @@ export async function costruisciPagina(cartella, sorgente, ui, css = "") {
   const stile = css === "" ? "" : `<style>${css}</style>`;
   await writeFile(
     join(cartella, "index.html"),
-    `<!doctype html><html lang="it"><head><meta charset="utf-8"><link rel="stylesheet" href="pagina.css">${stile}</head><body><div id="app"></div><script type="module" src="pagina.js"></script></body></html>`,
+    `<!doctype html><html lang="it"><head><meta charset="utf-8"><link rel="stylesheet" href="pagina.css">${stile}</head><body><${radice} id="app"></${radice}><script type="module" src="pagina.js"></script></body></html>`,
   );
 }

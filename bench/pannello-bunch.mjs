@@ -6,12 +6,12 @@
 // The registry is a stand-in holding ready records, so the figures are the
 // panel's own.
 import { appendFileSync } from "node:fs";
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { build } from "esbuild";
 import { avviaServer } from "../web/e2e/comune/server-statico.mjs";
 import { avviaChromium } from "../web/e2e/comune/chromium.mjs";
+import { costruisciPagina } from "./pagina-login.mjs";
 
 const giri = Number(process.argv[2] ?? 7);
 const BUNCH = 20;
@@ -132,20 +132,7 @@ window.misura = async () => {
   };
 };`;
 
-await build({
-  stdin: { contents: pagina, resolveDir: ui, loader: "ts", sourcefile: "pagina.ts" },
-  bundle: true,
-  format: "esm",
-  target: "es2022",
-  outdir: cartella,
-  entryNames: "pagina",
-  loader: { ".woff2": "empty", ".woff": "empty" },
-  logLevel: "error",
-});
-await writeFile(
-  join(cartella, "index.html"),
-  `<!doctype html><html lang="it"><head><meta charset="utf-8"><link rel="stylesheet" href="pagina.css"></head><body><main id="app"></main><script type="module" src="pagina.js"></script></body></html>`,
-);
+await costruisciPagina(cartella, pagina, ui, "", "main");
 
 const server = await avviaServer(cartella);
 const browser = await avviaChromium();

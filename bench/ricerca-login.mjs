@@ -21,9 +21,9 @@ import { appendFileSync } from "node:fs";
 import { copyFile, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { build } from "esbuild";
 import { avviaServer } from "../web/e2e/comune/server-statico.mjs";
 import { avviaChromium } from "../web/e2e/comune/chromium.mjs";
+import { costruisciPagina } from "./pagina-login.mjs";
 
 const giri = Number(process.argv[2] ?? 3);
 const ui = resolve(import.meta.dirname, "../web/ui");
@@ -204,20 +204,7 @@ import { elementiGiaLetti } from "./login/elementi-ricerca";
 const elementiGiaLettiTutti = (c) => voci.every((v) => elementiGiaLetti(c, v) !== undefined);
 `;
 
-await build({
-  stdin: { contents: pagina, resolveDir: ui, loader: "ts", sourcefile: "pagina.ts" },
-  bundle: true,
-  format: "esm",
-  target: "es2022",
-  outdir: cartella,
-  entryNames: "pagina",
-  loader: { ".woff2": "empty", ".woff": "empty" },
-  logLevel: "error",
-});
-await writeFile(
-  join(cartella, "index.html"),
-  `<!doctype html><html lang="it"><head><meta charset="utf-8"><link rel="stylesheet" href="pagina.css"></head><body><div id="app"></div><script type="module" src="pagina.js"></script></body></html>`,
-);
+await costruisciPagina(cartella, pagina, ui);
 
 const server = await avviaServer(cartella);
 const browser = await avviaChromium();

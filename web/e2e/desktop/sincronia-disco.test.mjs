@@ -13,7 +13,12 @@ import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
 import { caricaMotore, chiudiFinestra, corniciDi, nelMotore } from "../comune/motore.mjs";
-import { PREPARA_GESTORE, salvaLogin, schermoConGestore } from "../comune/gestore-pagina.mjs";
+import {
+  PREPARA_GESTORE,
+  bunchInDueFile,
+  salvaLogin,
+  schermoConGestore,
+} from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
@@ -56,24 +61,9 @@ test("two folder replicas stay equal through an unreachable folder and a restart
       await caricaMotore(app, motore);
       id = await nelMotore(
         app,
-        `const [fileA, fileB, password, kdf] = args;
-         ${PREPARA_GESTORE}
-         const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
-         const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
-           etichetta: "Casa",
-           password,
-           dispositivo: s.registro.dispositivo,
-           kdf,
-         });
-         const testata = c.testata;
-         c.chiudi();
-         await s.registro.aggiungiCopia(testata, copiaA);
-         // The second replica is new: the first synchronisation creates its file.
-         await s.registro.aggiungiCopia(testata, {
-           tipo: "disco", descrizione: fileB, rif: fileB, formato: "file", daCreare: true,
-         });
-         s.id = testata.id;
-         await s.gestore.apri(s.id, password);
+        `${PREPARA_GESTORE}
+         ${bunchInDueFile("Casa")}
+         await s.gestore.apri(s.id, args[2]);
          return s.id;`,
         fileA,
         fileB,
