@@ -35,7 +35,7 @@ import {
 } from "../../ui/verifica";
 import { bloccoConIntestazione, scriviContenitore } from "../../engine/formato";
 import { codificaUtf8, improntaHex } from "../../engine/cripto";
-import { FileMemoria } from "../../engine/luoghi";
+import { FileMemoria, impostaPuoUscire, inApp } from "../../engine/luoghi";
 import type { AvvisoFamiglia } from "../../engine/registro";
 import { apriConChiaveRecupero, schermiSicurezza } from "../../ui/sicurezza";
 import { schermiUtenti } from "../../ui/utenti";
@@ -87,7 +87,16 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
     this.avvisa();
   }
   avvisa(): void {
+    this.specchiaUscita();
     this.dispatchEvent(new Event("cambio"));
+  }
+  private ultimoPuoUscire: boolean | null = null;
+  /** As the real manager: one sender tells the host of its work and of the screens' hold. */
+  private specchiaUscita(): void {
+    const puo = this.puoUscire && !this.trattenuta;
+    if (puo === this.ultimoPuoUscire || !inApp()) return;
+    this.ultimoPuoUscire = puo;
+    void impostaPuoUscire(puo);
   }
   attendiDiffusioni(): Promise<void> {
     return Promise.resolve();
@@ -96,6 +105,12 @@ class GestoreDiProva extends EventTarget implements GestoreVista {
   programmaRiprova(): void {}
   fermaRiprova(): void {
     this.fermate++;
+  }
+  /** What the screens last said of a form with typed changes. */
+  trattenuta = false;
+  trattieniUscita(trattenuta: boolean): void {
+    this.trattenuta = trattenuta;
+    this.specchiaUscita();
   }
   tentaPrimaDiUscire(): Promise<boolean> {
     this.dopoModifica = false;

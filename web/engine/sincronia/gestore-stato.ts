@@ -85,6 +85,8 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   protected corsaRiprova: Promise<void> | null = null;
   protected prossimaRiprova: Promise<void> | null = null;
   private ultimoPuoUscire: boolean | null = null;
+  /** A form on screen holds typed changes not yet saved (told by the screens). */
+  private trattenutaEsterna = false;
   /** Changes under way whose "cambio" events are held back, and whether one is owed. */
   private avvisiTrattenuti = 0;
   private avvisoDovuto = false;
@@ -119,17 +121,32 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
     return this.copiaInUso;
   }
 
+  /**
+   * The screens say whether a form holds typed changes. The host holds a
+   * close while the manager has work pending or such a form is on screen;
+   * both reach it through this one sender, so a late value of one can never
+   * overwrite a newer value of the other.
+   */
+  trattieniUscita(trattenuta: boolean): void {
+    this.trattenutaEsterna = trattenuta;
+    this.specchiaUscita();
+  }
+
+  /** Mirrors the can-exit state to the host when it changed. */
+  private specchiaUscita(): void {
+    const puo = this.puoUscire && !this.trattenutaEsterna;
+    if (puo === this.ultimoPuoUscire) return;
+    this.ultimoPuoUscire = puo;
+    // Sent in order, so the host never ends on a stale value.
+    this.invioPuoUscire = this.invioPuoUscire
+      .then(() => this.inviaPuoUscire(puo))
+      .catch(() => undefined);
+  }
+
   /** Fires "cambio" and mirrors the can-exit state to the host when it changed. */
   avvisa(): void {
     this.tieniPronto();
-    const puo = this.puoUscire;
-    if (puo !== this.ultimoPuoUscire) {
-      this.ultimoPuoUscire = puo;
-      // Sent in order, so the host never ends on a stale value.
-      this.invioPuoUscire = this.invioPuoUscire
-        .then(() => this.inviaPuoUscire(puo))
-        .catch(() => undefined);
-    }
+    this.specchiaUscita();
     if (this.avvisiTrattenuti > 0) {
       this.avvisoDovuto = true;
       return;

@@ -136,6 +136,32 @@ describe("opening", () => {
 });
 
 describe("changes and spreading", () => {
+  it("a form holding typed changes keeps the exit held whatever the manager's own state does", async () => {
+    const { d, id } = await mondoConBunch();
+    const uscite: boolean[] = [];
+    // A slow host: each value arrives after the one before it has answered.
+    (d.gestore as unknown as { inviaPuoUscire: (v: boolean) => Promise<void> }).inviaPuoUscire =
+      async (v) => {
+        await new Promise((ok) => setTimeout(ok, 5));
+        uscite.push(v);
+      };
+    await d.gestore.apri(id, PASSWORD_PROVA);
+    const salvataggio = salva(d, 1);
+    d.gestore.trattieniUscita(true);
+    await salvataggio;
+    expect(await d.gestore.tentaPrimaDiUscire()).toBe(true);
+    await d.gestore.attendiDiffusioni();
+    await vi.waitFor(() => expect(uscite.length).toBeGreaterThan(0));
+    await new Promise((ok) => setTimeout(ok, 50));
+    // The manager is free, the form is not: the host is left holding.
+    expect(d.gestore.puoUscire).toBe(true);
+    expect(uscite.at(-1)).toBe(false);
+    d.gestore.trattieniUscita(false);
+    await vi.waitFor(() => expect(uscite.at(-1)).toBe(true));
+    d.gestore.trattieniUscita(true);
+    await vi.waitFor(() => expect(uscite.at(-1)).toBe(false));
+  });
+
   it("a change holds the exit from its first step, and a save reaches every replica", async () => {
     const { mondo, d, id } = await mondoConBunch();
     const uscite: boolean[] = [];

@@ -100,6 +100,8 @@ export interface GestoreVista extends EventTarget {
   programmaRiprova(): void;
   fermaRiprova(): void;
   tentaPrimaDiUscire(): Promise<boolean>;
+  /** Whether a form on screen holds typed changes: the host then holds a close too. */
+  trattieniUscita(trattenuta: boolean): void;
 }
 
 /** What the boot builds before the shell starts. */

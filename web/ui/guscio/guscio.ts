@@ -38,7 +38,7 @@ import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
 import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
 import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
-import { comandoEsci, impostaPuoUscire, suRichiestaChiusura } from "./ospite";
+import { comandoEsci, suRichiestaChiusura } from "./ospite";
 import {
   frammentoLeggibile,
   hashDi,
@@ -74,8 +74,6 @@ export class Guscio implements Interfaccia {
   private chiusuraInCorso = false;
   /** A shortcut asked for the search box: it gets the focus after the next route's redraw. */
   private ricercaDopoRotta = false;
-  /** The can-exit value last sent to the host. */
-  private puoUscireInviato: boolean | null = null;
   readonly elTop = creaNodo("header", { class: "top" });
   readonly elNav = creaNodo("nav", {
     class: "nav",
@@ -359,22 +357,22 @@ export class Guscio implements Interfaccia {
 
   /**
    * The host holds a close while this is false: the manager has work pending
-   * or a form under the unsaved-changes guard holds typed changes. Sent on
-   * every manager change, and whenever the guard's answer may have changed.
+   * or a form under the unsaved-changes guard holds typed changes.
    */
   private puoUscire(): boolean {
     return this.gestore.puoUscire && this.guardia?.() !== true;
   }
 
-  private specchiaUscita(forza = false): void {
-    const puo = this.puoUscire();
-    if (!forza && puo === this.puoUscireInviato) return;
-    this.puoUscireInviato = puo;
-    void impostaPuoUscire(puo).catch(() => undefined);
+  /**
+   * Tells the manager whether the guard holds changes, whenever its answer
+   * may have changed; the manager sends the host one value for both holds.
+   */
+  private specchiaUscita(): void {
+    this.gestore.trattieniUscita(this.guardia?.() === true);
   }
 
   suCambioGestore(): void {
-    this.specchiaUscita(true);
+    this.specchiaUscita();
     if (this.uscitaRichiesta && this.puoUscire()) {
       void comandoEsci();
       return;

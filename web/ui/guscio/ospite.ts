@@ -1,14 +1,8 @@
-// The exit handshake's side of the native host: the can-exit flag, the end
-// of the application and the held-close event. Outside the app there is no
-// host, and these do nothing.
+// The exit handshake's side of the native host: the end of the application
+// and the held-close event (the manager sends the can-exit flag). Outside
+// the app there is no host, and these do nothing.
 
 import { ascolta, inApp, invoca, type FermaAscolto } from "../../engine/luoghi";
-
-/** Mirrors the manager's can-exit state to the host, which holds a close while it is false. */
-export async function impostaPuoUscire(valore: boolean): Promise<void> {
-  if (!inApp()) return;
-  await invoca("imposta_puo_uscire", { valore });
-}
 
 /** Ends the application with exit code 0; the host never holds this exit. */
 export async function comandoEsci(): Promise<void> {
