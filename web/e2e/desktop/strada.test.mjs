@@ -355,6 +355,13 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
           30_000,
           "dialogo di uscita",
         );
+      // The page tells the host of the typing over the channel; a close
+      // asked a moment sooner than a person could would pass it.
+      await finché(
+        async () => (await app.invoca("prova:uscita")).valore === false,
+        10_000,
+        "uscita trattenuta",
+      );
       // The answer can be lost when the exit dialog opens at the same moment;
       // the dialog itself is what is checked.
       await app.invoca("prova:chiudi").catch(() => {});

@@ -5,6 +5,8 @@
 //
 //   "prova:chiudi"        closes window "main" as the window manager's close
 //                         button does (through the close handler) → null
+//   "prova:uscita"        whether a close would go ahead now (the page's
+//                         can-exit flag as the host holds it) → boolean
 //   "prova:byte" {n}      answers n bytes (byte i = i mod 256) → ArrayBuffer
 //   "prova:stampa"        prints the page as it stands to MORVEL_PROVA_STAMPA's
 //                         PDF, with no dialog (WebKit ignores window.print()
@@ -22,6 +24,7 @@
 #include "../ospite_gtk.hpp"
 #include "../prova.hpp"
 #include "ospite/stampa_prova.hpp"
+#include "ospite/uscita.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +187,10 @@ bool smista_nome_prova(const std::string &nome, const Carico &carico, OspiteGtk 
     WebKitPrintOperation *operazione = webkit_print_operation_new(ospite.vista());
     stampa_su_pdf(operazione, *pdf, std::move(risolvi));
     g_object_unref(operazione);
+    return true;
+  }
+  if (nome == "prova:uscita") {
+    risolvi(nlohmann::json(puo_uscire()));
     return true;
   }
   if (nome == "prova:avvisi") {
