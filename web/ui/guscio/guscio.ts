@@ -192,6 +192,15 @@ export class Guscio implements Interfaccia {
   }
 
   ridisegna(): void {
+    // A form holding typed changes is never drawn again from under the
+    // user: its typing would be thrown away and its hold on the exit with
+    // it. The frame follows now; the form's screen when the user leaves it.
+    if (this.guardia?.() === true) {
+      this.disegnaTop();
+      this.disegnaNav();
+      this.aggiornaTitolo();
+      return;
+    }
     this.disegna();
   }
 
