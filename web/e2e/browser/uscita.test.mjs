@@ -163,29 +163,48 @@ describe("a login's editor with typed changes", () => {
     await chiudi();
   });
 
-  test("a redraw of the screens (privacy mode switched) keeps the typing and the hold", async () => {
-    const { pagina, chiudi } = await apriInApp();
-    await pagina.evaluate(() => window.banco.conLogin());
-    await pagina.evaluate(() => (location.hash = "#/login/nuovo"));
-    const campo = pagina.locator('form.modulo--login [name="descrizione"]');
-    await campo.fill("posta di casa");
-    await pagina
-      .getByRole("button", { name: "Modalità riservata: nascondi tutti i valori" })
-      .click();
-    await pagina
-      .getByRole("button", {
-        name: "Modalità riservata attiva: tocca per mostrare di nuovo i valori",
-      })
-      .waitFor();
-    assert.equal(await campo.inputValue(), "posta di casa");
-    assert.equal(
-      (await comandi(pagina, "imposta_puo_uscire")).map(([, a]) => a.valore).at(-1),
-      false,
-    );
-    await chiediChiusura(pagina);
-    await pagina.getByText("Ci sono modifiche non salvate in un login.").waitFor();
-    await chiudi();
-  });
+  // Whatever would draw the editor again while it holds typed changes.
+  const ridisegni = [
+    [
+      "privacy mode switched",
+      async (p) => {
+        await p
+          .getByRole("button", { name: "Modalità riservata: nascondi tutti i valori" })
+          .click();
+        await p
+          .getByRole("button", {
+            name: "Modalità riservata attiva: tocca per mostrare di nuovo i valori",
+          })
+          .waitFor();
+      },
+    ],
+    [
+      "the new-login key pressed again",
+      async (p) => {
+        await p.evaluate(() => document.activeElement?.blur());
+        await p.keyboard.press("n");
+        await p.waitForTimeout(300);
+      },
+    ],
+  ];
+  for (const [nome, ridisegna] of ridisegni) {
+    test(`the typing and the hold survive: ${nome}`, async () => {
+      const { pagina, chiudi } = await apriInApp();
+      await pagina.evaluate(() => window.banco.conLogin());
+      await pagina.evaluate(() => (location.hash = "#/login/nuovo"));
+      const campo = pagina.locator('form.modulo--login [name="descrizione"]');
+      await campo.fill("posta di casa");
+      await ridisegna(pagina);
+      assert.equal(await campo.inputValue(), "posta di casa");
+      assert.equal(
+        (await comandi(pagina, "imposta_puo_uscire")).map(([, a]) => a.valore).at(-1),
+        false,
+      );
+      await chiediChiusura(pagina);
+      await pagina.getByText("Ci sono modifiche non salvate in un login.").waitFor();
+      await chiudi();
+    });
+  }
 });
 
 describe("clipboard", () => {

@@ -308,12 +308,18 @@ export class Guscio implements Interfaccia {
 
   async suCambioRotta(): Promise<void> {
     let nuova = this.leggiRotta();
-    if (
-      this.guardia?.() === true &&
-      (nuova.modo !== this.rotta.modo ||
-        nuova.rec !== this.rotta.rec ||
-        nuova.vista !== this.rotta.vista)
-    ) {
+    if (this.guardia?.() === true) {
+      // Asked again for the form already on screen (its key, its link):
+      // drawing it again would only throw its typing away.
+      if (
+        nuova.modo === this.rotta.modo &&
+        nuova.rec === this.rotta.rec &&
+        nuova.vista === this.rotta.vista
+      ) {
+        this.ricercaDopoRotta = false;
+        this.sostituisciHash(hashDi(this.rotta));
+        return;
+      }
       const esci = await chiediConferma(
         traduci("Uscire senza salvare?"),
         traduci("Le modifiche a questo login andranno perse."),
