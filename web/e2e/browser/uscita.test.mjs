@@ -143,8 +143,9 @@ describe("a login's editor with typed changes", () => {
       (await comandi(pagina, "imposta_puo_uscire")).map(([, a]) => a.valore).at(-1);
     assert.equal(await ultimoValore(), true);
     await campo.fill("posta di casa");
-    await pagina.waitForFunction(() =>
-      window.__comandi.filter(([c]) => c === "imposta_puo_uscire").at(-1)?.[1].valore === false,
+    await pagina.waitForFunction(
+      () =>
+        window.__comandi.filter(([c]) => c === "imposta_puo_uscire").at(-1)?.[1].valore === false,
     );
 
     await chiediChiusura(pagina);
@@ -161,6 +162,49 @@ describe("a login's editor with typed changes", () => {
     await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
     await chiudi();
   });
+
+  // Whatever would draw the editor again while it holds typed changes.
+  const ridisegni = [
+    [
+      "privacy mode switched",
+      async (p) => {
+        await p
+          .getByRole("button", { name: "Modalità riservata: nascondi tutti i valori" })
+          .click();
+        await p
+          .getByRole("button", {
+            name: "Modalità riservata attiva: tocca per mostrare di nuovo i valori",
+          })
+          .waitFor();
+      },
+    ],
+    [
+      "the new-login key pressed again",
+      async (p) => {
+        await p.evaluate(() => document.activeElement?.blur());
+        await p.keyboard.press("n");
+        await p.waitForTimeout(300);
+      },
+    ],
+  ];
+  for (const [nome, ridisegna] of ridisegni) {
+    test(`the typing and the hold survive: ${nome}`, async () => {
+      const { pagina, chiudi } = await apriInApp();
+      await pagina.evaluate(() => window.banco.conLogin());
+      await pagina.evaluate(() => (location.hash = "#/login/nuovo"));
+      const campo = pagina.locator('form.modulo--login [name="descrizione"]');
+      await campo.fill("posta di casa");
+      await ridisegna(pagina);
+      assert.equal(await campo.inputValue(), "posta di casa");
+      assert.equal(
+        (await comandi(pagina, "imposta_puo_uscire")).map(([, a]) => a.valore).at(-1),
+        false,
+      );
+      await chiediChiusura(pagina);
+      await pagina.getByText("Ci sono modifiche non salvate in un login.").waitFor();
+      await chiudi();
+    });
+  }
 });
 
 describe("clipboard", () => {

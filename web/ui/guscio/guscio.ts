@@ -192,6 +192,15 @@ export class Guscio implements Interfaccia {
   }
 
   ridisegna(): void {
+    // A form holding typed changes is never drawn again from under the
+    // user: its typing would be thrown away and its hold on the exit with
+    // it. The frame follows now; the form's screen when the user leaves it.
+    if (this.guardia?.() === true) {
+      this.disegnaTop();
+      this.disegnaNav();
+      this.aggiornaTitolo();
+      return;
+    }
     this.disegna();
   }
 
@@ -299,12 +308,18 @@ export class Guscio implements Interfaccia {
 
   async suCambioRotta(): Promise<void> {
     let nuova = this.leggiRotta();
-    if (
-      this.guardia?.() === true &&
-      (nuova.modo !== this.rotta.modo ||
-        nuova.rec !== this.rotta.rec ||
-        nuova.vista !== this.rotta.vista)
-    ) {
+    if (this.guardia?.() === true) {
+      // Asked again for the form already on screen (its key, its link):
+      // drawing it again would only throw its typing away.
+      if (
+        nuova.modo === this.rotta.modo &&
+        nuova.rec === this.rotta.rec &&
+        nuova.vista === this.rotta.vista
+      ) {
+        this.ricercaDopoRotta = false;
+        this.sostituisciHash(hashDi(this.rotta));
+        return;
+      }
       const esci = await chiediConferma(
         traduci("Uscire senza salvare?"),
         traduci("Le modifiche a questo login andranno perse."),
