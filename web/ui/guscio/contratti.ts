@@ -256,6 +256,11 @@ export interface GestoreCompleto extends GestoreVista {
   dichiaraMorta?(idGlobale: string, si: boolean): Promise<void>;
   /** Deletes one single-file replica of the open Bunch. */
   cancellaReplica?(id: string, idCopia: string): Promise<unknown>;
+  /**
+   * Why deleting this replica would be refused before any synchronisation,
+   * or null: asked before the slow confirmation.
+   */
+  rifiutoCancellaReplica?(id: string, idCopia: string): string | null;
   /** The devices that reach the Bunch only through this replica identity. */
   dispositiviSoloSu?(idGlobale: string | undefined): string[];
   /** Copies a folder replica into a single file; the folder is dissociated only once the file is in line. */
