@@ -171,7 +171,7 @@ A Bunch can be shared with other people: each has their own user and sees the lo
 
 ### 4.12 Check and repair
 
-"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy.
+"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy. Blocks written by a newer version of morvel, which this one cannot read, stay as they are: the check names them, but they are not damaged and are never repaired.
 
 ### 4.13 The terminal edition
 

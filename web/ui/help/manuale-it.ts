@@ -172,7 +172,7 @@ Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede
 
 ### 4.12 Verifica e ripara
 
-«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana.
+«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana. I blocchi scritti da una versione più nuova di morvel, che questa non sa leggere, restano come sono: la verifica li nomina, ma non sono guasti e non si riparano.
 
 ### 4.13 L'edizione da terminale
 
