@@ -19,6 +19,7 @@ import {
   TESTO_APRI_PER_CANCELLARE,
   TESTO_CANCELLA_IN_USO,
   TESTO_CARTELLA_VECCHIA,
+  TESTO_COPIA_DELLA_IN_USO,
   TESTO_PRIMA_DI_CANCELLARE,
   TESTO_PRIMA_DI_DISSOCIARE,
   TESTO_REPLICA_NON_TROVATA,
@@ -331,6 +332,15 @@ describe("deleting one replica of the open Bunch", () => {
         return r.copia.id;
       },
       testo: TESTO_CARTELLA_VECCHIA,
+    },
+    {
+      caso: "a hand copy of the replica in use, which carries its identity",
+      scegli: async ({ a, id, copia }) => {
+        const q = copia("/d/Q.morvel");
+        await a.registro.impostaIdentita(id, q.id, copia("/d/P.morvel").idGlobale!);
+        return q.id;
+      },
+      testo: TESTO_COPIA_DELLA_IN_USO,
     },
     {
       caso: "the only live replica besides the one in use",

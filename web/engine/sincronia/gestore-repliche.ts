@@ -77,6 +77,8 @@ export const TESTO_CARTELLA_VECCHIA =
   "È una replica-cartella del formato vecchio: convertila prima in file, oppure cancellala tu.";
 export const TESTO_UNICA_REPLICA =
   "È l'unica replica oltre a quella in uso: senza di lei il Bunch resterebbe in un posto solo. Crea prima un'altra replica, poi cancella questa.";
+export const TESTO_COPIA_DELLA_IN_USO =
+  "Ha la stessa identità della replica in uso (è una sua copia fatta a mano): dalle prima un'identità nuova con il pulsante dell'avviso sulla scheda.";
 export const TESTO_PRIMA_DI_CANCELLARE =
   "Prima di cancellarla, questa replica e almeno un'altra devono essere allineate (potrebbe avere modifiche che solo lei ha): sincronizza e riprova.";
 const TESTO_NON_CANCELLABILE = "Questa replica non si può cancellare da qui.";
@@ -527,6 +529,12 @@ export abstract class ReplicheGestore<
     const uso = this.copiaInUso?.id;
     if (uso === idCopia) return TESTO_CANCELLA_IN_USO;
     if (copia.formato !== "file") return TESTO_CARTELLA_VECCHIA;
+    // A file copied by hand carries the identity of the replica in use:
+    // declaring it dead, as the deletion does, would strike that one.
+    const inUso = uso === undefined ? undefined : this.registro.copia(id, uso);
+    if (copia.idGlobale !== undefined && inUso?.idGlobale === copia.idGlobale) {
+      return TESTO_COPIA_DELLA_IN_USO;
+    }
     // The replica in use alone would be left: one place holding the whole
     // Bunch, which is what deleting replicas must never lead to.
     const altre = this.registro

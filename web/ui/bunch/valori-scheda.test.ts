@@ -296,6 +296,17 @@ describe("a replica row", () => {
     expect(voci.includes("cancella")).toBe(offerta);
   });
 
+  it("offers neither a dead mark nor a deletion for a hand copy of the replica in use", () => {
+    // Both would strike the identity of the replica in use.
+    const copia = c("a", { idGlobale: "g-z" });
+    const r = riga(copia, [c("z"), c("y")], aperto).r;
+    expect(r.identitaInUso).toBe(true);
+    expect(vociRiga(copia, r, cap)).toEqual(["rimovibile", "preferisci", "dissocia", "togli"]);
+    // The replica in use itself, and a copy while the Bunch is closed, are another matter.
+    expect(riga(c("z"), [copia, c("y")], aperto).r.identitaInUso).toBe(false);
+    expect(riga(copia, [c("z"), c("y")]).r.identitaInUso).toBe(false);
+  });
+
   it.each([
     ["a live replica", c("a"), ["rimovibile", "preferisci", "dissocia", "togli", "cancella"]],
     [

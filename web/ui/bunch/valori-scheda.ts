@@ -164,6 +164,12 @@ export interface ValoriRiga {
    * one in use. With the Bunch closed the opening puts one of them in use.
    */
   restanoOltreInUso: number;
+  /**
+   * Another record, the one in use, holds this record's identity: a file
+   * copied by hand. Declaring the identity dead or deleting the copy would
+   * strike the replica in use, which the manager refuses.
+   */
+  identitaInUso: boolean;
 }
 
 export function valoriRiga(v: VoceVista, c: CopiaVista, ctx: ContestoScheda): ValoriRiga {
@@ -177,6 +183,11 @@ export function valoriRiga(v: VoceVista, c: CopiaVista, ctx: ContestoScheda): Va
     preferita: v.copiaPreferita === c.id && attive.length > 1,
     giorni: giorniDa(c.ultimoAllineamento, ctx.ora),
     restanoOltreInUso: uso === null ? Math.max(0, restano - 1) : restano,
+    identitaInUso:
+      uso !== null &&
+      uso !== c.id &&
+      c.idGlobale !== undefined &&
+      v.copie.some((x) => x.id === uso && x.idGlobale === c.idGlobale),
   };
 }
 
@@ -278,7 +289,13 @@ export function vociRiga(c: CopiaVista, r: ValoriRiga, k: CapacitaRiga): VoceRig
   const voci: (VoceRiga | false)[] = [
     morta && decide && "viva",
     !morta && k.registro && "rimovibile",
-    !morta && decide && c.idGlobale !== undefined && !r.inUso && !r.unica && "morta",
+    !morta &&
+      decide &&
+      c.idGlobale !== undefined &&
+      !r.inUso &&
+      !r.identitaInUso &&
+      !r.unica &&
+      "morta",
     c.formato !== "file" && !c.dissociata && !morta && k.converti && "converti",
     !c.dissociata && !r.preferita && k.registro && "preferisci",
     Boolean(c.dissociata) && k.registro && "riassocia",
@@ -290,6 +307,7 @@ export function vociRiga(c: CopiaVista, r: ValoriRiga, k: CapacitaRiga): VoceRig
     // confirmed slowly to be refused at the end.
     c.formato === "file" &&
       !r.inUso &&
+      !r.identitaInUso &&
       !c.lapide &&
       r.restanoOltreInUso > 0 &&
       k.cancella &&
