@@ -257,7 +257,7 @@ export async function dichiaraMortaDialogo(
   ui.ridisegna();
 }
 
-async function togliDallElenco(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
+export async function togliDallElenco(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
   const g = conMembro(ui, "rimuovi");
   if (!g?.rimuovi) return;
   const si = await chiediConferma(

@@ -88,7 +88,9 @@ The first screen: one card for each Bunch this device knows, with the state of i
 
 #### 4.1.1 The replica on Google Drive
 
-morvel writes a Google Drive online replica with a busy signal, so that two devices do not write at once. A replica in the Google Drive for desktop folder works too, but Google keeps only the last version of the file when two computers write almost together.
+morvel writes a Google Drive online replica with a busy signal, so that two devices do not write at once. A replica in the Google Drive for desktop folder works too, but Google keeps only the last version of the file when two computers write almost together. So the card of a replica in that folder offers “Switch to Drive online…”: morvel creates a replica on Google Drive online, brings it in line and only then stops using the folder here (its file stays where it is). When the same file is reached both online and through the folder, the card says so and offers “Remove the folder from the list”.
+
+If you copy a replica's file by hand and then add the copy, the two replicas have the same identity: the card says so and offers “New identity for …” for the copy. When morvel takes blocks back from a conflicted copy beside a replica, or from an overwritten version on Google Drive, the card says so: nothing is missing.
 
 To choose Google Drive online as the place of a Bunch or a replica, morvel asks for access to Google once: in the desktop app the browser opens (in the profile where the account is already signed in, if there is one) and, after your consent, the permission stays in the system's keyring, never in the page. From then on access renews by itself. morvel sees only the files it creates or that you open with it. With "Add an existing replica" → "Google Drive (online)" you paste the ID or link of a replica that is already on Drive. The choice shows only when this build of morvel was made with a Google client.
 

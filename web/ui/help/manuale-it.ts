@@ -89,7 +89,9 @@ Dalla voce **Impostazioni** scegli:
 
 #### 4.1.1 La replica su Google Drive
 
-Una replica su Google Drive online è scritta da morvel con un segnale di occupato, così due dispositivi non scrivono insieme. Una replica nella cartella di Google Drive per il desktop funziona, ma Google tiene solo l'ultima versione del file se due computer scrivono quasi insieme.
+Una replica su Google Drive online è scritta da morvel con un segnale di occupato, così due dispositivi non scrivono insieme. Una replica nella cartella di Google Drive per il desktop funziona, ma Google tiene solo l'ultima versione del file se due computer scrivono quasi insieme. Per questo la scheda di una replica in quella cartella propone «Passa a Drive online…»: morvel crea una replica su Google Drive online, la allinea e solo allora smette di usare qui la cartella (il file resta dov'è). Se lo stesso file è raggiunto sia online sia dalla cartella, la scheda lo dice e propone «Togli la cartella dall'elenco».
+
+Se copi a mano il file di una replica e poi aggiungi la copia, le due repliche hanno la stessa identità: la scheda lo dice e propone «Identità nuova per …» per la copia. Quando morvel riprende dei blocchi da una copia in conflitto accanto a una replica, o da una versione sovrascritta su Google Drive, la scheda lo dice: non manca nulla.
 
 Per scegliere Google Drive online come posto di un Bunch o di una replica, morvel chiede l'accesso a Google una volta: nell'app desktop si apre il browser (nel profilo dove l'account è già collegato, se c'è) e, dopo il consenso, il permesso resta nel portachiavi del sistema, mai nella pagina. Da lì in poi l'accesso si rinnova da solo. morvel vede solo i file che crea lui o che apri con lui. Con «Aggiungi una replica esistente» → «Google Drive (online)» incolli l'ID o il link di una replica che sta già su Drive. L'opzione compare solo se questa versione di morvel è stata costruita con un client Google.
 
