@@ -15,7 +15,13 @@ import { ambienteGoogle } from "../comune/ambiente-google.mjs";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
 import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
-import { avvisoCon, nelDialogo, righe, vaiAlPannello } from "../comune/pannello-bunch.mjs";
+import {
+  aggiungiDaDisco,
+  avvisoCon,
+  nelDialogo,
+  righe,
+  vaiAlPannello,
+} from "../comune/pannello-bunch.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NOME = "Personale";
@@ -67,23 +73,6 @@ function nelBanner(app, attributo, testo) {
   );
 }
 
-/** Adds the existing replica the test build's file dialog answers. */
-async function aggiungiEsistente(app) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-    20_000,
-    "pulsante Aggiungi",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-}
-
 describe("a replica file copied by hand", () => {
   let schermo;
   let cartelle;
@@ -118,7 +107,7 @@ describe("a replica file copied by hand", () => {
     assert.equal(await identita(copia), id);
     app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: copie } });
     await prepara(app);
-    await aggiungiEsistente(app);
+    await aggiungiDaDisco(app);
     await avvisoCon(app, `Aggiunta come replica di «${NOME}» e allineata.`, 60_000);
     await vaiAlPannello(app, NOME);
 
