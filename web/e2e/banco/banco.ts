@@ -36,7 +36,7 @@ import {
 import { bloccoConIntestazione, scriviContenitore } from "../../engine/formato";
 import { codificaUtf8, improntaHex } from "../../engine/cripto";
 import { FileMemoria, impostaPuoUscire, inApp } from "../../engine/luoghi";
-import type { AvvisoFamiglia } from "../../engine/registro";
+import { copieDuplicate, type AvvisoFamiglia, type Copia } from "../../engine/registro";
 import { apriConChiaveRecupero, schermiSicurezza } from "../../ui/sicurezza";
 import { schermiUtenti } from "../../ui/utenti";
 import { aBase64url, identitaDa } from "../../engine/cripto";
@@ -875,6 +875,87 @@ const banco = {
       togliSoloLapidi: () => Promise.resolve(),
       proseguiCancellazione: () => Promise.resolve([]),
       togliLapidi: () => Promise.resolve([]),
+    });
+    gestore.avvisa();
+  },
+  /**
+   * The replica panel with copies of replicas: on "Casa" a file copied by
+   * hand from the stick (it carries the stick's identity) and blocks brought
+   * back from an overwritten Drive version and from a conflict copy; on
+   * "Lavoro" one Drive file reached both online and through the Google Drive
+   * for desktop folder. The manager double answers the duplicate groups as
+   * the engine works them out, and gives a new identity or forgets a record
+   * as the real one does.
+   */
+  copie() {
+    banco.pannelloRepliche();
+    const r = gestore.registro as RegistroDiProva & Record<string, unknown>;
+    const [casa, lavoro] = r.voci as [VoceVista, VoceVista];
+    const copia = (c: Record<string, unknown>) => c as unknown as VoceVista["copie"][number];
+    Object.assign(casa, {
+      copie: [
+        ...casa.copie,
+        copia({
+          id: "c4",
+          tipo: "disco",
+          descrizione: "/home/anna/Scrivania/casa.morvel",
+          rif: "/home/anna/Scrivania/casa.morvel",
+          formato: "file",
+          idGlobale: "g2",
+          ultimoAllineamento: new Date().toISOString(),
+        }),
+      ],
+    });
+    Object.assign(lavoro, {
+      copie: [
+        ...lavoro.copie,
+        copia({
+          id: "d2",
+          tipo: "drive",
+          descrizione: "Google Drive (anna@gmail.com) · lavoro.morvel",
+          rif: "1LavoroSuDrive_0456",
+          formato: "file",
+          idGlobale: "h9",
+        }),
+        copia({
+          id: "d3",
+          tipo: "disco",
+          descrizione: "/home/anna/GoogleDrive-anna@gmail.com/Il mio Drive/lavoro.morvel",
+          rif: "/home/anna/GoogleDrive-anna@gmail.com/Il mio Drive/lavoro.morvel",
+          formato: "file",
+          idGlobale: "h9",
+        }),
+      ],
+    });
+    const conflitti: Record<string, unknown[]> = {
+      b1: [
+        {
+          idCopia: "c1",
+          file: "Google Drive (anna@gmail.com) · casa · versione sovrascritta",
+          ripresi: 3,
+        },
+        {
+          idCopia: "c2",
+          file: "/Volumes/Chiavetta/morvel/casa (conflicted copy).morvel",
+          ripresi: 2,
+        },
+      ],
+    };
+    Object.assign(gestore, {
+      duplicati: (id: string) => copieDuplicate((r.voce(id)?.copie ?? []) as unknown as Copia[]),
+      conflittiRipresi: (id: string) => conflitti[id] ?? [],
+      nuovaIdentita: (id: string, idCopia: string) => {
+        const c = r.voce(id)?.copie.find((x) => x.id === idCopia);
+        if (c) Object.assign(c, { idGlobale: "nuova-" + idCopia });
+        gestore.avvisa();
+        return Promise.resolve("nuova-" + idCopia);
+      },
+      rimuovi: (id: string, idCopia: string) => {
+        const v = r.voce(id);
+        if (v) Object.assign(v, { copie: v.copie.filter((c) => c.id !== idCopia) });
+        gestore.avvisa();
+        return Promise.resolve();
+      },
     });
     gestore.avvisa();
   },

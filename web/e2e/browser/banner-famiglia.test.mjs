@@ -173,6 +173,47 @@ describe("the family warnings on the card", () => {
     }
   });
 
+  test("a user without permissions in a shared Bunch is offered no dead mark, in the procedure as on the rows", async () => {
+    const { pagina, casa, errori, chiudi } = await apri(ISOLATO);
+    try {
+      // The open Bunch is shared, and this user neither founded nor administers it.
+      await pagina.evaluate(() => {
+        Object.assign(window.banco.gestore.aperta, {
+          multiutente: () => true,
+          mieiPermessi: () => ({ amministra: false }),
+        });
+        window.banco.gestore.avvisa();
+      });
+      const sorelle = casa.locator("details.sorelle");
+      await sorelle.locator("summary").click();
+      await sorelle
+        .getByRole("button", { name: "Azioni per la replica /Users/anna/Dropbox/casa.morvel" })
+        .click();
+      assert.deepEqual(await pagina.getByRole("menuitem").allTextContents(), [
+        "Collegala da questo dispositivo…",
+        "Non raggiungibile da qui",
+      ]);
+      await pagina.keyboard.press("Escape");
+
+      await casa
+        .locator('[data-famiglia="da-collegare"]')
+        .getByRole("button", { name: "Sistema le repliche…" })
+        .click();
+      const procedura = pagina.getByRole("dialog", { name: "Sistema le repliche" });
+      const riga = procedura.locator('[data-sorella="g4"]');
+      await riga.waitFor();
+      assert.deepEqual(await riga.getByRole("button").allTextContents(), [
+        "Collega…",
+        "Non raggiungibile da qui",
+      ]);
+      await procedura.getByRole("button", { name: "Fatto" }).click();
+      await procedura.waitFor({ state: "hidden" });
+      assert.deepEqual(errori, []);
+    } finally {
+      await chiudi();
+    }
+  });
+
   test("screenshots of the card with its warnings, both themes, phone and desktop", async () => {
     for (const tema of ["chiaro", "scuro"]) {
       for (const larghezza of [360, 1280]) {

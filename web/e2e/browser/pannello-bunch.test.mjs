@@ -126,10 +126,27 @@ describe("the Bunch card", () => {
   test("deletes a replica only once its Bunch's name is typed with its case", async () => {
     const { pagina, errori, chiudi } = await apri();
     const casa = pagina.locator('.card--bunch[data-bunch="b1"]');
+    const menuChiavetta = () =>
+      casa
+        .locator('.riga-replica[data-copia="c2"]')
+        .getByRole("button", {
+          name: "Azioni per la replica /Volumes/Chiavetta/morvel/casa.morvel",
+        })
+        .click();
+    // With the third replica dissociated, deleting the stick would leave the
+    // replica in use alone, which the manager refuses: the item is not there.
+    await menuChiavetta();
+    const voci = await pagina.getByRole("menuitem").allTextContents();
+    assert.ok(voci.includes("Togli dall'elenco"), voci.join(", "));
+    assert.ok(!voci.includes("Cancella questa replica…"), voci.join(", "));
+    await pagina.keyboard.press("Escape");
     await casa
-      .locator('.riga-replica[data-copia="c2"]')
-      .getByRole("button", { name: "Azioni per la replica /Volumes/Chiavetta/morvel/casa.morvel" })
+      .locator('.riga-replica[data-copia="c3"]')
+      .getByRole("button", { name: "Azioni per la replica /home/anna/Documenti/casa.morvel" })
       .click();
+    await pagina.getByRole("menuitem", { name: "Riassocia (torna replica)" }).click();
+    await casa.locator('.riga-replica[data-copia="c3"]:not(.riga-replica--dissociata)').waitFor();
+    await menuChiavetta();
     await pagina.getByRole("menuitem", { name: "Cancella questa replica…" }).click();
     const dialogo = pagina.getByRole("dialog", {
       name: "Cancellare la replica «/Volumes/Chiavetta/morvel/casa.morvel»?",

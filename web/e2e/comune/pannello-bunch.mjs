@@ -68,6 +68,28 @@ export function menuRiga(app, descrizione, voce) {
   );
 }
 
+/** Chooses the disk in the open place choice. */
+export function scegliDisco(app) {
+  return finché(
+    () =>
+      app.esegui(
+        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+      ),
+    10_000,
+    "scelta del luogo",
+  );
+}
+
+/** «Aggiungi una replica esistente» on the disk: the file the test build's dialog answers. */
+export async function aggiungiDaDisco(app) {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
+    20_000,
+    "pulsante Aggiungi",
+  );
+  await scegliDisco(app);
+}
+
 /** The rows of the card of `nome`: description, chips and whether it looks dissociated. */
 export function righe(app, nome) {
   return app.esegui(

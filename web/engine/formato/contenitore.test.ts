@@ -61,6 +61,8 @@ describe("leggiContenitore", () => {
       nomi: string[];
       fine: number;
       scartati?: number;
+      /** Of those skipped, the frames whose data match their hash. */
+      altraVersione?: number;
       troncato?: boolean;
       illeggibile?: boolean;
       danneggiato?: boolean;
@@ -143,12 +145,12 @@ describe("leggiContenitore", () => {
     [
       "a name with a .. component",
       file(cornice({ n: "../x", l: 1, h: improntaHex(testo("x")) }, testo("x")), sano(bloccoB)),
-      { nomi: ["seg/b.kz"], fine: -1, scartati: 1 },
+      { nomi: ["seg/b.kz"], fine: -1, scartati: 1, altraVersione: 1 },
     ],
     [
       "a name that is not a text",
       file(cornice({ n: 7, l: 1, h: improntaHex(testo("x")) }, testo("x")), sano(bloccoB)),
-      { nomi: ["seg/b.kz"], fine: -1, scartati: 1 },
+      { nomi: ["seg/b.kz"], fine: -1, scartati: 1, altraVersione: 1 },
     ],
     [
       "data that do not match the hash",
@@ -188,6 +190,7 @@ describe("leggiContenitore", () => {
     expect(r.blocchi.map((b) => b.nome)).toEqual(atteso.nomi);
     expect(r.fine).toBe(atteso.fine === -1 ? dati.length : atteso.fine);
     expect(r.scartati).toBe(atteso.scartati ?? 0);
+    expect(r.altraVersione).toBe(atteso.altraVersione ?? 0);
     expect(r.troncato).toBe(atteso.troncato ?? false);
     expect(r.illeggibile).toBe(atteso.illeggibile ?? false);
     expect(r.danneggiato).toBe(atteso.danneggiato ?? false);

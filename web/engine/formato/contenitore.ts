@@ -37,6 +37,12 @@ export interface LetturaContenitore {
   fine: number;
   /** Frames that were sound but whose name or hash was not. */
   scartati: number;
+  /**
+   * Of those, the frames whose data match their hash under a name this
+   * version refuses: a block of another (most likely newer) version, not
+   * damage. Rewrites keep them byte for byte.
+   */
+  altraVersione: number;
   /** The file ends inside a block. */
   troncato: boolean;
   /** A block header could not be understood; such a file is never written. */
@@ -330,7 +336,13 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
     throw new ErroreLuogo("Non è un file di un Bunch morvel (firma mancante).");
   }
   const tavola = new TavolaCornici(dati);
-  const esito = { scartati: 0, troncato: false, illeggibile: false, danneggiato: false };
+  const esito = {
+    scartati: 0,
+    altraVersione: 0,
+    troncato: false,
+    illeggibile: false,
+    danneggiato: false,
+  };
   const spesa = new Spesa(dati.length);
   const tieni = (
     c: Extract<EsitoCornice, { esito: "cornice" }>,
@@ -339,6 +351,7 @@ export function leggiContenitore(dati: Uint8Array): LetturaContenitore {
   ) => {
     const accettata = impronta && bloccoAccettabile(dati, c);
     if (!accettata) esito.scartati++;
+    if (impronta && !accettata) esito.altraVersione++;
     // A compact header's name is left in the bytes (undefined) until it is read.
     const nome = c.inizioNome >= 0 ? undefined : typeof c.nome === "string" ? c.nome : null;
     // A compact header's hash was compared with the data where it stands.

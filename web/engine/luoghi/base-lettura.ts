@@ -38,6 +38,7 @@ export function baseDellaFirma(identita: string, quando: number): Base {
     cornici: [],
     fine,
     scartati: 0,
+    altraVersione: 0,
     troncato: false,
     illeggibile: false,
     danneggiato: false,

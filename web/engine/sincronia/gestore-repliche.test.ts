@@ -19,6 +19,7 @@ import {
   TESTO_APRI_PER_CANCELLARE,
   TESTO_CANCELLA_IN_USO,
   TESTO_CARTELLA_VECCHIA,
+  TESTO_COPIA_DELLA_IN_USO,
   TESTO_PRIMA_DI_CANCELLARE,
   TESTO_PRIMA_DI_DISSOCIARE,
   TESTO_REPLICA_NON_TROVATA,
@@ -295,60 +296,69 @@ describe("deleting one replica of the open Bunch", () => {
     return { mondo, a, id, copia };
   }
 
+  // Each case prepares the Bunch and names the replica to delete; all but
+  // the last are refused before any synchronisation, so the screens can ask
+  // before the slow confirmation.
   const casi: {
     caso: string;
     rifs?: string[];
-    fai: (p: Prova) => Promise<unknown>;
+    scegli: (p: Prova) => Promise<string> | string;
     testo: string;
+    dopoSincronia?: true;
   }[] = [
     {
       caso: "another Bunch than the open one",
-      fai: async ({ a, id, copia }) => {
+      scegli: ({ a, copia }) => {
         a.gestore.chiudi();
-        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+        return copia("/d/Q.morvel").id;
       },
       testo: TESTO_APRI_PER_CANCELLARE,
     },
-    {
-      caso: "an unknown replica",
-      fai: ({ a, id }) => a.gestore.cancellaReplica(id, "nessuna"),
-      testo: TESTO_REPLICA_NON_TROVATA,
-    },
+    { caso: "an unknown replica", scegli: () => "nessuna", testo: TESTO_REPLICA_NON_TROVATA },
     {
       caso: "the replica in use",
-      fai: ({ a, id, copia }) => a.gestore.cancellaReplica(id, copia("/d/P.morvel").id),
+      scegli: ({ copia }) => copia("/d/P.morvel").id,
       testo: TESTO_CANCELLA_IN_USO,
     },
     {
       caso: "a folder replica",
-      fai: async ({ mondo, a, id }) => {
+      scegli: async ({ mondo, a }) => {
         mondo.cartelle.set("/d/Cartella", new LuogoMemoria("c"));
         const r = await a.registro.aggiungiCopia(a.gestore.aperta!.testata, {
           tipo: "disco",
           descrizione: "Cartella",
           rif: "/d/Cartella",
         });
-        return a.gestore.cancellaReplica(id, r.copia.id);
+        return r.copia.id;
       },
       testo: TESTO_CARTELLA_VECCHIA,
     },
     {
+      caso: "a hand copy of the replica in use, which carries its identity",
+      scegli: async ({ a, id, copia }) => {
+        const q = copia("/d/Q.morvel");
+        await a.registro.impostaIdentita(id, q.id, copia("/d/P.morvel").idGlobale!);
+        return q.id;
+      },
+      testo: TESTO_COPIA_DELLA_IN_USO,
+    },
+    {
       caso: "the only live replica besides the one in use",
       rifs: ["/d/P.morvel", "/d/Q.morvel"],
-      fai: ({ a, id, copia }) => a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id),
+      scegli: ({ copia }) => copia("/d/Q.morvel").id,
       testo: TESTO_UNICA_REPLICA,
     },
     {
       caso: "the only replica in use besides a dead one",
-      fai: async ({ a, id, copia }) => {
+      scegli: async ({ a, copia }) => {
         await a.gestore.dichiaraMorta(copia("/d/R.morvel").idGlobale!, true);
-        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+        return copia("/d/Q.morvel").id;
       },
       testo: TESTO_UNICA_REPLICA,
     },
     {
       caso: "a replica another device sees the Bunch through alone",
-      fai: async ({ a, id, copia }) => {
+      scegli: async ({ a, copia }) => {
         const q = copia("/d/Q.morvel");
         const ora = new Date().toISOString();
         await a.gestore.scriviMappa(MAPPA_SORELLE, {
@@ -364,25 +374,30 @@ describe("deleting one replica of the open Bunch", () => {
           },
           ["v:" + copia("/d/R.morvel").idGlobale! + "@tab1"]: { t: ora, quando: ora },
         });
-        return a.gestore.cancellaReplica(id, q.id);
+        return q.id;
       },
       testo:
         "«Telefono» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.",
     },
     {
       caso: "a replica that cannot be brought in line",
-      fai: ({ mondo, a, id, copia }) => {
+      scegli: ({ mondo, copia }) => {
         mondo.tagli.add("pc|/d/Q.morvel");
-        return a.gestore.cancellaReplica(id, copia("/d/Q.morvel").id);
+        return copia("/d/Q.morvel").id;
       },
       testo: TESTO_PRIMA_DI_CANCELLARE,
+      dopoSincronia: true,
     },
   ];
 
-  it.each(casi)("refuses $caso", async ({ rifs, fai, testo }) => {
+  it.each(casi)("refuses $caso", async ({ rifs, scegli, testo, dopoSincronia }) => {
     const p = await prova(rifs);
+    const idCopia = await scegli(p);
     const prima = p.a.registro.voce(p.id)!.copie.length;
-    await expect(fai(p)).rejects.toThrow(testo);
+    expect(p.a.gestore.rifiutoCancellaReplica(p.id, idCopia)).toBe(dopoSincronia ? null : testo);
+    const riallinea = vi.spyOn(p.a.gestore, "riallinea");
+    await expect(p.a.gestore.cancellaReplica(p.id, idCopia)).rejects.toThrow(testo);
+    expect(riallinea).toHaveBeenCalledTimes(dopoSincronia ? 1 : 0);
     expect(p.a.registro.voce(p.id)!.copie.length).toBeGreaterThanOrEqual(prima);
     for (const r of rifs ?? RIF) expect(p.mondo.file.get(r)!.dati).not.toBeNull();
     p.a.gestore.chiudi();

@@ -76,7 +76,9 @@ export const TESTO_CANCELLA_IN_USO =
 export const TESTO_CARTELLA_VECCHIA =
   "È una replica-cartella del formato vecchio: convertila prima in file, oppure cancellala tu.";
 export const TESTO_UNICA_REPLICA =
-  "È l'unica replica: per eliminare tutto usa «Cancella il Bunch».";
+  "È l'unica replica oltre a quella in uso: senza di lei il Bunch resterebbe in un posto solo. Crea prima un'altra replica, poi cancella questa.";
+export const TESTO_COPIA_DELLA_IN_USO =
+  "Ha la stessa identità della replica in uso (è una sua copia fatta a mano): dalle prima un'identità nuova con il pulsante dell'avviso sulla scheda.";
 export const TESTO_PRIMA_DI_CANCELLARE =
   "Prima di cancellarla, questa replica e almeno un'altra devono essere allineate (potrebbe avere modifiche che solo lei ha): sincronizza e riprova.";
 const TESTO_NON_CANCELLABILE = "Questa replica non si può cancellare da qui.";
@@ -514,6 +516,39 @@ export abstract class ReplicheGestore<
   }
 
   /**
+   * Why deleting this replica would be refused before any synchronisation,
+   * or null when only the synchronisation is left to judge it: the screens
+   * ask this before the slow confirmation, so the user never confirms a
+   * deletion the manager was always going to refuse.
+   */
+  rifiutoCancellaReplica(id: string, idCopia: string): string | null {
+    const c = this.cassaforte;
+    if (c === null || c.id !== id) return TESTO_APRI_PER_CANCELLARE;
+    const copia = this.registro.copia(id, idCopia);
+    if (copia === undefined) return TESTO_REPLICA_NON_TROVATA;
+    const uso = this.copiaInUso?.id;
+    if (uso === idCopia) return TESTO_CANCELLA_IN_USO;
+    if (copia.formato !== "file") return TESTO_CARTELLA_VECCHIA;
+    // A file copied by hand carries the identity of the replica in use:
+    // declaring it dead, as the deletion does, would strike that one.
+    const inUso = uso === undefined ? undefined : this.registro.copia(id, uso);
+    if (copia.idGlobale !== undefined && inUso?.idGlobale === copia.idGlobale) {
+      return TESTO_COPIA_DELLA_IN_USO;
+    }
+    // The replica in use alone would be left: one place holding the whole
+    // Bunch, which is what deleting replicas must never lead to.
+    const altre = this.registro
+      .copieAttive(id)
+      .filter((x) => x.id !== idCopia && x.id !== uso && x.morta !== true);
+    if (altre.length === 0) return TESTO_UNICA_REPLICA;
+    const soli = this.dispositiviSoloSu(copia.idGlobale);
+    if (soli.length > 0) {
+      return `«${soli.join("», «")}» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.`;
+    }
+    return null;
+  }
+
+  /**
    * Deletes one single-file replica of the open Bunch, once it and another
    * replica are in line and no other device depends on it alone: it is
    * declared dead first, so every device stops waiting for it.
@@ -522,24 +557,9 @@ export abstract class ReplicheGestore<
     id: string,
     idCopia: string,
   ): Promise<{ descrizione: string; esito: "cancellata" }> {
-    const c = this.cassaforte;
-    if (c === null || c.id !== id) throw new ErroreCassaforte(TESTO_APRI_PER_CANCELLARE);
-    const copia = this.registro.copia(id, idCopia);
-    if (copia === undefined) throw new ErroreCassaforte(TESTO_REPLICA_NON_TROVATA);
-    const uso = this.copiaInUso?.id;
-    if (uso === idCopia) throw new ErroreCassaforte(TESTO_CANCELLA_IN_USO);
-    if (copia.formato !== "file") throw new ErroreCassaforte(TESTO_CARTELLA_VECCHIA);
-    // The replica in use alone would be left: that is deleting the Bunch.
-    const altre = this.registro
-      .copieAttive(id)
-      .filter((x) => x.id !== idCopia && x.id !== uso && x.morta !== true);
-    if (altre.length === 0) throw new ErroreCassaforte(TESTO_UNICA_REPLICA);
-    const soli = this.dispositiviSoloSu(copia.idGlobale);
-    if (soli.length > 0) {
-      throw new ErroreCassaforte(
-        `«${soli.join("», «")}» usa soltanto questa replica: collegalo prima a un'altra, altrimenti resta senza dati.`,
-      );
-    }
+    const rifiuto = this.rifiutoCancellaReplica(id, idCopia);
+    if (rifiuto !== null) throw new ErroreCassaforte(rifiuto);
+    const copia = this.registro.copia(id, idCopia)!;
     let r: RisultatoAllineamento | null = null;
     try {
       r = await this.riallinea(id);

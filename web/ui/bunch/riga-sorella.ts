@@ -18,7 +18,7 @@ import {
 import { aggiungiReplicaEsistente } from "./apertura";
 import { giorniDa } from "./modello-mappa";
 import { ICONE_TIPO, decideMorte, dichiaraMortaDialogo } from "./righe-repliche";
-import { vociSorella } from "./voci-sorella";
+import { vociSorella, type CapacitaSorella } from "./voci-sorella";
 
 /** The registry's mark of identities this device cannot reach. */
 function registroNonQui(
@@ -29,18 +29,22 @@ function registroNonQui(
   return typeof (r as { impostaNonQui?: unknown }).impostaNonQui === "function";
 }
 
-function vociMenu(ui: Interfaccia, v: VoceVista, s: Sorella): VoceMenu[] {
+/** What this page, and this user, can do about a sister of `v`. */
+export function capacitaSorella(ui: Interfaccia, v: VoceVista): CapacitaSorella {
   const g = ui.gestore;
-  const r = g.registro;
-  const morta = Boolean(s.morta);
-  const nonQui = v.nonQui?.includes(s.id) === true;
-  const k = {
+  return {
     collega: gestoreCompleto(g),
-    nonQui: registroNonQui(r),
+    nonQui: registroNonQui(g.registro),
     morta: gestoreCompleto(g) && typeof g.dichiaraMorta === "function",
     decideMorte: decideMorte(ui, v),
   };
-  return vociSorella(morta, k).map((voce): VoceMenu => {
+}
+
+function vociMenu(ui: Interfaccia, v: VoceVista, s: Sorella): VoceMenu[] {
+  const r = ui.gestore.registro;
+  const morta = Boolean(s.morta);
+  const nonQui = v.nonQui?.includes(s.id) === true;
+  return vociSorella(morta, capacitaSorella(ui, v)).map((voce): VoceMenu => {
     switch (voce) {
       case "collega":
         return {

@@ -33,6 +33,7 @@ import {
   type ContestoScheda,
   type VoceRiga,
 } from "./valori-scheda";
+import { avvisaErrore } from "./cancella-bunch";
 import { confermaCancellazione } from "./conferma-cancellazione";
 import { iconaCondivisa } from "./icona-condivisa";
 import { valoreChip } from "./date-chip";
@@ -143,6 +144,12 @@ export async function cancellaReplicaDialogo(
     );
     return;
   }
+  // The manager's own refusals, before the user types, ticks and waits.
+  const rifiuto = g.rifiutoCancellaReplica?.(v.id, c.id) ?? null;
+  if (rifiuto !== null) {
+    ui.avviso(rifiuto, undefined, 10_000);
+    return;
+  }
   const si = await confermaCancellazione({
     titolo: traduci("Cancellare la replica «{0}»?", c.descrizione),
     testo: traduci(
@@ -165,7 +172,7 @@ export async function cancellaReplicaDialogo(
     );
     ui.avviso(traduci("Replica «{0}» cancellata.", c.descrizione), undefined, 8000);
   } catch (e) {
-    ui.avviso(traduci("Non riuscito: {0}", messaggio(e)));
+    avvisaErrore(ui, e);
   }
   ui.ridisegna();
 }
@@ -250,7 +257,7 @@ export async function dichiaraMortaDialogo(
   ui.ridisegna();
 }
 
-async function togliDallElenco(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
+export async function togliDallElenco(ui: Interfaccia, v: VoceVista, c: CopiaVista): Promise<void> {
   const g = conMembro(ui, "rimuovi");
   if (!g?.rimuovi) return;
   const si = await chiediConferma(

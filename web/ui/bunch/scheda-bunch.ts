@@ -37,6 +37,7 @@ import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
 import { sistemaRepliche } from "./sistema-repliche";
 import { bannerFamiglia } from "./banner-famiglia";
+import { bannerConflitti, bannerCopieDuplicate, bannerDriveDesktop } from "./banner-copie";
 import { fileDiTrasferimentoDialogo, puoFareTrasferimento } from "./file-trasferimento";
 import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
@@ -477,6 +478,9 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
     ),
     bannerLapide(ui, v),
     bannerFamiglia(ui, v),
+    bannerCopieDuplicate(ui, v),
+    bannerConflitti(ui, v),
+    bannerDriveDesktop(ui, v),
     unica &&
       creaNodo(
         "div",

@@ -9,8 +9,10 @@ import { agganci, aggiungiReplicaEsistente, rigaImpronta } from "./apertura";
 import { lapideDellaVoce } from "./regole-cancellazione";
 import { ICONE_TIPO, dichiaraMortaDialogo, riassocia } from "./righe-repliche";
 import { sorelleDi } from "./sorelle-aperte";
+import { capacitaSorella } from "./riga-sorella";
+import { azioniProcedura, type AzioneProcedura, type StatoSorella } from "./voci-sorella";
 
-export type StatoSorella = "collegata" | "dissociata" | "non-qui" | "non-collegata";
+export type { StatoSorella };
 
 /** How a sister stands here: linked by a record, dissociated, marked unreachable, or none. */
 export function statoSorella(
@@ -88,24 +90,52 @@ export async function sistemaRepliche(ui: Interfaccia, v: VoceVista): Promise<vo
       dopo = fai;
       chiudi(true);
     };
-    const interruttore = (s: Sorella, si: boolean) =>
-      r.impostaNonQui &&
-      bottone(
-        si ? traduci("Non raggiungibile da qui") : traduci("Raggiungibile da qui"),
-        "block",
-        () => {
-          void r
-            .impostaNonQui?.(v.id, s.id, si)
-            .catch((e: unknown) => ui.avviso(e instanceof Error ? e.message : String(e)))
-            .finally(() => ricostruisci(chiudi));
-        },
-      );
+    const k = capacitaSorella(ui, voce);
+    const azione = (s: Sorella, stato: StatoSorella, a: AzioneProcedura) => {
+      switch (a) {
+        case "riassocia": {
+          const dissociata = voce.copie.find((c) => c.idGlobale === s.id && c.dissociata);
+          return (
+            dissociata &&
+            bottone(
+              traduci("Riassocia (torna replica)"),
+              "link",
+              poi(() => void riassocia(ui, voce, dissociata)),
+            )
+          );
+        }
+        case "collega":
+          return bottone(
+            traduci("Collega…"),
+            "library_add",
+            poi(() => void aggiungiReplicaEsistente(ui)),
+          );
+        case "non-qui": {
+          const si = stato === "non-collegata";
+          return bottone(
+            si ? traduci("Non raggiungibile da qui") : traduci("Raggiungibile da qui"),
+            "block",
+            () => {
+              void r
+                .impostaNonQui?.(v.id, s.id, si)
+                .catch((e: unknown) => ui.avviso(e instanceof Error ? e.message : String(e)))
+                .finally(() => ricostruisci(chiudi));
+            },
+          );
+        }
+        case "morta":
+          return bottone(
+            traduci("È morta…"),
+            "heart_broken",
+            poi(() => void dichiaraMortaDialogo(ui, s.id, true)),
+          );
+      }
+    };
     lista.replaceChildren(
       ...sorelle.map((s) => {
         const stato = statoSorella(s.id, voce.copie, nonQui);
         const [icona, testo, stile] = CHIP[stato];
         const vista = s.viste[0];
-        const dissociata = voce.copie.find((c) => c.idGlobale === s.id && c.dissociata);
         return creaNodo(
           "li",
           { class: "riga-replica", dataset: { sorella: s.id } },
@@ -141,26 +171,7 @@ export async function sistemaRepliche(ui: Interfaccia, v: VoceVista): Promise<vo
             creaNodo(
               "div",
               { class: "riga-replica__azioni" },
-              stato === "dissociata" &&
-                dissociata &&
-                bottone(
-                  traduci("Riassocia (torna replica)"),
-                  "link",
-                  poi(() => void riassocia(ui, voce, dissociata)),
-                ),
-              (stato === "non-collegata" || stato === "non-qui") && [
-                bottone(
-                  traduci("Collega…"),
-                  "library_add",
-                  poi(() => void aggiungiReplicaEsistente(ui)),
-                ),
-                interruttore(s, stato === "non-collegata"),
-                bottone(
-                  traduci("È morta…"),
-                  "heart_broken",
-                  poi(() => void dichiaraMortaDialogo(ui, s.id, true)),
-                ),
-              ],
+              azioniProcedura(stato, k).map((a) => azione(s, stato, a)),
             ),
           ),
         );

@@ -249,14 +249,14 @@ describe("a replica row", () => {
     [
       "another one",
       c("a"),
-      [c("z")],
+      [c("z"), c("y")],
       ctx(),
       ["rimovibile", "morta", "preferisci", "dissocia", "togli", "cancella"],
     ],
     [
       "a dead one",
       c("a", { morta: true, dissociata: true }),
-      [c("z")],
+      [c("z"), c("y")],
       ctx(),
       ["viva", "riassocia", "togli", "cancella"],
     ],
@@ -270,12 +270,41 @@ describe("a replica row", () => {
     [
       "a dissociated one",
       c("a", { dissociata: true }),
-      [c("z")],
+      [c("z"), c("y")],
       ctx(),
       ["rimovibile", "morta", "riassocia", "togli", "cancella"],
     ],
   ])("menu: %s", (_, copia, altre, contesto, attese) => {
     expect(vociRiga(copia, riga(copia, altre, contesto).r, cap)).toEqual(attese);
+  });
+
+  // The manager keeps a live replica beside the one in use: the item shows
+  // only where that holds, in use known (open) or still to be chosen (closed).
+  const aperto = ctx({ aperta: "B", copiaAttuale: "z" });
+  it.each<[string, CopiaVista[], ContestoScheda, boolean]>([
+    ["two replicas, the other in use", [c("z")], aperto, false],
+    ["two replicas, closed", [c("z")], ctx(), false],
+    ["three replicas, one in use", [c("z"), c("y")], aperto, true],
+    ["three replicas, closed", [c("z"), c("y")], ctx(), true],
+    ["three, the third dissociated", [c("z"), c("y", { dissociata: true })], aperto, false],
+    ["three, the third dead", [c("z"), c("y", { morta: true })], aperto, false],
+    ["three, the third a tombstone", [c("z"), c("y", { lapide: {} })], aperto, false],
+    ["four, closed, one of them dead", [c("z"), c("y"), c("x", { morta: true })], ctx(), true],
+  ])("offers deleting a replica: %s → %s", (_, altre, contesto, offerta) => {
+    const copia = c("a");
+    const voci = vociRiga(copia, riga(copia, altre, contesto).r, cap);
+    expect(voci.includes("cancella")).toBe(offerta);
+  });
+
+  it("offers neither a dead mark nor a deletion for a hand copy of the replica in use", () => {
+    // Both would strike the identity of the replica in use.
+    const copia = c("a", { idGlobale: "g-z" });
+    const r = riga(copia, [c("z"), c("y")], aperto).r;
+    expect(r.identitaInUso).toBe(true);
+    expect(vociRiga(copia, r, cap)).toEqual(["rimovibile", "preferisci", "dissocia", "togli"]);
+    // The replica in use itself, and a copy while the Bunch is closed, are another matter.
+    expect(riga(c("z"), [copia, c("y")], aperto).r.identitaInUso).toBe(false);
+    expect(riga(copia, [c("z"), c("y")]).r.identitaInUso).toBe(false);
   });
 
   it.each([
@@ -287,7 +316,7 @@ describe("a replica row", () => {
     ],
   ])("a shared Bunch hides the dead or alive decision from plain users: %s", (_, copia, attese) => {
     const utente = { ...cap, decideMorte: false };
-    expect(vociRiga(copia, riga(copia, [c("z")]).r, utente)).toEqual(attese);
+    expect(vociRiga(copia, riga(copia, [c("z"), c("y")]).r, utente)).toEqual(attese);
   });
 
   it("keeps the replica in use out of the registry-only dissociation", () => {

@@ -159,15 +159,35 @@ export interface ValoriRiga {
   unica: boolean;
   preferita: boolean;
   giorni: number | null;
+  /**
+   * The live active replicas that deleting this one would leave beside the
+   * one in use. With the Bunch closed the opening puts one of them in use.
+   */
+  restanoOltreInUso: number;
+  /**
+   * Another record, the one in use, holds this record's identity: a file
+   * copied by hand. Declaring the identity dead or deleting the copy would
+   * strike the replica in use, which the manager refuses.
+   */
+  identitaInUso: boolean;
 }
 
 export function valoriRiga(v: VoceVista, c: CopiaVista, ctx: ContestoScheda): ValoriRiga {
   const attive = v.copie.filter(attiva);
+  const uso = ctx.aperta === v.id ? ctx.copiaAttuale : null;
+  const altre = attive.filter((x) => x.id !== c.id && !x.morta);
+  const restano = altre.filter((x) => x.id !== uso).length;
   return {
-    inUso: ctx.aperta === v.id && ctx.copiaAttuale === c.id,
+    inUso: uso !== null && uso === c.id,
     unica: attive.length === 1 && attive[0] === c,
     preferita: v.copiaPreferita === c.id && attive.length > 1,
     giorni: giorniDa(c.ultimoAllineamento, ctx.ora),
+    restanoOltreInUso: uso === null ? Math.max(0, restano - 1) : restano,
+    identitaInUso:
+      uso !== null &&
+      uso !== c.id &&
+      c.idGlobale !== undefined &&
+      v.copie.some((x) => x.id === uso && x.idGlobale === c.idGlobale),
   };
 }
 
@@ -269,7 +289,13 @@ export function vociRiga(c: CopiaVista, r: ValoriRiga, k: CapacitaRiga): VoceRig
   const voci: (VoceRiga | false)[] = [
     morta && decide && "viva",
     !morta && k.registro && "rimovibile",
-    !morta && decide && c.idGlobale !== undefined && !r.inUso && !r.unica && "morta",
+    !morta &&
+      decide &&
+      c.idGlobale !== undefined &&
+      !r.inUso &&
+      !r.identitaInUso &&
+      !r.unica &&
+      "morta",
     c.formato !== "file" && !c.dissociata && !morta && k.converti && "converti",
     !c.dissociata && !r.preferita && k.registro && "preferisci",
     Boolean(c.dissociata) && k.registro && "riassocia",
@@ -277,7 +303,15 @@ export function vociRiga(c: CopiaVista, r: ValoriRiga, k: CapacitaRiga): VoceRig
     // in use; the manager says itself when that cannot be.
     !c.dissociata && !r.unica && (k.dissocia || (k.registro && !r.inUso)) && "dissocia",
     k.togli && "togli",
-    c.formato === "file" && !r.unica && !r.inUso && !c.lapide && k.cancella && "cancella",
+    // Only where the manager would let it through: a deletion is never
+    // confirmed slowly to be refused at the end.
+    c.formato === "file" &&
+      !r.inUso &&
+      !r.identitaInUso &&
+      !c.lapide &&
+      r.restanoOltreInUso > 0 &&
+      k.cancella &&
+      "cancella",
   ];
   return voci.filter((v): v is VoceRiga => v !== false);
 }

@@ -1,6 +1,7 @@
 // The menu of a sister row (a replica the open Bunch remembers and this
-// device does not keep), as a pure function of the sister and what this
-// page can do.
+// device does not keep), and the buttons of the same sister in the replica
+// procedure, as pure functions of the sister and what this page can do: the
+// two offer the same decisions.
 
 export type VoceSorella = "collega" | "non-qui" | "viva" | "morta";
 
@@ -25,4 +26,20 @@ export function vociSorella(morta: boolean, k: CapacitaSorella): VoceSorella[] {
     !morta && decide && "morta",
   ];
   return voci.filter((v): v is VoceSorella => v !== false);
+}
+
+/** How a sister stands here: linked by a record, dissociated, marked unreachable, or none. */
+export type StatoSorella = "collegata" | "dissociata" | "non-qui" | "non-collegata";
+
+export type AzioneProcedura = "riassocia" | Exclude<VoceSorella, "viva">;
+
+/**
+ * The buttons of a live sister in the replica procedure, in order: a
+ * dissociated record is associated again; one not linked here gets the
+ * sister row's own decisions (link, unreachable from here, dead).
+ */
+export function azioniProcedura(stato: StatoSorella, k: CapacitaSorella): AzioneProcedura[] {
+  if (stato === "collegata") return [];
+  if (stato === "dissociata") return ["riassocia"];
+  return vociSorella(false, k).filter((v): v is Exclude<VoceSorella, "viva"> => v !== "viva");
 }

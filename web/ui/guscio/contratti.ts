@@ -245,17 +245,35 @@ export interface GestoreCompleto extends GestoreVista {
     id: string,
   ): Promise<{ completo?: boolean; copie?: readonly { ricevuti?: number }[] } | null>;
   /** A new replica of a known Bunch in a chosen place, synchronised at once. */
-  creaSorella?(id: string, luogo: Luogo, info: InfoLuogo): Promise<{ completo?: boolean } | null>;
+  creaSorella?(
+    id: string,
+    luogo: Luogo,
+    info: InfoLuogo,
+  ): Promise<{
+    completo?: boolean;
+    copie?: readonly { id?: string; stato?: string; ricevuti?: number }[];
+  } | null>;
   /** The manager's own dissociation: it refuses, with its sentence, what would strand the open Bunch. */
   dissocia?(id: string, idCopia: string): Promise<void>;
   /** Associates again and synchronises; null when the synchronisation failed. */
   riassocia?(id: string, idCopia: string): Promise<{ completo?: boolean } | null>;
   /** Forgets a replica record here; its files stay. */
   rimuovi?(id: string, idCopia: string): Promise<void>;
+  /** A new identity for a replica file copied by hand, which carried its original's. */
+  nuovaIdentita?(id: string, idCopia: string): Promise<string>;
+  /** The groups of records here that hold one replica identity. */
+  duplicati?(id: string): readonly GruppoDuplicatiVista[];
+  /** The blocks brought back from conflict copies and overwritten versions since the page started. */
+  conflittiRipresi?(id: string): readonly ConflittoVista[];
   /** Declares a replica dead, or alive again, for every device (the open Bunch only). */
   dichiaraMorta?(idGlobale: string, si: boolean): Promise<void>;
   /** Deletes one single-file replica of the open Bunch. */
   cancellaReplica?(id: string, idCopia: string): Promise<unknown>;
+  /**
+   * Why deleting this replica would be refused before any synchronisation,
+   * or null: asked before the slow confirmation.
+   */
+  rifiutoCancellaReplica?(id: string, idCopia: string): string | null;
   /** The devices that reach the Bunch only through this replica identity. */
   dispositiviSoloSu?(idGlobale: string | undefined): string[];
   /** Copies a folder replica into a single file; the folder is dissociated only once the file is in line. */
@@ -279,6 +297,25 @@ export interface GestoreCompleto extends GestoreVista {
   togliSoloLapidi?(id: string): Promise<void>;
   /** Removes the tombstones a deletion from this device left. */
   togliLapidi?(id: string): Promise<readonly EsitoCancellazioneVista[]>;
+}
+
+/**
+ * Records of one Bunch here that hold one replica identity: one file reached
+ * two ways (Drive online and the Drive for desktop folder), or a file copied
+ * by hand, which carried its original's identity.
+ */
+export interface GruppoDuplicatiVista {
+  readonly idGlobale: string;
+  readonly repliche: readonly CopiaVista[];
+  readonly genere: "stessa-via" | "copiata";
+}
+
+/** Blocks brought back into a replica from a conflict copy or an overwritten version. */
+export interface ConflittoVista {
+  readonly idCopia: string;
+  /** The conflict copy's description, or the replica's followed by " · versione sovrascritta". */
+  readonly file: string;
+  readonly ripresi: number;
 }
 
 /** What a deletion step did to one replica. */

@@ -88,7 +88,9 @@ The first screen: one card for each Bunch this device knows, with the state of i
 
 #### 4.1.1 The replica on Google Drive
 
-morvel writes a Google Drive online replica with a busy signal, so that two devices do not write at once. A replica in the Google Drive for desktop folder works too, but Google keeps only the last version of the file when two computers write almost together.
+morvel writes a Google Drive online replica with a busy signal, so that two devices do not write at once. A replica in the Google Drive for desktop folder works too, but Google keeps only the last version of the file when two computers write almost together. So the card of a replica in that folder offers “Switch to Drive online…”: morvel creates a replica on Google Drive online, brings it in line and only then stops using the folder here (its file stays where it is). When the same file is reached both online and through the folder, the card says so and offers “Remove the folder from the list”.
+
+If you copy a replica's file by hand and then add the copy, the two replicas have the same identity: the card says so and offers “New identity for …” for the copy. When morvel takes blocks back from a conflicted copy beside a replica, or from an overwritten version on Google Drive, the card says so: nothing is missing.
 
 To choose Google Drive online as the place of a Bunch or a replica, morvel asks for access to Google once: in the desktop app the browser opens (in the profile where the account is already signed in, if there is one) and, after your consent, the permission stays in the system's keyring, never in the page. From then on access renews by itself. morvel sees only the files it creates or that you open with it. With "Add an existing replica" → "Google Drive (online)" you paste the ID or link of a replica that is already on Drive. The choice shows only when this build of morvel was made with a Google client.
 
@@ -163,7 +165,7 @@ A deposit that would change logins already there is not applied by itself, not e
 
 ### 4.10 Exporting and deleting replicas and Bunches
 
-Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. “Export…” in the card's ⋮ menu leads to the same choice, which there also offers “Encrypted morvel file”: an encrypted copy of the whole Bunch to carry to another device. Deleting a replica always takes several confirmations: the Bunch's full name typed, a tick and a wait; it is in the replica's menu on the Bunch's card. “Delete the Bunch…”, at the bottom of the card's ⋮ menu, deletes the whole Bunch from this device: besides the same confirmations it asks for the password and first lists what happens to each replica. Those other devices may use (Google Drive, synced folders) become a signed tombstone: when another device finds it, its card says so and, once the tombstone is verified with the password, deletes its own replicas too. Replicas that cannot be reached are deleted as soon as they are back. The Bunches deleted from here stay listed at the bottom of the panel, where their tombstones are removed once every device has seen them.
+Exporting makes a file with the logins: from the ⋮ menu at the top, “Export the logins”, then JSON (to import them again) or XML (for other programs), in a ZIP with a password (AES-256, at least 10 characters), compressed with gzip or plain. A plain file holds the passwords readable by anyone who opens it. “Export…” in the card's ⋮ menu leads to the same choice, which there also offers “Encrypted morvel file”: an encrypted copy of the whole Bunch to carry to another device. Deleting a replica always takes several confirmations: the Bunch's full name typed, a tick and a wait; it is in the replica's menu on the Bunch's card, and shows only when another live replica stays besides the one in use: the Bunch is never left in a single place. “Delete the Bunch…”, at the bottom of the card's ⋮ menu, deletes the whole Bunch from this device: besides the same confirmations it asks for the password and first lists what happens to each replica. Those other devices may use (Google Drive, synced folders) become a signed tombstone: when another device finds it, its card says so and, once the tombstone is verified with the password, deletes its own replicas too. Replicas that cannot be reached are deleted as soon as they are back. The Bunches deleted from here stay listed at the bottom of the panel, where their tombstones are removed once every device has seen them.
 
 ### 4.11 Users
 
@@ -171,7 +173,7 @@ A Bunch can be shared with other people: each has their own user and sees the lo
 
 ### 4.12 Check and repair
 
-"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy.
+"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy. Blocks written by a newer version of morvel, which this one cannot read, stay as they are: the check names them, but they are not damaged and are never repaired.
 
 ### 4.13 The terminal edition
 

@@ -89,7 +89,9 @@ Dalla voce **Impostazioni** scegli:
 
 #### 4.1.1 La replica su Google Drive
 
-Una replica su Google Drive online è scritta da morvel con un segnale di occupato, così due dispositivi non scrivono insieme. Una replica nella cartella di Google Drive per il desktop funziona, ma Google tiene solo l'ultima versione del file se due computer scrivono quasi insieme.
+Una replica su Google Drive online è scritta da morvel con un segnale di occupato, così due dispositivi non scrivono insieme. Una replica nella cartella di Google Drive per il desktop funziona, ma Google tiene solo l'ultima versione del file se due computer scrivono quasi insieme. Per questo la scheda di una replica in quella cartella propone «Passa a Drive online…»: morvel crea una replica su Google Drive online, la allinea e solo allora smette di usare qui la cartella (il file resta dov'è). Se lo stesso file è raggiunto sia online sia dalla cartella, la scheda lo dice e propone «Togli la cartella dall'elenco».
+
+Se copi a mano il file di una replica e poi aggiungi la copia, le due repliche hanno la stessa identità: la scheda lo dice e propone «Identità nuova per …» per la copia. Quando morvel riprende dei blocchi da una copia in conflitto accanto a una replica, o da una versione sovrascritta su Google Drive, la scheda lo dice: non manca nulla.
 
 Per scegliere Google Drive online come posto di un Bunch o di una replica, morvel chiede l'accesso a Google una volta: nell'app desktop si apre il browser (nel profilo dove l'account è già collegato, se c'è) e, dopo il consenso, il permesso resta nel portachiavi del sistema, mai nella pagina. Da lì in poi l'accesso si rinnova da solo. morvel vede solo i file che crea lui o che apri con lui. Con «Aggiungi una replica esistente» → «Google Drive (online)» incolli l'ID o il link di una replica che sta già su Drive. L'opzione compare solo se questa versione di morvel è stata costruita con un client Google.
 
@@ -164,7 +166,7 @@ Un deposito che cambierebbe login che ci sono già non si applica da solo, nemme
 
 ### 4.10 Esportare e cancellare repliche e Bunch
 
-L'esportazione crea un file con i login: dal menu ⋮ in alto, «Esporta i login», poi JSON (per reimportarli) o XML (per altri programmi), in un ZIP con password (AES-256, almeno 10 caratteri), compresso con gzip o in chiaro. Il file in chiaro contiene le password leggibili da chiunque lo apra. Anche «Esporta…» nel menu ⋮ della scheda porta alla stessa scelta, che lì offre pure «File morvel cifrato»: una copia cifrata dell'intero Bunch da portare su un altro dispositivo. Cancellare una replica chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa; è nel menu della replica, sulla scheda del Bunch. «Cancella il Bunch…», in fondo al menu ⋮ della scheda, cancella il Bunch intero da questo dispositivo: oltre alle stesse conferme chiede la password e, prima, elenca cosa succede a ogni replica. Quelle che altri dispositivi possono usare (Google Drive, cartelle sincronizzate) diventano una lapide firmata: quando un altro dispositivo la trova, la scheda lo dice e, dopo aver verificato la lapide con la password, cancella anche le sue repliche. Le repliche non raggiungibili si cancellano appena tornano. I Bunch cancellati da qui restano elencati in fondo al pannello, da dove si tolgono le lapidi quando tutti i dispositivi l'hanno vista.
+L'esportazione crea un file con i login: dal menu ⋮ in alto, «Esporta i login», poi JSON (per reimportarli) o XML (per altri programmi), in un ZIP con password (AES-256, almeno 10 caratteri), compresso con gzip o in chiaro. Il file in chiaro contiene le password leggibili da chiunque lo apra. Anche «Esporta…» nel menu ⋮ della scheda porta alla stessa scelta, che lì offre pure «File morvel cifrato»: una copia cifrata dell'intero Bunch da portare su un altro dispositivo. Cancellare una replica chiede sempre diverse conferme: il nome del Bunch scritto per intero, una spunta e un'attesa; è nel menu della replica, sulla scheda del Bunch, e compare solo quando, oltre alla replica in uso, ne resta almeno un'altra viva: il Bunch non resta mai in un posto solo. «Cancella il Bunch…», in fondo al menu ⋮ della scheda, cancella il Bunch intero da questo dispositivo: oltre alle stesse conferme chiede la password e, prima, elenca cosa succede a ogni replica. Quelle che altri dispositivi possono usare (Google Drive, cartelle sincronizzate) diventano una lapide firmata: quando un altro dispositivo la trova, la scheda lo dice e, dopo aver verificato la lapide con la password, cancella anche le sue repliche. Le repliche non raggiungibili si cancellano appena tornano. I Bunch cancellati da qui restano elencati in fondo al pannello, da dove si tolgono le lapidi quando tutti i dispositivi l'hanno vista.
 
 ### 4.11 Utenti
 
@@ -172,7 +174,7 @@ Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede
 
 ### 4.12 Verifica e ripara
 
-«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana.
+«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana. I blocchi scritti da una versione più nuova di morvel, che questa non sa leggere, restano come sono: la verifica li nomina, ma non sono guasti e non si riparano.
 
 ### 4.13 L'edizione da terminale
 

@@ -1109,6 +1109,35 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "This device forgets it. The files are NOT deleted.",
   Togli: "Remove",
   "Togli dall'elenco": "Remove from the list",
+  "«{0}» e «{1}» sono lo stesso file, raggiunto in due modi (Google Drive online e la cartella di Google Drive per il desktop). Basta una delle due.":
+    "“{0}” and “{1}” are the same file, reached in two ways (Google Drive online and the Google Drive for desktop folder). One of the two is enough.",
+  "Togli la cartella dall'elenco": "Remove the folder from the list",
+  "Le repliche {0} hanno la stessa identità: una è stata probabilmente copiata a mano (Finder, Esplora risorse). Due repliche diverse che si credono la stessa confondono «chi l'ha vista e quando». I dati sono al sicuro: basta dare a una delle due un'identità nuova.":
+    "The replicas {0} have the same identity: one was probably copied by hand (Finder, File Explorer). Two different replicas that believe they are the same confuse “who saw it and when”. The data are safe: just give one of the two a new identity.",
+  "Identità nuova per «{0}»": "New identity for “{0}”",
+  "«{0}»": "“{0}”",
+  "«{0}» è ora una replica a sé, con identità nuova.":
+    "“{0}” is now a replica of its own, with a new identity.",
+  "Su Google Drive una modifica era stata sovrascritta da un altro dispositivo (Google tiene solo l'ultima versione). morvel l'ha ritrovata fra le revisioni e l'ha ripresa ({0} blocco): non manca nulla.":
+    "On Google Drive a change had been overwritten by another device (Google keeps only the last version). morvel found it among the revisions and took it back ({0} block): nothing is missing.",
+  "Su Google Drive una modifica era stata sovrascritta da un altro dispositivo (Google tiene solo l'ultima versione). morvel l'ha ritrovata fra le revisioni e l'ha ripresa ({0} blocchi): non manca nulla.":
+    "On Google Drive a change had been overwritten by another device (Google keeps only the last version). morvel found it among the revisions and took it back ({0} blocks): nothing is missing.",
+  "Trovata una copia in conflitto accanto alla replica: «{0}» (la crea il servizio di sincronizzazione quando riceve due versioni insieme). Il suo contenuto è stato ripreso ({1} blocchi): il Bunch è completo anche senza, puoi cancellarla tu.":
+    "A conflicted copy was found beside the replica: “{0}” (the sync service makes one when it receives two versions at once). Its content was taken back ({1} blocks): the Bunch is complete without it, you may delete it yourself.",
+  "«{0}» è nella cartella di Google Drive per il desktop: se due computer scrivono quasi insieme, Google tiene solo l'ultima versione. Conviene una replica su Google Drive online, che morvel scrive con il segnale di occupato e la verifica.":
+    "“{0}” is in the Google Drive for desktop folder: if two computers write almost together, Google keeps only the last version. A replica on Google Drive online is better: morvel writes it with the busy signal and the check.",
+  "Passa a Drive online…": "Switch to Drive online…",
+  "Passare a Google Drive online?": "Switch to Google Drive online?",
+  "Creo una replica nuova su Google Drive online («{0}»), la allineo, e solo se è allineata smetto di usare su questo computer la replica nella cartella. Il file nella cartella resta: quando anche gli altri computer useranno quella online, cancellalo con «Cancella questa replica…».":
+    "I create a new replica on Google Drive online (“{0}”), bring it in line, and only once it is in line do I stop using the replica in the folder on this computer. The file in the folder stays: when the other computers use the online one too, delete it with “Delete this replica…”.",
+  "Passa a Drive online": "Switch to Drive online",
+  "Passo a Google Drive online…": "Switching to Google Drive online…",
+  "Creo il file su Google Drive.": "Creating the file on Google Drive.",
+  "Allineo le repliche.": "Bringing the replicas in line.",
+  "Fatto: il Bunch è ora anche su Google Drive online; la replica nella cartella è dissociata qui (non cancellata).":
+    "Done: the Bunch is now on Google Drive online too; the replica in the folder is dissociated here (not deleted).",
+  "La replica online è stata creata ma non risulta ancora allineata: la cartella resta in uso. Riprova con «Sincronizza ora».":
+    "The online replica was created but is not in line yet: the folder stays in use. Try again with “Sync now”.",
   "Per confermare scrivi il nome: {0}": "To confirm, type the name: {0}",
   "Esattamente come è scritto, maiuscole comprese.": "Exactly as written, capitals included.",
   "Ultima conferma": "Last confirmation",

@@ -2,6 +2,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { codificaUtf8, sodioPronto } from "../../engine/cripto";
 import { esaminaFile, massimoTesto, type Verdetto } from "./esame-file";
 import {
+  bloccoNuovaVersione,
   conBitRovesciato,
   conCodaTagliata,
   conCornici,
@@ -44,6 +45,15 @@ describe("esaminaFile", () => {
       verdetto: "bunch",
       sintesi: "Bunch «Casa» (2 segmenti)",
       righe: ["4 blocchi sani (3 distinti): 2 segmenti, 0 depositi, 0 accessi di utenti, 0 altri."],
+    },
+    {
+      caso: "a sound block of a newer version is no damage",
+      dati: () => conCornici([...sano(), bloccoNuovaVersione]),
+      verdetto: "bunch",
+      sintesi: "Bunch «Casa» (2 segmenti)",
+      righe: [
+        "1 blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non li legge, ma non sono guasti.",
+      ],
     },
     {
       caso: "a torn tail",

@@ -205,15 +205,23 @@ export function esaminaFile(dati: Uint8Array, nome?: string): EsameFile {
     };
   }
   const primi = primiBlocchi(lettura);
-  const conteggi = conta(primi, numeroBlocchiLetti(lettura), lettura.scartati);
+  // A frame whose data match their hash is no damage, whatever its name.
+  const guasti = lettura.scartati - lettura.altraVersione;
+  const conteggi = conta(primi, numeroBlocchiLetti(lettura), guasti);
   dettagli.push(
     `${conteggi.blocchi} blocchi sani (${primi.size} distinti): ${conteggi.segmenti} segmenti, ` +
       `${conteggi.depositi} depositi, ${conteggi.accessi} accessi di utenti, ${conteggi.altri} altri.`,
   );
+  if (lettura.altraVersione > 0) {
+    dettagli.push(
+      lettura.altraVersione +
+        " blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non li legge, ma non sono guasti.",
+    );
+  }
   const problemi: string[] = [];
-  if (lettura.scartati > 0) {
+  if (guasti > 0) {
     problemi.push(
-      lettura.scartati +
+      guasti +
         " blocchi guasti (impronta sbagliata o nome non valido): saltati, gli altri sono salvi.",
     );
   }

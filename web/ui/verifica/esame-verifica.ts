@@ -39,7 +39,10 @@ export interface EsameReplica {
   dimensione: number;
   /** The first block of each name, by its place in what was read. */
   blocchi: PostiBlocchi;
+  /** Frames whose data fail their hash: damage, dropped by a compaction. */
   guasti: number;
+  /** Sound frames under a name this version refuses: another version's blocks, kept. */
+  altraVersione: number;
   doppi: number;
   coda: number;
   /** The end of the last block read whole. */
@@ -80,6 +83,7 @@ function esameVuoto(b: BersaglioVerifica): EsameReplica {
     dimensione: 0,
     blocchi: PostiBlocchi.daBlocchi([]),
     guasti: 0,
+    altraVersione: 0,
     doppi: 0,
     coda: 0,
     fine: 0,
@@ -199,7 +203,11 @@ export async function esameReplica(
   es.blocchi = postiBlocchiLetti(lettura);
   const letti = es.blocchi.letti;
   es.doppi = letti - es.blocchi.size;
-  es.guasti = lettura.scartati;
+  // A frame whose data match their hash is sound, whatever its name: a
+  // compaction keeps it, so counting it as damage would propose the same
+  // repair after every repair.
+  es.altraVersione = lettura.altraVersione;
+  es.guasti = lettura.scartati - lettura.altraVersione;
   es.fine = lettura.fine;
   es.coda = lettura.troncato ? dati.length - lettura.fine : 0;
   es.illeggibile = lettura.illeggibile;
@@ -214,6 +222,12 @@ export async function esameReplica(
   if (es.guasti > 0) {
     scrivi("avviso", `${es.guasti} blocchi guasti (impronta sbagliata): saltati in lettura.`);
     es.problemi.push("blocchi guasti");
+  }
+  if (es.altraVersione > 0) {
+    scrivi(
+      "info",
+      `${es.altraVersione} blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): li tengo così come sono, non sono da riparare.`,
+    );
   }
   if (es.doppi > 0) {
     scrivi("info", `${es.doppi} blocchi doppi (vale il primo): innocui, si tolgono compattando.`);

@@ -28,6 +28,15 @@ export function segmento(n: number): Blocco {
   return { nome: `seg/00000000${n}.0000.00000000_${improntaHex(dati)}.kz`, dati };
 }
 
+/**
+ * A sound block under a name this version's path rule refuses (two
+ * folders deep), as a newer version might write one: its data match its hash.
+ */
+export const bloccoNuovaVersione: Blocco = {
+  nome: "nuova/sotto/x.kz",
+  dati: codificaUtf8("futuro"),
+};
+
 export const identita: Blocco = { nome: "copia.json", dati: codificaUtf8('{"id":"x"}') };
 
 export const contenitore = (blocchi: Blocco[]) => scriviContenitore(blocchi);

@@ -4,7 +4,14 @@ import { bloccoConIntestazione, concatena, leggiContenitore } from "../../engine
 import { FileMemoria, LuogoMemoria, type FileDiReplica } from "../../engine/luoghi";
 import { esameVerifica, type BersaglioVerifica } from "./esame-verifica";
 import { riparaVerifica, type CopiaPrima } from "./riparazione";
-import { conCodaTagliata, conCornici, contenitore, segmento, testata } from "./prova-verifica";
+import {
+  bloccoNuovaVersione,
+  conCodaTagliata,
+  conCornici,
+  contenitore,
+  segmento,
+  testata,
+} from "./prova-verifica";
 
 beforeAll(async () => {
   await sodioPronto();
@@ -107,10 +114,7 @@ describe("riparaVerifica", () => {
   });
 
   it("keeps another version's sound block byte for byte and drops only what is broken", async () => {
-    const futuro = bloccoConIntestazione({
-      nome: "nuova/sotto/x.kz",
-      dati: codificaUtf8("futuro"),
-    });
+    const futuro = bloccoConIntestazione(bloccoNuovaVersione);
     const guasto = bloccoConIntestazione(segmento(5)).slice();
     guasto[guasto.length - 1]! ^= 1;
     const dati = concatena([
@@ -122,12 +126,47 @@ describe("riparaVerifica", () => {
     const file = new FileMemoria({ nome: "a", dati });
     const bersagli = [bersaglio("a", file)];
     const esito = await esameVerifica(bersagli);
-    expect(esito.repliche[0]!.guasti).toBe(2);
+    expect(esito.repliche[0]).toMatchObject({ guasti: 1, altraVersione: 1, doppi: 1 });
     const [e] = await riparaVerifica(esito, bersagli);
     expect(e!.fatto).toBe(true);
     expect(file.dati).toEqual(
       concatena([conCornici([testata(), segmento(1)]), futuro, bloccoConIntestazione(segmento(2))]),
     );
+  });
+
+  it("never counts another version's sound block as damage: one repair, then in health for good", async () => {
+    const futuro = bloccoConIntestazione(bloccoNuovaVersione);
+    const solo = new FileMemoria({
+      nome: "a",
+      dati: concatena([conCornici([testata(), segmento(1)]), futuro]),
+    });
+    // Alone it asks for nothing.
+    const sola = await esameVerifica([bersaglio("a", solo)]);
+    expect(sola.proposte).toEqual([]);
+    expect(sola.sana).toBe(true);
+    expect(sola.repliche[0]!.problemi).toEqual([]);
+    expect(sola.registro.testo()).toContain(
+      "1 blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce)",
+    );
+    expect(sola.registro.testo()).not.toContain("blocchi guasti");
+
+    // Beside a repeat, the compaction is for the repeat alone; afterwards
+    // the block is still there and the check finds nothing left to repair.
+    const file = new FileMemoria({
+      nome: "b",
+      dati: concatena([conCornici([testata(), segmento(1), segmento(1)]), futuro]),
+    });
+    const bersagli = [bersaglio("b", file)];
+    const prima = await esameVerifica(bersagli);
+    expect(prima.proposte.map((p) => p.spiegazione)).toEqual([
+      "Riscrivere il file con i soli blocchi sani (via 1 doppioni).",
+    ]);
+    const [e] = await riparaVerifica(prima, bersagli);
+    expect(e!.fatto).toBe(true);
+    expect(file.dati).toEqual(concatena([conCornici([testata(), segmento(1)]), futuro]));
+    const dopo = await esameVerifica(bersagli);
+    expect(dopo.proposte).toEqual([]);
+    expect(dopo.sana).toBe(true);
   });
 
   it("copies missing blocks, the header first, and never touches a tombstone or another Bunch", async () => {
