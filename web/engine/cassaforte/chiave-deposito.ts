@@ -75,9 +75,11 @@ export function datiAssociatiDeposito(idBunch: string): string {
   return etichette.deposito + "|" + idBunch;
 }
 
-/** The drop-box code of a Bunch's deposit public key. */
-export function codiceBuca(idBunch: string, pubblica: Uint8Array): string {
-  return formati.buca + idBunch + ":" + aBase64url(pubblica);
+/** The drop-box code of a Bunch's deposit public key (bytes, or their base64url). */
+export function codiceBuca(idBunch: string, pubblica: Uint8Array | string): string {
+  return (
+    formati.buca + idBunch + ":" + (typeof pubblica === "string" ? pubblica : aBase64url(pubblica))
+  );
 }
 
 const formaNome = /^[0-9a-f]{32}\.json$/;

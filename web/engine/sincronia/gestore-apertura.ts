@@ -198,7 +198,8 @@ export abstract class AperturaGestore<
         try {
           await fai();
         } catch (e) {
-          if (stessa()) this.problemiDopoApertura.push({ passo, messaggio: testoErrore(e) });
+          if (stessa())
+            this.problemiDopoApertura.push({ passo, genere: "errore", messaggio: testoErrore(e) });
         }
         if (!stessa()) return;
       }

@@ -162,7 +162,9 @@ describe("the work after an opening, for deposits", () => {
     const g = d.gestore;
     g.collegaSorelleNote = () => Promise.reject(new Error("guasto simulato"));
     await g.apri(id, PASSWORD_PROVA);
-    expect(g.problemiDopoApertura).toEqual([{ passo: "sorelle", messaggio: "guasto simulato" }]);
+    expect(g.problemiDopoApertura).toEqual([
+      { passo: "sorelle", genere: "errore", messaggio: "guasto simulato" },
+    ]);
     expect(g.ultimiDepositi as Esito[]).toMatchObject([{ creati: ["a"] }]);
     g.chiudi();
     expect(g.problemiDopoApertura).toEqual([]);
@@ -197,7 +199,7 @@ describe("the work after an opening, for deposits", () => {
     }
     await g.apri(id, PASSWORD_PROVA);
     expect(g.problemiDopoApertura).toEqual([
-      { passo: "chiave-deposito", messaggio: TESTO_CHIAVE_ESTRANEA },
+      { passo: "chiave-deposito", genere: "avviso", messaggio: TESTO_CHIAVE_ESTRANEA },
     ]);
     for (const rif of ["r0", "r1"]) expect((await blocchiDi(mondo, rif)).has(propria!)).toBe(true);
     await expect(

@@ -64,9 +64,13 @@ export interface AttesaDepositiGestita {
 export type PassoDopoApertura =
   "sincronizzazione" | "utenti" | "sorelle" | "chiave-deposito" | "depositi";
 
-/** What went wrong, or must be told, in the work after an opening. */
+/**
+ * What the work after an opening must tell: a step that failed ("errore"),
+ * or something a step found that the user must know ("avviso").
+ */
 export interface ProblemaDopoApertura {
   passo: PassoDopoApertura;
+  genere: "errore" | "avviso";
   messaggio: string;
 }
 

@@ -138,6 +138,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     if (r.estranea) {
       this.problemiDopoApertura.push({
         passo: "chiave-deposito",
+        genere: "avviso",
         messaggio: TESTO_CHIAVE_ESTRANEA,
       });
     }
