@@ -583,6 +583,33 @@ describe("deposit runs", () => {
   });
 });
 
+describe("a deposit run cut short", () => {
+  it("keeps what it wrote when a later segment cannot be written, and leaves the rest pending", async () => {
+    const { c, luogo } = await nuovo();
+    const voci = (p: string) => Array.from({ length: 4 }, (_, i) => voce(p + i, "x".repeat(500)));
+    for (const [i, p] of ["a", "b", "c"].entries())
+      await scriviDeposito(luogo, voci(p), "io", { adesso: () => i + 1 });
+    const scrivi = luogo.scriviSeNonEsiste.bind(luogo);
+    let segmenti = 0;
+    luogo.scriviSeNonEsiste = (percorso, dati) => {
+      if (percorso.startsWith("seg/") && ++segmenti === 2)
+        return Promise.reject(new Error("disco pieno"));
+      return scrivi(percorso, dati);
+    };
+    // Each deposit's four logins fill about one segment of this size.
+    const limiti = { ...LIMITI_GIRO, byteSegmento: 10_000 };
+    const r = (await c.applicaDepositi(limiti))!;
+    expect(r.segmenti).toHaveLength(1);
+    expect(r.esiti.map((e) => e.creati)).toEqual([["a0", "a1", "a2", "a3"]]);
+    expect(r.altriInAttesa).toBe(2);
+    luogo.scriviSeNonEsiste = scrivi;
+    const riaperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect((await riaperta.applicaDepositi(limiti))!.esiti).toHaveLength(2);
+    expect(riaperta.elenco()).toHaveLength(12);
+    expect(riaperta.depositiApplicati()).toHaveLength(3);
+  });
+});
+
 describe("a deposit key file that is not the Bunch's", () => {
   /** A key file of the Bunch's id: sealed with the Bunch key by someone who holds it, or not. */
   const fileChiave = (c: Cassaforte, apribile: boolean) => {

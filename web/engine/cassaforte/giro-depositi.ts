@@ -209,43 +209,59 @@ function pesoOp(op: OpSegmento): number {
   return JSON.stringify(op).length;
 }
 
+/** Segments written, and the outcomes they record. */
+interface Scritti {
+  segmenti: Segmento[];
+  registrati: Esito[];
+}
+
 /**
  * Writes the deposits' operations as segments of about `byteSegmento`
  * each. A segment records (in the map record `depositi`) the deposits whose
- * operations all stand in it or in the segments before it, so a run cut
- * short leaves the rest pending, never recorded without their logins.
+ * operations all stand in it or in the segments before it. A write that
+ * fails after a first segment stands ends the run there: what was written
+ * stays, and the deposits not recorded yet stay pending (planned again,
+ * they find their logins written and change nothing). Taking the run to
+ * another replica instead would write those logins a second time.
  */
 async function scriviInSegmenti(
   c: StatoCassaforte,
   accolti: readonly Accolto[],
   t: string,
   byteSegmento: number,
-): Promise<Segmento[]> {
-  const segmenti: Segmento[] = [];
+): Promise<Scritti> {
+  const scritti: Scritti = { segmenti: [], registrati: [] };
   let ops: OpSegmento[] = [];
   let peso = 0;
   let esiti: Esito[] = [];
-  const chiudi = async (): Promise<void> => {
-    if (ops.length === 0 && esiti.length === 0) return;
+  const chiudi = async (): Promise<boolean> => {
+    if (ops.length === 0 && esiti.length === 0) return true;
     const registrati: Record<string, Record<string, unknown>> = {};
     for (const { nome, ...esito } of esiti) registrati[nome] = { t, esito };
     const tutte = esiti.length === 0 ? ops : [...ops, opMappa(c, "depositi", registrati)];
-    segmenti.push(await scriviOperazioni(c, tutte));
+    try {
+      scritti.segmenti.push(await scriviOperazioni(c, tutte));
+    } catch (e) {
+      if (scritti.segmenti.length === 0) throw e;
+      return false;
+    }
+    scritti.registrati.push(...esiti);
     ops = [];
     peso = 0;
     esiti = [];
+    return true;
   };
   for (const accolto of accolti) {
     for (const op of accolto.ops) {
       const p = pesoOp(op);
-      if (ops.length > 0 && peso + p > byteSegmento) await chiudi();
+      if (ops.length > 0 && peso + p > byteSegmento && !(await chiudi())) return scritti;
       ops.push(op);
       peso += p;
     }
     esiti.push(accolto.esito);
   }
   await chiudi();
-  return segmenti;
+  return scritti;
 }
 
 /**
@@ -261,11 +277,12 @@ export async function applicaDepositi(
   const t = new Date(c.orologio.adesso()).toISOString();
   const giro = await pianificaGiro(c, limiti, t, true);
   if (giro === null) return null;
+  const scritti = await scriviInSegmenti(c, giro.accolti, t, limiti.byteSegmento);
   return {
-    esiti: giro.accolti.map((a) => a.esito),
-    segmenti: await scriviInSegmenti(c, giro.accolti, t, limiti.byteSegmento),
+    esiti: scritti.registrati,
+    segmenti: scritti.segmenti,
     daConfermare: giro.daConfermare,
-    altriInAttesa: giro.altriInAttesa,
+    altriInAttesa: giro.altriInAttesa + giro.accolti.length - scritti.registrati.length,
   };
 }
 
@@ -309,10 +326,10 @@ export async function confermaDeposito(
     pianificaDeposito(c, letto.deposito, t, piano, esito, new Set());
     accolto = { esito, ops: opsDelPiano(c, piano, t, (codice) => idDaDeposito(c, codice)) };
   }
-  return {
-    esito: accolto.esito,
-    segmenti: await scriviInSegmenti(c, [accolto], t, limiti.byteSegmento),
-  };
+  const scritti = await scriviInSegmenti(c, [accolto], t, limiti.byteSegmento);
+  if (scritti.registrati.length === 0)
+    throw new ErroreCassaforte("Deposito applicato solo in parte: riprova.");
+  return { esito: accolto.esito, segmenti: scritti.segmenti };
 }
 
 /** Records a waiting deposit as refused: it is never offered again. */
@@ -331,6 +348,6 @@ export async function rifiutaDeposito(
   );
   return {
     esito: accolto.esito,
-    segmenti: await scriviInSegmenti(c, [accolto], t, Infinity),
+    segmenti: (await scriviInSegmenti(c, [accolto], t, Infinity)).segmenti,
   };
 }
