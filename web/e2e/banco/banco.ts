@@ -577,8 +577,9 @@ const banco = {
   },
   /**
    * The received-deposits dialog over an open Bunch with two recorded
-   * deposits (one failed) and two waiting ones; confirming records the
-   * deposit as applied, refusing as refused, as the engine does.
+   * deposits (one failed), two waiting ones and 40 more not read yet;
+   * confirming records the deposit as applied, refusing as refused, as the
+   * engine does.
    */
   depositi() {
     Object.assign(gestore, serviziLogin);
@@ -627,6 +628,8 @@ const banco = {
     };
     Object.assign(gestore, {
       depositiDaConfermare: attesa,
+      // Past the run's cap: these were not even read.
+      altriDepositiInAttesa: 40,
       confermaDeposito: (nome: string) => decidi(nome, { creati: ["6"], aggiornati: ["1"] }),
       rifiutaDeposito: (nome: string) =>
         decidi(nome, { creati: [], aggiornati: [], errore: "Rifiutato da chi lo ha ricevuto." }),
@@ -638,6 +641,10 @@ const banco = {
       corpo: () => null,
       depositiApplicati: () => applicati.slice(),
     } as { id: string };
+    // The deposit key this device remembers of the Bunch: its code is shown.
+    gestore.registro.voci = [
+      { id: "b1", etichetta: "Casa", copie: [], chiaveDeposito: { pubblica: "K".repeat(43) } },
+    ];
     void depositiRicevuti(applicati.slice(), ui);
   },
   /** Opens a Bunch of `n` logins (see `loginNumerati`); locking forgets it. */

@@ -1,5 +1,6 @@
 // The received-deposits dialog on the shell's bench (web/e2e/banco): the
-// recorded deposits, and the waiting ones confirmed and discarded.
+// recorded deposits, the waiting ones confirmed and discarded, how many more
+// wait unread, and the Bunch's drop-box code.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { avviaBanco } from "../comune/banco.mjs";
@@ -41,6 +42,14 @@ describe("received deposits", () => {
     await dialogo.getByText("Creerebbe: 6").waitFor();
     const attesa = dialogo.locator('[data-deposito="attesa"]');
     assert.equal(await attesa.count(), 2);
+    await dialogo
+      .getByText(
+        "Altri 40 depositi aspettano nella cartella: arriveranno qui man mano che decidi su questi.",
+      )
+      .waitFor();
+    // The code a colleague depositing without opening the Bunch compares with theirs.
+    const codice = "morvel-buca/1:b1:" + "K".repeat(43);
+    await dialogo.locator(".codice-buca", { hasText: codice }).waitFor();
 
     await attesa.first().getByRole("button", { name: "Conferma" }).click();
     await pagina.getByText("Deposito applicato: 1 creati, 1 aggiornati.").waitFor();
@@ -55,6 +64,9 @@ describe("received deposits", () => {
     assert.equal(await attesa.count(), 0);
     assert.equal(await dialogo.locator('[data-deposito="errore"]').count(), 2);
     assert.equal(await dialogo.getByRole("heading", { name: "Da confermare" }).count(), 0);
+    await dialogo
+      .getByText("Altri 40 depositi aspettano nella cartella: arriveranno alle prossime aperture.")
+      .waitFor();
 
     await dialogo.getByRole("button", { name: "Chiudi" }).click();
     await dialogo.waitFor({ state: "detached" });

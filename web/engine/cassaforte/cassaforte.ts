@@ -55,8 +55,10 @@ import {
 } from "./candidati-recupero";
 import * as lettura from "./cassaforte-lettura";
 import * as scrittura from "./cassaforte-scrittura";
+import * as chiaveDeposito from "./chiave-deposito";
+import { preparaDepositi } from "./chiave-deposito";
 import * as depositi from "./depositi";
-import { preparaDepositi } from "./depositi";
+import * as giro from "./giro-depositi";
 import type { Esito } from "./deposito-formato";
 import { type OpSegmento, type OpzioniCassaforte } from "./stato-cassaforte";
 import { CassafortePrivati } from "./cassaforte-privati";
@@ -683,10 +685,16 @@ export class Cassaforte extends CassafortePrivati {
     return scrittura.scriviMappa(this, nome, cambi);
   }
 
-  // ---- Deposits (depositi.ts).
+  // ---- Deposits (chiave-deposito.ts, depositi.ts, giro-depositi.ts).
 
   preparaDepositi(): Promise<void> {
     return preparaDepositi(this);
+  }
+  /** Checks the place's deposit key against the remembered one; writes the Bunch's back if needed. */
+  verificaChiaveDeposito(
+    ricordata?: chiaveDeposito.ChiaveDepositoRicordata | null,
+  ): Promise<chiaveDeposito.VerificaChiave> {
+    return chiaveDeposito.verificaChiaveDeposito(this, ricordata);
   }
   depositiInAttesa(): Promise<string[]> {
     return depositi.depositiInAttesa(this);
@@ -694,17 +702,20 @@ export class Cassaforte extends CassafortePrivati {
   depositiApplicati(): Esito[] {
     return depositi.depositiApplicati(this);
   }
-  applicaDepositi(): Promise<depositi.RisultatoDepositi | null> {
-    return depositi.applicaDepositi(this);
+  applicaDepositi(limiti?: giro.LimitiGiro): Promise<giro.RisultatoDepositi | null> {
+    return giro.applicaDepositi(this, limiti);
   }
-  depositiDaConfermare(): Promise<depositi.DepositoDaConfermare[]> {
-    return depositi.depositiDaConfermare(this);
+  attesaDepositi(limiti?: giro.LimitiGiro): Promise<giro.AttesaDepositi> {
+    return giro.attesaDepositi(this, limiti);
   }
-  confermaDeposito(nome: string): Promise<{ esito: Esito; segmento: scrittura.Segmento }> {
-    return depositi.confermaDeposito(this, nome);
+  async depositiDaConfermare(): Promise<giro.DepositoDaConfermare[]> {
+    return (await giro.attesaDepositi(this)).daConfermare;
   }
-  rifiutaDeposito(nome: string): Promise<{ esito: Esito; segmento: scrittura.Segmento }> {
-    return depositi.rifiutaDeposito(this, nome);
+  confermaDeposito(nome: string): Promise<{ esito: Esito; segmenti: scrittura.Segmento[] }> {
+    return giro.confermaDeposito(this, nome);
+  }
+  rifiutaDeposito(nome: string): Promise<{ esito: Esito; segmenti: scrittura.Segmento[] }> {
+    return giro.rifiutaDeposito(this, nome);
   }
   importaVoci(
     voci: readonly unknown[],
@@ -714,6 +725,6 @@ export class Cassaforte extends CassafortePrivati {
   }
   /** Whether this opener may apply, confirm and refuse deposits. */
   puoAccogliereDepositi(): boolean {
-    return depositi.puoAccogliereDepositi(this);
+    return chiaveDeposito.puoAccogliereDepositi(this);
   }
 }

@@ -14,8 +14,11 @@ import {
 import { corpoVuoto, elementoInUso, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
 import { Cassaforte } from "./cassaforte";
-import { datiAssociatiDeposito, idDaDeposito, scriviDeposito } from "./depositi";
+import { chiaviDeposito, datiAssociatiDeposito } from "./chiave-deposito";
+
+import { idDaDeposito, scriviDeposito } from "./depositi";
 import { leggiCodiceBuca, nomeDeposito } from "./deposito-formato";
+import { LIMITI_GIRO, type LimitiGiro } from "./giro-depositi";
 
 beforeAll(async () => {
   await sodioPronto();
@@ -199,7 +202,12 @@ describe("applying deposits", () => {
     const { c, luogo, rec } = await conLogin1();
     const nome = await scriviDeposito(luogo, [voce("1", "nuova"), voce("n", "x")], "io");
     const r = await c.applicaDepositi();
-    expect(r).toEqual({ esiti: [], daConfermare: expect.any(Array) });
+    expect(r).toEqual({
+      esiti: [],
+      segmenti: [],
+      daConfermare: expect.any(Array),
+      altriInAttesa: 0,
+    });
     expect(r!.daConfermare).toMatchObject([
       { nome, cambi: [{ codice: "1", attributi: [], elementi: ["password"] }], creati: ["n"] },
     ]);
@@ -416,5 +424,329 @@ describe("who takes deposits in", () => {
       "Solo chi amministra il Bunch accoglie i depositi.",
     );
     expect(await c.depositiInAttesa()).toHaveLength(1);
+  });
+});
+
+describe("deposit runs", () => {
+  /** What a run did, as the table checks it. */
+  interface Atteso {
+    /** Codes of the Bunch's logins after the run. */
+    codici: string[];
+    /** Outcomes recorded by the run, with the error of each failed one. */
+    esiti: (string | null)[];
+    daConfermare: number;
+    altri: number;
+  }
+  interface Caso {
+    caso: string;
+    /** Drops the deposits; may answer the run's limits, which the sizes decide. */
+    prepara: (c: Cassaforte, luogo: LuogoMemoria) => Promise<Partial<LimitiGiro> | void>;
+    primo: Atteso;
+    /** The next run, at a reopening. */
+    secondo: Atteso;
+  }
+
+  const tre = async (luogo: LuogoMemoria) => {
+    for (const [i, codice] of ["a", "b", "c"].entries())
+      await scriviDeposito(luogo, [voce(codice, "x")], "io", { adesso: () => i + 1 });
+    return [...luogo.file].filter(([k]) => k.startsWith("in/")).map(([, v]) => v.length);
+  };
+  const somma = (n: number[]) => n.reduce((a, b) => a + b, 0);
+
+  const casi: Caso[] = [
+    {
+      caso: "three deposits exactly at the byte budget",
+      prepara: async (_c, luogo) => ({ byte: somma(await tre(luogo)) }),
+      primo: { codici: ["1", "a", "b", "c"], esiti: [null, null, null], daConfermare: 0, altri: 0 },
+      secondo: { codici: ["1", "a", "b", "c"], esiti: [], daConfermare: 0, altri: 0 },
+    },
+    {
+      caso: "three deposits one byte over the budget: the last waits, untouched",
+      prepara: async (_c, luogo) => ({ byte: somma(await tre(luogo)) - 1 }),
+      primo: { codici: ["1", "a", "b"], esiti: [null, null], daConfermare: 0, altri: 1 },
+      secondo: { codici: ["1", "a", "b", "c"], esiti: [null], daConfermare: 0, altri: 0 },
+    },
+    {
+      caso: "many deposits that would change login 1, before an ordinary one",
+      prepara: async (_c, luogo) => {
+        for (let i = 1; i <= 12; i++)
+          await scriviDeposito(luogo, [voce("1", "nuova" + i)], "io", { adesso: () => i });
+        await scriviDeposito(luogo, [voce("n", "x")], "io", { adesso: () => 99 });
+        return { depositi: 10 };
+      },
+      // Waiting ones count against the run's cap: the eleventh on is not read at all.
+      primo: { codici: ["1"], esiti: [], daConfermare: 10, altri: 3 },
+      secondo: { codici: ["1"], esiti: [], daConfermare: 10, altri: 3 },
+    },
+    {
+      caso: "a deposit whose application fails, between two that apply",
+      prepara: async (c, luogo) => {
+        const rec = c.trovaCodice("1")!;
+        const puo = c.puoModificare.bind(c);
+        // Stands for any fault met while planning one deposit.
+        c.puoModificare = (r) => {
+          if (r === rec) throw new RangeError("Invalid string length");
+          return puo(r);
+        };
+        await scriviDeposito(luogo, [voce("a", "x")], "io", { adesso: () => 1 });
+        await scriviDeposito(luogo, [voce("1", "nuova")], "io", { adesso: () => 2 });
+        await scriviDeposito(luogo, [voce("b", "x")], "io", { adesso: () => 3 });
+      },
+      primo: {
+        codici: ["1", "a", "b"],
+        esiti: [null, "Invalid string length", null],
+        daConfermare: 0,
+        altri: 0,
+      },
+      secondo: { codici: ["1", "a", "b"], esiti: [], daConfermare: 0, altri: 0 },
+    },
+    {
+      caso: "a later deposit setting the password of an earlier one's new login",
+      prepara: async (_c, luogo) => {
+        await scriviDeposito(luogo, [voce("nuovo", "collega")], "collega", { adesso: () => 1 });
+        await scriviDeposito(luogo, [voce("nuovo", "estraneo")], "estraneo", { adesso: () => 2 });
+      },
+      primo: { codici: ["1", "nuovo"], esiti: [null], daConfermare: 1, altri: 0 },
+      secondo: { codici: ["1", "nuovo"], esiti: [], daConfermare: 1, altri: 0 },
+    },
+    {
+      caso: "a later deposit bringing nothing new to an earlier one's new login",
+      prepara: async (_c, luogo) => {
+        await scriviDeposito(luogo, [voce("nuovo", "x")], "io", { adesso: () => 1 });
+        await scriviDeposito(luogo, [voce("nuovo", "x"), voce("altro", "y")], "io", {
+          adesso: () => 2,
+        });
+      },
+      primo: { codici: ["1", "altro", "nuovo"], esiti: [null, null], daConfermare: 0, altri: 0 },
+      secondo: { codici: ["1", "altro", "nuovo"], esiti: [], daConfermare: 0, altri: 0 },
+    },
+  ];
+
+  const misura = async (c: Cassaforte, limiti: LimitiGiro): Promise<Atteso> => {
+    const r = await c.applicaDepositi(limiti);
+    return {
+      codici: [...c.codici()].sort(),
+      esiti: (r?.esiti ?? []).map((e) => e.errore ?? null),
+      daConfermare: r?.daConfermare.length ?? 0,
+      altri: r?.altriInAttesa ?? 0,
+    };
+  };
+
+  it.each(casi)("$caso", async ({ prepara, primo, secondo }) => {
+    const { c, luogo } = await conLogin1();
+    const limiti = { ...LIMITI_GIRO, ...(await prepara(c, luogo)) };
+    expect(await misura(c, limiti)).toEqual(primo);
+    const riaperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect(await misura(riaperta, limiti)).toEqual(secondo);
+    // What waits is what a later look would offer, with the same count behind it.
+    const attesa = await riaperta.attesaDepositi(limiti);
+    expect([attesa.daConfermare.length, attesa.altriInAttesa]).toEqual([
+      secondo.daConfermare,
+      secondo.altri,
+    ]);
+  });
+
+  it("keeps the earlier deposit's password and asks before the later one's", async () => {
+    const { c, luogo } = await nuovo();
+    await scriviDeposito(luogo, [voce("nuovo", "collega")], "collega", { adesso: () => 1 });
+    const estraneo = await scriviDeposito(luogo, [voce("nuovo", "estraneo")], "estraneo", {
+      adesso: () => 2,
+    });
+    const r = (await c.applicaDepositi())!;
+    expect(r.daConfermare).toMatchObject([
+      { nome: estraneo, da: "estraneo", cambi: [{ codice: "nuovo", elementi: ["password"] }] },
+    ]);
+    const rec = c.trovaCodice("nuovo")!;
+    expect(passwordInUso(c, rec)).toEqual(["collega"]);
+    await c.confermaDeposito(estraneo);
+    expect(passwordInUso(c, rec)).toEqual(["estraneo"]);
+  });
+
+  it("writes a big run as segments of bounded size, recording each deposit once", async () => {
+    const { c, luogo } = await nuovo();
+    const voci = Array.from({ length: 30 }, (_, i) => voce("v" + i, "x".repeat(500)));
+    const primo = await scriviDeposito(luogo, voci.slice(0, 20), "io", { adesso: () => 1 });
+    const secondo = await scriviDeposito(luogo, voci.slice(20), "io", { adesso: () => 2 });
+    const r = (await c.applicaDepositi({ ...LIMITI_GIRO, byteSegmento: 4000 }))!;
+    expect(r.segmenti.length).toBeGreaterThan(5);
+    // One login of about 1.5 KB per operation: no segment carries more than the bound and one more.
+    for (const s of r.segmenti) expect(s.dati.length).toBeLessThan(4000 + 4000);
+    const riaperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect(riaperta.codici().size).toBe(30);
+    expect(
+      riaperta
+        .depositiApplicati()
+        .map((e) => e.nome)
+        .sort(),
+    ).toEqual([primo, secondo]);
+    expect(await riaperta.applicaDepositi()).toBeNull();
+  });
+});
+
+describe("a deposit run cut short", () => {
+  it("keeps what it wrote when a later segment cannot be written, and leaves the rest pending", async () => {
+    const { c, luogo } = await nuovo();
+    const voci = (p: string) => Array.from({ length: 4 }, (_, i) => voce(p + i, "x".repeat(500)));
+    for (const [i, p] of ["a", "b", "c"].entries())
+      await scriviDeposito(luogo, voci(p), "io", { adesso: () => i + 1 });
+    const scrivi = luogo.scriviSeNonEsiste.bind(luogo);
+    let segmenti = 0;
+    luogo.scriviSeNonEsiste = (percorso, dati) => {
+      if (percorso.startsWith("seg/") && ++segmenti === 2)
+        return Promise.reject(new Error("disco pieno"));
+      return scrivi(percorso, dati);
+    };
+    // Each deposit's four logins fill about one segment of this size.
+    const limiti = { ...LIMITI_GIRO, byteSegmento: 10_000 };
+    const r = (await c.applicaDepositi(limiti))!;
+    expect(r.segmenti).toHaveLength(1);
+    expect(r.esiti.map((e) => e.creati)).toEqual([["a0", "a1", "a2", "a3"]]);
+    expect(r.altriInAttesa).toBe(2);
+    luogo.scriviSeNonEsiste = scrivi;
+    const riaperta = await Cassaforte.apri(luogo, password, "dispbbbb");
+    expect((await riaperta.applicaDepositi(limiti))!.esiti).toHaveLength(2);
+    expect(riaperta.elenco()).toHaveLength(12);
+    expect(riaperta.depositiApplicati()).toHaveLength(3);
+  });
+});
+
+describe("a deposit key file that is not the Bunch's", () => {
+  /** A key file of the Bunch's id: sealed with the Bunch key by someone who holds it, or not. */
+  const fileChiave = (c: Cassaforte, apribile: boolean) => {
+    const coppia = nuovaCoppiaBox();
+    return jsonBlocco({
+      formato: "morvel-dep/1",
+      cassaforte: c.id,
+      pubblica: aBase64url(coppia.pubblica),
+      privata: aBase64url(
+        apribile ? cifra(c.chiave, coppia.privata, datiAssociatiDeposito(c.id)) : byteCasuali(72),
+      ),
+    });
+  };
+  const metti = (luogo: LuogoMemoria, dati: Uint8Array) =>
+    luogo.file.set("dep/" + improntaHex(dati) + ".json", dati);
+
+  interface Caso {
+    caso: string;
+    /** What the place holds instead of the Bunch's key file. */
+    altera: (c: Cassaforte, luogo: LuogoMemoria) => void;
+    ricordata: boolean;
+    amministra: boolean;
+    estranea: boolean;
+    /** The Bunch's own key (the remembered one, else a new one) is in the place afterwards. */
+    propriaScritta: boolean;
+    /** How many distinct keys a writer without a drop-box code finds. */
+    chiavi: number;
+  }
+  const casi: Caso[] = [
+    {
+      caso: "untouched",
+      altera: () => undefined,
+      ricordata: true,
+      amministra: true,
+      estranea: false,
+      propriaScritta: false,
+      chiavi: 1,
+    },
+    {
+      caso: "swapped for a stranger's, which the Bunch key does not open",
+      altera: (c, l) => metti(l, fileChiave(c, false)),
+      ricordata: true,
+      amministra: true,
+      estranea: true,
+      propriaScritta: true,
+      chiavi: 2,
+    },
+    {
+      caso: "swapped for one sealed with the Bunch key by someone who holds it",
+      altera: (c, l) => metti(l, fileChiave(c, true)),
+      ricordata: true,
+      amministra: true,
+      estranea: true,
+      propriaScritta: true,
+      chiavi: 2,
+    },
+    {
+      caso: "removed",
+      altera: () => undefined,
+      ricordata: true,
+      amministra: true,
+      estranea: false,
+      propriaScritta: true,
+      chiavi: 1,
+    },
+    {
+      caso: "swapped for a stranger's, with nothing remembered",
+      altera: (c, l) => metti(l, fileChiave(c, false)),
+      ricordata: false,
+      amministra: true,
+      estranea: true,
+      propriaScritta: true,
+      chiavi: 2,
+    },
+    {
+      caso: "swapped, seen by someone who does not take deposits in",
+      altera: (c, l) => metti(l, fileChiave(c, false)),
+      ricordata: true,
+      amministra: false,
+      estranea: false,
+      propriaScritta: false,
+      chiavi: 1,
+    },
+  ];
+
+  it.each(casi)("$caso", async (x) => {
+    const { c, luogo } = await nuovo();
+    const [propria] = chiaviDep(luogo);
+    const ricordata = {
+      pubblica: aBase64url(c.coppie[0]!.pubblica),
+      file: aBase64url(luogo.file.get(propria!)!),
+    };
+    if (x.caso !== "untouched") luogo.file.delete(propria!);
+    x.altera(c, luogo);
+    if (!x.amministra) {
+      c.multiutente = () => true;
+      c.idUtente = "u" + "0".repeat(20);
+    }
+    const r = await c.verificaChiaveDeposito(x.ricordata ? ricordata : null);
+    expect(r.estranea).toBe(x.estranea);
+    expect(r.scritto !== null).toBe(x.propriaScritta);
+    if (x.propriaScritta && x.ricordata) {
+      // The very file the device remembers: deposits sealed to it open again.
+      expect(r.scritto!.nome).toBe(propria);
+      expect(luogo.file.has(propria!)).toBe(true);
+      expect(r.ricorda).toEqual(ricordata);
+    }
+    const distinte = new Set((await chiaviDeposito(luogo)).map((k) => k.file.pubblica));
+    expect(distinte.size).toBe(x.chiavi);
+    const propriaOra = r.ricorda?.pubblica ?? ricordata.pubblica;
+    if (x.chiavi > 1) {
+      await expect(scriviDeposito(luogo, [voce("a", "1")], "io")).rejects.toThrow(
+        `Il Bunch ha ${x.chiavi} chiavi di deposito`,
+      );
+    }
+    if (x.amministra) {
+      // A writer who holds the Bunch's drop-box code reaches it whatever the place holds.
+      expect(c.coppie.some((p) => aBase64url(p.pubblica) === propriaOra)).toBe(true);
+      await scriviDeposito(luogo, [voce("a", "1")], "io", {
+        buca: "morvel-buca/1:" + c.id + ":" + propriaOra,
+      });
+      expect((await c.applicaDepositi())!.esiti[0]!.creati).toEqual(["a"]);
+    }
+  });
+
+  it("writes the remembered key back, not a new one, at an opening that finds none", async () => {
+    const { c, luogo } = await nuovo();
+    const [propria] = chiaviDep(luogo);
+    const ricordata = {
+      pubblica: aBase64url(c.coppie[0]!.pubblica),
+      file: aBase64url(luogo.file.get(propria!)!),
+    };
+    luogo.file.delete(propria!);
+    const riaperta = await Cassaforte.apri(luogo, password, "dispbbbb", {
+      chiaveDeposito: ricordata,
+    });
+    expect(chiaviDep(luogo)).toEqual([propria]);
+    expect((await riaperta.verificaChiaveDeposito(ricordata)).estranea).toBe(false);
   });
 });

@@ -19,17 +19,25 @@ export {
   type VoceVersione,
 } from "./cassaforte-lettura";
 export type { OpzioniOp, Segmento, VoceDaSalvare } from "./cassaforte-scrittura";
+export { scriviDeposito, apriDeposito, TESTO_RIFIUTATO, TESTO_SOLO_AMMINISTRA } from "./depositi";
 export {
   formatoChiaviDeposito,
-  scriviDeposito,
   chiaviDeposito,
-  apriDeposito,
-  TESTO_RIFIUTATO,
-  TESTO_SOLO_AMMINISTRA,
-  type DepositoDaConfermare,
+  chiavePerDepositare,
+  codiceBuca,
+  ErrorePiuChiaviDeposito,
+  TESTO_CHIAVE_ESTRANEA,
+  type ChiaveDepositoRicordata,
   type FileChiaviDeposito,
+  type VerificaChiave,
+} from "./chiave-deposito";
+export {
+  LIMITI_GIRO,
+  type AttesaDepositi,
+  type DepositoDaConfermare,
+  type LimitiGiro,
   type RisultatoDepositi,
-} from "./depositi";
+} from "./giro-depositi";
 export {
   leggiCodiceBuca,
   normalizzaDeposito,

@@ -9,7 +9,7 @@
 
 import type { Luogo } from "../luoghi";
 import { raccogliSegmenti, type RaccoltaSegmenti } from "./cassaforte-lettura";
-import { chiaviDeposito } from "./depositi";
+import { chiaviDeposito } from "./chiave-deposito";
 
 export interface LetturaAnticipata {
   /** The raw segments whose bytes matched their names, or null when the reading failed. */

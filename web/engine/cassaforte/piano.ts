@@ -37,7 +37,8 @@ export type Piano = Map<string, VocePiano>;
 /** The changes one run makes to logins of the Bunch (not to the plan's own new logins). */
 export type CambiEsistenti = Map<string, Cambio>;
 
-function cambiFra(
+/** What `dopo` changes of `prima`: attributes that differ, elements added or made obsolete. */
+export function cambiFra(
   codice: string,
   prima: { testata: TestataLogin; corpo: CorpoLogin },
   dopo: { testata: TestataLogin; corpo: CorpoLogin },

@@ -77,9 +77,21 @@ export interface ChiaveEpoca {
   fidata: boolean;
 }
 
+/**
+ * The deposit key a device remembers of a Bunch: the public half (base64url)
+ * and the key file's bytes (base64url), encrypted with the Bunch key as in
+ * the place, so that they can be written back as they were.
+ */
+export interface ChiaveDepositoRicordata {
+  pubblica: string;
+  file?: string;
+}
+
 export interface OpzioniCassaforte {
   /** Time source in milliseconds for the clock and the future-date window (tests inject one). */
   adesso?: () => number;
+  /** The deposit key this device remembers of the Bunch: written back rather than a new one. */
+  chiaveDeposito?: ChiaveDepositoRicordata;
 }
 
 export class StatoCassaforte {
@@ -96,6 +108,8 @@ export class StatoCassaforte {
   // weak map's entries cost far more to set and to walk in every collection.
   cacheTestate = new Map<OpSegmento, TestataLogin>();
   coppie: CoppiaChiavi[] = [];
+  /** The deposit key this device remembers of the Bunch, as the opening was told. */
+  chiaveDepositoRicordata: ChiaveDepositoRicordata | null;
   orologio: Orologio;
   chiusa = false;
   illeggibili = new Set<string>();
@@ -156,6 +170,7 @@ export class StatoCassaforte {
     this.chiave = chiave;
     this.dispositivo = dispositivo;
     this.orologio = new Orologio(dispositivo, opzioni.adesso);
+    this.chiaveDepositoRicordata = opzioni.chiaveDeposito ?? null;
     this.chiavi = [{ epoca: 0, k: chiave, fidata }];
     this.chiaveInizialeFidata = fidata;
   }

@@ -4,7 +4,7 @@
 // It holds no password and no key in clear: where the replicas are, which of
 // them wait for changes, the outcome of their last synchronisation, and a few
 // public things remembered from each Bunch (header, trust root,
-// administrators, this user's encrypted access blocks).
+// administrators, this user's encrypted access blocks, its deposit key).
 //
 // Every change goes through `modifica`: inside the page the changes run one
 // after another, across pages they take the named lock, and each one is made
@@ -48,6 +48,13 @@ export interface Voce {
   nonQui?: string[];
   proceduraVista?: string;
   ultimaApertura?: string;
+  /**
+   * The Bunch's deposit key as this device found it: its public half and
+   * its key file (both base64url; the private half in the file is encrypted
+   * with the Bunch key, as in the place). A place that holds another key is
+   * told apart, and its own key written back, by this.
+   */
+  chiaveDeposito?: { pubblica: string; file?: string };
   /**
    * Blocks written here that some active replica may still lack: block path
    * -> its bytes as base64url. They are encrypted and named by their content,
@@ -672,6 +679,18 @@ export class Registro {
     await this.suVoce(id, (fresca) => {
       fresca.amministratori = [...amministratori];
       fresca.accessi = { ...(fresca.accessi ?? {}), ...accessi };
+    });
+  }
+
+  /** Remembers the Bunch's deposit key; writes only when it changed. */
+  async ricordaChiaveDeposito(
+    id: string,
+    chiave: { pubblica: string; file?: string },
+  ): Promise<void> {
+    const v = this.voce(id);
+    if (v === undefined || stessaTestata(v.chiaveDeposito, chiave)) return;
+    await this.suVoce(id, (fresca) => {
+      fresca.chiaveDeposito = { ...chiave };
     });
   }
 

@@ -21,6 +21,7 @@ import {
   type CassaforteGestita,
   type OpzioniApertura,
   type OpzioniApri,
+  type PassoDopoApertura,
 } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
 
@@ -77,6 +78,7 @@ export abstract class AperturaGestore<
       conUtenti: (voce.amministratori?.length ?? 0) > 0,
     };
     if (voce.radice !== undefined) opzioniApertura.radiceAttesa = voce.radice;
+    if (voce.chiaveDeposito !== undefined) opzioniApertura.chiaveDeposito = voce.chiaveDeposito;
     if (opzioni.confermaAltriRecuperi !== undefined) {
       opzioniApertura.confermaAltriRecuperi = opzioni.confermaAltriRecuperi;
     }
@@ -181,18 +183,23 @@ export abstract class AperturaGestore<
     this.avvisa();
 
     const stessa = () => this.cassaforte === aperta;
+    // Each step is independent of the others: one that fails is told to the
+    // user (it would otherwise fail again, unseen, at every opening) and the
+    // next one runs all the same.
+    const passi: [PassoDopoApertura, () => Promise<unknown>][] = [
+      ["sincronizzazione", () => this.riallinea(id)],
+      ["utenti", () => this.dopoAperturaUtenti()],
+      ["sorelle", () => this.collegaSorelleNote()],
+      ["chiave-deposito", () => this.controllaChiaveDeposito()],
+      ["depositi", () => this.applicaDepositi()],
+    ];
     const dopo = async () => {
-      await this.riallinea(id);
-      if (!stessa()) return;
-      for (const passo of [
-        () => this.dopoAperturaUtenti(),
-        () => this.collegaSorelleNote(),
-        () => this.applicaDepositi(),
-      ]) {
+      for (const [passo, fai] of passi) {
         try {
-          await passo();
-        } catch {
-          // Each follow-up is independent of the others.
+          await fai();
+        } catch (e) {
+          if (stessa())
+            this.problemiDopoApertura.push({ passo, genere: "errore", messaggio: testoErrore(e) });
         }
         if (!stessa()) return;
       }
@@ -226,6 +233,8 @@ export abstract class AperturaGestore<
     this.ultimoAllineamento = null;
     this.ultimiDepositi = [];
     this.depositiDaConfermare = [];
+    this.altriDepositiInAttesa = 0;
+    this.problemiDopoApertura = [];
     this.avvisa();
   }
 
@@ -238,6 +247,7 @@ export abstract class AperturaGestore<
   protected sospendi(): { riprendi(): void; chiudi(): void } {
     const c = this.cassaforte;
     const { copiaInUso, ultimoAllineamento, ultimiDepositi, depositiDaConfermare } = this;
+    const { altriDepositiInAttesa, problemiDopoApertura } = this;
     this.cassaforte = null;
     this.chiudi();
     return {
@@ -252,6 +262,8 @@ export abstract class AperturaGestore<
         this.ultimoAllineamento = ultimoAllineamento;
         this.ultimiDepositi = ultimiDepositi;
         this.depositiDaConfermare = depositiDaConfermare;
+        this.altriDepositiInAttesa = altriDepositiInAttesa;
+        this.problemiDopoApertura = problemiDopoApertura;
         this.avvisa();
       },
       chiudi: () => c?.chiudi(),

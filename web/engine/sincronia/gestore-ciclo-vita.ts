@@ -388,6 +388,9 @@ export abstract class CicloVitaGestore<
     return false;
   }
 
+  /** Checks the deposit key after an opening; the deposit glue fills it in. */
+  async controllaChiaveDeposito(): Promise<void> {}
+
   /** Applies waiting deposits; the deposit glue fills it in. */
   async applicaDepositi(): Promise<unknown[]> {
     return [];

@@ -1,11 +1,19 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import {
   scriviDeposito,
+  TESTO_CHIAVE_ESTRANEA,
   type Cassaforte,
   type DepositoDaConfermare,
   type Esito,
 } from "../cassaforte";
-import { sodioPronto } from "../cripto";
+import {
+  aBase64url,
+  byteCasuali,
+  improntaHex,
+  jsonBlocco,
+  nuovaCoppiaBox,
+  sodioPronto,
+} from "../cripto";
 import { elementoInUso } from "../formato";
 import { creaRichiesta } from "../utenti";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
@@ -144,5 +152,59 @@ describe("the manager and deposits", () => {
 
     await pc.gestore.apri(id, PASSWORD_PROVA);
     expect(pc.gestore.ultimiDepositi as Esito[]).toMatchObject([{ creati: ["a"] }]);
+  });
+});
+
+describe("the work after an opening, for deposits", () => {
+  it("tells a failed step and still runs the others", async () => {
+    const { mondo, d, id } = await bunchConLogin1();
+    await scriviDeposito(mondo.cartelle.get("r1")!, [voce("a", "x")], "ufficio");
+    const g = d.gestore;
+    g.collegaSorelleNote = () => Promise.reject(new Error("guasto simulato"));
+    await g.apri(id, PASSWORD_PROVA);
+    expect(g.problemiDopoApertura).toEqual([
+      { passo: "sorelle", genere: "errore", messaggio: "guasto simulato" },
+    ]);
+    expect(g.ultimiDepositi as Esito[]).toMatchObject([{ creati: ["a"] }]);
+    g.chiudi();
+    expect(g.problemiDopoApertura).toEqual([]);
+  });
+
+  it("remembers the deposit key, and writes it back into every replica that lost it to a stranger's", async () => {
+    const mondo = new Mondo();
+    mondo.cartelle.set("r0", new LuogoMemoria("r0"));
+    mondo.cartelle.set("r1", new LuogoMemoria("r1"));
+    const d = await nuovoDispositivo(mondo, "pc");
+    const id = await bunchCondiviso(mondo, [d], ["r0", "r1"]);
+    const g = d.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    expect(g.problemiDopoApertura).toEqual([]);
+    const ricordata = d.registro.voce(id)!.chiaveDeposito!;
+    const [propria] = [...(await blocchiDi(mondo, "r0")).keys()].filter((k) =>
+      k.startsWith("dep/"),
+    );
+    expect(ricordata.pubblica).toBe(aBase64url(g.aperta!.coppie[0]!.pubblica));
+    g.chiudi();
+
+    // A stranger's key file, carrying the Bunch's id, in place of the Bunch's own.
+    const estranea = jsonBlocco({
+      formato: "morvel-dep/1",
+      cassaforte: id,
+      pubblica: aBase64url(nuovaCoppiaBox().pubblica),
+      privata: aBase64url(byteCasuali(72)),
+    });
+    for (const cartella of mondo.cartelle.values()) {
+      cartella.file.delete(propria!);
+      cartella.file.set("dep/" + improntaHex(estranea) + ".json", estranea);
+    }
+    await g.apri(id, PASSWORD_PROVA);
+    expect(g.problemiDopoApertura).toEqual([
+      { passo: "chiave-deposito", genere: "avviso", messaggio: TESTO_CHIAVE_ESTRANEA },
+    ]);
+    for (const rif of ["r0", "r1"]) expect((await blocchiDi(mondo, rif)).has(propria!)).toBe(true);
+    await expect(
+      scriviDeposito(mondo.cartelle.get("r1")!, [voce("a", "x")], "ufficio"),
+    ).rejects.toThrow("Il Bunch ha 2 chiavi di deposito");
+    expect(d.registro.voce(id)!.chiaveDeposito).toEqual(ricordata);
   });
 });

@@ -234,7 +234,9 @@ export abstract class PasswordGestore<
         // The check below says which replica is behind.
       }
       try {
-        await this.applicaDepositi();
+        // One run takes a bounded share; a change of password leaves none
+        // behind, so it runs until nothing more is taken in.
+        while ((await this.applicaDepositi()).length > 0 && this.altriDepositiInAttesa > 0);
       } catch {
         // The waiting ones are refused below; the rest can wait.
       }

@@ -38,6 +38,7 @@ import type {
   GiudizioLapide,
   OpzioniGestore,
   Origine,
+  ProblemaDopoApertura,
   ProgressoSincronia,
 } from "./gestore-tipi";
 import {
@@ -74,6 +75,10 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   ultimiDepositi: unknown[] = [];
   /** Deposits that would change logins that exist, kept for the screens until confirmed or refused. */
   depositiDaConfermare: unknown[] = [];
+  /** Pending deposits the last run did not look at (past its limits). */
+  altriDepositiInAttesa = 0;
+  /** What failed, or must be told, in the work after the last opening. */
+  problemiDopoApertura: ProblemaDopoApertura[] = [];
   readonly diffusioni = new Set<Promise<void>>();
   readonly conflitti = new Map<string, unknown[]>();
   readonly lapidi = new Map<string, RecordLapide>();

@@ -3,7 +3,7 @@
 // screens (progress of a synchronisation, phase, origin).
 
 import type { RecordLapide } from "../base";
-import type { ConfermaAltriRecuperi } from "../cassaforte";
+import type { ChiaveDepositoRicordata, ConfermaAltriRecuperi } from "../cassaforte";
 import type { ParametriKdf } from "../cripto";
 import { validaTestata, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
@@ -38,16 +38,40 @@ export interface CassaforteGestita {
   /** The trusted Bunch keys, which alone may prove a tombstone. */
   chiaviFidate?(): Uint8Array[];
   /** Deposits: applying the pending ones, and those waiting for confirmation. */
-  applicaDepositi?(): Promise<{
-    esiti: unknown[];
-    segmento?: Blocco;
-    daConfermare: unknown[];
-  } | null>;
-  depositiDaConfermare?(): Promise<unknown[]>;
+  applicaDepositi?(): Promise<
+    ({ esiti: unknown[]; segmenti: Blocco[] } & AttesaDepositiGestita) | null
+  >;
+  attesaDepositi?(): Promise<AttesaDepositiGestita>;
   /** Whether this opener may apply, confirm and refuse deposits. */
   puoAccogliereDepositi?(): boolean;
-  confermaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
-  rifiutaDeposito?(nome: string): Promise<{ esito: unknown; segmento: Blocco }>;
+  confermaDeposito?(nome: string): Promise<{ esito: unknown; segmenti: Blocco[] }>;
+  rifiutaDeposito?(nome: string): Promise<{ esito: unknown; segmenti: Blocco[] }>;
+  /** Checks the place's deposit key against the remembered one (null: none remembered). */
+  verificaChiaveDeposito?(ricordata: ChiaveDepositoRicordata | null): Promise<{
+    ricorda: ChiaveDepositoRicordata | null;
+    estranea: boolean;
+    scritto: Blocco | null;
+  }>;
+}
+
+/** The deposits waiting for the owner's word, and how many more a run did not look at. */
+export interface AttesaDepositiGestita {
+  daConfermare: unknown[];
+  altriInAttesa: number;
+}
+
+/** A step of the work after an opening. */
+export type PassoDopoApertura =
+  "sincronizzazione" | "utenti" | "sorelle" | "chiave-deposito" | "depositi";
+
+/**
+ * What the work after an opening must tell: a step that failed ("errore"),
+ * or something a step found that the user must know ("avviso").
+ */
+export interface ProblemaDopoApertura {
+  passo: PassoDopoApertura;
+  genere: "errore" | "avviso";
+  messaggio: string;
 }
 
 /** The founder's confirmation: given, or asked with the fingerprint. */
@@ -62,6 +86,8 @@ export interface OpzioniApertura {
   conUtenti?: boolean;
   tuttiGliAccessi?: boolean;
   confermaAltriRecuperi?: ConfermaAltriRecuperi;
+  /** The deposit key this device remembers: written back, if missing, rather than a new one. */
+  chiaveDeposito?: ChiaveDepositoRicordata;
 }
 
 /** What a new Bunch is made with. */

@@ -9,7 +9,7 @@
 // synchronisation, opening, users, private logins), and callers see one class.
 
 import { ErroreCassaforte } from "../base";
-import type { Cassaforte } from "../cassaforte";
+import { TESTO_CHIAVE_ESTRANEA, type Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento, type Luogo } from "../luoghi";
 import { PrivatiGestore } from "./gestore-privati";
@@ -93,7 +93,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
   /**
    * Applies the pending deposits that change no existing login, keeps their
    * outcomes in `ultimiDepositi` and those waiting for confirmation in
-   * `depositiDaConfermare`, and spreads the segment. Answers the outcomes.
+   * `depositiDaConfermare`, and spreads the segments. Answers the outcomes.
    */
   override async applicaDepositi(): Promise<unknown[]> {
     const c = this.cassaforte;
@@ -102,6 +102,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     // opening writes nothing and is asked to confirm nothing.
     if (c.puoAccogliereDepositi?.() === false) {
       this.depositiDaConfermare = [];
+      this.altriDepositiInAttesa = 0;
       return [];
     }
     this.inizia(c.id);
@@ -109,17 +110,40 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
       const r = await this.conCopiaInUso((x) => x.applicaDepositi!());
       if (this.cassaforte !== c) return [];
       this.depositiDaConfermare = r?.daConfermare ?? [];
-      if (r === null || r.segmento === undefined) {
+      this.altriDepositiInAttesa = r?.altriInAttesa ?? 0;
+      if (r === null || r.esiti.length === 0) {
         this.avvisa();
         return [];
       }
       this.ultimiDepositi = r.esiti;
       this.avvisa();
-      await this.diffondiSegmento(r.segmento);
+      for (const segmento of r.segmenti) await this.diffondiSegmento(segmento);
       return r.esiti;
     } finally {
       this.finisci();
     }
+  }
+
+  /**
+   * Checks the place's deposit key against the one this device remembers,
+   * remembers the Bunch's own, spreads a key file written back to the other
+   * replicas, and tells when the place held a stranger's key.
+   */
+  override async controllaChiaveDeposito(): Promise<void> {
+    const c = this.cassaforte;
+    if (c === null || typeof c.verificaChiaveDeposito !== "function") return;
+    const ricordata = this.registro.voce(c.id)?.chiaveDeposito ?? null;
+    const r = await this.conCopiaInUso((x) => x.verificaChiaveDeposito!(ricordata));
+    if (this.cassaforte !== c) return;
+    if (r.ricorda !== null) await this.registro.ricordaChiaveDeposito(c.id, r.ricorda);
+    if (r.estranea) {
+      this.problemiDopoApertura.push({
+        passo: "chiave-deposito",
+        genere: "avviso",
+        messaggio: TESTO_CHIAVE_ESTRANEA,
+      });
+    }
+    if (r.scritto !== null) await this.diffondiSegmento(r.scritto);
   }
 
   /**
@@ -154,7 +178,7 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
   }
 
   private async decidiDeposito(
-    fn: (c: C) => Promise<{ esito: unknown; segmento: Blocco }>,
+    fn: (c: C) => Promise<{ esito: unknown; segmenti: Blocco[] }>,
   ): Promise<unknown> {
     const c = this.cassaforte;
     if (c === null) throw new ErroreCassaforte(TESTO_NESSUN_APERTO);
@@ -164,14 +188,16 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
     try {
       const r = await this.conCopiaInUso(fn);
       this.avvisa();
-      await this.diffondiSegmento(r.segmento);
+      for (const segmento of r.segmenti) await this.diffondiSegmento(segmento);
       return r.esito;
     } finally {
       // Also after a refusal: another device may have decided first, and
       // the screens must stop offering what is no longer waiting.
-      if (this.cassaforte === c && typeof c.depositiDaConfermare === "function") {
+      if (this.cassaforte === c && typeof c.attesaDepositi === "function") {
         try {
-          this.depositiDaConfermare = await c.depositiDaConfermare();
+          const attesa = await c.attesaDepositi();
+          this.depositiDaConfermare = attesa.daConfermare;
+          this.altriDepositiInAttesa = attesa.altriInAttesa;
           this.avvisa();
         } catch {
           // The list is refreshed at the next opening.

@@ -33,6 +33,7 @@ import { consiglioTradotto } from "./consigli-password";
 import { improntaDi } from "./impronte";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
+import { mostraProblemi, problemiMostrati, testoProblemi } from "./problemi-apertura";
 import { arrivatoDaFuori, fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
 import { SEGNO_APERTO, SEGNO_INVIO, segnaFase } from "./segni-sblocco";
 
@@ -354,35 +355,53 @@ export function avvisiDopoApertura(
   // Deposits that would change logins already there are never applied
   // unasked: the notice says how many wait for the owner's word.
   const attesa = g.depositiDaConfermare ?? [];
-  const testoAttesa =
-    attesa.length > 0
-      ? traduci(
-          "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
-          attesa.length,
-        )
-      : "";
-  const mostra = agganci.depositiRicevuti;
-  const dettagli = mostra && { testo: traduci("Dettagli"), fai: () => mostra(ui, depositi) };
+  const altri = g.altriDepositiInAttesa ?? 0;
+  const problemi = problemiMostrati(g.problemiDopoApertura ?? []);
+  const parti: string[] = [];
+  if (problemi.length > 0) parti.push(testoProblemi(problemi));
   if (depositi.length > 0) {
     const creati = depositi.reduce((s, d) => s + (d.creati?.length ?? 0), 0);
     const aggiornati = depositi.reduce((s, d) => s + (d.aggiornati?.length ?? 0), 0);
-    const applicati = traduci(
-      "Applicati {0} depositi: {1} login creati, {2} aggiornati.",
-      depositi.length,
-      creati,
-      aggiornati,
+    parti.push(
+      traduci(
+        "Applicati {0} depositi: {1} login creati, {2} aggiornati.",
+        depositi.length,
+        creati,
+        aggiornati,
+      ),
     );
-    ui.avviso(
-      testoAttesa === "" ? applicati : applicati + " " + testoAttesa,
-      dettagli ?? undefined,
-      10_000,
+  }
+  if (attesa.length > 0)
+    parti.push(
+      traduci(
+        "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+        attesa.length,
+      ),
     );
-  } else if (testoAttesa !== "") {
-    ui.avviso(testoAttesa, dettagli ?? undefined, 10_000);
+  if (altri > 0)
+    parti.push(
+      plurale(
+        altri,
+        "Un altro deposito aspetta nella cartella.",
+        "Altri {0} depositi aspettano nella cartella.",
+      ),
+    );
+  const mostra = agganci.depositiRicevuti;
+  const vediDepositi =
+    mostra !== null && (depositi.length > 0 || attesa.length > 0 || altri > 0)
+      ? () => mostra(ui, depositi)
+      : null;
+  const dettagli =
+    problemi.length > 0
+      ? { testo: traduci("Dettagli"), fai: () => void mostraProblemi(problemi, vediDepositi) }
+      : vediDepositi && { testo: traduci("Dettagli"), fai: vediDepositi };
+  if (parti.length > 0) {
+    // What failed is read with more care than what arrived: it stays longer.
+    ui.avviso(parti.join(" "), dettagli ?? undefined, problemi.length > 0 ? 20_000 : 10_000);
   } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {
     ui.avviso(traduci("Aperto. Alcune repliche non sono raggiungibili: riproverò da solo."));
   }
-  const annunciato = depositi.length > 0 || attesa.length > 0;
+  const annunciato = parti.length > 0;
   const arrivato = arrivatoDaFuori(arrivati, g.segmentiArrivati);
   if (ridisegnoNecessario(foto, g.aperta, annunciato, arrivato)) ui.ridisegna();
   agganci.procedura?.(ui);

@@ -3,7 +3,11 @@ import type { Interfaccia } from "../guscio";
 import { impostaLingua } from "../kit";
 import { agganci, avvisiDopoApertura } from "./apertura";
 
-function interfaccia(ultimiDepositi: unknown[], depositiDaConfermare: unknown[]) {
+function interfaccia(
+  ultimiDepositi: unknown[],
+  depositiDaConfermare: unknown[],
+  altro: { problemiDopoApertura?: unknown[]; altriDepositiInAttesa?: number } = {},
+) {
   const avviso = vi.fn();
   const gestore = {
     salva: () => undefined,
@@ -11,6 +15,7 @@ function interfaccia(ultimiDepositi: unknown[], depositiDaConfermare: unknown[])
     ultimiDepositi,
     depositiDaConfermare,
     ultimoAllineamento: { completo: true },
+    ...altro,
   };
   const ui = { gestore, avviso, ridisegna: () => undefined } as unknown as Interfaccia;
   return { ui, avviso };
@@ -69,5 +74,55 @@ describe("the notice after an opening", () => {
     expect(azione.testo).toBe("Dettagli");
     azione.fai();
     expect(mostra).toHaveBeenCalledWith(ui, applicati);
+  });
+
+  const fallito = { passo: "depositi", genere: "errore", messaggio: "Invalid string length" };
+  const chiave = {
+    passo: "chiave-deposito",
+    genere: "avviso",
+    messaggio: "La chiave di deposito nella cartella non è di questo Bunch: …",
+  };
+  it.each([
+    [
+      "a failed step",
+      { problemiDopoApertura: [fallito] },
+      "Dopo l'apertura un passo non è riuscito: Applicazione dei depositi.",
+    ],
+    [
+      "two failed steps",
+      {
+        problemiDopoApertura: [
+          { passo: "sincronizzazione", genere: "errore", messaggio: "x" },
+          { passo: "sorelle", genere: "errore", messaggio: "y" },
+        ],
+      },
+      "Dopo l'apertura 2 passi non sono riusciti: Sincronizzazione delle repliche, Collegamento delle repliche sorelle.",
+    ],
+    [
+      "a stranger's deposit key and a failed step",
+      { problemiDopoApertura: [fallito, chiave] },
+      chiave.messaggio + " Dopo l'apertura un passo non è riuscito: Applicazione dei depositi.",
+    ],
+    [
+      "deposits the run did not look at",
+      { altriDepositiInAttesa: 7 },
+      "Altri 7 depositi aspettano nella cartella.",
+    ],
+  ])("tells of %s", (_caso, altro, testo) => {
+    const { ui, avviso } = interfaccia([], [], altro);
+    avvisiDopoApertura(ui);
+    expect(avviso.mock.calls[0]![0]).toBe(testo);
+  });
+
+  it("keeps a notice with a failed step longer, with «Dettagli»", () => {
+    const { ui, avviso } = interfaccia([{ creati: ["a"] }], [], {
+      problemiDopoApertura: [fallito],
+    });
+    avvisiDopoApertura(ui);
+    const [testo, azione, durata] = avviso.mock.calls[0]! as [string, { testo: string }, number];
+    expect(testo).toBe(
+      "Dopo l'apertura un passo non è riuscito: Applicazione dei depositi. Applicati 1 depositi: 1 login creati, 0 aggiornati.",
+    );
+    expect([azione.testo, durata]).toEqual(["Dettagli", 20_000]);
   });
 });

@@ -3,6 +3,7 @@
 // change logins already there, each with «Conferma» and «Scarta». What a
 // deposit says about itself (sender, codes) came from outside: text only.
 
+import { codiceBuca } from "../../engine/cassaforte";
 import { gestoreCompleto, type GestoreCompleto, type Interfaccia } from "../guscio";
 import {
   apriDialogo,
@@ -11,6 +12,7 @@ import {
   creaNodo,
   dataOra,
   linguaAttuale,
+  plurale,
   sostituisciFigli,
   traduci,
   type Figlio,
@@ -107,6 +109,57 @@ function rigaAttesa(
   );
 }
 
+/** How many pending deposits the last run left unread, and when they will come. */
+function rigaAltri(altri: number, decidere: boolean): HTMLElement {
+  return creaNodo(
+    "p",
+    { class: "dialogo__testo depositi__altri", "data-altri": String(altri) },
+    decidere
+      ? plurale(
+          altri,
+          "Un altro deposito aspetta nella cartella: arriverà qui man mano che decidi su questi.",
+          "Altri {0} depositi aspettano nella cartella: arriveranno qui man mano che decidi su questi.",
+        )
+      : plurale(
+          altri,
+          "Un altro deposito aspetta nella cartella: arriverà alle prossime aperture.",
+          "Altri {0} depositi aspettano nella cartella: arriveranno alle prossime aperture.",
+        ),
+  );
+}
+
+/**
+ * The open Bunch's drop-box code, as this device remembers its deposit key:
+ * a colleague who deposits without opening the Bunch compares it with the
+ * one «Deposita un file senza aprire…» shows on their device.
+ */
+function sezioneBuca(ui: Interfaccia | undefined): HTMLElement | null {
+  const g = ui?.gestore;
+  if (ui === undefined || g === undefined || !gestoreCompleto(g) || g.aperta === null) return null;
+  const chiave = g.registro.voce(g.aperta.id)?.chiaveDeposito;
+  if (chiave === undefined) return null;
+  const codice = codiceBuca(g.aperta.id, chiave.pubblica);
+  return creaNodo(
+    "div",
+    { class: "depositi__buca" },
+    creaNodo("h3", null, traduci("Codice di deposito")),
+    creaNodo(
+      "p",
+      { class: "dialogo__testo" },
+      traduci(
+        "Chi deposita in questo Bunch senza aprirlo vede il codice a cui sigilla il deposito: deve essere questo.",
+      ),
+    ),
+    creaNodo("p", { class: "codice-buca mono" }, codice),
+    creaNodo(
+      "button",
+      { type: "button", class: "btn btn--testo", onclick: () => void ui.copia(codice, false) },
+      creaIcona("content_copy"),
+      traduci("Copia il codice"),
+    ),
+  );
+}
+
 /** The snackbar after a confirmation, from the deposit's outcome. */
 function testoConfermato(esito: unknown): string {
   const [e] = esitiMostrati([esito]);
@@ -162,6 +215,7 @@ export async function depositiRicevuti(esiti: readonly unknown[], ui?: Interfacc
 
   const disegna = (): void => {
     const attesa = g === null ? [] : attesaMostrata(g.depositiDaConfermare ?? []);
+    const altri = g?.altriDepositiInAttesa ?? 0;
     const righe = esitiMostrati(applicati);
     const parti: Figlio[] = [];
     if (attesa.length > 0) {
@@ -179,14 +233,18 @@ export async function depositiRicevuti(esiti: readonly unknown[], ui?: Interfacc
           { class: "elenco-repliche" },
           attesa.map((x) => rigaAttesa(x, (y, c) => void decidi(y, c))),
         ),
-        righe.length > 0 && creaNodo("h3", null, traduci("Ricevuti")),
       );
     }
+    if (altri > 0) parti.push(rigaAltri(altri, attesa.length > 0));
+    if (attesa.length > 0 && righe.length > 0)
+      parti.push(creaNodo("h3", null, traduci("Ricevuti")));
     parti.push(
       righe.length > 0
         ? creaNodo("ul", { class: "elenco-repliche" }, righe.map(rigaEsito))
         : attesa.length === 0 &&
+            altri === 0 &&
             creaNodo("p", { class: "dialogo__testo" }, traduci("Nessun deposito finora.")),
+      sezioneBuca(ui),
     );
     sostituisciFigli(corpo, ...parti);
   };

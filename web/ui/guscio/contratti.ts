@@ -31,6 +31,8 @@ export interface VoceVista {
   readonly ultimaApertura?: string;
   readonly copiaPreferita?: string;
   readonly nonQui?: readonly string[];
+  /** The Bunch's deposit key as this device remembers it (public half, base64url). */
+  readonly chiaveDeposito?: { readonly pubblica: string };
 }
 
 /** The device registry. Reads are synchronous; changes are awaited. */
@@ -198,6 +200,10 @@ export interface GestoreCompleto extends GestoreVista {
   readonly ultimiDepositi: readonly unknown[];
   /** Deposits that would change logins already there, waiting for the owner's word. */
   readonly depositiDaConfermare?: readonly unknown[];
+  /** Pending deposits the last run did not look at (past its limits). */
+  readonly altriDepositiInAttesa?: number;
+  /** What the work after the last opening must tell: {passo, genere, messaggio} records. */
+  readonly problemiDopoApertura?: readonly unknown[];
   /** Applies one waiting deposit, changes to existing logins included; answers its outcome. */
   confermaDeposito?(nome: string): Promise<unknown>;
   /** Records one waiting deposit as refused, so it is never offered again. */

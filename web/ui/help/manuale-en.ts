@@ -144,6 +144,10 @@ A deposit adds logins to a Bunch without opening it: they are applied at the nex
 
 A deposit that would change logins already there is not applied by itself, not even in part: it waits for confirmation, and after the opening a notice says how many deposits are waiting. Once refused, it is not offered again. In a shared Bunch only those who administer it take deposits in: other people's openings leave them alone. “Received deposits” in the ⋮ menu of the open Bunch's card (or “Details” on the notice) lists the deposits taken in and those waiting, by login code and field names, never values: “Confirm” applies one, “Discard” refuses it for good. “Deposit a file without opening…” on a card drops the logins of an import file into that Bunch without its password.
 
+One opening takes in at most 100 deposits and 64 MiB of deposits (those waiting for confirmation count too): the others stay in the folder, untouched, and the notice and “Received deposits” say how many are waiting. A deposit that cannot be applied stays among the received ones with its reason and does not hold up the others. A deposit that would change a login created by another deposit of the same opening waits for confirmation too. If a step of the work after an opening fails, the notice says so and “Details” shows which one and why.
+
+Whoever can write into the folder can also put a deposit key of their own there, to read colleagues' deposits. The device remembers the Bunch's key: whoever administers the Bunch and finds another key in the folder learns it from the notice after opening, and the Bunch's key goes back into the folder; someone depositing without a code then finds two keys and stops. “Deposit a file without opening…” shows the deposit code the deposit is sealed to (or asks for it when the folder holds several keys), and whoever administers the Bunch sees the right one in “Received deposits”: compare them.
+
 ### 4.8 Keyboard shortcuts
 
 | Key | Action |

@@ -145,6 +145,10 @@ Un deposito permette di aggiungere login a un Bunch senza aprirlo: vengono appli
 
 Un deposito che cambierebbe login che ci sono già non si applica da solo, nemmeno in parte: aspetta la conferma, e dopo l'apertura un avviso dice quanti depositi aspettano. Rifiutato, non viene più proposto. In un Bunch condiviso i depositi li accoglie solo chi lo amministra: le aperture degli altri non li toccano. «Depositi ricevuti» nel menu ⋮ della scheda del Bunch aperto (o «Dettagli» sull'avviso) elenca i depositi accolti e quelli in attesa, per codice del login e nomi dei campi, mai i valori: «Conferma» ne applica uno, «Scarta» lo rifiuta per sempre. «Deposita un file senza aprire…» su una scheda lascia nel Bunch i login di un file da importare, senza la sua password.
 
+Un'apertura accoglie al più 100 depositi e 64 MiB di depositi (contando anche quelli in attesa di conferma): gli altri restano nella cartella, intatti, e l'avviso e «Depositi ricevuti» dicono quanti aspettano. Un deposito che non si riesce ad applicare resta fra i ricevuti con il motivo e non ferma gli altri. Aspetta la conferma anche un deposito che cambierebbe un login creato da un altro deposito della stessa apertura. Se un passo del lavoro dopo l'apertura non riesce, l'avviso lo dice e «Dettagli» mostra quale e perché.
+
+Chi può scrivere nella cartella può anche metterci una chiave di deposito sua, per leggere i depositi dei colleghi. Il dispositivo ricorda la chiave del Bunch: chi lo amministra, se nella cartella ne trova un'altra, lo sa dall'avviso dopo l'apertura e la sua chiave torna nella cartella; chi deposita senza codice trova allora due chiavi e si ferma. «Deposita un file senza aprire…» mostra il codice di deposito a cui sigilla il deposito (o lo chiede, se la cartella ha più chiavi), e chi amministra il Bunch vede quello giusto in «Depositi ricevuti»: confrontateli.
+
 ### 4.8 Scorciatoie da tastiera
 
 | Tasto | Azione |

@@ -161,6 +161,17 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Applied {0} deposits: {1} logins created, {2} updated.",
   "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.":
     "{0} deposits wait for your confirmation: they would change logins that are already there.",
+  "Un altro deposito aspetta nella cartella.": "One more deposit waits in the folder.",
+  "Altri {0} depositi aspettano nella cartella.": "{0} more deposits wait in the folder.",
+  "Dopo l'apertura": "After opening",
+  "Dopo l'apertura un passo non è riuscito: {1}.": "After opening, one step failed: {1}.",
+  "Dopo l'apertura {0} passi non sono riusciti: {1}.": "After opening, {0} steps failed: {1}.",
+  "Sincronizzazione delle repliche": "Synchronisation of the replicas",
+  "Controllo degli utenti": "Check of the users",
+  "Collegamento delle repliche sorelle": "Linking of the sister replicas",
+  "Chiave di deposito": "Deposit key",
+  "Applicazione dei depositi": "Applying the deposits",
+  "Lavoro dopo l'apertura": "Work after opening",
   "Aperto. Alcune repliche non sono raggiungibili: riproverò da solo.":
     "Open. Some replicas cannot be reached: I will try again by myself.",
   "Almeno 12 caratteri. Una frase lunga e insolita è facile da ricordare e difficile da indovinare.":
@@ -1387,6 +1398,23 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Ricevuti: "Received",
   "Questi depositi cambierebbero login che ci sono già: confermali per applicarli, o scartali. Qui si vedono solo i codici e i nomi dei campi, non i valori.":
     "These deposits would change logins that are already there: confirm them to apply them, or discard them. Only the codes and the field names are shown here, not the values.",
+  "Un altro deposito aspetta nella cartella: arriverà qui man mano che decidi su questi.":
+    "One more deposit waits in the folder: it will come here as you decide on these.",
+  "Altri {0} depositi aspettano nella cartella: arriveranno qui man mano che decidi su questi.":
+    "{0} more deposits wait in the folder: they will come here as you decide on these.",
+  "Un altro deposito aspetta nella cartella: arriverà alle prossime aperture.":
+    "One more deposit waits in the folder: it will come at the next openings.",
+  "Altri {0} depositi aspettano nella cartella: arriveranno alle prossime aperture.":
+    "{0} more deposits wait in the folder: they will come at the next openings.",
+  "Codice di deposito": "Deposit code",
+  "Chi deposita in questo Bunch senza aprirlo vede il codice a cui sigilla il deposito: deve essere questo.":
+    "Whoever deposits into this Bunch without opening it sees the code the deposit is sealed to: it must be this one.",
+  "Questo dispositivo lo conosce dalle aperture del Bunch: chi lo amministra vede lo stesso codice in «Depositi ricevuti».":
+    "This device knows it from the Bunch's openings: whoever administers the Bunch sees the same code in “Received deposits”.",
+  "Letto dalla cartella: prima di depositare, confrontalo con quello che chi amministra il Bunch vede in «Depositi ricevuti».":
+    "Read from the folder: before depositing, compare it with the one whoever administers the Bunch sees in “Received deposits”.",
+  "La cartella ha {0} chiavi di deposito: una potrebbe essere di un estraneo. Chiedi a chi amministra il Bunch il codice di deposito (lo vede in «Depositi ricevuti») e incollalo qui.":
+    "The folder holds {0} deposit keys: one may be a stranger's. Ask whoever administers the Bunch for the deposit code (they see it in “Received deposits”) and paste it here.",
   "Deposita un file senza aprire…": "Deposit a file without opening…",
   "Depositare {0} login?": "Deposit {0} logins?",
   "Il deposito si cifra con la chiave pubblica del Bunch: da qui non si potrà più leggerlo. Verrà applicato alla prossima apertura, su qualunque dispositivo.":
