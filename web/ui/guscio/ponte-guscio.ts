@@ -90,6 +90,9 @@ export function salvaNelBunchAperto(
     {
       elenco: () => aperta.elenco(),
       corpo: (rec) => aperta.corpo(rec),
+      // The same rule as the detail screen's: a login this user may only
+      // read answers "sola-lettura", not the manager's refusal sentence.
+      puoModificare: (rec) => aperta.puoModificare?.(rec) !== false,
       salva: (rec, testata, corpo) => g.salva(rec, testata, corpo),
     },
     confronto,
