@@ -47,9 +47,16 @@ export async function dialogoAbbinamento(browser: string, codice: string): Promi
         creaNodo(
           "div",
           { class: "dialogo__azioni" },
+          // The safe choice has the focus: an Enter pressed by habit, or
+          // typed into the window as it comes forward, never pairs.
           creaNodo(
             "button",
-            { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
+            {
+              type: "button",
+              class: "btn btn--testo",
+              autofocus: true,
+              onclick: () => chiudi(false),
+            },
             traduci("Non collegare"),
           ),
           creaNodo(
