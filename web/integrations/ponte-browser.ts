@@ -284,7 +284,7 @@ export function ambientePonteDellaPagina(): AmbientePonte {
 /** Answers the extension's requests; only inside the desktop application. */
 export function ascoltaBrowser(guscio: GuscioPonte): FermaAscolto | null {
   if (!inApp() || inAppAndroid()) return null;
-  return ascolta("browser-richiesta", (dati) => {
+  const ferma = ascolta("browser-richiesta", (dati) => {
     const evento = (typeof dati === "object" && dati !== null ? dati : {}) as {
       id?: unknown;
       msg?: unknown;
@@ -300,4 +300,8 @@ export function ascoltaBrowser(guscio: GuscioPonte): FermaAscolto | null {
         // The transport times the request out.
       });
   });
+  // The host holds the requests that came while this page booted (or was
+  // loaded afresh) until it hears that the page listens.
+  void invoca("browser_in_ascolto").catch(() => undefined);
+  return ferma;
 }
