@@ -666,7 +666,7 @@ export class Guscio implements Interfaccia {
       {
         stato: () => ({
           bunchAperto: this.gestore.aperta !== null,
-          puoUscire: this.gestore.puoUscire,
+          lavoroInCorso: this.gestore.lavoriInCorso > 0 || avanzamentoInCorso(),
           uscitaInCorso:
             this.uscitaRichiesta ||
             this.chiusuraInCorso ||
@@ -674,6 +674,7 @@ export class Guscio implements Interfaccia {
           dialogoAperto: document.querySelector("dialog") !== null,
         }),
         pulisci: async () => {
+          await this.gestore.attendiDiffusioni();
           await Promise.all([...this.daSvuotare].map((t) => this.svuotaAppunti(t)));
         },
         archivio: archivioLocale(),

@@ -10,7 +10,7 @@ import {
 
 const quieto: StatoPerRinnovo = {
   bunchAperto: false,
-  puoUscire: true,
+  lavoroInCorso: false,
   uscitaInCorso: false,
   dialogoAperto: false,
 };
@@ -18,8 +18,8 @@ const quieto: StatoPerRinnovo = {
 describe("whether the page is loaded afresh after a lock", () => {
   it.each([
     ["nothing in the way", {}, "rinnova"],
-    ["a Bunch opened again", { bunchAperto: true, puoUscire: false }, "lascia"],
-    ["work of the manager pending", { puoUscire: false }, "aspetta"],
+    ["a Bunch opened again", { bunchAperto: true, lavoroInCorso: true }, "lascia"],
+    ["a job of the manager running", { lavoroInCorso: true }, "aspetta"],
     ["the exit handshake under way", { uscitaInCorso: true }, "aspetta"],
     ["a dialog in use", { dialogoAperto: true }, "aspetta"],
   ])("%s → %s", (_caso, cambio, atteso) => {
@@ -63,13 +63,13 @@ function ambiente(stato: StatoPerRinnovo) {
 const finisci = () => new Promise((r) => setTimeout(r, 0));
 
 describe("the wait for the reload", () => {
-  it("waits for the pending work, cleans up, keeps the notice and reloads once", async () => {
-    const stato = { ...quieto, puoUscire: false };
+  it("waits for the running job, cleans up, keeps the notice and reloads once", async () => {
+    const stato = { ...quieto, lavoroInCorso: true };
     const a = ambiente(stato);
     rinnovaDopoBlocco(a.amb, "#/cassaforti", "Bunch bloccato dopo 5 minuti senza attività.");
     await finisci();
     expect(a.ordine).toEqual([]);
-    stato.puoUscire = true;
+    stato.lavoroInCorso = false;
     a.passo();
     await finisci();
     expect(a.ordine).toEqual(["pulisci", "rinnova #/cassaforti"]);

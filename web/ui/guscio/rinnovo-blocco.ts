@@ -4,9 +4,11 @@
 // likes; ending the process that holds them is the only sure way to drop
 // them. The host does it (`plugin:window|rinnova`) once the lock's own
 // clean-up has run and the page holds nothing that the reload would lose:
-// no Bunch open again, no work of the manager pending, no exit under way, no
-// dialog in use. What must survive is on disk (the registry, the settings),
-// and the route to return to and the lock's notice are not secrets.
+// no Bunch open again, no job of the manager running, no exit under way, no
+// dialog in use. What must survive is on disk: the settings, and the
+// registry, whose replicas waiting for changes the new page retries (so a
+// pending synchronisation, or a replica out of reach, does not hold the
+// reload back); the route to return to and the lock's notice are not secrets.
 
 import { invoca } from "../../engine/luoghi";
 
@@ -14,8 +16,8 @@ import { invoca } from "../../engine/luoghi";
 export interface StatoPerRinnovo {
   /** A Bunch is open (again): its secrets are in use, nothing to drop now. */
   bunchAperto: boolean;
-  /** The manager has no job, pending spread or waiting write. */
-  puoUscire: boolean;
+  /** A job runs: a synchronisation, a spread of a change, a progress dialog. */
+  lavoroInCorso: boolean;
   /** The exit handshake is under way (its dialog, or a retry before exiting). */
   uscitaInCorso: boolean;
   /** A dialog is open: the user is doing something the reload would cut short. */
@@ -26,7 +28,7 @@ export type Decisione = "rinnova" | "aspetta" | "lascia";
 
 export function decidiRinnovo(s: StatoPerRinnovo): Decisione {
   if (s.bunchAperto) return "lascia";
-  if (!s.puoUscire || s.uscitaInCorso || s.dialogoAperto) return "aspetta";
+  if (s.lavoroInCorso || s.uscitaInCorso || s.dialogoAperto) return "aspetta";
   return "rinnova";
 }
 
