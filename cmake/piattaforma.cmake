@@ -49,7 +49,7 @@ target_compile_options(morvel_piattaforma PRIVATE ${MORVEL_AVVISI} ${MORVEL_DIFE
 target_link_libraries(morvel_piattaforma PRIVATE morvel_ospite morvel_incorporati PkgConfig::GTK3
                                                  PkgConfig::WEBKIT)
 
-add_executable(morvel src/main.cpp)
+add_executable(morvel src/main.cpp src/memoria_liberata.cpp)
 target_compile_options(morvel PRIVATE ${MORVEL_AVVISI} ${MORVEL_DIFESE})
 # The bridge host mode needs only ponte_browser; the desktop mode, the rest.
 target_link_libraries(morvel PRIVATE morvel_piattaforma morvel_ospite morvel_ponte_browser)

@@ -49,6 +49,7 @@ MORVEL_CORPO(biometria_dimentica);
 
 // Browser bridge.
 MORVEL_CORPO(browser_risposta);
+MORVEL_CORPO(browser_in_ascolto);
 MORVEL_CORPO(browser_collega);
 MORVEL_CORPO(browser_collegati);
 MORVEL_CORPO(browser_scollega);

@@ -55,20 +55,22 @@ std::uint64_t durata_da_testo(const std::optional<std::string> &testo) {
 EsitoAccessoImplicito attendi_token_google(Presa ascolto, const std::string &stato, bool sfondo,
                                            std::chrono::milliseconds durata) {
   auto inizio = std::chrono::steady_clock::now();
+  AttesaLocale attesa(ascolto, FineRichiesta::corpo, 16384);
   for (;;) {
     if (std::chrono::steady_clock::now() - inizio > durata) {
       return RifiutoAccesso{
           sfondo ? "Rinnovo silenzioso senza risposta (permesso): serve l'utente."
                  : "Accesso a Google non completato in 5 minuti (permesso): riprova."};
     }
-    std::optional<Presa> connessione;
+    std::optional<AttesaLocale::Arrivata> arrivata;
     try {
-      connessione = accetta(ascolto, passo_attesa);
+      arrivata = attesa.prossima(passo_attesa);
     } catch (const std::exception &e) {
       return RifiutoAccesso{e.what()};
     }
-    if (!connessione) continue;
-    RichiestaLocale r = analizza_richiesta(leggi_richiesta_intera(*connessione));
+    if (!arrivata) continue;
+    const Presa *connessione = &arrivata->connessione;
+    RichiestaLocale r = analizza_richiesta(std::move(arrivata->byte));
     if (r.metodo == "GET" && r.percorso == percorso_ritorno) {
       rispondi_http(*connessione, "200 OK", "text/html; charset=utf-8", pagina);
       continue;

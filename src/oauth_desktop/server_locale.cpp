@@ -1,5 +1,5 @@
-// The loopback server: bind, accept, bounded reads, one answer per
-// connection.
+// The loopback server: bind, connections read side by side within their
+// bounds, one answer per connection.
 
 #include "server_locale.hpp"
 
@@ -23,38 +23,9 @@ namespace {
 
 constexpr std::size_t pezzo_lettura = 4096;
 constexpr auto tempo_lettura = std::chrono::seconds(5);
+constexpr std::size_t connessioni_in_lettura = 32;
 
 std::string errore_sistema(int numero) { return std::strerror(numero); }
-
-// Waits until the socket has data or `scadenza` passes; false on time-out.
-bool attendi_dati(int fd, std::chrono::steady_clock::time_point scadenza) {
-  for (;;) {
-    auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(
-        scadenza - std::chrono::steady_clock::now());
-    if (resto.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    int n = ::poll(&p, 1, static_cast<int>(resto.count()));
-    if (n > 0) return true;
-    if (n == 0) return false;
-    if (errno != EINTR) return false;
-  }
-}
-
-// Reads at most `massimo` bytes into `dove`; 0 on close, time-out or failure.
-std::size_t leggi_pezzo(int fd, std::string &dove, std::size_t massimo,
-                        std::chrono::steady_clock::time_point scadenza) {
-  if (!attendi_dati(fd, scadenza)) return 0;
-  char buffer[pezzo_lettura];
-  for (;;) {
-    ssize_t n = ::recv(fd, buffer, std::min(massimo, sizeof buffer), 0);
-    if (n > 0) {
-      dove.append(buffer, static_cast<std::size_t>(n));
-      return static_cast<std::size_t>(n);
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return 0;
-  }
-}
 
 std::string minuscolo(std::string_view t) {
   std::string r(t);
@@ -126,7 +97,7 @@ Presa apri_ascolto(std::uint16_t porta) {
   indirizzo.sin_port = htons(porta);
   indirizzo.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(s.fd(), reinterpret_cast<sockaddr *>(&indirizzo), sizeof indirizzo) != 0 ||
-      ::listen(s.fd(), 8) != 0) {
+      ::listen(s.fd(), 64) != 0) {
     throw ErrorePorta(errore_sistema(errno));
   }
   int flag = ::fcntl(s.fd(), F_GETFL);
@@ -134,25 +105,6 @@ Presa apri_ascolto(std::uint16_t porta) {
     throw ErrorePorta(errore_sistema(errno));
   }
   return s;
-}
-
-std::optional<Presa> accetta(const Presa &ascolto, std::chrono::milliseconds attesa) {
-  pollfd p{ascolto.fd(), POLLIN, 0};
-  int n = ::poll(&p, 1, static_cast<int>(attesa.count()));
-  if (n < 0 && errno != EINTR) throw std::runtime_error(errore_sistema(errno));
-  if (n <= 0) return std::nullopt;
-  int fd = ::accept4(ascolto.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) {
-    // Gone before it was taken, or an interrupted call: nothing to serve.
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
-      return std::nullopt;
-    }
-    throw std::runtime_error(errore_sistema(errno));
-  }
-  // A peer that stops reading cannot hold an answer's send for long.
-  timeval cinque{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &cinque, sizeof cinque);
-  return Presa(fd);
 }
 
 RichiestaLocale analizza_richiesta(std::string byte) {
@@ -179,33 +131,75 @@ RichiestaLocale analizza_richiesta(std::string byte) {
   return r;
 }
 
-std::string leggi_richiesta_intera(const Presa &connessione, std::size_t limite) {
-  std::string ricevuti;
-  for (;;) {
-    // The read time-out applies to each read, as a blocking socket's would.
-    auto scadenza = std::chrono::steady_clock::now() + tempo_lettura;
-    if (leggi_pezzo(connessione.fd(), ricevuti, pezzo_lettura, scadenza) == 0) break;
-    if (ricevuti.size() > limite) break;
-    std::size_t fine_testa = ricevuti.find("\r\n\r\n");
-    if (fine_testa != std::string::npos &&
-        ricevuti.size() >=
-            fine_testa + 4 +
-                lunghezza_dichiarata(std::string_view(ricevuti).substr(0, fine_testa))) {
-      break;
-    }
-  }
-  return ricevuti;
+AttesaLocale::AttesaLocale(const Presa &ascolto, FineRichiesta fine, std::size_t limite)
+    : ascolto_(ascolto), fine_(fine), limite_(limite) {}
+
+bool AttesaLocale::intera(const InLettura &voce) const {
+  std::size_t fine_testa = voce.byte.find("\r\n\r\n");
+  if (fine_testa == std::string::npos) return false;
+  if (fine_ == FineRichiesta::testa) return true;
+  return voce.byte.size() >=
+         fine_testa + 4 + lunghezza_dichiarata(std::string_view(voce.byte).substr(0, fine_testa));
 }
 
-std::string leggi_testa(const Presa &connessione, std::size_t limite) {
-  std::string ricevuti;
-  // One bound for the whole head: a peer that trickles a byte at a time
-  // cannot hold the wait longer than a silent one.
-  auto scadenza = std::chrono::steady_clock::now() + tempo_lettura;
-  while (ricevuti.size() < limite && ricevuti.find("\r\n\r\n") == std::string::npos) {
-    if (leggi_pezzo(connessione.fd(), ricevuti, limite - ricevuti.size(), scadenza) == 0) break;
+std::optional<AttesaLocale::Arrivata> AttesaLocale::prossima(std::chrono::milliseconds attesa) {
+  using Orologio = std::chrono::steady_clock;
+  const auto fine_attesa = Orologio::now() + attesa;
+  for (;;) {
+    const auto adesso = Orologio::now();
+    // A connection past its time is handed over with what it sent.
+    for (auto it = in_lettura_.begin(); it != in_lettura_.end(); ++it) {
+      if (it->scadenza <= adesso) {
+        Arrivata pronta{std::move(it->connessione), std::move(it->byte)};
+        in_lettura_.erase(it);
+        return pronta;
+      }
+    }
+    if (adesso >= fine_attesa) return std::nullopt;
+    auto prossima_scadenza = fine_attesa;
+    for (const auto &v : in_lettura_)
+      prossima_scadenza = std::min(prossima_scadenza, v.scadenza);
+    std::vector<pollfd> attese;
+    attese.push_back({ascolto_.fd(), POLLIN, 0});
+    for (const auto &v : in_lettura_)
+      attese.push_back({v.connessione.fd(), POLLIN, 0});
+    auto resto =
+        std::chrono::duration_cast<std::chrono::milliseconds>(prossima_scadenza - adesso).count();
+    int n = ::poll(attese.data(), attese.size(), static_cast<int>(std::max<long long>(resto, 0)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(errore_sistema(errno));
+    }
+    if (n == 0) continue;
+    // Reads first, so that the indices of `attese` still match.
+    for (std::size_t i = in_lettura_.size(); i-- > 0;) {
+      if (attese[i + 1].revents == 0) continue;
+      auto &v = in_lettura_[i];
+      char buffer[pezzo_lettura];
+      ssize_t letti = ::recv(v.connessione.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+      if (letti < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (letti > 0) v.byte.append(buffer, static_cast<std::size_t>(letti));
+      // Closed, failed, whole, or past the bound (checked after each piece).
+      if (letti <= 0 || v.byte.size() > limite_ || intera(v)) {
+        Arrivata pronta{std::move(v.connessione), std::move(v.byte)};
+        in_lettura_.erase(in_lettura_.begin() + static_cast<std::ptrdiff_t>(i));
+        return pronta;
+      }
+    }
+    if (attese[0].revents == 0) continue;
+    int fd = ::accept4(ascolto_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      // Gone before it was taken, or an interrupted call: nothing to serve.
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+        continue;
+      throw std::runtime_error(errore_sistema(errno));
+    }
+    // A peer that stops reading cannot hold an answer's send for long.
+    timeval cinque{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &cinque, sizeof cinque);
+    if (in_lettura_.size() >= connessioni_in_lettura) in_lettura_.erase(in_lettura_.begin());
+    in_lettura_.push_back({Presa(fd), {}, Orologio::now() + tempo_lettura});
   }
-  return ricevuti;
 }
 
 void rispondi_http(const Presa &connessione, std::string_view stato, std::string_view tipo,

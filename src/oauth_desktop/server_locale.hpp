@@ -1,7 +1,7 @@
 #pragma once
-// The loopback server of the desktop sign-in: the listener on 127.0.0.1, one
-// connection at a time, the reading of one request within fixed bounds and
-// the writing of one answer. Google's consent page sends the browser back
+// The loopback server of the desktop sign-in: the listener on 127.0.0.1, the
+// connections read side by side, each request within fixed bounds, and the
+// writing of one answer. Google's consent page sends the browser back
 // here; nothing but this machine can connect.
 //
 // Blocking calls: run them on a blocking thread. Sends never raise SIGPIPE,
@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvel {
 
@@ -53,11 +54,6 @@ struct ErrorePorta : std::runtime_error {
 // SO_REUSEPORT (which would let a second listener share it).
 Presa apri_ascolto(std::uint16_t porta = porta_ritorno);
 
-// Waits up to `attesa` for a connection. Answers it, or nothing when none
-// came; fails (std::runtime_error, the system's text) when the listener
-// fails.
-std::optional<Presa> accetta(const Presa &ascolto, std::chrono::milliseconds attesa);
-
 // One request as the server reads it: the bytes received, decoded as UTF-8
 // with invalid sequences replaced.
 struct RichiestaLocale {
@@ -71,15 +67,44 @@ struct RichiestaLocale {
 
 RichiestaLocale analizza_richiesta(std::string testo);
 
-// Reads a whole request: pieces of at most 4096 bytes until the peer closes,
-// a read fails or 5 s pass without data, the head and `Content-Length` bytes
-// of body have arrived, or more than `limite` bytes have been received
-// (checked after each piece).
-std::string leggi_richiesta_intera(const Presa &connessione, std::size_t limite = 16384);
+// What makes a request whole: its head (up to "\r\n\r\n"), or its head and
+// the `Content-Length` bytes of body after it.
+enum class FineRichiesta { testa, corpo };
 
-// Reads the head of a request: until "\r\n\r\n" has arrived, at most
-// `limite` bytes in all, for at most 5 s in all; whatever came by then.
-std::string leggi_testa(const Presa &connessione, std::size_t limite = 8192);
+// The connections of one sign-in's wait, read side by side: a connection
+// that sends nothing, or trickles, never holds up another, so the browser's
+// redirect is served as soon as it has arrived, however many idle
+// connections came before it. Each connection has 5 s from its acceptance to
+// send its request and at most `limite` bytes; one that reaches either bound,
+// or closes, is handed over with what it sent. At most 32 are read at once: a
+// further one takes the place of the oldest.
+class AttesaLocale {
+public:
+  AttesaLocale(const Presa &ascolto, FineRichiesta fine, std::size_t limite);
+
+  struct Arrivata {
+    Presa connessione;
+    std::string byte;
+  };
+
+  // Waits up to `attesa` for the next request: accepts every connection that
+  // comes and reads them all. Nothing when none was handed over in time;
+  // fails (std::runtime_error, the system's text) when the listener fails.
+  std::optional<Arrivata> prossima(std::chrono::milliseconds attesa);
+
+private:
+  struct InLettura {
+    Presa connessione;
+    std::string byte;
+    std::chrono::steady_clock::time_point scadenza;
+  };
+  bool intera(const InLettura &voce) const;
+
+  const Presa &ascolto_;
+  FineRichiesta fine_;
+  std::size_t limite_;
+  std::vector<InLettura> in_lettura_;
+};
 
 // Writes one HTTP/1.1 answer: the status line, Content-Type, Content-Length,
 // Cache-Control "no-store" and Connection "close", an empty line and the

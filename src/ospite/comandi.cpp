@@ -60,6 +60,7 @@ const Comando tabella[] = {
     VOCE(biometria_leggi, attivita),
     VOCE(biometria_dimentica, attivita),
     VOCE(browser_risposta, principale),
+    VOCE(browser_in_ascolto, principale),
     VOCE(browser_collega, principale),
     VOCE(browser_collegati, principale),
     VOCE(browser_scollega, principale),

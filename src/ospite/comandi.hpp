@@ -25,7 +25,7 @@ struct Comando {
   const char *chiave_serie = nullptr;
 };
 
-// The 41 commands, in a fixed order. Checked for duplicate names at start-up.
+// The 45 commands, in a fixed order. Checked for duplicate names at start-up.
 std::span<const Comando> tabella_comandi();
 
 // Fails (throws std::logic_error) when two entries share a name, so that a

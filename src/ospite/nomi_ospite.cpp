@@ -15,6 +15,7 @@ namespace {
 constexpr const char *apri = "plugin:dialog|open";
 constexpr const char *salva = "plugin:dialog|save";
 constexpr const char *fuoco = "plugin:window|focus";
+constexpr const char *rinnova = "plugin:window|rinnova";
 constexpr const char *scrivi_appunti = "plugin:clipboard|scrivi";
 constexpr const char *svuota_appunti = "plugin:clipboard|svuota_se";
 
@@ -114,6 +115,16 @@ Risposta scelta_per_la_pagina(nlohmann::json scelta) {
 
 } // namespace
 
+bool rotta_ammessa(const std::string &rotta) {
+  if (rotta.size() < 2 || rotta.size() > 200 || rotta.compare(0, 2, "#/") != 0) return false;
+  for (char c : rotta.substr(2)) {
+    bool ammesso = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '/' || c == '-' || c == '_' || c == '.' || c == '%';
+    if (!ammesso) return false;
+  }
+  return true;
+}
+
 OpzioniDialogo leggi_opzioni_dialogo(const std::string &nome, const Carico &carico) {
   if (carico.byte) {
     throw ErroreArgomenti(
@@ -137,7 +148,7 @@ OpzioniDialogo leggi_opzioni_dialogo(const std::string &nome, const Carico &cari
 
 bool smista_nome_ospite(const std::string &nome, const Carico &carico, Applicazione *app,
                         Risolutore risolvi) {
-  if (nome != apri && nome != salva && nome != fuoco && nome != scrivi_appunti &&
+  if (nome != apri && nome != salva && nome != fuoco && nome != rinnova && nome != scrivi_appunti &&
       nome != svuota_appunti) {
     return false;
   }
@@ -152,6 +163,23 @@ bool smista_nome_ospite(const std::string &nome, const Carico &carico, Applicazi
   if (nome == fuoco) {
     (void)app->mostra_e_metti_a_fuoco();
     risolvi(nlohmann::json(nullptr));
+    return true;
+  }
+  if (nome == rinnova) {
+    std::string rotta;
+    try {
+      rotta = Argomenti(nome, carico).testo("rotta");
+    } catch (const ErroreArgomenti &e) {
+      risolvi(Rifiuto{e.what()});
+      return true;
+    }
+    if (!rotta_ammessa(rotta)) {
+      risolvi(Rifiuto{"rotta non valida"});
+      return true;
+    }
+    // Answered first: the page that asked is about to end.
+    risolvi(nlohmann::json(nullptr));
+    app->rinnova_pagina(rotta);
     return true;
   }
   OpzioniDialogo opzioni;

@@ -10,6 +10,10 @@
 //   "plugin:dialog|save"  {options: {title, defaultPath, filters}}
 //                          → the chosen path, or null
 //   "plugin:window|focus" → null
+//   "plugin:window|rinnova" {rotta} ends the page's web process and loads the
+//                          interface afresh at `rotta` ("#/" then letters,
+//                          digits, "/", "-", "_", ".", "%"; at most 200
+//                          characters) → null, answered before the page ends
 //   "plugin:clipboard|scrivi"   {testo} puts the text on the system clipboard
 //                               → null
 //   "plugin:clipboard|svuota_se" {testo} empties the system clipboard only
@@ -32,6 +36,9 @@ namespace morvel {
 // channel's "invalid args" text on a member of the wrong type, and the bytes
 // text for a bytes payload.
 OpzioniDialogo leggi_opzioni_dialogo(const std::string &nome, const Carico &carico);
+
+// Whether `rotta` is a route the interface may be loaded afresh at.
+bool rotta_ammessa(const std::string &rotta);
 
 // Serves one of the names above on the main thread and returns true, the
 // answer reaching `risolvi` exactly once (later, for a dialog); false for any

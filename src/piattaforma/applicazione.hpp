@@ -64,6 +64,14 @@ public:
   // main thread, true when it was emptied and false when it held something
   // else or no text. No copy of `testo` is kept once `fatto` has run.
   virtual void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) = 0;
+
+  // Puts a new web view, in a web process of its own, in window "main" in
+  // place of the old one, which ends with its process, and loads the
+  // interface there at `rotta` (a route "#/…", already checked). A page's
+  // strings cannot be wiped: dropping its whole heap is how the secrets it
+  // held after a lock go away. Returns at once; the swap runs from the main
+  // loop.
+  virtual void rinnova_pagina(const std::string &rotta) = 0;
 };
 
 } // namespace morvel

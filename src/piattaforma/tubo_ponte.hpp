@@ -27,6 +27,9 @@ public:
   // Reads up to `n` bytes: how many, 0 at end of data, -1 on failure. An
   // interrupted read is repeated.
   virtual long leggi(char *destinazione, std::size_t n) = 0;
+  // Ends the connection from any thread: a read or write under way returns
+  // at once, and every later one fails.
+  virtual void interrompi() = 0;
 };
 
 // `nome` keeping only ASCII letters, digits, "_" and "-".

@@ -15,6 +15,13 @@ Risposta corpo_browser_risposta(const Argomenti &a, ContestoComando &) {
   return nlohmann::json(nullptr);
 }
 
+// The page listens for the extension's requests: those that came while it
+// booted, or while it was loaded afresh, go to it now.
+Risposta corpo_browser_in_ascolto(const Argomenti &, ContestoComando &) {
+  richieste_ponte().pagina_in_ascolto();
+  return nlohmann::json(nullptr);
+}
+
 Risposta corpo_browser_collega(const Argomenti &, ContestoComando &) {
   auto eseguibile = percorso_eseguibile();
   if (eseguibile.index() == 1)

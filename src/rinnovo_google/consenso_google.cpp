@@ -57,19 +57,21 @@ std::string pagina_esito(std::string_view titolo) {
 std::string attendi_codice_google(Presa ascolto, const std::string &stato,
                                   std::chrono::milliseconds durata) {
   auto inizio = std::chrono::steady_clock::now();
+  // The whole head, not one read: a browser may send it in pieces.
+  AttesaLocale attesa(ascolto, FineRichiesta::testa, 8192);
   for (;;) {
     if (std::chrono::steady_clock::now() - inizio > durata) {
       throw RifiutoGoogle("Accesso a Google non completato in 5 minuti (permesso): riprova.");
     }
-    std::optional<Presa> connessione;
+    std::optional<AttesaLocale::Arrivata> arrivata;
     try {
-      connessione = accetta(ascolto, passo_attesa);
+      arrivata = attesa.prossima(passo_attesa);
     } catch (const std::exception &e) {
       throw RifiutoGoogle(e.what());
     }
-    if (!connessione) continue;
-    // The whole head, not one read: a browser may send it in pieces.
-    RichiestaLocale r = analizza_richiesta(leggi_testa(*connessione));
+    if (!arrivata) continue;
+    const Presa *connessione = &arrivata->connessione;
+    RichiestaLocale r = analizza_richiesta(std::move(arrivata->byte));
     if (r.percorso != percorso_ritorno) {
       rispondi_http(*connessione, "404 Not Found", "text/plain", "");
       continue;

@@ -26,6 +26,18 @@ std::future<EsitoAccessoImplicito> attesa(bool sfondo = false,
   });
 }
 
+// A connection to the loopback server that sends nothing yet; -1 on failure.
+int connetti_al_locale() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(porta_ritorno);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 std::string post_token(const std::string &corpo) {
   return "POST /token HTTP/1.1\r\nHost: 127.0.0.1:47391\r\nContent-Type: text/plain\r\n"
          "Content-Length: " +
@@ -179,12 +191,8 @@ TEST(AccessoImplicito, UnBrowserCheChiudePrimaNonFermaNulla) {
   // A client that sends a request and leaves without reading: the answer's
   // send fails with EPIPE, never SIGPIPE, and the wait goes on.
   for (int i = 0; i < 5; ++i) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(porta_ritorno);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    int fd = connetti_al_locale();
+    ASSERT_GE(fd, 0);
     linger subito{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &subito, sizeof subito);
     std::string r = "GET /ritorno HTTP/1.1\r\n\r\n";
@@ -193,6 +201,32 @@ TEST(AccessoImplicito, UnBrowserCheChiudePrimaNonFermaNulla) {
   }
   EXPECT_EQ(chiedi_al_locale({post_token("access_token=ok&state=stato-giusto")}), vuoto_200);
   EXPECT_EQ(std::get<TokenImplicito>(esito.get()).token, "ok");
+}
+
+TEST(AccessoImplicito, LeConnessioniMuteNonRitardanoIlRitorno) {
+  // Idle connections opened before the redirect (a port scanner, a stuck
+  // tab): the redirect is served while they are still being waited for,
+  // not after each one's read bound.
+  auto esito = attesa();
+  std::vector<int> mute;
+  for (int i = 0; i < 8; ++i) {
+    int fd = connetti_al_locale();
+    ASSERT_GE(fd, 0);
+    mute.push_back(fd);
+  }
+  // One that sends half a head and stops.
+  (void)::send(mute.back(), "GET /rit", 8, MSG_NOSIGNAL);
+  EXPECT_EQ(chiedi_al_locale({post_token("access_token=subito&state=stato-giusto")}), vuoto_200);
+  EXPECT_EQ(std::get<TokenImplicito>(esito.get()).token, "subito");
+  // None of them was answered before the redirect: the wait ended with them
+  // still unread and closed them.
+  for (int fd : mute) {
+    timeval limite{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+    char c;
+    EXPECT_LE(::recv(fd, &c, 1, 0), 0);
+    ::close(fd);
+  }
 }
 
 } // namespace

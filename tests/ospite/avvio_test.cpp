@@ -56,6 +56,8 @@ struct AppFinta : Applicazione {
     if (uguale) appunti.clear();
     fatto(uguale);
   }
+  std::vector<std::string> rinnovi;
+  void rinnova_pagina(const std::string &rotta) override { rinnovi.push_back(rotta); }
 };
 
 struct ControlloUscita : ::testing::Test {
@@ -231,6 +233,35 @@ TEST_F(NomiOspite, FuocoEAltriNomi) {
   EXPECT_TRUE(smista_nome_ospite("plugin:window|focus", Carico::da_json(json::object()), nullptr,
                                  [this](Risposta r) { risposte.push_back(std::move(r)); }));
   EXPECT_TRUE(std::holds_alternative<Rifiuto>(risposte.at(0)));
+}
+
+TEST_F(NomiOspite, RinnovoDellaPaginaSoloSuUnaRotta) {
+  struct Caso {
+    json argomenti;
+    bool rinnovata;
+  };
+  const Caso casi[] = {
+      {json{{"rotta", "#/cassaforti"}}, true},
+      {json{{"rotta", "#/login/r%2F1"}}, true},
+      {json{{"rotta", "#/"}}, true},
+      {json{{"rotta", "https://altrove.example/#/"}}, false},
+      {json{{"rotta", "#/x\"><script>"}}, false},
+      {json{{"rotta", "#/" + std::string(199, 'a')}}, false},
+      {json{{"rotta", "cassaforti"}}, false},
+      {json::object(), false},
+  };
+  for (const auto &c : casi) {
+    SCOPED_TRACE(c.argomenti.dump());
+    risposte.clear();
+    app.rinnovi.clear();
+    ASSERT_TRUE(chiama("plugin:window|rinnova", c.argomenti));
+    ASSERT_EQ(risposte.size(), 1u);
+    EXPECT_EQ(std::holds_alternative<json>(risposte[0]), c.rinnovata);
+    EXPECT_EQ(app.rinnovi.size(), c.rinnovata ? 1u : 0u);
+    if (c.rinnovata) {
+      EXPECT_EQ(app.rinnovi[0], c.argomenti["rotta"].get<std::string>());
+    }
+  }
 }
 
 TEST_F(NomiOspite, AppuntiScriviESvuotaSoloSeUguali) {

@@ -1,4 +1,4 @@
-// The command table and the dispatcher: forty-four distinct names, a duplicate that
+// The command table and the dispatcher: forty-five distinct names, a duplicate that
 // stops the start, unknown names, the first failing key deciding the answer,
 // task commands answering from the pool, and the exit-control bodies.
 
@@ -16,9 +16,9 @@ using nlohmann::json;
 
 using prova::chiama;
 
-TEST(Comandi, TabellaDiQuarantaquattroNomiDistinti) {
+TEST(Comandi, TabellaDiQuarantacinqueNomiDistinti) {
   auto tabella = tabella_comandi();
-  EXPECT_EQ(tabella.size(), 44u);
+  EXPECT_EQ(tabella.size(), 45u);
   EXPECT_NO_THROW(verifica_tabella(tabella));
   for (const auto &c : tabella) {
     EXPECT_GE(c.nome.size(), 4u);

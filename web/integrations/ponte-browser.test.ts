@@ -206,6 +206,28 @@ describe("pairing", () => {
     expect(await gettoneValido({ gettone }, a)).toBe(true);
   });
 
+  it.each([
+    ["a bidi override that would turn the title around", "Chrome\u202E", "Chrome"],
+    ["isolates and marks", "\u2066Edge\u2069\u200F", "Edge"],
+    ["controls and a new line", "Bra\u0000ve\n\tbeta\u007F", "Brave beta"],
+    ["a line separator", "Chromium\u2028finto", "Chromium finto"],
+    ["nothing visible", "\u202E\u200B \u0007", "browser"],
+    ["no name", undefined, "browser"],
+    ["a long name, cut after the clean-up", "\u202E" + "é".repeat(45), "é".repeat(40)],
+  ])("shows and keeps the browser's name without %s", async (_caso, nome, atteso) => {
+    const a = archivio();
+    const sh = guscio(false);
+    const mostrati: string[] = [];
+    sh.confermaAbbinamento = (browser) => {
+      mostrati.push(browser);
+      return Promise.resolve(true);
+    };
+    await rispondiBrowser(sh, { tipo: "abbina", codice: "1234", browser: nome }, ambiente(a));
+    expect(mostrati).toEqual([atteso]);
+    expect(estensioniAbbinate(a)[0]?.browser).toBe(atteso);
+    expect(sh.avvisi).toEqual([["Estensione di {0} collegata.", atteso]]);
+  });
+
   it("refuses a declined code, and a second request while the dialog is open", async () => {
     const a = archivio();
     let conferma: (si: boolean) => void = () => undefined;

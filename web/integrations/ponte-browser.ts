@@ -92,6 +92,25 @@ function testo(valore: unknown): string {
   return typeof valore === "string" ? valore : "";
 }
 
+// Controls, invisible format characters (the bidi overrides and isolates
+// among them), line and paragraph separators and lone surrogates: none of
+// them belongs in a name, and a bidi override would turn the dialog's title
+// around.
+const INVISIBILI = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Cs}]/gu;
+
+/**
+ * A name a client supplies, as it may be shown: invisible and control
+ * characters removed, spaces collapsed, cut to `massimo` characters; empty
+ * when nothing visible is left.
+ */
+export function nomeMostrabile(valore: string, massimo = NOME_BROWSER_MASSIMO): string {
+  // Line breaks and tabs part words: spaces first, then the invisibles go.
+  return [...valore.replace(/\s+/gu, " ").replace(INVISIBILI, "").trim()]
+    .slice(0, massimo)
+    .join("")
+    .trim();
+}
+
 /** The pairing list: empty when absent, unreadable or not a list; entries without a text `impronta` dropped. */
 export function estensioniAbbinate(archivio: ArchivioPonte | null): EstensioneAbbinata[] {
   let grezzo: unknown;
@@ -139,10 +158,7 @@ async function abbina(
   amb: AmbientePonte,
 ): Promise<RispostaPonte> {
   const codice = testo(msg["codice"]).replace(/\D/gu, "").slice(0, 4);
-  const browser = (typeof msg["browser"] === "string" ? msg["browser"] : "browser").slice(
-    0,
-    NOME_BROWSER_MASSIMO,
-  );
+  const browser = nomeMostrabile(testo(msg["browser"])) || "browser";
   if (codice.length !== 4) return errore("codice");
   if (dialogoAperto) return errore("occupato");
   dialogoAperto = true;
@@ -268,7 +284,7 @@ export function ambientePonteDellaPagina(): AmbientePonte {
 /** Answers the extension's requests; only inside the desktop application. */
 export function ascoltaBrowser(guscio: GuscioPonte): FermaAscolto | null {
   if (!inApp() || inAppAndroid()) return null;
-  return ascolta("browser-richiesta", (dati) => {
+  const ferma = ascolta("browser-richiesta", (dati) => {
     const evento = (typeof dati === "object" && dati !== null ? dati : {}) as {
       id?: unknown;
       msg?: unknown;
@@ -284,4 +300,8 @@ export function ascoltaBrowser(guscio: GuscioPonte): FermaAscolto | null {
         // The transport times the request out.
       });
   });
+  // The host holds the requests that came while this page booted (or was
+  // loaded afresh) until it hears that the page listens.
+  void invoca("browser_in_ascolto").catch(() => undefined);
+  return ferma;
 }

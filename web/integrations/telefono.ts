@@ -5,6 +5,7 @@
 
 import { inAppAndroid, invoca } from "../engine/luoghi";
 import {
+  chiaveAccesso,
   confrontaCredenzialiHost,
   destinazioneAutofill,
   vociAutofill,
@@ -133,7 +134,13 @@ export async function importaDaAutofill(guscio: GuscioTelefono): Promise<void> {
       const dest = destinazioneAutofill(v.dominio, v.pacchetto);
       const aperto = guscio.bunchAperto();
       if (dest === undefined || aperto === null) continue;
-      const confronto = confrontaCredenzialiHost(aperto.login(), dest.host, v.utente, v.password);
+      const confronto = confrontaCredenzialiHost(
+        aperto.login(),
+        dest.host,
+        v.utente,
+        v.password,
+        chiaveAccesso(dest.url),
+      );
       if (confronto === undefined || confronto.tipo === "uguale") continue;
       await salva(dest.url, v.utente.trim(), v.password, "android");
     }

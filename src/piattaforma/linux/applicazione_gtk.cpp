@@ -6,6 +6,7 @@
 #include "ospite/contesto_app.hpp"
 #include "ospite/istanza_unica.hpp"
 #include "ospite_gtk.hpp"
+#include "ponte_browser/richieste_ponte.hpp"
 #include "prova.hpp"
 
 #include <csignal>
@@ -142,6 +143,35 @@ void su_finestra_distrutta(GtkWidget *, gpointer dati) {
   if (!ospite->in_uscita()) ospite->esci(0);
 }
 
+// A new document starts loading: the page that listened to the browser
+// extension is gone, and the bridge waits for the new one to say it listens.
+void su_caricamento_pagina(WebKitWebView *, WebKitLoadEvent evento, gpointer) {
+  if (evento == WEBKIT_LOAD_STARTED) richieste_ponte().pagina_persa();
+}
+
+} // namespace
+
+WebKitWebView *crea_vista(OspiteGtk &ospite, WebKitWebContext *contesto_web,
+                          WebKitUserContentManager *contenuti, WebKitSettings *impostazioni) {
+  // Created controlled by automation in the test build under the driver: the
+  // property can only be set at construction.
+  auto *vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contesto_web,
+                                             "settings", impostazioni, "user-content-manager",
+                                             contenuti, "is-controlled-by-automation",
+                                             automazione_attiva() ? TRUE : FALSE, nullptr));
+  g_signal_connect(vista, "decide-policy", G_CALLBACK(su_decisione), &ospite);
+  g_signal_connect(vista, "script-dialog", G_CALLBACK(su_dialogo_script), &ospite);
+  g_signal_connect(vista, "permission-request", G_CALLBACK(su_permesso), &ospite);
+  g_signal_connect(vista, "close", G_CALLBACK(su_chiudi_vista), &ospite);
+  g_signal_connect(vista, "load-changed", G_CALLBACK(su_caricamento_pagina), nullptr);
+  g_signal_connect(vista, "web-process-terminated", G_CALLBACK(su_processo_web_terminato), &ospite);
+  segui_caricamenti_prova(vista);
+  prepara_stampa_prova(vista);
+  return vista;
+}
+
+namespace {
+
 void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
   const auto &config = ospite.contesto().finestra;
   auto *finestra = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -161,17 +191,7 @@ void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
   Rif<WebKitUserContentManager> contenuti(webkit_user_content_manager_new());
   inietta_ospite(contenuti.get(), ospite.contesto().servizi);
   Rif<WebKitSettings> impostazioni(impostazioni_vista());
-  // Created controlled by automation in the test build under the driver: the
-  // property can only be set at construction.
-  auto *vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contesto_web,
-                                             "settings", impostazioni.get(), "user-content-manager",
-                                             contenuti.get(), "is-controlled-by-automation",
-                                             automazione_attiva() ? TRUE : FALSE, nullptr));
-  g_signal_connect(vista, "decide-policy", G_CALLBACK(su_decisione), &ospite);
-  g_signal_connect(vista, "script-dialog", G_CALLBACK(su_dialogo_script), &ospite);
-  g_signal_connect(vista, "permission-request", G_CALLBACK(su_permesso), &ospite);
-  g_signal_connect(vista, "close", G_CALLBACK(su_chiudi_vista), &ospite);
-  g_signal_connect(vista, "web-process-terminated", G_CALLBACK(su_processo_web_terminato), &ospite);
+  auto *vista = crea_vista(ospite, contesto_web, contenuti.get(), impostazioni.get());
   gtk_container_add(GTK_CONTAINER(finestra), GTK_WIDGET(vista));
 
   g_signal_connect(finestra, "delete-event", G_CALLBACK(su_chiusura_finestra), &ospite);
@@ -181,8 +201,6 @@ void crea_finestra(OspiteGtk &ospite, WebKitWebContext *contesto_web) {
   std::string pagina =
       std::string(origine_app) + "/" + std::string(ospite.contesto().finestra.pagina);
   misura_primo_disegno(finestra, vista);
-  segui_caricamenti_prova(vista);
-  prepara_stampa_prova(vista);
   webkit_web_view_load_uri(vista, pagina.c_str());
   gtk_widget_show_all(GTK_WIDGET(finestra));
   gtk_widget_grab_focus(GTK_WIDGET(vista));

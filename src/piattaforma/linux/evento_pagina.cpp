@@ -87,20 +87,50 @@ void inietta_ospite(WebKitUserContentManager *contenuti, const std::string &serv
   aggiungi(script_servizi.c_str());
 }
 
+namespace {
+
+// A buffer of ours that GLib reads a variant from, wiped when GLib lets go.
+GVariant *variante_su_buffer(const GVariantType *tipo, std::string *buffer, std::size_t n) {
+  return g_variant_new_from_data(
+      tipo, buffer->data(), n, TRUE,
+      [](gpointer b) {
+        auto *s = static_cast<std::string *>(b);
+        azzera_testo(*s);
+        delete s;
+      },
+      buffer);
+}
+
+} // namespace
+
 void consegna_evento(WebKitWebView *vista, const std::string &nome, const nlohmann::json &dati) {
-  GVariantDict argomenti;
-  g_variant_dict_init(&argomenti, nullptr);
-  g_variant_dict_insert_value(&argomenti, "nome", g_variant_new_string(nome.c_str()));
-  // The data may carry a password (a bridge request): our text is wiped once
-  // GLib holds its own copy.
-  std::string testo = dati.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  g_variant_dict_insert_value(&argomenti, "dati", g_variant_new_string(testo.c_str()));
-  azzera_testo(testo);
+  // The data may carry a password (a bridge request). Every form of it that
+  // GLib holds lives in buffers of ours, wiped when GLib lets go: the text,
+  // and the serialised arguments, which are written here once so that nobody
+  // serialises them again into memory of its own.
+  auto *testo =
+      new std::string(dati.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  testo->push_back('\0');
+  GVariantDict albero;
+  g_variant_dict_init(&albero, nullptr);
+  g_variant_dict_insert_value(&albero, "nome", g_variant_new_string(nome.c_str()));
+  g_variant_dict_insert_value(&albero, "dati",
+                              variante_su_buffer(G_VARIANT_TYPE_STRING, testo, testo->size()));
+  GVariant *provvisori = g_variant_ref_sink(g_variant_dict_end(&albero));
+  auto *serializzati = new std::string(g_variant_get_size(provvisori), '\0');
+  g_variant_store(provvisori, serializzati->data());
+  g_variant_unref(provvisori);
+  // Held here and let go after the call: WebKit takes a reference of its own
+  // without sinking a floating one, which would keep the arguments, and the
+  // secret in them, for the life of the process.
+  GVariant *argomenti = g_variant_ref_sink(
+      variante_su_buffer(G_VARIANT_TYPE_VARDICT, serializzati, serializzati->size()));
   // A failure to deliver (no page yet, page navigating) is ignored by every
   // caller, so nobody waits for the result.
-  webkit_web_view_call_async_javascript_function(
-      vista, corpo_consegna, -1, g_variant_dict_end(&argomenti), nullptr,
-      "morvel://localhost/ospite.js", nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(vista, corpo_consegna, -1, argomenti, nullptr,
+                                                 "morvel://localhost/ospite.js", nullptr, nullptr,
+                                                 nullptr);
+  g_variant_unref(argomenti);
 }
 
 } // namespace morvel

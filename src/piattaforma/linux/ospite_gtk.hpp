@@ -40,6 +40,7 @@ public:
                std::function<void(nlohmann::json)> fatto) override;
   bool scrivi_appunti(const std::string &testo) override;
   void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) override;
+  void rinnova_pagina(const std::string &rotta) override;
 
 private:
   ContestoApp contesto_;
@@ -48,6 +49,10 @@ private:
   int codice_uscita_ = 0;
   bool in_uscita_ = false;
 };
+
+// The web view of window "main", with its handlers, not yet in the window.
+WebKitWebView *crea_vista(OspiteGtk &ospite, WebKitWebContext *contesto_web,
+                          WebKitUserContentManager *contenuti, WebKitSettings *impostazioni);
 
 // The "morvel" scheme: the embedded files of the interface, with the host's
 // content-security policy.

@@ -4,7 +4,11 @@
 
 #include "ospite/crolli_pagina.hpp"
 #include "ospite_gtk.hpp"
+#include "ponte_browser/richieste_ponte.hpp"
 #include "prova.hpp"
+
+#include <memory>
+#include <string>
 
 namespace morvel {
 
@@ -14,7 +18,42 @@ void su_risposta_avviso(GtkDialog *avviso, gint, gpointer) {
   gtk_widget_destroy(GTK_WIDGET(avviso));
 }
 
+struct Rinnovo {
+  OspiteGtk *ospite;
+  std::string rotta;
+};
+
+gboolean rinnova_ora(gpointer dati) {
+  std::unique_ptr<Rinnovo> r(static_cast<Rinnovo *>(dati));
+  OspiteGtk &ospite = *r->ospite;
+  WebKitWebView *vecchia = ospite.vista();
+  GtkWindow *finestra = ospite.finestra();
+  if (vecchia == nullptr || finestra == nullptr || ospite.in_uscita()) return G_SOURCE_REMOVE;
+  // A new view in place of the old one: destroying the old view ends its web
+  // process and the page's heap with it. The new view shares the context
+  // (storage, schemes), the injected scripts and the settings.
+  WebKitWebView *nuova = crea_vista(ospite, webkit_web_view_get_context(vecchia),
+                                    webkit_web_view_get_user_content_manager(vecchia),
+                                    webkit_web_view_get_settings(vecchia));
+  richieste_ponte().pagina_persa();
+  ospite.imposta_finestra(finestra, nuova);
+  gtk_container_remove(GTK_CONTAINER(finestra), GTK_WIDGET(vecchia));
+  gtk_container_add(GTK_CONTAINER(finestra), GTK_WIDGET(nuova));
+  std::string pagina =
+      std::string(origine_app) + "/" + std::string(ospite.contesto().finestra.pagina) + r->rotta;
+  webkit_web_view_load_uri(nuova, pagina.c_str());
+  gtk_widget_show(GTK_WIDGET(nuova));
+  gtk_widget_grab_focus(GTK_WIDGET(nuova));
+  return G_SOURCE_REMOVE;
+}
+
 } // namespace
+
+void OspiteGtk::rinnova_pagina(const std::string &rotta) {
+  // From the main loop, so that the answer of the call that asked for it is
+  // handed over first.
+  g_idle_add(rinnova_ora, new Rinnovo{this, rotta});
+}
 
 void avvisa(OspiteGtk &ospite, const std::string &testo) {
   registra_avviso_prova(testo);
@@ -30,6 +69,8 @@ void avvisa(OspiteGtk &ospite, const std::string &testo) {
 void su_processo_web_terminato(WebKitWebView *vista, WebKitWebProcessTerminationReason motivo,
                                gpointer dati) {
   auto *ospite = static_cast<OspiteGtk *>(dati);
+  // Whatever the page was answering, it answers no more.
+  richieste_ponte().pagina_persa();
   // Ended on purpose (the view is going away): nothing to recover.
   if (motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || ospite->in_uscita()) return;
   static CrolliPagina crolli;

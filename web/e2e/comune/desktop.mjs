@@ -200,9 +200,27 @@ class AppDesktop {
     this.#errori = errori;
   }
 
+  /**
+   * A command of the session on the app's window. A lock puts a new web view
+   * in the window in place of the old one (so that the page's heap goes with
+   * the old one's process): the driver then sees a new browsing context, and
+   * the command goes there.
+   */
+  async #nellaFinestra(metodo, percorso, corpo) {
+    try {
+      return await richiesta(this.#base, metodo, `/session/${this.#id}${percorso}`, corpo);
+    } catch (e) {
+      if (!String(e.message).includes("no such window")) throw e;
+      const maniglie = await richiesta(this.#base, "GET", `/session/${this.#id}/window/handles`);
+      if (maniglie.length === 0) throw e;
+      await richiesta(this.#base, "POST", `/session/${this.#id}/window`, { handle: maniglie.at(-1) });
+      return richiesta(this.#base, metodo, `/session/${this.#id}${percorso}`, corpo);
+    }
+  }
+
   /** Runs `script` (a function body) in the page and answers its value. */
   esegui(script, ...args) {
-    return richiesta(this.#base, "POST", `/session/${this.#id}/execute/sync`, { script, args });
+    return this.#nellaFinestra("POST", "/execute/sync", { script, args });
   }
 
   /**
@@ -210,7 +228,7 @@ class AppDesktop {
    * - 1]` with the value.
    */
   eseguiAsync(script, ...args) {
-    return richiesta(this.#base, "POST", `/session/${this.#id}/execute/async`, { script, args });
+    return this.#nellaFinestra("POST", "/execute/async", { script, args });
   }
 
   /**
@@ -248,7 +266,7 @@ class AppDesktop {
     await this.eseguiAsync(
       "const f = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => f(null)));",
     );
-    const b64 = await richiesta(this.#base, "GET", `/session/${this.#id}/screenshot`);
+    const b64 = await this.#nellaFinestra("GET", "/screenshot");
     return Buffer.from(b64, "base64");
   }
 

@@ -10,7 +10,10 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdir, readdir, stat } from "node:fs/promises";
+import { connect } from "node:net";
+import { userInfo } from "node:os";
 import { join } from "node:path";
+import { setTimeout as attendi } from "node:timers/promises";
 import {
   BINARIO_PROVA,
   ambiente,
@@ -18,7 +21,9 @@ import {
   avviaXvfb,
   cartelleTemporanee,
 } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { caricaMotoreSemina } from "../comune/semina.mjs";
+import { nelMotore } from "../comune/motore.mjs";
+import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 const ESTENSIONE = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
 const PASSWORD_BUNCH = "Tramonto-viola-sul-lago-42!";
@@ -186,6 +191,176 @@ test("a scripted browser pairs, then saves, finds and fills a login through the 
     browser = undefined;
   } finally {
     await browser?.chiudi();
+    await app?.chiudi();
+    await cartelle.pulisci();
+  }
+});
+
+/** One message through a bridge host of its own, as Chromium sends `sendNativeMessage`. */
+async function unMessaggio(env, messaggio, ms) {
+  const browser = browserFinto(env);
+  try {
+    return await browser.chiedi(messaggio, ms);
+  } finally {
+    await browser.chiudi();
+  }
+}
+
+/** The application's end of the bridge for this user, as the host finds it. */
+function socketPonte(cartelle) {
+  const utente = (process.env.USER || userInfo().username).replace(/[^A-Za-z0-9_-]/g, "");
+  return join(cartelle.runtime, `morvel-browser-${utente}`);
+}
+
+test("bridge scenarios through the real host: boot, pairing text, an app's login, idle connections", async (t) => {
+  const cartelle = await cartelleTemporanee();
+  const dove = join(cartelle.radice, "bunch");
+  await mkdir(dove, { recursive: true });
+  const env = { MORVEL_PROVA_DIALOGHI: dove };
+  const envPonte = ambiente(schermo, cartelle, env);
+  let app;
+  const mute = [];
+  try {
+    await t.test("a request sent while the page boots is answered, not dropped", async () => {
+      // Asked from the moment the app's socket exists, while the app starts.
+      const avvio = avviaApp({ schermo, cartelle, env });
+      let risposta;
+      for (;;) {
+        risposta = await unMessaggio(envPonte, { tipo: "stato" }, 30_000);
+        if (risposta.errore !== "chiusa") break;
+        await attendi(20);
+      }
+      app = await avvio;
+      assert.deepEqual(risposta, { abbinato: false, aperto: false, bunch: "" });
+      await prepara(app);
+    });
+
+    let gettone;
+    await t.test(
+      "the pairing dialog shows the name without bidi or control characters, focus on «Non collegare»",
+      async () => {
+        const browser = browserFinto(envPonte);
+        try {
+          const rifiutato = browser.chiedi({
+            tipo: "abbina",
+            codice: "1357",
+            browser: "Chromium\u202e\u0007",
+          });
+          const visto = await finché(
+            () =>
+              app.esegui(
+                `const d = __prova.dialogo();
+               if (!d?.querySelector(".codice-abbinamento")) return null;
+               return { titolo: d.querySelector("h2").textContent, fuoco: document.activeElement?.textContent.trim() };`,
+              ),
+            20_000,
+            "dialogo di abbinamento",
+          );
+          assert.deepEqual(visto, {
+            titolo: "Collegare l'estensione di Chromium?",
+            fuoco: "Non collegare",
+          });
+          // The focused button is the safe one.
+          await app.esegui(`document.activeElement.click(); return true;`);
+          assert.deepEqual(await rifiutato, { errore: "rifiutato" });
+
+          const abbinamento = browser.chiedi({
+            tipo: "abbina",
+            codice: "2468",
+            browser: "Chromium",
+          });
+          await finché(
+            () => app.esegui(`return __prova.clicca("Collega", __prova.dialogo());`),
+            20_000,
+          );
+          ({ gettone } = await abbinamento);
+          assert.equal(typeof gettone, "string");
+        } finally {
+          await browser.chiudi();
+        }
+      },
+    );
+
+    await t.test("an app's login is never offered to a web page with the same name", async () => {
+      await creaBunch(app, PASSWORD_BUNCH);
+      // Written into the Bunch's file by the engine: the app's login and the
+      // site's, under the same name (".mobile" is a real top-level domain).
+      await caricaMotoreSemina(app);
+      await nelMotore(
+        app,
+        `const [percorso, password] = args;
+         const c = await m.Cassaforte.apri(new m.FileReplica(new m.FileDisco(percorso)), password, "pontetst", {});
+         const voce = (url, utente, pw) => {
+           const t = m.testataVuota();
+           t.codice = utente;
+           t.attr.descrizione.v = utente;
+           t.attr.urlAccesso.v = url;
+           const corpo = m.corpoVuoto();
+           corpo.elementi.push(m.nuovoElemento("utente", utente));
+           corpo.elementi.push(m.nuovoElemento("password", pw, { segreto: true }));
+           return { rec: null, testata: t, corpo };
+         };
+         await c.salvaMolti([
+           voce("android://it.banca.mobile", "anna-app", "pw-dell-app"),
+           voce("https://it.banca.mobile", "bruno-sito", "pw-del-sito"),
+         ]);
+         c.chiudi();
+         return true;`,
+        join(dove, "Personale.morvel"),
+        PASSWORD_BUNCH,
+      );
+      // Locked and opened again, the page reads the file anew.
+      await app.esegui(
+        `document.querySelector('button[aria-label="Blocca il Bunch (Ctrl+L)"]').click(); return true;`,
+      );
+      await attendi(1500);
+      await prepara(app);
+      await apriConPassword(app, PASSWORD_BUNCH, 20_000);
+      await finché(() => app.esegui(`return location.hash === "#/login";`), 60_000, "Bunch aperto");
+      const pagina = "https://it.banca.mobile/accesso";
+      const trovati = await unMessaggio(envPonte, { tipo: "cerca", gettone, url: pagina });
+      assert.deepEqual(
+        trovati.voci?.map((v) => v.utente),
+        ["bruno-sito"],
+        JSON.stringify(trovati),
+      );
+      assert.deepEqual(
+        await unMessaggio(envPonte, {
+          tipo: "verifica",
+          gettone,
+          url: pagina,
+          utente: "anna-app",
+          password: "pw-dell-app",
+        }),
+        { tipo: "nuovo", nome: "it.banca.mobile" },
+      );
+    });
+
+    await t.test("silent connections do not shut the extension out", async () => {
+      const percorso = socketPonte(cartelle);
+      // Opened one after the other, each once the app has taken the last:
+      // a full queue of connections not yet taken answers EAGAIN.
+      const apri = () =>
+        new Promise((ok, ko) => {
+          const s = connect(percorso, () => ok(s));
+          s.on("error", ko);
+        });
+      while (mute.length < 300) {
+        try {
+          mute.push(await apri());
+        } catch (e) {
+          if (e.code !== "EAGAIN") throw e;
+          await attendi(20);
+        }
+      }
+      assert.deepEqual(await unMessaggio(envPonte, { tipo: "stato", gettone }, 30_000), {
+        abbinato: true,
+        aperto: true,
+        bunch: "Personale",
+      });
+    });
+  } finally {
+    for (const s of mute) s.destroy();
     await app?.chiudi();
     await cartelle.pulisci();
   }

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import {
+  chiaveAccesso,
   confrontaCredenziali,
   confrontaCredenzialiHost,
   destinazioneAutofill,
@@ -163,6 +164,64 @@ describe("confrontaCredenziali", () => {
       idElemento: (logins[1]?.corpo() as CorpoLogin).elementi[0]?.id,
     });
     expect(confrontaCredenzialiHost(logins, "", "bruno", "altra")).toBeUndefined();
+  });
+});
+
+describe("an app's login and a web page with the same name", () => {
+  // ".mobile" is a real top-level domain: the app's package name is also a
+  // page's host, and the two must stay apart in both directions.
+  const pacchetto = "it.banca.mobile";
+  function banche() {
+    return [
+      pigro(
+        login("app", { descrizione: "App", urlAccesso: "android://" + pacchetto }, [
+          el("user", "anna"),
+          segreto("password", "dell-app"),
+        ]),
+      ),
+      pigro(
+        login("sito", { descrizione: "Sito", urlAccesso: "https://" + pacchetto }, [
+          el("user", "bruno"),
+          segreto("password", "del-sito"),
+        ]),
+      ),
+    ];
+  }
+  const pagina = "https://www." + pacchetto + "/";
+
+  it.each([
+    ["android://It.Banca.Mobile/x", "android://it.banca.mobile"],
+    ["https://it.banca.mobile", "it.banca.mobile"],
+    ["it.banca.mobile", "it.banca.mobile"],
+    ["androidapp://www.", undefined],
+  ])("chiaveAccesso(%j) = %j", (testo, atteso) => {
+    expect(chiaveAccesso(testo)).toBe(atteso);
+  });
+
+  it("offers, fills and compares only the site's login on the page", () => {
+    const logins = banche();
+    expect(loginPerPagina(logins, pagina).map((v) => v.rec)).toEqual(["sito"]);
+    expect(valoriPerPagina(logins, pagina, "app")).toBeUndefined();
+    // The app's user typed on the page is a new login of the site, not an
+    // update of the app's.
+    expect(confrontaCredenziali(logins, pagina, "anna", "dell-app")).toEqual({
+      tipo: "nuovo",
+      host: pacchetto,
+    });
+    expect(logins[0]?.corpo).not.toHaveBeenCalled();
+  });
+
+  it("compares the phone app's captured credentials only with the app's logins", () => {
+    const logins = banche();
+    const chiave = chiaveAccesso("android://" + pacchetto);
+    expect(confrontaCredenzialiHost(logins, pacchetto, "anna", "dell-app", chiave)).toMatchObject({
+      tipo: "uguale",
+      rec: "app",
+    });
+    expect(confrontaCredenzialiHost(logins, pacchetto, "bruno", "del-sito", chiave)).toEqual({
+      tipo: "nuovo",
+      host: pacchetto,
+    });
   });
 });
 

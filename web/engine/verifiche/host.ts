@@ -62,19 +62,43 @@ export function hostPagina(url: string): string | undefined {
   return senzaWww(u.hostname);
 }
 
-/** The host of a login's access address; for an app scheme ("android://…"), the app's name. */
-export function hostAccesso(attributo: string): string | undefined {
+interface Accesso {
+  host: string;
+  /** The scheme of an app's address ("android"), lower-cased; absent for a web address. */
+  app?: string;
+}
+
+function leggiAccesso(attributo: string): Accesso | undefined {
   const testo = attributo.trim();
   if (testo === "") return undefined;
   const schema = /^([a-z][a-z0-9+.-]*):\/\//iu.exec(testo);
-  if (schema !== null && !schemiWeb.has((schema[1] ?? "").toLowerCase())) {
+  const nomeSchema = (schema?.[1] ?? "").toLowerCase();
+  if (schema !== null && !schemiWeb.has(nomeSchema)) {
     const autorita = /^[^/?#]*/u.exec(testo.slice(schema[0].length))?.[0] ?? "";
     const host = senzaWww(autorita.slice(autorita.lastIndexOf("@") + 1).replace(/:\d*$/u, ""));
-    return host === "" ? undefined : host;
+    return host === "" ? undefined : { host, app: nomeSchema };
   }
   const u = comeUrl(schema === null ? "https://" + testo : testo);
   if (u === undefined || u.hostname === "") return undefined;
-  return senzaWww(u.hostname);
+  return { host: senzaWww(u.hostname) };
+}
+
+/** The host of a login's access address; for an app scheme ("android://…"), the app's name. */
+export function hostAccesso(attributo: string): string | undefined {
+  return leggiAccesso(attributo)?.host;
+}
+
+/**
+ * What a login's access address is matched by: a web address by its host,
+ * an app's address by its scheme and name ("android://it.banca.mobile"). An
+ * app's package name reads like a host name, and may be one (".mobile" and
+ * ".app" are real top-level domains): keyed apart, a web page never gets an
+ * app's login, nor the phone's app an unrelated site's.
+ */
+export function chiaveAccesso(attributo: string): string | undefined {
+  const a = leggiAccesso(attributo);
+  if (a === undefined) return undefined;
+  return a.app === undefined ? a.host : a.app + "://" + a.host;
 }
 
 function leggiCorpo(l: LoginPigro): CorpoLogin | undefined {
@@ -88,20 +112,25 @@ function leggiCorpo(l: LoginPigro): CorpoLogin | undefined {
 // Each search walks every login of the open Bunch; parsing each access
 // address again is most of its cost. Keyed by the address text itself, so an
 // edited address is simply a new key; cleared whole when it grows too large.
-const hostNoti = new Map<string, string | undefined>();
-const HOST_NOTI_MASSIMO = 100_000;
+const chiaviNote = new Map<string, string | undefined>();
+const CHIAVI_NOTE_MASSIMO = 100_000;
 
-function hostAccessoNoto(attributo: string): string | undefined {
-  if (hostNoti.has(attributo)) return hostNoti.get(attributo);
-  const host = hostAccesso(attributo);
-  if (hostNoti.size >= HOST_NOTI_MASSIMO) hostNoti.clear();
-  hostNoti.set(attributo, host);
-  return host;
+function chiaveAccessoNota(attributo: string): string | undefined {
+  if (chiaviNote.has(attributo)) return chiaviNote.get(attributo);
+  const chiave = chiaveAccesso(attributo);
+  if (chiaviNote.size >= CHIAVI_NOTE_MASSIMO) chiaviNote.clear();
+  chiaviNote.set(attributo, chiave);
+  return chiave;
 }
 
-/** Whether a login is in use and its access address belongs to `host`; reads no body. */
-function diHost(l: LoginPigro, host: string): boolean {
-  return l.testata.obsoleto === undefined && hostAccessoNoto(l.testata.attr.urlAccesso.v) === host;
+/**
+ * Whether a login is in use and its access address is matched by `chiave`
+ * (a page's host, or an app's key from `chiaveAccesso`); reads no body.
+ */
+function diHost(l: LoginPigro, chiave: string): boolean {
+  return (
+    l.testata.obsoleto === undefined && chiaveAccessoNota(l.testata.attr.urlAccesso.v) === chiave
+  );
 }
 
 /** The logins in use for `host`, each with its body, in the order given. */
@@ -158,16 +187,22 @@ export function confrontaCredenziali(
   return host === undefined ? undefined : confrontaCredenzialiHost(login, host, utente, password);
 }
 
-/** Typed credentials against the logins of a host: the same, an update or new. */
+/**
+ * Typed credentials against the logins of a host: the same, an update or
+ * new. `chiave` says which logins are the host's: a web host's by default;
+ * the phone's autofill gives an app's key (`chiaveAccesso` of "android://…")
+ * so that only that app's logins are compared.
+ */
 export function confrontaCredenzialiHost(
   login: readonly LoginPigro[],
   host: string,
   utente: string,
   password: string,
+  chiave: string = host,
 ): Confronto | undefined {
   if (host === "" || password === "") return undefined;
   const digitato = utente.trim().toLowerCase();
-  for (const { l, corpo } of perHost(login, host)) {
+  for (const { l, corpo } of perHost(login, chiave)) {
     if (utenteDi(l.testata, corpo).toLowerCase() !== digitato) continue;
     const prima = passwordDi(corpo)[0];
     if (prima === undefined) continue;

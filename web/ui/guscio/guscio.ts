@@ -6,7 +6,7 @@
 // given at boot (`Schermi`), which get it, as `Interfaccia`, as their first
 // argument.
 
-import { inApp } from "../../engine/luoghi";
+import { inApp, inAppAndroid } from "../../engine/luoghi";
 import {
   aggiornaAutofill,
   ascoltaBrowser,
@@ -35,6 +35,7 @@ import {
   type VoceMenu,
 } from "../kit";
 import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
+import { prendiAvvisoDopoBlocco, rinnovaDopoBlocco, rinnovaNellOspite } from "./rinnovo-blocco";
 import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
 import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
 import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
@@ -56,6 +57,14 @@ import { vistaImpostazioni } from "./vista-impostazioni";
 
 /** Checks for auto-lock run this often, for the life of the page. */
 export const INTERVALLO_BLOCCO_MS = 15_000;
+
+function archivioLocale(): Storage | null {
+  try {
+    return typeof localStorage === "undefined" ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
 
 function campoDiTesto(el: Element | null): boolean {
   if (!(el instanceof HTMLElement)) return false;
@@ -86,6 +95,10 @@ export class Guscio implements Interfaccia {
   private schermoAttuale = new AbortController();
   /** Where copied values go; the desktop app may plug in a host-side clipboard. */
   appunti: Appunti = appuntiDelBrowser;
+  /** Copied secrets whose clearing is still to come. */
+  private readonly daSvuotare = new Set<string>();
+  /** Stops the wait for the page's reload after the last lock. */
+  private fermaRinnovo: (() => void) | null = null;
 
   constructor(
     readonly gestore: GestoreVista,
@@ -183,6 +196,9 @@ export class Guscio implements Interfaccia {
     // The browser extension's requests; only the desktop application gets them.
     ascoltaBrowser(guscioPonte(this));
     void this.suCambioRotta();
+    // The lock that loaded this page afresh left its notice here.
+    const avviso = prendiAvvisoDopoBlocco(archivioLocale());
+    if (avviso !== null) this.avviso(avviso);
     if (this.gestore.registro.inAttesa() > 0) this.gestore.programmaRiprova();
   }
 
@@ -272,10 +288,14 @@ export class Guscio implements Interfaccia {
       undefined,
       3000,
     );
-    if (svuota) setTimeout(() => void this.svuotaAppunti(testo), secondi * 1000);
+    if (svuota) {
+      this.daSvuotare.add(testo);
+      setTimeout(() => void this.svuotaAppunti(testo), secondi * 1000);
+    }
   }
 
   private async svuotaAppunti(testo: string): Promise<void> {
+    if (!this.daSvuotare.delete(testo)) return;
     if ((await svuotaSeAncora(this.appunti, testo)) !== "non-riuscito") return;
     this.avviso(
       traduci(
@@ -619,7 +639,8 @@ export class Guscio implements Interfaccia {
   blocca(messaggio?: string): void {
     if (this.gestore.aperta === null) return;
     this.guardia = null;
-    void Promise.resolve(this.gestore.chiudi()).catch(() => undefined);
+    const chiusura = Promise.resolve(this.gestore.chiudi()).catch(() => undefined);
+    if (inApp() && !inAppAndroid()) void chiusura.then(() => this.rinnovaDopoBlocco(messaggio));
     for (const d of document.querySelectorAll("dialog")) d.remove();
     // Nothing of the unlocked screen waits for the route change to go: its
     // rows and whatever listens for it hold decrypted logins.
@@ -631,6 +652,41 @@ export class Guscio implements Interfaccia {
     sostituisciFigli(this.elFab);
     this.vai("#/cassaforti");
     if (messaggio) this.avviso(messaggio);
+  }
+
+  /**
+   * In the desktop app, drops the page's heap after a lock: the interface is
+   * loaded afresh in a new web process once nothing would be lost by it. The
+   * copied secrets still to be cleared are cleared first, since their timers
+   * end with the page.
+   */
+  private rinnovaDopoBlocco(messaggio: string | undefined): void {
+    this.fermaRinnovo?.();
+    this.fermaRinnovo = rinnovaDopoBlocco(
+      {
+        stato: () => ({
+          bunchAperto: this.gestore.aperta !== null,
+          lavoroInCorso: this.gestore.lavoriInCorso > 0 || avanzamentoInCorso(),
+          uscitaInCorso:
+            this.uscitaRichiesta ||
+            this.chiusuraInCorso ||
+            document.querySelector("dialog[data-uscita]") !== null,
+          dialogoAperto: document.querySelector("dialog") !== null,
+        }),
+        pulisci: async () => {
+          await this.gestore.attendiDiffusioni();
+          await Promise.all([...this.daSvuotare].map((t) => this.svuotaAppunti(t)));
+        },
+        archivio: archivioLocale(),
+        rinnova: rinnovaNellOspite,
+        ripeti: (fn, ms) => {
+          const t = setInterval(fn, ms);
+          return () => clearInterval(t);
+        },
+      },
+      "#/cassaforti",
+      messaggio,
+    );
   }
 
   /**

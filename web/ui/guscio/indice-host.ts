@@ -4,7 +4,7 @@
 // request after the login list changed and kept while it stays the same.
 
 import type { CorpoLogin, TestataLogin } from "../../engine/formato";
-import { hostAccesso, type LoginPigro } from "../../engine/verifiche";
+import { chiaveAccesso, type LoginPigro } from "../../engine/verifiche";
 
 /** What the index reads of the open Bunch. */
 export interface BunchPerIndice {
@@ -13,14 +13,15 @@ export interface BunchPerIndice {
 }
 
 /**
- * The logins by host, each group in the list's order. A login whose address
- * has no host is in no group: no page's host can match it. Logins no longer
+ * The logins by host, each group in the list's order. An app's login is
+ * grouped under its app key ("android://…"), which no page's host equals; a
+ * login whose address has no host is in no group: no page's host can match it. Logins no longer
  * in use stay in their group; the page rules leave them out as before.
  */
 export function raggruppaPerHost(login: readonly LoginPigro[]): Map<string, LoginPigro[]> {
   const gruppi = new Map<string, LoginPigro[]>();
   for (const l of login) {
-    const host = hostAccesso(l.testata.attr.urlAccesso.v);
+    const host = chiaveAccesso(l.testata.attr.urlAccesso.v);
     if (host === undefined) continue;
     const gruppo = gruppi.get(host);
     if (gruppo === undefined) gruppi.set(host, [l]);

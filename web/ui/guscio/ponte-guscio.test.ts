@@ -48,3 +48,62 @@ describe("the pairing request", () => {
     expect(await guscioPonte(shell).confermaAbbinamento("Chromium", "4821")).toBe(true);
   });
 });
+
+describe("a save from the browser into the open Bunch", () => {
+  // One login of the page, which this user may or may not change: an update
+  // of a login they may only read answers the code the extension knows.
+  function shellCon(puo: boolean) {
+    const testata = {
+      codice: "1",
+      attr: { descrizione: { v: "Posta" }, urlAccesso: { v: "https://posta.example.org" } },
+    };
+    const corpo = {
+      v: 2,
+      elementi: [
+        { id: "u", etichetta: "utente", valore: "anna" },
+        { id: "p", etichetta: "password", valore: "vecchia", segreto: true },
+      ],
+    };
+    const salva = vi.fn(() => Promise.resolve("r1"));
+    const aperta = {
+      id: "b1",
+      elenco: () => [{ rec: "r1", testata }],
+      corpo: () => corpo,
+      puoModificare: () => puo,
+    };
+    const gestore = { aperta, salva, crea: () => undefined, registro: { cassaforti: () => [] } };
+    const s = { gestore, avviso: vi.fn(), ridisegna: vi.fn() } as unknown as ShellPonte;
+    return { s, salva };
+  }
+
+  it.each([
+    {
+      caso: "may change it",
+      puo: true,
+      atteso: { esito: "aggiornato", nome: "Posta" },
+      salvato: 1,
+    },
+    { caso: "may only read it", puo: false, atteso: { errore: "sola-lettura" }, salvato: 0 },
+  ])("when the user $caso", async ({ puo, atteso, salvato }) => {
+    const { s, salva } = shellCon(puo);
+    const ponte = guscioPonte(s);
+    const aperto = ponte.bunchAperto();
+    expect(aperto).not.toBeNull();
+    const confronto = {
+      tipo: "aggiorna" as const,
+      rec: "r1",
+      idElemento: "p",
+      nome: "Posta",
+    };
+    expect(
+      await ponte.salvaCredenziali?.(
+        "https://posta.example.org/",
+        "anna",
+        "nuova",
+        confronto,
+        "browser",
+      ),
+    ).toEqual(atteso);
+    expect(salva).toHaveBeenCalledTimes(salvato);
+  });
+});

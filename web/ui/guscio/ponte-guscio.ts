@@ -47,9 +47,16 @@ export async function dialogoAbbinamento(browser: string, codice: string): Promi
         creaNodo(
           "div",
           { class: "dialogo__azioni" },
+          // The safe choice has the focus: an Enter pressed by habit, or
+          // typed into the window as it comes forward, never pairs.
           creaNodo(
             "button",
-            { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
+            {
+              type: "button",
+              class: "btn btn--testo",
+              autofocus: true,
+              onclick: () => chiudi(false),
+            },
             traduci("Non collegare"),
           ),
           creaNodo(
@@ -90,6 +97,9 @@ export function salvaNelBunchAperto(
     {
       elenco: () => aperta.elenco(),
       corpo: (rec) => aperta.corpo(rec),
+      // The same rule as the detail screen's: a login this user may only
+      // read answers "sola-lettura", not the manager's refusal sentence.
+      puoModificare: (rec) => aperta.puoModificare?.(rec) !== false,
       salva: (rec, testata, corpo) => g.salva(rec, testata, corpo),
     },
     confronto,

@@ -7,6 +7,7 @@ import { inApp, inAppAndroid, invoca } from "../../engine/luoghi";
 import {
   ambientePonteDellaPagina,
   estensioniAbbinate,
+  nomeMostrabile,
   salvaEstensioniAbbinate,
 } from "../../integrations";
 import { creaIcona, creaNodo, traduci } from "../kit";
@@ -40,7 +41,7 @@ export function schedaBrowser(
           "div",
           { class: "abbinato" },
           creaIcona("extension", "piccola"),
-          creaNodo("span", null, e.browser),
+          creaNodo("span", null, nomeMostrabile(e.browser)),
           creaNodo(
             "button",
             {
@@ -51,7 +52,7 @@ export function schedaBrowser(
                   archivio,
                   estensioniAbbinate(archivio).filter((x) => x.id !== e.id),
                 );
-                ui.avviso(traduci("Estensione di {0} scollegata.", e.browser));
+                ui.avviso(traduci("Estensione di {0} scollegata.", nomeMostrabile(e.browser)));
                 ui.ridisegna();
               },
             },

@@ -1,7 +1,7 @@
 // What the phone edition's autofill glue sees of the shell: the open Bunch's
 // logins, the auto-lock time, and the save shared with the browser bridge.
 
-import { confrontaCredenzialiHost, hostAccesso } from "../../engine/verifiche";
+import { chiaveAccesso, confrontaCredenzialiHost, hostAccesso } from "../../engine/verifiche";
 import type { GuscioTelefono } from "../../integrations";
 import { gestoreCompleto } from "./contratti";
 import type { Impostazioni } from "./impostazioni";
@@ -27,8 +27,11 @@ export function guscioTelefono(shell: ShellPonte & { readonly imp: Impostazioni 
     salvaCredenziali: (url, utente, password, origine) => {
       const aperto = guscio.bunchAperto();
       const host = hostAccesso(url);
-      if (aperto === null || host === undefined) return Promise.resolve(null);
-      const confronto = confrontaCredenzialiHost(aperto.login(), host, utente, password);
+      const chiave = chiaveAccesso(url);
+      if (aperto === null || host === undefined || chiave === undefined) {
+        return Promise.resolve(null);
+      }
+      const confronto = confrontaCredenzialiHost(aperto.login(), host, utente, password, chiave);
       if (confronto === undefined || confronto.tipo === "uguale") return Promise.resolve(null);
       return salvaNelBunchAperto(shell, confronto, url, utente, password, origine);
     },

@@ -47,7 +47,7 @@ Open the Bunch with its password, then go to **Logins**: search, open a login, c
 
 ### 2.4 Locking and quitting
 
-The padlock button (or **Ctrl+L**) closes the Bunch and wipes its keys from memory. After the chosen idle time the Bunch locks by itself.
+The padlock button (or **Ctrl+L**) closes the Bunch and wipes its keys from memory. After the chosen idle time the Bunch locks by itself. In the desktop app, right after the lock the interface loads afresh: whatever the page showed or received (passwords, notes, what came from the browser extension) leaves the memory too. If a job is still running, the reload waits for it to end.
 
 ## 3. Installation, requirements and settings
 

@@ -48,7 +48,7 @@ Apri il Bunch con la password, poi vai su **Login**: cerca, apri un login, copia
 
 ### 2.4 Bloccare e uscire
 
-Il pulsante con il lucchetto (o **Ctrl+L**) chiude il Bunch e cancella dalla memoria le sue chiavi. Dopo il tempo di inattività scelto, il Bunch si blocca da solo.
+Il pulsante con il lucchetto (o **Ctrl+L**) chiude il Bunch e cancella dalla memoria le sue chiavi. Dopo il tempo di inattività scelto, il Bunch si blocca da solo. Nell'app per il desktop, subito dopo il blocco l'interfaccia si ricarica da capo: così se ne va dalla memoria anche tutto quello che la pagina aveva mostrato o ricevuto (password, note, quanto arrivato dall'estensione del browser). Se c'è ancora un lavoro in corso, la ricarica aspetta che finisca.
 
 ## 3. Installazione, requisiti e impostazioni
 

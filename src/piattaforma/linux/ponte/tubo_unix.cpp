@@ -44,6 +44,10 @@ public:
     }
   }
 
+  // The descriptor stays open until the owner lets go, so a thread still in
+  // `recv` never reads a number reused by another file.
+  void interrompi() override { ::shutdown(fd_, SHUT_RDWR); }
+
 private:
   int fd_;
 };
