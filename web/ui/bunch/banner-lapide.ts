@@ -24,7 +24,7 @@ import {
   traduci,
 } from "../kit";
 import { avvisaErrore, esitoCancellazione } from "./cancella-bunch";
-import { copieDaCancellare, lapideDellaVoce } from "./regole-cancellazione";
+import { copieDaCancellare, lapideDellaVoce, vecchiaVersione } from "./regole-cancellazione";
 
 function pulsante(testo: string, icona: string, fai: () => void) {
   return creaNodo(
@@ -214,7 +214,9 @@ export function bannerCancellazioniInCorso(ui: Interfaccia): HTMLElement[] {
         "span",
         null,
         traduci(
-          "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.",
+          vecchiaVersione(c)
+            ? "La vecchia versione di «{0}» (password cambiata) aspetta ancora {1} che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo."
+            : "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.",
           c.etichetta,
           plurale(c.restano?.length ?? 0, "{0} replica", "{0} repliche"),
         ),
