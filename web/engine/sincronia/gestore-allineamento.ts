@@ -145,6 +145,15 @@ export abstract class AllineamentoGestore<
         },
       });
       if (this.cassaforte?.id === id) await this.riscriviPersi(pronte, r, elencati);
+      // A replica whose tombstone was turned down fails for what it holds
+      // (a tombstone, no Bunch): its outcome says why, not that a folder or
+      // a file is missing.
+      for (const e of r.copie) {
+        if (e.stato !== "allineata" && respinte.some((p) => p.id === e.id)) {
+          e.errore = TESTO_LAPIDE_FALSA;
+          annota(e);
+        }
+      }
       r.copie.push(...mancate, ...inSospeso);
       r.completo = r.completo && mancate.length === 0 && inSospeso.length === 0;
       if (r.completo && tenuti.length > 0) {

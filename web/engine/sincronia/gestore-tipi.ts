@@ -181,7 +181,7 @@ export const TESTO_LAPIDE_DA_VERIFICARE =
 export const TESTO_LAPIDE_SEGNATA =
   "Al posto della replica c'è una lapide, e nessun'altra replica raggiungibile ha ancora il Bunch: verifica la lapide dal pannello Bunch.";
 export const TESTO_LAPIDE_FALSA =
-  "La replica contiene una lapide falsa (non fatta con la chiave di questo Bunch): ignorata.";
+  "La replica contiene una lapide falsa (non fatta con la chiave di questo Bunch da chi lo amministra): ignorata.";
 export const TESTO_SENZA_TESTATA = "Nessuna replica raggiungibile per leggere la testata.";
 export const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui creare il file.";
 

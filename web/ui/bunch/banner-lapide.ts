@@ -165,7 +165,7 @@ export async function verificaLapideDialogo(ui: Interfaccia, v: VoceVista): Prom
   if (lapide === null) {
     ui.avviso(
       traduci(
-        "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.",
+        "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch da chi lo amministra): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.",
       ),
       undefined,
       12_000,

@@ -2,7 +2,11 @@
 // pure functions of the manager's sync record, so the rules are tested
 // without a page or a clock.
 
-import { TESTO_LAPIDE_DA_VERIFICARE, TESTO_LAPIDE_SEGNATA } from "../../engine/sincronia";
+import {
+  TESTO_LAPIDE_DA_VERIFICARE,
+  TESTO_LAPIDE_FALSA,
+  TESTO_LAPIDE_SEGNATA,
+} from "../../engine/sincronia";
 
 export type PassoSync = "cerco" | "elenchi" | "copio" | "controllo" | "fine";
 export type CausaSync =
@@ -107,8 +111,9 @@ export function avanzamentoSync(r: RecordSync): { fatto: number; totale: number 
  */
 export function causaVista(c: CopiaSync): CausaSync {
   if (
-    c.stato === "irraggiungibile" &&
-    (c.errore === TESTO_LAPIDE_DA_VERIFICARE || c.errore === TESTO_LAPIDE_SEGNATA)
+    (c.stato === "irraggiungibile" &&
+      (c.errore === TESTO_LAPIDE_DA_VERIFICARE || c.errore === TESTO_LAPIDE_SEGNATA)) ||
+    (c.stato !== "allineata" && c.errore === TESTO_LAPIDE_FALSA)
   ) {
     return "lapide";
   }
@@ -171,6 +176,15 @@ export function causaERimedio(c: CopiaSync): { testo: string; rimedio: string } 
       // Opening is the remedy only while another replica still holds the
       // Bunch; with none, an opening cannot succeed, and the panel checks
       // the tombstone with the password through the header it carries.
+      if (c.errore === TESTO_LAPIDE_FALSA) {
+        // Written without the right to delete the Bunch: it deletes nothing,
+        // but the file holds no Bunch any more.
+        return {
+          testo: "al posto della replica c'è una lapide non valida, ignorata",
+          rimedio:
+            "il Bunch continua nelle altre repliche. Quel file non ha più i dati: toglilo dall'elenco (pannello Bunch) e, se ti serve una replica lì, creane una nuova in un'altra cartella.",
+        };
+      }
       return c.errore === TESTO_LAPIDE_SEGNATA
         ? {
             testo: "al posto della replica c'è una lapide, da verificare",

@@ -917,6 +917,10 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "a tombstone stands in place of the replica, to be checked",
   "apri il Bunch con la password: la lapide si verifica solo a Bunch aperto, e il pannello Bunch dice poi se il Bunch è stato cancellato altrove.":
     "open the Bunch with its password: the tombstone can only be checked while the Bunch is open, and the Bunch panel then says whether the Bunch was deleted elsewhere.",
+  "al posto della replica c'è una lapide non valida, ignorata":
+    "in place of the replica there is a tombstone that is not valid, ignored",
+  "il Bunch continua nelle altre repliche. Quel file non ha più i dati: toglilo dall'elenco (pannello Bunch) e, se ti serve una replica lì, creane una nuova in un'altra cartella.":
+    "the Bunch goes on in the other replicas. That file no longer holds the data: remove it from the list (Bunch panel) and, if you need a replica there, create a new one in another folder.",
   "nel pannello Bunch verifica la lapide con la password («Verifica e cancella qui…»); se su questo dispositivo restano solo lapidi, togli il Bunch dall'elenco.":
     "in the Bunch panel check the tombstone with the password (“Verify and delete here…”); if only tombstones are left on this device, remove the Bunch from the list.",
   "problema non riconosciuto": "unrecognised problem",
@@ -1315,8 +1319,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "With the password I check that the tombstone was really written by someone who knows the password of “{0}”, and not by anyone else.",
   Verifica: "Verify",
   "Verifico la lapide…": "Verifying the tombstone…",
-  "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.":
-    "The tombstone is NOT genuine (it was not written with this Bunch's key): I ignore it. That replica stays excluded; the others go on as usual.",
+  "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch da chi lo amministra): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.":
+    "The tombstone is NOT genuine (it was not written with this Bunch's key by someone who administers it): I ignore it. That replica stays excluded; the others go on as usual.",
   "Lapide autentica": "Genuine tombstone",
   "«{0}» l'ha cancellato il {1}. Cancello anche {2} di questo dispositivo? Se qui hai fatto modifiche dopo quella data e ti servono, annulla e usa prima «Esporta…».":
     "“{0}” deleted it on {1}. Shall I also delete {2} of this device? If you made changes here after that date and need them, cancel and use “Export…” first.",
