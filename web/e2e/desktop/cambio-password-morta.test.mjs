@@ -8,20 +8,17 @@
 // and only then does the dead replica become the old version's tombstone.
 // The panel lists the old Bunch as the version the change replaced, not as
 // a deleted one.
-//
-// The test build answers a folder dialog with MORVEL_PROVA_DIALOGHI, fixed
-// for a run of the app: each step that needs another folder starts the app
-// again over the same data folder.
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
-import { join, resolve } from "node:path";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { bunchInDueCartelle, dueDispositivi } from "../comune/dispositivi.mjs";
 import { corniciDi } from "../comune/motore.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriConPassword, finché, fotoNeiTemi } from "../comune/pagina-app.mjs";
 import {
+  aggiungiReplicaDalDisco,
   avvisoCon,
   menuRiga,
   menuScheda,
@@ -30,7 +27,6 @@ import {
 } from "../comune/pannello-bunch.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../comune/semina.mjs";
 
-const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NUOVA = "Quercia-lanterna-fiume-1987!";
 const NOME = "Personale";
@@ -39,19 +35,6 @@ const NOME = "Personale";
 async function idNelFile(percorso) {
   const testata = corniciDi(await readFile(percorso)).find((c) => c.nome === "morvel.json");
   return JSON.parse(testata.dati.toString("utf8")).id;
-}
-
-/** The window as it stands, in both themes. */
-async function foto(app, nome) {
-  await mkdir(SCHERMATE, { recursive: true });
-  for (const tema of ["chiaro", "scuro"]) {
-    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
-    await writeFile(
-      resolve(SCHERMATE, `cambio-password-morta-${nome}-${tema}.png`),
-      await app.schermata(),
-    );
-  }
-  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
 }
 
 /** Opens the Bunch from its card and waits for the login list. */
@@ -79,54 +62,20 @@ const titoli = (app) =>
   );
 
 describe("a change of password with a dead replica that alone holds a login", () => {
-  let schermo;
-  let primo;
-  let secondo;
-  let comune;
+  let d;
   let locale;
   let nuvola;
   let app;
 
-  const avvia = async (cartelle, cartellaDialoghi) => {
-    app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: cartellaDialoghi } });
-    await prepara(app);
-  };
-  const chiudi = async () => {
-    await app?.chiudi();
-    app = undefined;
-  };
-
   before(async () => {
-    schermo = await avviaXvfb();
-    [primo, secondo] = await Promise.all([cartelleTemporanee(), cartelleTemporanee()]);
-    comune = join(primo.radice, "Dropbox");
-    await Promise.all([mkdir(join(primo.radice, "documenti")), mkdir(comune)]);
-    locale = join(primo.radice, "documenti", `${NOME}.morvel`);
-    nuvola = join(comune, `${NOME}.morvel`);
+    d = await dueDispositivi();
+    nuvola = join(d.comune, `${NOME}.morvel`);
   });
-  after(async () => {
-    await chiudi();
-    await primo?.pulisci();
-    await secondo?.pulisci();
-    await schermo?.chiudi();
-  });
+  after(() => d?.pulisci());
 
   test("the first device keeps the Bunch in its folder and the shared one, and declares the shared one dead", async () => {
-    await avvia(primo, join(primo.radice, "documenti"));
-    await creaBunch(app, PASSWORD);
-    await chiudi();
-    await avvia(primo, comune);
-    await vaiAlPannello(app, NOME);
-    await menuScheda(app, NOME, "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
-    await avvisoCon(app, "Replica creata e allineata.", 60_000);
+    locale = await bunchInDueCartelle(d, PASSWORD, NOME);
+    app = await d.avvia(d.primo, d.comune);
     // Open, the Bunch writes the decision into itself. (Once the work after
     // the opening is over: it notes the replicas it saw in the Bunch too.)
     await apri(app, PASSWORD);
@@ -143,33 +92,20 @@ describe("a change of password with a dead replica that alone holds a login", ()
     await menuRiga(app, nuvola, "Dichiara morta…");
     await nelDialogo(app, "Dichiara morta");
     await avvisoCon(app, "Replica dichiarata morta.", 30_000);
-    await chiudi();
+    await d.chiudi();
   });
 
   test("the second device, which reaches only the dead replica, saves a login into it", async () => {
-    await avvia(secondo, comune);
-    await finché(
-      () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-      20_000,
-      "pulsante Aggiungi",
-    );
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
-    await avvisoCon(app, "aprilo con la sua password", 60_000);
+    app = await d.avvia(d.secondo, d.comune);
+    await aggiungiReplicaDalDisco(app);
     await caricaMotoreSemina(app);
     await seminaLogin(app, nuvola, PASSWORD, 1);
-    await chiudi();
+    await d.chiudi();
   });
 
   test("the first device changes the password: the login lives on in the new Bunch", async () => {
     const vecchio = await idNelFile(locale);
-    await avvia(primo, comune);
+    app = await d.avvia(d.primo, d.comune);
     await apri(app, PASSWORD);
     await vaiAlPannello(app, NOME);
     await menuScheda(app, NOME, "Cambia la password…");
@@ -209,7 +145,7 @@ describe("a change of password with a dead replica that alone holds a login", ()
       `${locale} — riscritta con il Bunch nuovo`,
       `${nuvola} — non in uso qui: il Bunch nuovo ha già tutto il suo contenuto, ora è una lapide`,
     ]);
-    await foto(app, "esito");
+    await fotoNeiTemi(app, "cambio-password-morta-esito");
     await nelDialogo(app, "Chiudi");
 
     // The new Bunch holds the login only the dead replica had.
@@ -243,7 +179,7 @@ describe("a change of password with a dead replica that alone holds a login", ()
     await app.esegui(
       `document.querySelector(".cancellati-qui").scrollIntoView({ block: "center" }); return true;`,
     );
-    await foto(app, "vecchia-versione");
+    await fotoNeiTemi(app, "cambio-password-morta-vecchia-versione");
     await finché(
       () =>
         app.esegui(
@@ -259,7 +195,7 @@ describe("a change of password with a dead replica that alone holds a login", ()
     );
     assert.doesNotMatch(domanda, /I dati erano già cancellati/);
     assert.match(domanda, /i suoi login sono nel Bunch nuovo/);
-    await foto(app, "togli");
+    await fotoNeiTemi(app, "cambio-password-morta-togli");
     await nelDialogo(app, "Annulla");
 
     // And a fresh opening with the new password finds it too.
@@ -270,6 +206,6 @@ describe("a change of password with a dead replica that alone holds a login", ()
     );
     await apri(app, NUOVA);
     assert.ok((await titoli(app)).includes("Login numero 1"));
-    await chiudi();
+    await d.chiudi();
   });
 });

@@ -17,7 +17,13 @@ import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
 import { caricaMotore, corniciDi, impronta, nelMotore } from "../comune/motore.mjs";
 import { finché, prepara } from "../comune/pagina-app.mjs";
-import { schermoConGestore } from "../comune/gestore-pagina.mjs";
+import {
+  PREPARA_GESTORE,
+  bunchInDueFile,
+  salvaLogin,
+  schermoConGestore,
+} from "../comune/gestore-pagina.mjs";
+import { cancellaBunchDallaScheda, righeDialogo } from "../comune/pannello-bunch.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
@@ -46,12 +52,6 @@ async function lapideNelFile(byte) {
   return JSON.parse(dati.toString("utf8"));
 }
 
-const testiDialogo = (app) =>
-  app.esegui(
-    `const d = __prova.dialogo();
-     return d ? [...d.querySelectorAll(".elenco-righe li > span")].map((x) => x.textContent) : null;`,
-  );
-
 /**
  * A Bunch "P" made through the manager in the page, with a login, in the
  * file `locale` and the file `nuvola`, both in sync; the page is then
@@ -62,32 +62,16 @@ async function bunchInDueCartelle(app, locale, nuvola) {
   await caricaMotore(app, motore);
   const id = await nelMotore(
     app,
-    `const [locale, nuvola, password, kdf] = args;
-     const registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-     const gestore = new m.Gestore(registro, new m.Fabbrica());
+    `${PREPARA_GESTORE}
+     ${bunchInDueFile("P")}
      try {
-       const copia = { tipo: "disco", descrizione: locale, rif: locale, formato: "file" };
-       const c = await m.Cassaforte.crea(await gestore.fabbrica.apriFile(copia), {
-         etichetta: "P", password, dispositivo: registro.dispositivo, kdf,
-       });
-       const testata = c.testata;
-       c.chiudi();
-       await registro.aggiungiCopia(testata, copia);
-       await registro.aggiungiCopia(testata, {
-         tipo: "disco", descrizione: nuvola, rif: nuvola, formato: "file", daCreare: true,
-       });
-       await gestore.apri(testata.id, password);
-       const t = m.testataVuota();
-       t.codice = "posta";
-       t.attr.descrizione.v = "Posta";
-       const corpo = m.corpoVuoto();
-       corpo.elementi.push(m.nuovoElemento("password", "segreta"));
-       await gestore.salva(null, t, corpo);
-       await gestore.riallinea(testata.id);
-       return testata.id;
+       await s.gestore.apri(s.id, args[2]);
+       ${salvaLogin('"posta"')}
+       await s.gestore.riallinea(s.id);
+       return s.id;
      } finally {
-       gestore.chiudi();
-       gestore.fermaRiprova();
+       s.gestore.chiudi();
+       s.gestore.fermaRiprova();
      }`,
     locale,
     nuvola,
@@ -98,71 +82,6 @@ async function bunchInDueCartelle(app, locale, nuvola) {
   await attendi(500);
   await prepara(app);
   return id;
-}
-
-/**
- * «Cancella il Bunch…» on the card of "P", through the slow confirmation:
- * answers the lines the confirmation listed and those of the outcome.
- */
-async function cancellaDallaScheda(app) {
-  await finché(
-    () =>
-      app.esegui(
-        `const b = document.querySelector('.card--bunch button[aria-label="Altre azioni per P"]');
-         if (!b) return false; b.click(); return true;`,
-      ),
-    20_000,
-    "menu della scheda",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes("Cancella il Bunch…"));
-         if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "voce Cancella il Bunch",
-  );
-  const righe = await finché(() => testiDialogo(app), 10_000, "conferma");
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="text"]'), "P");
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     const c = d.querySelector('input[type="checkbox"]');
-     c.checked = true;
-     c.dispatchEvent(new Event("change", { bubbles: true }));
-     return true;`,
-    PASSWORD,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector("button.btn--errore");
-         if (!b || b.disabled || b.textContent !== "Cancella per sempre") return false;
-         b.click();
-         return true;`,
-      ),
-    15_000,
-    "conferma abilitata",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const d = __prova.dialogo();
-         return d?.textContent.includes("Ultima conferma") === true && __prova.clicca("Cancella per sempre", d);`,
-      ),
-    10_000,
-    "ultima conferma",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `return __prova.dialogo()?.querySelector("h2")?.textContent === "«P» cancellato";`,
-      ),
-    60_000,
-    "esito della cancellazione",
-  );
-  return { righe, esiti: await testiDialogo(app) };
 }
 
 test("a Bunch deleted from its card: the local file goes, the cloud one becomes its tombstone", async () => {
@@ -185,7 +104,7 @@ test("a Bunch deleted from its card: the local file goes, the cloud one becomes 
       await copyFile(nuvola, aMano);
       const copiaPrima = await readFile(aMano);
 
-      const { righe, esiti } = await cancellaDallaScheda(app);
+      const { righe, esiti } = await cancellaBunchDallaScheda(app, "P", PASSWORD);
       assert.deepEqual(righe, [
         `«${locale}»: cancellata subito.`,
         `«${nuvola}»: diventa una lapide, così gli altri dispositivi cancellano le loro repliche quando la vedono.`,
@@ -231,7 +150,7 @@ test("a local folder moved away during a deletion keeps its file until it is bac
       // The folder goes elsewhere (another disk, unmounted) before the deletion.
       await rename(documenti, altrove);
 
-      const { esiti } = await cancellaDallaScheda(app);
+      const { esiti } = await cancellaBunchDallaScheda(app, "P", PASSWORD);
       assert.equal(esiti.length, 2, JSON.stringify(esiti));
       assert.match(
         esiti[0],
@@ -280,7 +199,7 @@ test("a local folder moved away during a deletion keeps its file until it is bac
           30_000,
           "esito della ripresa",
         );
-        assert.deepEqual(await testiDialogo(app), [`${locale} — cancellata`]);
+        assert.deepEqual(await righeDialogo(app), [`${locale} — cancellata`]);
         await finché(
           () => app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`),
           10_000,

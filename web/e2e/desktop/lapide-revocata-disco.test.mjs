@@ -25,7 +25,12 @@ import {
   salvaLogin,
   schermoConGestore,
 } from "../comune/gestore-pagina.mjs";
-import { nelDialogo, pannelloSync, righe, vaiAlPannello } from "../comune/pannello-bunch.mjs";
+import {
+  cancellaBunchDallaScheda,
+  pannelloSync,
+  righe,
+  vaiAlPannello,
+} from "../comune/pannello-bunch.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const PW_ANNA = "Anna-ha-una-password-sua-77";
@@ -201,55 +206,7 @@ describe("a revoked administrator's tombstone on another member's device", () =>
       await avvia(anna);
       await ricarica();
       await vaiAlPannello(app, NOME);
-      await finché(
-        () =>
-          app.esegui(
-            `const b = document.querySelector('.card--bunch button[aria-label="Altre azioni per P"]');
-           if (!b) return false; b.click(); return true;`,
-          ),
-        20_000,
-        "menu della scheda",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `const b = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes("Cancella il Bunch…"));
-           if (!b) return false; b.click(); return true;`,
-          ),
-        10_000,
-        "voce Cancella il Bunch",
-      );
-      await finché(() => app.esegui(`return __prova.dialogo() != null;`), 10_000, "conferma");
-      await app.esegui(
-        `const d = __prova.dialogo();
-       __prova.scrivi(d.querySelector('input[type="text"]'), arguments[0]);
-       __prova.scrivi(d.querySelector('input[type="password"]'), arguments[1]);
-       const c = d.querySelector('input[type="checkbox"]');
-       c.checked = true;
-       c.dispatchEvent(new Event("change", { bubbles: true }));
-       return true;`,
-        NOME,
-        PW_ANNA,
-      );
-      await nelDialogo(app, "Cancella per sempre", 20_000);
-      await finché(
-        () =>
-          app.esegui(
-            `const d = __prova.dialogo();
-           return d?.textContent.includes("Ultima conferma") === true && __prova.clicca("Cancella per sempre", d);`,
-          ),
-        10_000,
-        "ultima conferma",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `return __prova.dialogo()?.querySelector("h2")?.textContent === arguments[0];`,
-            `«${NOME}» cancellato`,
-          ),
-        60_000,
-        "esito della cancellazione",
-      );
+      await cancellaBunchDallaScheda(app, NOME, PW_ANNA);
       const lapide = await lapideNelFile(dropbox);
       assert.equal(lapide?.bunch, id);
       assert.equal(typeof lapide?.firma, "string");
