@@ -283,6 +283,7 @@ export abstract class PasswordGestore<
       // that each one listed is one the reading took in and the change
       // carries.
       const viste = await this.vediRepliche(id);
+      c.luogo.rinfresca?.();
       const lette = await nomiBlocchi(c.luogo);
       await c.ricarica();
       for (const v of viste) {
