@@ -318,10 +318,18 @@ void file_distruggi(const std::string &percorso) {
   try {
     d = apri_con_blocco(risolvi(percorso), false);
   } catch (const ErroreFile &) {
-    // Already gone is what the caller wanted; any other reason to fail the
-    // opening (an unreadable path, a busy file) is reported.
+    // Already gone is what the caller wanted, but only a file known gone:
+    // its folder is there and the file is not. A folder moved away or a
+    // volume not mounted still holds the file somewhere, and saying it is
+    // deleted would end the retries that were to delete it. Any other
+    // reason to fail the opening (an unreadable path, a busy file) is
+    // reported.
     struct stat st;
-    if (!attributi(percorso, st) && (errno == ENOENT || errno == ENOTDIR)) return;
+    if (!attributi(percorso, st) && (errno == ENOENT || errno == ENOTDIR)) {
+      auto madre = cartella_madre(percorso);
+      if (madre && !e_cartella(*madre)) throw ErroreFile("Cartella non trovata: " + cita(*madre));
+      return;
+    }
     throw;
   }
   std::uint8_t inizio[sizeof firma];

@@ -348,6 +348,10 @@ TEST(FileDistruggi, SoloBunchVeri) {
       {"cartella", t / "cartella.morvel",
        errore_operazione("Apertura", t / "cartella.morvel", EISDIR)},
       {"manca", t / "manca.morvel", "<valore null>"},
+      // A folder moved away (or a volume not mounted) still holds the file:
+      // only a file missing from a folder that is there counts as gone.
+      {"cartella_sparita", t / "via/r.morvel", "Cartella non trovata: " + (t / "via")},
+      {"madre_file", t / "vero.morvel/r.morvel", "Cartella non trovata: " + (t / "vero.morvel")},
       {"vero", t / "vero.morvel", "<valore null>"},
   };
   for (const auto &c : casi) {

@@ -3,6 +3,8 @@
 // typing that fires the input events the screens listen to) injected once
 // the interface is up, in Italian whatever the machine's language.
 
+import { mkdir, writeFile } from "node:fs/promises";
+import { resolve } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 
 /** Polls `condizione` until it answers a true value, for at most `ms`. */
@@ -169,4 +171,18 @@ export async function apriConPassword(app, password, ms = 10_000) {
      return true;`,
     password,
   );
+}
+
+/**
+ * The window as it stands, in both themes, as PNG files named
+ * `{nome}-chiaro.png` and `{nome}-scuro.png` in artefatti/schermate.
+ */
+export async function fotoNeiTemi(app, nome) {
+  const cartella = resolve(import.meta.dirname, "../../../artefatti/schermate");
+  await mkdir(cartella, { recursive: true });
+  for (const tema of ["chiaro", "scuro"]) {
+    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
+    await writeFile(resolve(cartella, `${nome}-${tema}.png`), await app.schermata());
+  }
+  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
 }

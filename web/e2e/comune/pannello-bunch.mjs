@@ -176,3 +176,97 @@ export function pannelloFinito(app, esito, ms = 30_000) {
     `pannello di sincronizzazione «${esito}»`,
   );
 }
+
+/** The texts of the lines of the open dialog's list, or null without a dialog. */
+export function righeDialogo(app) {
+  return app.esegui(
+    `const d = __prova.dialogo();
+     return d ? [...d.querySelectorAll(".elenco-righe li > span")].map((x) => x.textContent) : null;`,
+  );
+}
+
+/** Picks the disk in the open choice of a place (the test build's dialog answers the folder). */
+export function sceltaDisco(app) {
+  return finché(
+    () =>
+      app.esegui(
+        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+      ),
+    10_000,
+    "scelta del luogo",
+  );
+}
+
+/** «Crea una replica» on the card of `nome`, on the disk; waits until it is made and in sync. */
+export async function creaReplicaSulDisco(app, nome) {
+  await menuScheda(app, nome, "Crea una replica");
+  await sceltaDisco(app);
+  await avvisoCon(app, "Replica creata e allineata.", 60_000);
+}
+
+/** «Aggiungi una replica esistente» from the panel, on the disk; waits for the snackbar with `attesa`. */
+export async function aggiungiReplicaDalDisco(app, attesa = "aprilo con la sua password") {
+  await finché(
+    () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
+    20_000,
+    "pulsante Aggiungi",
+  );
+  await sceltaDisco(app);
+  return avvisoCon(app, attesa, 60_000);
+}
+
+/**
+ * «Cancella il Bunch…» on the card of `nome` through the slow confirmation
+ * with `password`: the name, the password, the tick, the countdown and the
+ * last question. Answers the lines the confirmation listed and those of the
+ * outcome, whose dialog is left open.
+ */
+export async function cancellaBunchDallaScheda(app, nome, password) {
+  await menuScheda(app, nome, "Cancella il Bunch…");
+  const righe = await finché(() => righeDialogo(app), 10_000, "conferma");
+  await app.esegui(
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('input[type="text"]'), arguments[0]);
+     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[1]);
+     const c = d.querySelector('input[type="checkbox"]');
+     c.checked = true;
+     c.dispatchEvent(new Event("change", { bubbles: true }));
+     return true;`,
+    nome,
+    password,
+  );
+  // The action waits out its countdown; then the last question.
+  await nelDialogo(app, "Cancella per sempre", 20_000);
+  await finché(
+    () =>
+      app.esegui(
+        `const d = __prova.dialogo();
+         return d?.textContent.includes("Ultima conferma") === true && __prova.clicca("Cancella per sempre", d);`,
+      ),
+    10_000,
+    "ultima conferma",
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `return __prova.dialogo()?.querySelector("h2")?.textContent === arguments[0];`,
+        `«${nome}» cancellato`,
+      ),
+    60_000,
+    "esito della cancellazione",
+  );
+  return { righe, esiti: await righeDialogo(app) };
+}
+
+/** Waits until the panel shows no card of `nome` any more. */
+export function schedaSparita(app, nome) {
+  return finché(
+    () =>
+      app.esegui(
+        `return ![...document.querySelectorAll(".card--bunch .card__titolo")].some((t) => t.textContent === arguments[0]);`,
+        nome,
+      ),
+    10_000,
+    "scheda tolta dal pannello",
+  );
+}

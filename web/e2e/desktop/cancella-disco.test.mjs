@@ -4,18 +4,26 @@
 // the last question. The local file is deleted; the cloud one is replaced by
 // the signed tombstone, so the other devices learn of the deletion; a copy
 // made by hand beside it holds the same Bunch and is only reported, never
-// deleted: it may be the only place some data still lives.
+// deleted: it may be the only place some data still lives. A local folder
+// moved away meanwhile keeps its file: the deletion waits for it, and
+// «Riprova ora» finishes once it is back.
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { access, copyFile, mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { access, copyFile, mkdir, mkdtemp, readFile, rename, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
 import { caricaMotore, corniciDi, impronta, nelMotore } from "../comune/motore.mjs";
 import { finché, prepara } from "../comune/pagina-app.mjs";
-import { schermoConGestore } from "../comune/gestore-pagina.mjs";
+import {
+  PREPARA_GESTORE,
+  bunchInDueFile,
+  salvaLogin,
+  schermoConGestore,
+} from "../comune/gestore-pagina.mjs";
+import { cancellaBunchDallaScheda, righeDialogo } from "../comune/pannello-bunch.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
@@ -44,11 +52,37 @@ async function lapideNelFile(byte) {
   return JSON.parse(dati.toString("utf8"));
 }
 
-const testiDialogo = (app) =>
-  app.esegui(
-    `const d = __prova.dialogo();
-     return d ? [...d.querySelectorAll(".elenco-righe li > span")].map((x) => x.textContent) : null;`,
+/**
+ * A Bunch "P" made through the manager in the page, with a login, in the
+ * file `locale` and the file `nuvola`, both in sync; the page is then
+ * reloaded so the shell shows its card. Answers the Bunch id.
+ */
+async function bunchInDueCartelle(app, locale, nuvola) {
+  await prepara(app);
+  await caricaMotore(app, motore);
+  const id = await nelMotore(
+    app,
+    `${PREPARA_GESTORE}
+     ${bunchInDueFile("P")}
+     try {
+       await s.gestore.apri(s.id, args[2]);
+       ${salvaLogin('"posta"')}
+       await s.gestore.riallinea(s.id);
+       return s.id;
+     } finally {
+       s.gestore.chiudi();
+       s.gestore.fermaRiprova();
+     }`,
+    locale,
+    nuvola,
+    PASSWORD,
+    KDF,
   );
+  await app.esegui(`location.hash = "#/cassaforti"; location.reload(); return true;`);
+  await attendi(500);
+  await prepara(app);
+  return id;
+}
 
 test("a Bunch deleted from its card: the local file goes, the cloud one becomes its tombstone", async () => {
   const cartelle = await cartelleTemporanee();
@@ -60,42 +94,7 @@ test("a Bunch deleted from its card: the local file goes, the cloud one becomes 
   try {
     const app = await avviaApp({ schermo, cartelle });
     try {
-      await prepara(app);
-      await caricaMotore(app, motore);
-      const id = await nelMotore(
-        app,
-        `const [locale, nuvola, password, kdf] = args;
-         const registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-         const gestore = new m.Gestore(registro, new m.Fabbrica());
-         try {
-           const copia = { tipo: "disco", descrizione: locale, rif: locale, formato: "file" };
-           const c = await m.Cassaforte.crea(await gestore.fabbrica.apriFile(copia), {
-             etichetta: "P", password, dispositivo: registro.dispositivo, kdf,
-           });
-           const testata = c.testata;
-           c.chiudi();
-           await registro.aggiungiCopia(testata, copia);
-           await registro.aggiungiCopia(testata, {
-             tipo: "disco", descrizione: nuvola, rif: nuvola, formato: "file", daCreare: true,
-           });
-           await gestore.apri(testata.id, password);
-           const t = m.testataVuota();
-           t.codice = "posta";
-           t.attr.descrizione.v = "Posta";
-           const corpo = m.corpoVuoto();
-           corpo.elementi.push(m.nuovoElemento("password", "segreta"));
-           await gestore.salva(null, t, corpo);
-           await gestore.riallinea(testata.id);
-           return testata.id;
-         } finally {
-           gestore.chiudi();
-           gestore.fermaRiprova();
-         }`,
-        locale,
-        nuvola,
-        PASSWORD,
-        KDF,
-      );
+      const id = await bunchInDueCartelle(app, locale, nuvola);
       const primaNuvola = await readFile(nuvola);
       assert.equal(
         JSON.parse(corniciDi(primaNuvola).find((c) => c.nome === "morvel.json").dati).id,
@@ -105,74 +104,12 @@ test("a Bunch deleted from its card: the local file goes, the cloud one becomes 
       await copyFile(nuvola, aMano);
       const copiaPrima = await readFile(aMano);
 
-      // The shell reads the registry again and shows the Bunch's card.
-      await app.esegui(`location.hash = "#/cassaforti"; location.reload(); return true;`);
-      await attendi(500);
-      await prepara(app);
-      await finché(
-        () =>
-          app.esegui(
-            `const b = document.querySelector('.card--bunch button[aria-label="Altre azioni per P"]');
-             if (!b) return false; b.click(); return true;`,
-          ),
-        20_000,
-        "menu della scheda",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `const b = [...document.querySelectorAll('[role="menuitem"]')].find((x) => x.textContent.includes("Cancella il Bunch…"));
-             if (!b) return false; b.click(); return true;`,
-          ),
-        10_000,
-        "voce Cancella il Bunch",
-      );
-      const righe = await finché(() => testiDialogo(app), 10_000, "conferma");
+      const { righe, esiti } = await cancellaBunchDallaScheda(app, "P", PASSWORD);
       assert.deepEqual(righe, [
         `«${locale}»: cancellata subito.`,
         `«${nuvola}»: diventa una lapide, così gli altri dispositivi cancellano le loro repliche quando la vedono.`,
         "Il Bunch non è aperto: le repliche note solo agli altri dispositivi non sono elencate.",
       ]);
-      await app.esegui(
-        `const d = __prova.dialogo();
-         __prova.scrivi(d.querySelector('input[type="text"]'), "P");
-         __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-         const c = d.querySelector('input[type="checkbox"]');
-         c.checked = true;
-         c.dispatchEvent(new Event("change", { bubbles: true }));
-         return true;`,
-        PASSWORD,
-      );
-      // The action waits out its countdown, then sends the form.
-      await finché(
-        () =>
-          app.esegui(
-            `const b = __prova.dialogo()?.querySelector("button.btn--errore");
-             if (!b || b.disabled || b.textContent !== "Cancella per sempre") return false;
-             b.click();
-             return true;`,
-          ),
-        15_000,
-        "conferma abilitata",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `const d = __prova.dialogo();
-             return d?.textContent.includes("Ultima conferma") === true && __prova.clicca("Cancella per sempre", d);`,
-          ),
-        10_000,
-        "ultima conferma",
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `return __prova.dialogo()?.querySelector("h2")?.textContent === "«P» cancellato";`,
-          ),
-        60_000,
-        "esito della cancellazione",
-      );
-      const esiti = await testiDialogo(app);
       assert.deepEqual(esiti, [
         `${locale} — cancellata`,
         `${aMano} — file accanto con lo stesso Bunch: controllalo e cancellalo tu.`,
@@ -188,6 +125,107 @@ test("a Bunch deleted from its card: the local file goes, the cloud one becomes 
       assert.equal(typeof lapide.firma, "string");
       assert.ok(lapide.firma.length > 0, "lapide firmata");
       assert.ok((await readFile(aMano)).equals(copiaPrima), "la copia a mano è cambiata");
+    } finally {
+      await app.chiudi();
+    }
+  } finally {
+    await rm(radice, { recursive: true, force: true });
+    await cartelle.pulisci();
+  }
+});
+
+test("a local folder moved away during a deletion keeps its file until it is back and «Riprova ora»", async () => {
+  const cartelle = await cartelleTemporanee();
+  const radice = await mkdtemp(join(tmpdir(), "morvel-cancella-"));
+  const documenti = join(radice, "documenti");
+  const altrove = join(radice, "documenti-spostati");
+  const locale = join(documenti, "P.morvel");
+  const nuvola = join(radice, "Dropbox", "P.morvel");
+  await Promise.all([mkdir(documenti), mkdir(join(radice, "Dropbox"))]);
+  try {
+    const app = await avviaApp({ schermo, cartelle });
+    try {
+      await bunchInDueCartelle(app, locale, nuvola);
+      const primaLocale = await readFile(locale);
+      // The folder goes elsewhere (another disk, unmounted) before the deletion.
+      await rename(documenti, altrove);
+
+      const { esiti } = await cancellaBunchDallaScheda(app, "P", PASSWORD);
+      assert.equal(esiti.length, 2, JSON.stringify(esiti));
+      assert.match(
+        esiti[0],
+        new RegExp(
+          `^${locale.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")} — non raggiungibile ora: ci riprovo da solo \\(Cartella non trovata: .+\\)$`,
+        ),
+      );
+      assert.equal(
+        esiti[1],
+        `${nuvola} — sostituita da una lapide (gli altri dispositivi la vedranno)`,
+      );
+      await finché(
+        () => app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`),
+        10_000,
+        "Chiudi",
+      );
+      const banner = await finché(
+        () =>
+          app.esegui(
+            `const b = [...document.querySelectorAll(".banner")].find((x) => x.textContent.includes("Riprova ora"));
+             return b ? b.querySelector("span").textContent : null;`,
+          ),
+        10_000,
+        "banner della cancellazione in attesa",
+      );
+      assert.equal(
+        banner,
+        "«P» è cancellato, ma 1 replica da qui non si raggiungono ancora: ci riprovo da solo.",
+      );
+      // The file is untouched where the folder went.
+      assert.ok((await readFile(join(altrove, "P.morvel"))).equals(primaLocale));
+
+      // Back in its place: «Riprova ora» finishes the deletion. (The retry
+      // timer may get there first; either way the file goes.)
+      await rename(altrove, documenti);
+      const cliccato = await app.esegui(
+        `const b = [...document.querySelectorAll(".banner")].find((x) => x.textContent.includes("Riprova ora"));
+         return b ? __prova.clicca("Riprova ora", b) : false;`,
+      );
+      if (cliccato) {
+        await finché(
+          () =>
+            app.esegui(
+              `return __prova.dialogo()?.querySelector("h2")?.textContent === "«P»: cancellazione ripresa";`,
+            ),
+          30_000,
+          "esito della ripresa",
+        );
+        assert.deepEqual(await righeDialogo(app), [`${locale} — cancellata`]);
+        await finché(
+          () => app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`),
+          10_000,
+          "Chiudi",
+        );
+      }
+      await finché(
+        async () => {
+          try {
+            await access(locale);
+            return false;
+          } catch {
+            return true;
+          }
+        },
+        30_000,
+        "file locale cancellato",
+      );
+      await finché(
+        () =>
+          app.esegui(
+            `return ![...document.querySelectorAll(".banner")].some((x) => x.textContent.includes("Riprova ora"));`,
+          ),
+        10_000,
+        "banner tolto",
+      );
     } finally {
       await app.chiudi();
     }

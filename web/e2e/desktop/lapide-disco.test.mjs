@@ -13,41 +13,30 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { access, mkdir, readFile, writeFile } from "node:fs/promises";
-import { join, resolve } from "node:path";
+import { access, mkdir, readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, fotoNeiTemi, prepara } from "../comune/pagina-app.mjs";
 import {
-  avvisoCon,
+  aggiungiReplicaDalDisco,
+  cancellaBunchDallaScheda,
+  creaReplicaSulDisco,
   menuScheda,
   nelDialogo,
   pannelloFinito,
   righe,
+  righeDialogo,
+  schedaSparita,
   vaiAlPannello,
 } from "../comune/pannello-bunch.mjs";
 
-const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NOME = "Personale";
 
 /** The names of the blocks of a file. */
 async function blocchi(percorso) {
   return corniciDi(await readFile(percorso)).map((c) => c.nome);
-}
-
-/** «Crea una replica» from the card, on the disk: the folder the test build's dialog answers. */
-async function creaReplica(app) {
-  await menuScheda(app, NOME, "Crea una replica");
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-  await avvisoCon(app, "Replica creata e allineata.", 60_000);
 }
 
 /**
@@ -62,23 +51,6 @@ function sembraLapide(byte) {
   const fine = firma.length + 4 + h + intestazione.l;
   return intestazione.n === "lapide.json" && byte.subarray(fine).equals(Buffer.alloc(4));
 }
-
-/** The window as it stands, in both themes. */
-async function foto(app, nome) {
-  await mkdir(SCHERMATE, { recursive: true });
-  for (const tema of ["chiaro", "scuro"]) {
-    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
-    await writeFile(resolve(SCHERMATE, `lapide-disco-${nome}-${tema}.png`), await app.schermata());
-  }
-  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
-}
-
-/** The texts of the lines of the open dialog's list, or null without a dialog. */
-const righeDialogo = (app) =>
-  app.esegui(
-    `const d = __prova.dialogo();
-     return d ? [...d.querySelectorAll(".elenco-righe li > span")].map((x) => x.textContent) : null;`,
-  );
 
 describe("a Bunch deleted on one device, seen from another through a shared folder", () => {
   let schermo;
@@ -126,29 +98,16 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
     await chiudi();
     await avvia(primo, comune);
     await vaiAlPannello(app, NOME);
-    await creaReplica(app);
+    await creaReplicaSulDisco(app, NOME);
     await chiudi();
 
     // The second device adds the shared file, then makes its own replica.
     await avvia(secondo, comune);
-    await finché(
-      () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-      20_000,
-      "pulsante Aggiungi",
-    );
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
-    await avvisoCon(app, "aprilo con la sua password", 60_000);
+    await aggiungiReplicaDalDisco(app);
     await chiudi();
     await avvia(secondo, join(secondo.radice, "documenti"));
     await vaiAlPannello(app, NOME);
-    await creaReplica(app);
+    await creaReplicaSulDisco(app, NOME);
     assert.deepEqual(
       (await righe(app, NOME)).map((r) => r.descrizione),
       [nuvola, fileB],
@@ -161,43 +120,11 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
   test("the first device deletes it: its own file goes, the shared one becomes a tombstone", async () => {
     await avvia(primo, comune);
     await vaiAlPannello(app, NOME);
-    await menuScheda(app, NOME, "Cancella il Bunch…");
-    const previste = await finché(() => righeDialogo(app), 10_000, "conferma");
+    const { righe: previste } = await cancellaBunchDallaScheda(app, NOME, PASSWORD);
     assert.deepEqual(previste.slice(0, 2), [
       `«${fileA}»: cancellata subito.`,
       `«${nuvola}»: diventa una lapide, così gli altri dispositivi cancellano le loro repliche quando la vedono.`,
     ]);
-    await app.esegui(
-      `const d = __prova.dialogo();
-       __prova.scrivi(d.querySelector('input[type="text"]'), arguments[0]);
-       __prova.scrivi(d.querySelector('input[type="password"]'), arguments[1]);
-       const c = d.querySelector('input[type="checkbox"]');
-       c.checked = true;
-       c.dispatchEvent(new Event("change", { bubbles: true }));
-       return true;`,
-      NOME,
-      PASSWORD,
-    );
-    // The action waits out its countdown; then the last question.
-    await nelDialogo(app, "Cancella per sempre", 20_000);
-    await finché(
-      () =>
-        app.esegui(
-          `const d = __prova.dialogo();
-           return d?.textContent.includes("Ultima conferma") === true && __prova.clicca("Cancella per sempre", d);`,
-        ),
-      10_000,
-      "ultima conferma",
-    );
-    await finché(
-      () =>
-        app.esegui(
-          `return __prova.dialogo()?.querySelector("h2")?.textContent === arguments[0];`,
-          `«${NOME}» cancellato`,
-        ),
-      60_000,
-      "esito della cancellazione",
-    );
     await assert.rejects(access(fileA), { code: "ENOENT" });
     assert.ok(sembraLapide(await readFile(nuvola)), "la replica condivisa è una lapide");
     await nelDialogo(app, "Chiudi");
@@ -293,7 +220,7 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
     await app.esegui(
       `document.querySelector(".banner--lapide").scrollIntoView({ block: "center" }); return true;`,
     );
-    await foto(app, "banner");
+    await fotoNeiTemi(app, "lapide-disco-banner");
     const dopoSync = await righe(app, NOME);
     assert.ok(
       dopoSync
@@ -364,7 +291,7 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
       "lapide autentica",
     );
     assert.match(domanda, /l'ha cancellato il .+ Cancello anche 1 replica di questo dispositivo\?/);
-    await foto(app, "autentica");
+    await fotoNeiTemi(app, "lapide-disco-autentica");
     await nelDialogo(app, "Cancella anche qui");
     await finché(
       () =>
@@ -381,14 +308,6 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
     // The tombstone stays for the devices that have not seen it yet.
     assert.ok((await readFile(nuvola)).equals(lapide), "la lapide è cambiata");
     await nelDialogo(app, "Chiudi");
-    await finché(
-      () =>
-        app.esegui(
-          `return ![...document.querySelectorAll(".card--bunch .card__titolo")].some((t) => t.textContent === arguments[0]);`,
-          NOME,
-        ),
-      10_000,
-      "scheda tolta dal pannello",
-    );
+    await schedaSparita(app, NOME);
   });
 });

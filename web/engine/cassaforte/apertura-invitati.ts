@@ -129,6 +129,25 @@ export async function sbloccaCandidati(
 }
 
 /**
+ * An invited user's keys without opening the Bunch: the first candidate
+ * the password gives among the place's blocks, or null. The keys of the
+ * other candidates are wiped, and their identities when not the first's.
+ */
+export async function sbloccaUtente(
+  luogo: Luogo,
+  testata: TestataBunch,
+  password: string,
+  noti: ReadonlySet<string> = new Set(),
+): Promise<Candidato | null> {
+  const [primo, ...altri] = await sbloccaCandidati(luogo, testata, password, noti);
+  for (const c of altri) {
+    azzera(c.chiave);
+    if (c.identita !== primo?.identita) azzeraIdentita(c.identita);
+  }
+  return primo ?? null;
+}
+
+/**
  * Opens the Bunch as the user of the candidates: each one is read, and
  * kept when the user map admits its user. `apri` builds and reads the
  * Bunch of one candidate, taking the candidate's key.

@@ -246,6 +246,20 @@ export class Cassaforte extends CassafortePrivati {
     throw new ErroreCassaforte(testoPasswordSbagliata);
   }
 
+  /**
+   * An invited user's Bunch key, identity, user id and trust root from the
+   * user's own password, without opening the Bunch; null when the password
+   * opens none of the place's access blocks. The caller wipes the keys.
+   */
+  static sbloccaUtente(
+    luogo: Luogo,
+    testata: TestataBunch,
+    password: string,
+    noti: ReadonlySet<string> = new Set(),
+  ): Promise<invitati.Candidato | null> {
+    return invitati.sbloccaUtente(luogo, testata, password, noti);
+  }
+
   static async apri(
     luogo: Luogo,
     password: string,

@@ -10,13 +10,32 @@
 
 import type { Copia, Sorte } from "./copia";
 
-// Folders kept in sync by a cloud client: their content spans devices.
+// Folders kept in sync by a cloud or sync client, by the names the clients
+// give them: their content spans devices even when they are plain local
+// folders and no mount at all.
 const CARTELLE_NUVOLA = new Set([
   "cloudstorage",
   "dropbox",
   "onedrive",
   "google drive",
   "pclouddrive",
+  "mega",
+  "megasync",
+  "seafile",
+  "seadrive",
+  "icloud drive",
+  "iclouddrive",
+  "com~apple~clouddocs",
+  "box",
+  "box sync",
+  "tresorit",
+  "proton drive",
+  "sync",
+  "syncthing",
+  "resilio sync",
+  "yandex.disk",
+  "koofr",
+  "jottacloud",
 ]);
 
 function componenti(percorso: string): string[] {
@@ -26,12 +45,14 @@ function componenti(percorso: string): string[] {
 function cartellaNellaNuvola(nome: string): boolean {
   const n = nome.toLowerCase();
   // "OneDrive - Contoso" is the folder of a work or school account;
-  // "Nextcloud2" or "ownCloud - Ufficio" are a second account's folders.
+  // "Nextcloud2" or "ownCloud - Ufficio" are a second account's folders;
+  // "MEGA Uploads", "Seafile (2)" or "Dropbox (Personale)" likewise.
   return (
     CARTELLE_NUVOLA.has(n) ||
     n.startsWith("onedrive") ||
     n.startsWith("nextcloud") ||
     n.startsWith("owncloud") ||
+    /^(dropbox|mega|seafile|seadrive|tresorit|proton drive|icloud drive)[ (-]/.test(n) ||
     nome.startsWith("GoogleDrive-")
   );
 }

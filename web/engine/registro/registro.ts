@@ -80,6 +80,25 @@ export interface Cancellato {
   lapide?: string;
   restano?: CopiaDaSistemare[];
   lapidi?: Copia[];
+  /**
+   * Set when a change of password replaced this Bunch: the id of the new
+   * one. The old version's logins live on there, so the screens do not call
+   * it deleted.
+   */
+  sostituitoDa?: string;
+  /**
+   * The blocks whose content a change of password carried into the new
+   * Bunch. A replica left to this deletion gets the tombstone only while
+   * every block it holds is one of these: one that holds more has writes
+   * nobody else has, and is left as it is.
+   */
+  portati?: string[];
+}
+
+/** What a deletion started by a change of password records beside its replicas. */
+export interface OltreCancellazione {
+  sostituitoDa?: string;
+  portati?: readonly string[];
 }
 
 export interface DatiRegistro {
@@ -128,10 +147,17 @@ export type FonteCasuale = (n: number) => Uint8Array;
 
 export const TESTO_SCONOSCIUTO = "Bunch sconosciuto su questo dispositivo.";
 
-function testoCancellato(etichetta: string): string {
+function testoCancellato(c: Cancellato): string {
+  if (c.sostituitoDa !== undefined) {
+    return (
+      "Questa è la vecchia versione di «" +
+      c.etichetta +
+      "», lasciata da un cambio di password: il Bunch nuovo è quello in uso. Non la riaggiungo; se ti serve davvero (per riprendere modifiche rimaste solo qui), togli prima la vecchia versione dall'elenco dei Bunch cancellati, in fondo al pannello."
+    );
+  }
   return (
     "Il Bunch «" +
-    etichetta +
+    c.etichetta +
     "» è stato cancellato da questo dispositivo: non lo riaggiungo. Se vuoi davvero recuperarlo, usa «Permetti di riaggiungerlo…» fra i Bunch cancellati."
   );
 }
@@ -469,7 +495,7 @@ export class Registro {
     const stessaVoce = await this.copiaConStessaVoce(testata.id, info);
     return this.modifica((d) => {
       const cancellato = d.cancellati?.find((c) => c.id === testata.id);
-      if (cancellato !== undefined) throw new Error(testoCancellato(cancellato.etichetta));
+      if (cancellato !== undefined) throw new Error(testoCancellato(cancellato));
       const ora = this.ora();
       let voce = d.cassaforti.find((v) => v.id === testata.id);
       const nuovaCassaforte = voce === undefined;
@@ -703,6 +729,7 @@ export class Registro {
     lapide: string | null,
     sorte: (c: Copia) => Sorte,
     lunghezze: ReadonlyMap<string, number> = new Map(),
+    oltre: OltreCancellazione = {},
   ): Promise<Cancellato> {
     return this.modifica((d) => {
       const v = d.cassaforti.find((x) => x.id === id);
@@ -727,6 +754,8 @@ export class Registro {
       // Without a tombstone there is nothing to write: the replicas are only forgotten.
       if (lapide !== null) record.lapide = lapide;
       else delete record.restano;
+      if (oltre.sostituitoDa !== undefined) record.sostituitoDa = oltre.sostituitoDa;
+      if (oltre.portati !== undefined) record.portati = [...oltre.portati];
       d.cassaforti = d.cassaforti.filter((x) => x.id !== id);
       d.cancellati = [...(d.cancellati ?? []).filter((x) => x.id !== id), record];
       return record;
@@ -746,6 +775,7 @@ export class Registro {
       if (r.restano.length === 0) {
         delete r.restano;
         delete r.lapide;
+        delete r.portati;
       }
     });
   }
@@ -761,6 +791,7 @@ export class Registro {
       if (r.restano.length === 0) {
         delete r.restano;
         delete r.lapide;
+        delete r.portati;
       }
     });
   }

@@ -11,6 +11,7 @@ import {
   copieDaVerificare,
   TESTO_LAPIDE_DA_VERIFICARE,
   TESTO_LAPIDE_FALSA,
+  TESTO_LAPIDE_SEGNATA,
   TESTO_LAPIDI_SYNC,
   TESTO_SENZA_TESTATA,
   testataValida,
@@ -74,24 +75,38 @@ export abstract class AllineamentoGestore<
     try {
       const { pronte: tutte, mancate } = await this.copieRaggiungibili(id);
       mancate.forEach(annota);
-      const { restano: pronte, sospese, respinte } = await this.separaLapidi(id, tutte);
+      const {
+        restano: pronte,
+        sospese,
+        respinte,
+        daRigiudicare,
+      } = await this.separaLapidi(id, tutte);
+      // With no replica reached that still holds the Bunch, no opening here
+      // could check these tombstones: they are recorded, and the Bunch
+      // panel checks them with the password through the header each one
+      // carries (or, with nothing but tombstones left here, takes the Bunch
+      // off the list). Otherwise the open Bunch checks them.
+      const daSegnare = pronte.length === 0;
+      if (daSegnare) {
+        for (const p of sospese) await this.segnaLapideTrovata(id, p.id, p.lapide);
+      }
       // Left out of this run, reported like a replica that could not be reached.
       const inSospeso: EsitoReplica[] = sospese.map((p) => ({
         id: p.id,
         stato: "irraggiungibile",
         ricevuti: 0,
-        errore: TESTO_LAPIDE_DA_VERIFICARE,
+        errore: daSegnare ? TESTO_LAPIDE_SEGNATA : TESTO_LAPIDE_DA_VERIFICARE,
       }));
       inSospeso.forEach(annota);
       for (const p of respinte) {
         const voce = prog.copie.find((x) => x.id === p.id);
         if (voce !== undefined) voce.errore = TESTO_LAPIDE_FALSA;
       }
-      if (pronte.length === 0) {
-        if (sospese.length > 0) throw new ErroreCassaforte(TESTO_LAPIDE_DA_VERIFICARE);
-        if (this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)) {
-          throw new ErroreCassaforte(TESTO_LAPIDI_SYNC);
-        }
+      if (
+        pronte.length === 0 &&
+        this.registro.voce(id)?.copie.some((c) => c.lapide !== undefined)
+      ) {
+        throw new ErroreCassaforte(TESTO_LAPIDI_SYNC);
       }
       const rif = await this.testataDiRiferimento(id, testata, pronte);
       if (rif === null) throw new ErroreCassaforte(TESTO_SENZA_TESTATA);
@@ -130,6 +145,15 @@ export abstract class AllineamentoGestore<
         },
       });
       if (this.cassaforte?.id === id) await this.riscriviPersi(pronte, r, elencati);
+      // A replica whose tombstone was turned down fails for what it holds
+      // (a tombstone, no Bunch): its outcome says why, not that a folder or
+      // a file is missing.
+      for (const e of r.copie) {
+        if (e.stato !== "allineata" && respinte.some((p) => p.id === e.id)) {
+          e.errore = TESTO_LAPIDE_FALSA;
+          annota(e);
+        }
+      }
       r.copie.push(...mancate, ...inSospeso);
       r.completo = r.completo && mancate.length === 0 && inSospeso.length === 0;
       if (r.completo && tenuti.length > 0) {
@@ -159,6 +183,12 @@ export abstract class AllineamentoGestore<
       if (this.cassaforte?.id === id) {
         this.ultimoAllineamento = r;
         await this.ricaricaSicura();
+        // The open Bunch has now read what every replica brought: a
+        // tombstone left out of the run is judged by who administers now.
+        for (const p of await this.rigiudicaLapidi(id, daRigiudicare)) {
+          const voce = prog.copie.find((x) => x.id === p.id);
+          if (voce !== undefined) voce.errore = TESTO_LAPIDE_FALSA;
+        }
         try {
           await this.annotaViste(id, allineate);
         } catch {

@@ -3,7 +3,7 @@
 // and a failure of that replica (not a refusal of the change) moves the
 // Bunch to the next replica that holds this very Bunch and tries once more.
 
-import { ErroreCassaforte, eReplicaDanneggiata } from "../base";
+import { ErroreCassaforte, eReplicaDanneggiata, type RecordLapide } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import { anticipaDerivazione, daBase64url, type DerivazioneAnticipata } from "../cripto";
 import { testateConcordi, type TestataBunch } from "../formato";
@@ -88,6 +88,8 @@ export abstract class AperturaGestore<
     if (opzioni.tuttiGliAccessi === true) opzioniApertura.tuttiGliAccessi = true;
     const annullata = (): boolean => opzioni.segnale?.aborted === true;
     const note: string[] = [];
+    /** Replicas found holding a tombstone of this Bunch in place of it. */
+    const conLapide: { copia: Copia; lapide: RecordLapide }[] = [];
     let aperta: C | null = null;
     let usata: Copia | null = null;
     let letta: TestataBunch | null = null;
@@ -123,6 +125,8 @@ export abstract class AperturaGestore<
           continue;
         }
         if (letta === null) {
+          const r = await luogo.lapide?.().catch(() => null);
+          if (r?.bunch === id) conLapide.push({ copia: c, lapide: r });
           note.push(`${c.descrizione}: nessun Bunch trovato`);
           continue;
         }
@@ -158,6 +162,17 @@ export abstract class AperturaGestore<
       throw new ErroreCassaforte(TESTO_APERTURA_ANNULLATA);
     }
     if (aperta === null || usata === null || letta === null) {
+      if (conLapide.length > 0) {
+        // Nothing reached holds the Bunch, and in its place are tombstones:
+        // no opening can check them, so they are recorded, and the Bunch
+        // panel shows them and checks them with the password through the
+        // header each one carries.
+        for (const { copia, lapide } of conLapide) {
+          await this.segnaLapideTrovata(id, copia.id, lapide);
+        }
+        this.avvisa();
+        throw new ErroreCassaforte(TESTO_LAPIDI_APRI);
+      }
       throw new ErroreCassaforte(["Nessuna replica raggiungibile.", ...note].join("\n"));
     }
     this.cassaforte = aperta;

@@ -1,6 +1,6 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { type RecordLapide } from "../base";
+import { ErroreLuogo, type RecordLapide } from "../base";
 import { Cassaforte } from "../cassaforte";
 import { aBase64url, byteCasuali, identitaDa, sodioPronto } from "../cripto";
 import { fileLapide, leggiContenitore } from "../formato";
@@ -163,6 +163,7 @@ describe("deleting a Bunch from this device", () => {
     const mondo = new Mondo();
     const d = await dispositivo(mondo, "pc");
     const id = await bunchSu(mondo, [d], [LOCALE]);
+    d.gestore.chiudi();
     const altro = identitaDa(byteCasuali(32));
     await d.registro.ricordaUtenti(id, [aBase64url(altro.firma.pubblica)], {});
     const prima = mondo.file.get(LOCALE)!.dati!.slice();
@@ -200,6 +201,28 @@ describe("deleting a Bunch from this device", () => {
     expect(mondo.file.get(NUVOLA)!.dati).toBeNull();
     expect(mondo.file.get(CHIAVETTA)!.dati).toEqual(altro.dati);
     expect(d.registro.cancellato(id)!.lapidi).toBeUndefined();
+  });
+});
+
+describe("a replica a deletion cannot read", () => {
+  it.each([
+    // Moved away, or on a volume not mounted: the file is still somewhere.
+    ["its folder cannot be found", "Cartella non trovata: «/media/u/USB»", "in-attesa"],
+    ["out of reach", "Luogo «/media/u/USB/P.morvel» non raggiungibile.", "in-attesa"],
+    // Known gone: its folder is there and the file is not.
+    ["its file is gone", "Replica «/media/u/USB/P.morvel» non trovata.", "cancellata"],
+  ])("when %s, its tombstone is %s", async (_, testo, esito) => {
+    const mondo = new Mondo();
+    const d = await dispositivo(mondo, "pc");
+    const id = await bunchSu(mondo, [d], [LOCALE, CHIAVETTA]);
+    await d.gestore.cancellaBunch(id, PASSWORD_PROVA);
+    expect(d.registro.cancellato(id)!.lapidi!.map((c) => c.rif)).toEqual([CHIAVETTA]);
+    vi.spyOn(d.gestore.fabbrica, "apri").mockRejectedValue(new ErroreLuogo(testo));
+
+    const esiti = await d.gestore.togliLapidi(id);
+
+    expect(esiti.map((e) => e.esito)).toEqual([esito]);
+    expect(d.registro.cancellato(id)!.lapidi?.length ?? 0).toBe(esito === "in-attesa" ? 1 : 0);
   });
 });
 

@@ -21,10 +21,9 @@ import {
   type Identita,
 } from "../cripto";
 import { fileLapide, type TestataBunch } from "../formato";
-import { FileReplica, sorteDellaCopia, type Luogo, type Sorte } from "../luoghi";
+import { FileReplica, LuogoMemoria, sorteDellaCopia, type Luogo, type Sorte } from "../luoghi";
 import {
   creaLapide,
-  lapideValida,
   lapideValidaAmministratori,
   type Copia,
   type CopiaDaSistemare,
@@ -60,11 +59,36 @@ export const TESTO_CAMBIATA_DOPO =
 export const TESTO_ALTRO_BUNCH_QUI = "contiene un altro Bunch: la lascio com'è.";
 export const TESTO_NON_PIU_LAPIDE = "non è più una lapide di questo Bunch: la lascio com'è.";
 export const TESTO_VICINA = "file accanto con lo stesso Bunch: controllalo e cancellalo tu.";
+export const TESTO_NON_PORTATE =
+  "contiene modifiche che il Bunch nuovo non ha: la lascio com'è, con la password di prima, perché non vadano perse.";
+export const TESTO_CAMBIATA_ORA = "il file è cambiato mentre lo sostituivo: ci riprovo.";
+export const TESTO_AMMINISTRATORI_IGNOTI =
+  "Questo dispositivo non sa ancora chi amministra questo Bunch: aprilo una volta con la tua password, poi riprova.";
 
-/** A failure that means the file is not there any more. */
+/** The text with which a wrong password is refused. */
+const PASSWORD_SBAGLIATA = "Password sbagliata.";
+
+/** The blocks that hold a Bunch's content: what a replica must not lose. */
+const BLOCCO_DI_CONTENUTO = /^(seg|dep|in|acc)\//;
+
+/**
+ * A failure that means the file is not there any more. A folder that cannot
+ * be found is not one: moved away or not mounted, it still holds the file.
+ */
 function fileSparito(e: unknown): boolean {
   const t = testoErrore(e).toLowerCase();
+  if (t.startsWith("cartella non trovata")) return false;
   return t.includes("non c'è più") || t.includes("non trovat") || t.includes("non più presente");
+}
+
+/** What unlocking a Bunch without opening it gives: the caller wipes the keys. */
+export interface Sbloccata {
+  chiave: Uint8Array;
+  identita: Identita;
+  /** The trust root (the founder's signing key) as the unlock learnt it. */
+  radice: string;
+  /** Whether the password was the founder's, the Bunch password. */
+  fondatore: boolean;
 }
 
 /** Signs a tombstone with the user's identity; the identity stays the caller's to wipe. */
@@ -82,14 +106,16 @@ export abstract class CancellazioneGestore<
   abstract attendiDiffusioni(): Promise<void>;
 
   /**
-   * The Bunch key and the founder's identity from the password, without
-   * opening the Bunch. The caller wipes both.
+   * The Bunch key and the user's identity from the password, without
+   * opening the Bunch: the founder's (the Bunch password), else an invited
+   * user's own, through the access blocks the registry remembers and then
+   * those of each replica reached. The caller wipes both.
    */
   async sbloccoDalla(
     id: string,
     password: string,
     lapide: RecordLapide | null = null,
-  ): Promise<{ chiave: Uint8Array; identita: Identita }> {
+  ): Promise<Sbloccata> {
     let testata = testataValida(this.registro.voce(id)?.testata);
     if (testata === null) {
       const { pronte } = await this.copieRaggiungibili(id);
@@ -102,7 +128,64 @@ export abstract class CancellazioneGestore<
     if (testata === null || testata.id !== id) {
       throw new ErroreCassaforte(TESTO_SENZA_TESTATA_SBLOCCO);
     }
-    return Cassaforte.sbloccaCompleto(testata, password);
+    try {
+      const { chiave, identita } = await Cassaforte.sbloccaCompleto(testata, password);
+      return { chiave, identita, radice: aBase64url(identita.firma.pubblica), fondatore: true };
+    } catch (e) {
+      if (!(e instanceof ErroreCassaforte) || e.message !== PASSWORD_SBAGLIATA) throw e;
+      const invitato = await this.sbloccoInvitato(id, testata, password);
+      if (invitato === null) throw e;
+      return invitato;
+    }
+  }
+
+  /**
+   * An invited user's unlock: the access blocks remembered here first (they
+   * serve when no replica answers), then each replica reached. A result
+   * under another trust root than the one remembered is wiped and ignored.
+   */
+  private async sbloccoInvitato(
+    id: string,
+    testata: TestataBunch,
+    password: string,
+  ): Promise<Sbloccata | null> {
+    const voce = this.registro.voce(id);
+    const ricordati = new LuogoMemoria("registro");
+    for (const [nome, dati] of Object.entries(voce?.accessi ?? {})) {
+      try {
+        ricordati.file.set("acc/" + nome, daBase64url(dati));
+      } catch {
+        // A damaged memory is only one place less to try.
+      }
+    }
+    const noti = new Set(Object.keys(voce?.accessi ?? {}));
+    const luoghi: Luogo[] = [ricordati];
+    try {
+      luoghi.push(...(await this.copieRaggiungibili(id)).pronte.map((p) => p.luogo));
+    } catch {
+      // The remembered blocks may be enough.
+    }
+    for (const luogo of luoghi) {
+      let trovato: Awaited<ReturnType<typeof Cassaforte.sbloccaUtente>>;
+      try {
+        trovato = await Cassaforte.sbloccaUtente(luogo, testata, password, noti);
+      } catch {
+        continue;
+      }
+      if (trovato === null) continue;
+      if (voce?.radice !== undefined && trovato.radice !== voce.radice) {
+        azzera(trovato.chiave);
+        azzeraIdentita(trovato.identita);
+        continue;
+      }
+      return {
+        chiave: trovato.chiave,
+        identita: trovato.identita,
+        radice: trovato.radice,
+        fondatore: false,
+      };
+    }
+    return null;
   }
 
   /** Deletes a Bunch from this device, each replica by its fate; answers the first pass. */
@@ -127,15 +210,19 @@ export abstract class CancellazioneGestore<
         }
       }
     }
-    const { chiave, identita } = await this.sbloccoDalla(id, password);
+    const { chiave, identita, fondatore } = await this.sbloccoDalla(id, password);
     let lapide: RecordLapide;
     try {
-      const amministratori = voce.amministratori ?? [];
-      if (
-        amministratori.length > 0 &&
-        !amministratori.includes(aBase64url(identita.firma.pubblica))
-      ) {
-        throw new ErroreCassaforte(TESTO_SOLO_AMMINISTRATORI);
+      const amministratori = this.amministratoriDi(id);
+      if (amministratori.length > 0) {
+        if (!amministratori.includes(aBase64url(identita.firma.pubblica))) {
+          throw new ErroreCassaforte(TESTO_SOLO_AMMINISTRATORI);
+        }
+      } else if (!fondatore) {
+        // An invited user whose rights this device has not read yet: a
+        // tombstone of hers would replace shared replicas that the others
+        // still use, whether or not she may delete the Bunch.
+        throw new ErroreCassaforte(TESTO_AMMINISTRATORI_IGNOTI);
       }
       lapide = creaLapide(
         chiave,
@@ -183,13 +270,14 @@ export abstract class CancellazioneGestore<
     const restano = record?.restano ?? [];
     if (record?.lapide === undefined || restano.length === 0) return [];
     const file = daBase64url(record.lapide);
+    const portati = record.portati === undefined ? undefined : new Set(record.portati);
     const esiti: EsitoCancellazione[] = [];
     this.inizia(null);
     try {
       let fatte = 0;
       for (const copia of restano) {
         opzioni.progresso?.("repliche", fatte++, restano.length);
-        esiti.push(...(await this.sistemaReplica(id, copia, file)));
+        esiti.push(...(await this.sistemaReplica(id, copia, file, portati)));
       }
       opzioni.progresso?.("repliche", fatte, restano.length);
       if (esiti.some((e) => e.esito === "in-attesa") && this.timerRiprova === null) {
@@ -201,11 +289,16 @@ export abstract class CancellazioneGestore<
     }
   }
 
-  /** The fate of one replica of a deleted Bunch, and what it found beside it. */
-  private async sistemaReplica(
+  /**
+   * The fate of one replica of a deleted Bunch, and what it found beside it.
+   * `portati`, for the old version a change of password left behind: the
+   * blocks the change carried into the new Bunch.
+   */
+  protected async sistemaReplica(
     id: string,
     copia: CopiaDaSistemare,
     lapide: Uint8Array,
+    portati?: ReadonlySet<string>,
   ): Promise<EsitoCancellazione[]> {
     const descrizione = copia.descrizione;
     const esiti: EsitoCancellazione[] = [];
@@ -229,6 +322,9 @@ export abstract class CancellazioneGestore<
         await this.registro.replicaLasciata(id, copia.id);
         return [...esiti, { descrizione, esito: "a-mano", errore: TESTO_ALTRO_BUNCH_QUI }];
       }
+      if (portati !== undefined) {
+        return [...esiti, await this.lapideSePortata(id, copia, luogo, lapide, portati)];
+      }
       if (copia.lunghezzaVista !== undefined) {
         if (!(await luogo.sostituisciConLapide(lapide, copia.lunghezzaVista))) {
           await this.registro.replicaLasciata(id, copia.id);
@@ -249,6 +345,48 @@ export abstract class CancellazioneGestore<
       esiti.push({ descrizione, esito: "in-attesa", errore: testoErrore(e) });
     }
     return esiti;
+  }
+
+  /**
+   * The old version's tombstone over a replica a change of password left
+   * behind, only once the file is shown to hold nothing the new Bunch
+   * lacks: every block of content it holds was carried. The file is read
+   * now and replaced only while it still has the length just read.
+   */
+  private async lapideSePortata(
+    id: string,
+    copia: CopiaDaSistemare,
+    luogo: FileReplica,
+    lapide: Uint8Array,
+    portati: ReadonlySet<string>,
+  ): Promise<EsitoCancellazione> {
+    const descrizione = copia.descrizione;
+    const stato = await luogo.stato(true);
+    if (stato.lapide !== null) {
+      if (stato.lapide.bunch !== id) {
+        await this.registro.replicaLasciata(id, copia.id);
+        return { descrizione, esito: "a-mano", errore: TESTO_ALTRO_BUNCH_QUI };
+      }
+      // Already this Bunch's tombstone: nothing is left in it to lose.
+      await this.registro.replicaSistemata(id, copia.id);
+      return { descrizione, esito: "lapide" };
+    }
+    const piu = [...stato.blocchi.keys()].some(
+      (n) => BLOCCO_DI_CONTENUTO.test(n) && !portati.has(n),
+    );
+    if (stato.lunghezza > 0 && (piu || stato.illeggibile || stato.danneggiato)) {
+      await this.registro.replicaLasciata(id, copia.id);
+      return { descrizione, esito: "a-mano", errore: TESTO_NON_PORTATE };
+    }
+    // An empty or missing file holds nothing: the tombstone goes where its
+    // folder is (a folder that cannot be found fails, and the retry waits).
+    const scritta = await luogo.sostituisciConLapide(
+      lapide,
+      stato.lunghezza > 0 ? stato.lunghezza : undefined,
+    );
+    if (!scritta) return { descrizione, esito: "in-attesa", errore: TESTO_CAMBIATA_ORA };
+    await this.registro.replicaSistemata(id, copia.id);
+    return { descrizione, esito: "lapide" };
   }
 
   /** The header a replica file holds, or null (a tombstone or an empty file has none). */
@@ -310,14 +448,13 @@ export abstract class CancellazioneGestore<
     const trovata = await this.lapideDi(id);
     if (trovata === null) throw new ErroreCassaforte(TESTO_LAPIDE_SPARITA);
     const r = trovata.lapide;
-    const { chiave, identita } = await this.sbloccoDalla(id, password, r);
+    const { chiave, identita, radice } = await this.sbloccoDalla(id, password, r);
     try {
-      const amministratori = this.registro.voce(id)?.amministratori ?? [];
-      const vera =
-        amministratori.length > 0
-          ? lapideValidaAmministratori(chiave, r, amministratori)
-          : typeof r.firma === "string" && lapideValida(chiave, r, identita.firma.pubblica);
-      return vera ? r : null;
+      // Those who administer it as this device knows them; knowing none
+      // yet, only the founder, whose key is the trust root the unlock gave.
+      const noti = this.amministratoriDi(id);
+      const amministratori = noti.length > 0 ? noti : [this.registro.voce(id)?.radice ?? radice];
+      return lapideValidaAmministratori(chiave, r, amministratori) ? r : null;
     } finally {
       azzera(chiave);
       azzeraIdentita(identita);
@@ -364,6 +501,11 @@ export abstract class CancellazioneGestore<
           this.dimenticaLuogo(copia.id);
           const r = luogo instanceof FileReplica ? await luogo.lapide(true) : null;
           if (luogo instanceof FileReplica && r !== null && r.bunch === id) {
+            await luogo.distruggi();
+            esiti.push({ descrizione, esito: "cancellata" });
+          } else if (luogo instanceof FileReplica && (await luogo.stato(true)).lunghezza === 0) {
+            // Nothing read: gone only if its folder is there, which the
+            // deletion tells (a folder not found fails it, and it waits).
             await luogo.distruggi();
             esiti.push({ descrizione, esito: "cancellata" });
           } else {

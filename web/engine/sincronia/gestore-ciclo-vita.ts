@@ -97,14 +97,26 @@ export abstract class CicloVitaGestore<
    * it cannot be checked (the Bunch is not open here) the replica is only
    * left out of this run, and the Bunch is not taken for deleted. One that
    * fails the check is reported and ignored: the replica stays in the run.
+   *
+   * Who may delete the Bunch is read from the open Bunch, which may not yet
+   * hold what the other replicas bring (a revocation, a demotion). So while
+   * other replicas take part, a tombstone that passes now is only left out
+   * of the run (`daRigiudicare`) and judged again once the run has read
+   * them all (`rigiudicaLapidi`).
    */
   async separaLapidi(
     id: string,
     pronte: readonly CopiaPronta[],
-  ): Promise<{ restano: CopiaPronta[]; sospese: CopiaPronta[]; respinte: CopiaPronta[] }> {
+  ): Promise<{
+    restano: CopiaPronta[];
+    sospese: (CopiaPronta & { lapide: RecordLapide })[];
+    respinte: CopiaPronta[];
+    daRigiudicare: (CopiaPronta & { lapide: RecordLapide })[];
+  }> {
     const restano: CopiaPronta[] = [];
-    const sospese: CopiaPronta[] = [];
+    const sospese: (CopiaPronta & { lapide: RecordLapide })[] = [];
     const respinte: CopiaPronta[] = [];
+    const vere: (CopiaPronta & { lapide: RecordLapide })[] = [];
     for (const p of pronte) {
       let r: RecordLapide | null = null;
       if (typeof p.luogo.lapide === "function") {
@@ -120,16 +132,41 @@ export abstract class CicloVitaGestore<
       }
       const giudizio = this.giudicaLapide(id, r);
       if (giudizio === "vera") {
-        await this.segnaLapideTrovata(id, p.id, r);
+        vere.push({ ...p, lapide: r });
       } else if (giudizio === "ignota") {
-        sospese.push(p);
+        sospese.push({ ...p, lapide: r });
       } else {
         this.respingiLapide(id, p.id, p.luogo, r);
         respinte.push(p);
         restano.push(p);
       }
     }
-    return { restano, sospese, respinte };
+    if (restano.length > 0) return { restano, sospese, respinte, daRigiudicare: vere };
+    // Nothing else to read first: they count now.
+    for (const p of vere) await this.segnaLapideTrovata(id, p.id, p.lapide);
+    return { restano, sospese, respinte, daRigiudicare: [] };
+  }
+
+  /**
+   * The tombstones a run left out, judged again now that the open Bunch has
+   * read what the run brought: genuine ones mark their replica, the others
+   * are reported and ignored. Answers the replicas whose tombstone failed.
+   */
+  async rigiudicaLapidi(
+    id: string,
+    lapidi: readonly (CopiaPronta & { lapide: RecordLapide })[],
+  ): Promise<CopiaPronta[]> {
+    const respinte: CopiaPronta[] = [];
+    for (const p of lapidi) {
+      const giudizio = this.giudicaLapide(id, p.lapide);
+      if (giudizio === "vera") {
+        await this.segnaLapideTrovata(id, p.id, p.lapide);
+      } else if (giudizio === "falsa") {
+        this.respingiLapide(id, p.id, p.luogo, p.lapide);
+        respinte.push(p);
+      }
+    }
+    return respinte;
   }
 
   /** Reads or creates the identity of every replica found in sync, and records it. */

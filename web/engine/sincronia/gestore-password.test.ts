@@ -1,16 +1,20 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ErroreCassaforte } from "../base";
-import { Cassaforte } from "../cassaforte";
+import { Cassaforte, scriviDeposito } from "../cassaforte";
 import { aBase64url, byteCasuali, sodioPronto, type Identita } from "../cripto";
 import { leggiContenitore, type Operazione } from "../formato";
 import { FileMemoria, FileReplica, LuogoMemoria } from "../luoghi";
 import { ArchivioRegistro, Registro } from "../registro";
+import { creaRichiesta } from "../utenti";
 import { Gestore } from "./gestore";
-import { TESTO_CAMBIATA_DOPO } from "./gestore-cancellazione";
+import { TESTO_NON_PORTATE } from "./gestore-cancellazione";
 import {
   TESTO_APRI_PRIMA,
   TESTO_RECUPERO_CARTELLA,
+  TESTO_CAMBIO_APRI,
+  TESTO_CAMBIO_DEPOSITI,
+  TESTO_CAMBIO_MULTIUTENTE,
   TESTO_CAMBIO_NESSUNA,
   TESTO_CAMBIO_UGUALE,
   TESTO_RISCRITTURA_CAMBIATO,
@@ -130,8 +134,10 @@ describe("changing the password", () => {
     for (const v of aperta.elenco()) expect(aperta.versioni(v.rec)).toHaveLength(1);
     const nuovoA = aperta.elenco().find((v) => v.testata.codice === "alfa")!;
     expect(nuovoA.testata.attr.descrizione.v).toBe("Sito alfa cambiato");
-    // Both replicas joined the new Bunch and left the old deletion without a tombstone.
+    // Both replicas joined the new Bunch and left the old deletion without a
+    // tombstone; the old Bunch is recorded as the version the change replaced.
     expect(d.registro.voce(id)).toBeUndefined();
+    expect(d.registro.cancellato(id)?.sostituitoDa).toBe(r.idNuovo);
     expect(
       d.registro
         .voce(r.idNuovo)!
@@ -193,7 +199,7 @@ describe("changing the password", () => {
     ]);
     // The old Bunch's deletion leaves that file alone: it has writes the new Bunch lacks.
     expect(await cancellazione).toEqual([
-      { descrizione: "r1", esito: "a-mano", errore: TESTO_CAMBIATA_DOPO },
+      { descrizione: "r1", esito: "a-mano", errore: TESTO_NON_PORTATE },
     ]);
     expect(d.registro.cancellato(id)!.restano).toBeUndefined();
     expect(d.registro.cancellato(id)!.lapidi).toBeUndefined();
@@ -310,6 +316,207 @@ describe("changing the password", () => {
       ["c1", "lapide-in-attesa"],
     ]);
     expect(mondo.cartelle.get("c1")!.file.size).toBeGreaterThan(0);
+  });
+});
+
+describe("the users a change of password keeps", () => {
+  it.each([
+    { caso: "a founder alone with users on, named", nome: "Marco", utenti: ["Marco"] },
+    { caso: "users off", nome: null, utenti: [] },
+  ])("$caso", async ({ nome, utenti }) => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    if (nome !== null) await d.gestore.attivaUtenti(nome);
+
+    const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+
+    // As the change leaves it open, and as a fresh reader of a file finds it.
+    const letta = await Cassaforte.apri(
+      new FileReplica(mondo.file.get("r1")!.vistaSenzaBlocco()),
+      NUOVA,
+      "lettore1",
+    );
+    for (const c of [d.gestore.aperta as Cassaforte, letta]) {
+      expect(c.id).toBe(r.idNuovo);
+      expect(c.utentiAttivi()).toBe(nome !== null);
+      expect(c.multiutente()).toBe(false);
+      expect(c.utenti().map((u) => u.nome)).toEqual(utenti);
+      expect(codici(c)).toEqual(["alfa"]);
+    }
+    letta.chiudi();
+  });
+});
+
+describe("what a change of password refuses before touching anything", () => {
+  const voceDeposito = (codice: string, valore: string) => ({
+    codice,
+    attr: { descrizione: "Login " + codice },
+    elementi: [{ etichetta: "password", valore }],
+  });
+
+  it.each([
+    {
+      caso: "a Bunch that is not open",
+      prepara: async (d: Dispositivo) => {
+        d.gestore.chiudi();
+      },
+      errore: TESTO_CAMBIO_APRI,
+    },
+    {
+      caso: "another Bunch than the open one",
+      prepara: async () => undefined,
+      altro: true,
+      errore: TESTO_CAMBIO_APRI,
+    },
+    {
+      caso: "a Bunch with several users",
+      prepara: async (d: Dispositivo) => {
+        await d.gestore.attivaUtenti("Marco");
+        const richiesta = await creaRichiesta("Anna", "Anna-ha-una-password-sua-77", KDF_PROVA);
+        await d.gestore.approva(richiesta.codice, richiesta.impronta, {
+          invita: false,
+          amministra: false,
+        });
+      },
+      errore: TESTO_CAMBIO_MULTIUTENTE,
+    },
+    {
+      caso: "a deposit waiting for confirmation",
+      prepara: async (d: Dispositivo, mondo: Mondo) => {
+        await salva(d, "uno");
+        await d.gestore.riallinea(d.gestore.aperta!.id);
+        // Dropped into the other replica: it would change a login that exists.
+        const r1 = new FileReplica(mondo.file.get("r1")!.vistaSenzaBlocco());
+        await scriviDeposito(r1, [voceDeposito("uno", "nuova")], "ufficio");
+      },
+      errore: TESTO_CAMBIO_DEPOSITI,
+      conDeposito: true,
+    },
+  ])("$caso", async ({ prepara, altro, errore, conDeposito }) => {
+    const { mondo, d, id } = await mondoAperto();
+    await salva(d, "alfa");
+    await prepara(d, mondo);
+    await d.gestore.attendiDiffusioni();
+    const prima = copiaDi(mondo);
+    const aperta = d.gestore.aperta;
+
+    const e = await d.gestore
+      .cambiaPassword(altro ? "altro-bunch" : id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA })
+      .catch((x: unknown) => x);
+
+    expect(e).toBeInstanceOf(ErroreCassaforte);
+    expect((e as Error).message).toBe(errore);
+    expect(d.registro.cancellato(id)).toBeUndefined();
+    expect(d.gestore.aperta).toBe(aperta);
+    // The deposit's refusal comes after the sync that found it, which only
+    // copied blocks of the old Bunch; otherwise nothing was written at all.
+    if (conDeposito) {
+      expect(idNelFile(mondo, "r0")).toBe(id);
+      expect(idNelFile(mondo, "r1")).toBe(id);
+    } else {
+      expect(copiaDi(mondo)).toEqual(prima);
+    }
+  });
+});
+
+describe("a replica the change does not rewrite", () => {
+  /** The logins of the old Bunch in one file, read with the old password. */
+  async function vecchiInFile(mondo: Mondo, rif: string): Promise<string[]> {
+    const x = await Cassaforte.apri(
+      new FileReplica(mondo.file.get(rif)!.vistaSenzaBlocco()),
+      PASSWORD_PROVA,
+      "lettore1",
+    );
+    try {
+      return codici(x);
+    } finally {
+      x.chiudi();
+    }
+  }
+
+  /** Another device that reaches only `rif` saves a login into it. */
+  async function salvaAltrove(mondo: Mondo, rif: string, codice: string): Promise<void> {
+    const x = await Cassaforte.apri(
+      new FileReplica(mondo.file.get(rif)!.vistaSenzaBlocco()),
+      PASSWORD_PROVA,
+      "telefono",
+    );
+    await x.salva(null, ...loginDiProva(codice));
+    x.chiudi();
+  }
+
+  it.each([
+    {
+      caso: "a dead replica holding another device's login: carried into the new Bunch",
+      morta: true,
+      loginPrima: true,
+      fuoriDuranteIlCambio: false,
+      loginDopo: false,
+      nelNuovo: ["alfa", "tardivo"],
+      esito: "lapide",
+    },
+    {
+      caso: "a dissociated replica with nothing new: the old version's tombstone",
+      morta: false,
+      loginPrima: false,
+      fuoriDuranteIlCambio: false,
+      loginDopo: false,
+      nelNuovo: ["alfa"],
+      esito: "lapide",
+    },
+    {
+      caso: "a dead replica out of reach that gets a login before it is back: left as it is",
+      morta: true,
+      loginPrima: false,
+      fuoriDuranteIlCambio: true,
+      loginDopo: true,
+      nelNuovo: ["alfa"],
+      esito: "a-mano",
+    },
+    {
+      caso: "a dead replica out of reach, back with nothing new: the tombstone",
+      morta: true,
+      loginPrima: false,
+      fuoriDuranteIlCambio: true,
+      loginDopo: false,
+      nelNuovo: ["alfa"],
+      esito: "lapide",
+    },
+  ])("$caso", async (caso) => {
+    const { mondo, d, id } = await mondoAperto(["r0", "r1", "r2"]);
+    await salva(d, "alfa");
+    await d.gestore.riallinea(id);
+    const r2 = d.registro.voce(id)!.copie.find((c) => c.rif === "r2")!;
+    if (caso.morta) await d.gestore.dichiaraMorta(r2.idGlobale!, true);
+    else await d.gestore.dissocia(id, r2.id);
+    if (caso.loginPrima) await salvaAltrove(mondo, "r2", "tardivo");
+    if (caso.fuoriDuranteIlCambio) mondo.tagli.add("pc|r2");
+
+    const r = await d.gestore.cambiaPassword(id, PASSWORD_PROVA, NUOVA, { kdf: KDF_PROVA });
+
+    expect(codici(d.gestore.aperta as Cassaforte)).toEqual(caso.nelNuovo);
+    const dopoIlCambio = r.repliche.find((x) => x.descrizione === "r2");
+    if (caso.fuoriDuranteIlCambio) {
+      expect(dopoIlCambio?.esito).toBe("lapide-in-attesa");
+      d.gestore.fermaRiprova();
+      if (caso.loginDopo) await salvaAltrove(mondo, "r2", "tardivo");
+      mondo.tagli.clear();
+      const [ripresa] = await d.gestore.proseguiCancellazione(id);
+      expect(ripresa?.esito).toBe(caso.esito);
+      if (caso.esito === "a-mano") expect(ripresa?.errore).toBe(TESTO_NON_PORTATE);
+    } else {
+      expect(dopoIlCambio?.esito).toBe(caso.esito);
+    }
+    if (caso.esito === "lapide") {
+      expect(
+        (await new FileReplica(mondo.file.get("r2")!.vistaSenzaBlocco()).lapide(true))?.bunch,
+      ).toBe(id);
+    } else {
+      // Nothing lost: the file keeps the old Bunch, and the login only it has.
+      expect(await vecchiInFile(mondo, "r2")).toEqual(["alfa", "tardivo"]);
+    }
+    expect(d.registro.cancellatiConLavoro()).toEqual([]);
+    d.gestore.fermaRiprova();
   });
 });
 

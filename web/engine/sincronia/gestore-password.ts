@@ -16,7 +16,12 @@ import { aBase64url, azzera, azzeraIdentita } from "../cripto";
 import { fileLapide, type Blocco, type TestataBunch } from "../formato";
 import { FileReplica } from "../luoghi";
 import { creaLapide, type Copia, type Voce } from "../registro";
-import { CancellazioneGestore, firmatarioDi } from "./gestore-cancellazione";
+import {
+  CancellazioneGestore,
+  firmatarioDi,
+  type EsitoCancellazione,
+} from "./gestore-cancellazione";
+import { bloccoIntegro } from "./gestore-ciclo-vita";
 import type { CassaforteGestita } from "./gestore-tipi";
 import { testoErrore } from "./sincronia";
 import {
@@ -41,9 +46,16 @@ export interface OpzioniCambioPassword {
   progresso?: ProgressoLungo<PassoCambioPassword>;
 }
 
+/**
+ * One replica's outcome in a change of password: rewritten with the new
+ * Bunch; left to the old Bunch's deletion, which gives it the tombstone
+ * once it can be reached; or, for one the change did not rewrite (not in
+ * use here), its tombstone already ("lapide"), or left as it is because it
+ * holds what the new Bunch lacks ("a-mano", the reason in `errore`).
+ */
 export interface EsitoRiscrittura {
   descrizione: string;
-  esito: "sostituita" | "lapide-in-attesa";
+  esito: "sostituita" | "lapide-in-attesa" | "lapide" | "a-mano";
   errore?: string;
 }
 
@@ -85,6 +97,18 @@ type ChiaviFondatore = Awaited<ReturnType<typeof Cassaforte.sbloccaCompleto>>;
 /** The folders whose blocks make a Bunch's content. */
 const CARTELLE_DATI = ["seg", "dep", "in", "acc", "rec"] as const;
 
+/** The folders whose blocks a replica not in use here may hold and the one in use lack. */
+const CARTELLE_DA_RIPRENDERE = ["seg", "dep", "in", "acc"] as const;
+
+/** A deletion's outcome for a replica the change did not rewrite, as the change reports it. */
+function esitoNonRiscritta(e: EsitoCancellazione): EsitoRiscrittura {
+  const esito =
+    e.esito === "in-attesa" ? "lapide-in-attesa" : e.esito === "a-mano" ? "a-mano" : "lapide";
+  return e.errore === undefined
+    ? { descrizione: e.descrizione, esito }
+    : { descrizione: e.descrizione, esito, errore: e.errore };
+}
+
 /** A replica file that now holds the new Bunch: its new record, and the place that wrote it. */
 interface ReplicaRiscritta {
   copia: Copia;
@@ -116,11 +140,12 @@ export function nonLeggibili(
   return n + c.segmentiInSospeso.size;
 }
 
-async function nomiBlocchi(luogo: {
-  elenca(sotto: string): Promise<string[]>;
-}): Promise<Set<string>> {
+async function nomiBlocchi(
+  luogo: { elenca(sotto: string): Promise<string[]> },
+  cartelle: readonly string[] = CARTELLE_DATI,
+): Promise<Set<string>> {
   const nomi = new Set<string>();
-  for (const cartella of CARTELLE_DATI) {
+  for (const cartella of cartelle) {
     for (const n of await luogo.elenca(cartella)) nomi.add(cartella + "/" + n);
   }
   return nomi;
@@ -229,6 +254,11 @@ export abstract class PasswordGestore<
     try {
       passo("sincronizzo", 0, 1);
       try {
+        await this.riprendiDaNonSincronizzate(c, id);
+      } catch {
+        // What stays out is judged when its tombstone is due.
+      }
+      try {
         await this.riallinea(id);
       } catch {
         // The check below says which replica is behind.
@@ -250,10 +280,14 @@ export abstract class PasswordGestore<
       }
 
       // The length of each file now, before the open Bunch is read again:
-      // anything written after this makes that file's rewrite fail.
+      // anything written after this makes that file's rewrite fail. The
+      // blocks of the replica in use are listed before the reading too, so
+      // that each one listed is one the reading took in and the change
+      // carries.
       const viste = await this.vediRepliche(id);
-      await c.ricarica();
+      c.luogo.rinfresca?.();
       const lette = await nomiBlocchi(c.luogo);
+      await c.ricarica();
       for (const v of viste) {
         if (v.lunghezza === null || v.lunghezza < 0) continue;
         const luogo = await this.luogoDi(v.copia);
@@ -287,6 +321,7 @@ export abstract class PasswordGestore<
           fondatore,
           etichetta,
           viste,
+          lette,
           risultato,
           passo,
         );
@@ -333,26 +368,25 @@ export abstract class PasswordGestore<
     fondatore: ChiaviFondatore | null,
     etichetta: string,
     viste: Vista[],
+    portati: ReadonlySet<string>,
     risultato: RisultatoTrascodifica,
     passo: ProgressoLungo<PassoCambioPassword>,
   ): Promise<{ repliche: EsitoRiscrittura[]; prima: ReplicaRiscritta | null }> {
     const id = c.id;
     await this.attendiDiffusioni();
-    const lapide = await this.lapideDelVecchio(c, fondatore, etichetta);
+    const lapide = fileLapide(await this.lapideDelVecchio(c, fondatore, etichetta));
 
     const istantanea = structuredClone(this.registro.voce(id)) as Voce | undefined;
     const posizione = this.registro.cassaforti().findIndex((x) => x.id === id);
     const sospesa = this.sospendi();
     let riscritte = false;
     try {
-      const lunghezze = new Map<string, number>();
-      for (const v of viste) if (v.lunghezza !== null) lunghezze.set(v.copia.id, v.lunghezza);
-      await this.registro.iniziaCancellazione(
-        id,
-        aBase64url(fileLapide(lapide)),
-        () => "lapide",
-        lunghezze,
-      );
+      // Every replica gets the old version's tombstone unless rewritten, and
+      // only once it is shown to hold nothing the change did not carry.
+      await this.registro.iniziaCancellazione(id, aBase64url(lapide), () => "lapide", new Map(), {
+        sostituitoDa: risultato.idNuovo,
+        portati: [...portati],
+      });
 
       const repliche: EsitoRiscrittura[] = [];
       let prima: ReplicaRiscritta | null = null;
@@ -379,12 +413,57 @@ export abstract class PasswordGestore<
         throw new ErroreCassaforte(TESTO_CAMBIO_NESSUNA);
       }
       riscritte = true;
+      // The replicas not in use here (declared dead, dissociated) are judged
+      // now, so the user reads what became of each of them.
+      const provate = new Set(viste.map((v) => v.copia.id));
+      for (const copia of this.registro.cancellato(id)?.restano ?? []) {
+        if (provate.has(copia.id)) continue;
+        for (const e of await this.sistemaReplica(id, copia, lapide, portati)) {
+          repliche.push(esitoNonRiscritta(e));
+        }
+      }
       return { repliche, prima };
     } finally {
       // Once a replica holds the new Bunch the old one is gone from it.
       if (riscritte) sospesa.chiudi();
       else sospesa.riprendi();
     }
+  }
+
+  /**
+   * Brings into the replica in use what only a replica not synchronised
+   * here holds (declared dead, or dissociated on this device): a device that
+   * reaches only that replica may have saved into it. The synchronisation
+   * that follows spreads it, and the change carries it into the new Bunch.
+   * Only whole blocks of this very Bunch are taken; a replica not reached
+   * now is judged when its tombstone is due.
+   */
+  private async riprendiDaNonSincronizzate(c: Cassaforte, id: string): Promise<void> {
+    const altre = (this.registro.voce(id)?.copie ?? []).filter(
+      (x) => x.dissociata && x.lapide === undefined,
+    );
+    if (altre.length === 0) return;
+    const qui = await nomiBlocchi(c.luogo, CARTELLE_DA_RIPRENDERE);
+    const nuovi = new Map<string, Uint8Array>();
+    for (const copia of altre) {
+      try {
+        const luogo = await this.luogoDi(copia);
+        if ((await this.apritore.leggiTestata(luogo))?.id !== id) continue;
+        for (const nome of await nomiBlocchi(luogo, CARTELLE_DA_RIPRENDERE)) {
+          if (qui.has(nome) || nuovi.has(nome)) continue;
+          const dati = await luogo.leggi(nome);
+          if (dati !== null && bloccoIntegro(nome, dati)) nuovi.set(nome, dati);
+        }
+      } catch {
+        // A tombstone, another Bunch, or out of reach: nothing to take from it now.
+      } finally {
+        this.dimenticaLuogo(copia.id);
+      }
+    }
+    if (nuovi.size === 0) return;
+    const blocchi = [...nuovi].map(([nome, dati]) => ({ nome, dati }));
+    if (c.luogo instanceof FileReplica) await c.luogo.scriviMolti(blocchi);
+    else for (const b of blocchi) await c.luogo.scriviSeNonEsiste(b.nome, b.dati);
   }
 
   /** Each active replica with the length of its file now (null when it cannot be read). */

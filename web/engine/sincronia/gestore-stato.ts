@@ -30,7 +30,7 @@ import { Cassaforte } from "../cassaforte";
 import { byteCasuali, tieniDerivazionePronta } from "../cripto";
 import type { TestataBunch } from "../formato";
 import { impostaPuoUscire, inApp, proteggiRepliche, type Luogo } from "../luoghi";
-import { lapideValida, lapideValidaAmministratori, type Copia, type Registro } from "../registro";
+import { lapideValidaAmministratori, type Copia, type Registro } from "../registro";
 import type {
   ApritoreCassaforti,
   CassaforteGestita,
@@ -250,28 +250,52 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   }
 
   /**
+   * Who may delete a Bunch for everyone, as this device knows it: while the
+   * Bunch is open here, its own users as they read now (a demotion or a
+   * revocation that arrived by synchronisation counts at once); otherwise
+   * the administrators the registry remembers. An empty list means this
+   * device knows none.
+   */
+  protected amministratoriDi(id: string): string[] {
+    const c = this.cassaforte;
+    if (c !== null && c.id === id) {
+      try {
+        if (c.multiutente?.() === true && typeof c.amministratori === "function") {
+          return c.amministratori();
+        }
+        // The founder alone: the trust root is the founder's key.
+        if (c.multiutente?.() === false && typeof c.radiceFiducia === "string") {
+          return [c.radiceFiducia];
+        }
+      } catch {
+        // The registry's memory below.
+      }
+    }
+    return [...(this.registro.voce(id)?.amministratori ?? [])];
+  }
+
+  /**
    * Whether a tombstone of this Bunch is genuine. Only the Bunch's keys can
    * tell, since anyone who knows the Bunch id can write a tombstone: while
-   * the Bunch is not open here the answer is "ignota"; a Bunch with
-   * administrators accepts only a tombstone signed by one of them.
+   * the Bunch is not open here the answer is "ignota". It must be signed by
+   * someone who administers the Bunch now, as the open Bunch reads its
+   * users; a Bunch of the founder alone, by the founder. An unsigned one
+   * could come from anyone who ever held the Bunch key.
    */
   protected giudicaLapide(id: string, r: RecordLapide): GiudizioLapide {
     const c = this.cassaforte;
     if (r.bunch !== id || c === null || c.id !== id || typeof c.chiaviFidate !== "function") {
       return r.bunch !== id ? "falsa" : "ignota";
     }
-    const amministratori = this.registro.voce(id)?.amministratori ?? [];
+    const amministratori = this.amministratoriDi(id);
+    if (amministratori.length === 0) return "ignota";
     let chiavi: Uint8Array[];
     try {
       chiavi = c.chiaviFidate();
     } catch {
       return "ignota";
     }
-    const vera = chiavi.some((k) =>
-      amministratori.length > 0
-        ? lapideValidaAmministratori(k, r, amministratori)
-        : lapideValida(k, r),
-    );
+    const vera = chiavi.some((k) => lapideValidaAmministratori(k, r, amministratori));
     return vera ? "vera" : "falsa";
   }
 

@@ -30,6 +30,8 @@ export interface CassaforteGestita {
   /** The trust root, and whether the Bunch has several users. */
   readonly radiceFiducia?: string | null;
   multiutente?(): boolean;
+  /** The signing keys of those who administer it now (the founder first). */
+  amministratori?(): string[];
   /** Names of the accepted segments, and the bytes read of each. */
   readonly segmentiLetti?: ReadonlySet<string>;
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
@@ -195,15 +197,17 @@ export interface ProgressoSincronia {
 export const TESTO_NESSUN_APERTO = "Nessun Bunch aperto.";
 export const TESTO_SCONOSCIUTO = "Bunch sconosciuto su questo dispositivo.";
 export const TESTO_LAPIDI_APRI =
-  "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): conferma con «Bunch cancellato altrove».";
+  "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): il pannello Bunch dice da chi e quando, e lì puoi verificare la lapide con la password o togliere il Bunch dall'elenco.";
 export const TESTO_DISSOCIATE =
   "Tutte le repliche di questo Bunch sono dissociate: riassociane una.";
 export const TESTO_LAPIDI_SYNC =
   "Il Bunch risulta cancellato su un altro dispositivo (al posto della replica c'è una lapide): verifica e conferma dal pannello Bunch.";
 export const TESTO_LAPIDE_DA_VERIFICARE =
   "Al posto della replica c'è una lapide che si può verificare solo a Bunch aperto: apri il Bunch con la password.";
+export const TESTO_LAPIDE_SEGNATA =
+  "Al posto della replica c'è una lapide, e nessun'altra replica raggiungibile ha ancora il Bunch: verifica la lapide dal pannello Bunch.";
 export const TESTO_LAPIDE_FALSA =
-  "La replica contiene una lapide falsa (non fatta con la chiave di questo Bunch): ignorata.";
+  "La replica contiene una lapide falsa (non fatta con la chiave di questo Bunch da chi lo amministra): ignorata.";
 export const TESTO_SENZA_TESTATA = "Nessuna replica raggiungibile per leggere la testata.";
 export const TESTO_SENZA_TRASFERIMENTO = "Nessuna replica raggiungibile da cui creare il file.";
 

@@ -113,9 +113,17 @@ export abstract class UtentiGestore<
     }
   }
 
-  /** Every reload may bring a second committed key of the epoch: merge them at once. */
+  /**
+   * Every reload may bring a second committed key of the epoch: merge them
+   * at once. It may also bring another member's change of the users (a
+   * revocation, a demotion): the registry's memory of who administers,
+   * which judges tombstones and deletions while the Bunch is closed, follows
+   * at once too.
+   */
   override async ricaricaSicura(lascia = false): Promise<void> {
     await super.ricaricaSicura(lascia);
+    const c = conUtenti(this.cassaforte);
+    if (c !== null && c.multiutente()) await this.ricordaUtentiDi(c);
     await this.fondiDopoRicarica();
   }
 

@@ -4,13 +4,14 @@ import { Cassaforte } from "../cassaforte";
 import { jsonBlocco, sodioPronto } from "../cripto";
 import { leggiContenitore } from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
-import { creaLapide, type Copia } from "../registro";
-import { copieDaVerificare } from "./gestore-tipi";
+import { type Copia } from "../registro";
+import { TESTO_LAPIDI_APRI, copieDaVerificare } from "./gestore-tipi";
 import {
   Mondo,
   PASSWORD_PROVA,
   blocchiDi,
   bunchCondiviso,
+  lapideFirmata,
   loginDiProva,
   nuovoDispositivo,
   type Dispositivo,
@@ -113,11 +114,7 @@ describe("opening", () => {
       "Tutte le repliche di questo Bunch sono dissociate: riassociane una.",
       false,
     ],
-    [
-      "the replicas tombstoned",
-      "Questo Bunch risulta cancellato su un altro dispositivo (al posto delle repliche c'è una lapide): conferma con «Bunch cancellato altrove».",
-      true,
-    ],
+    ["the replicas tombstoned", TESTO_LAPIDI_APRI, true],
   ])("refuses to open with %s", async (_n, testo, lapide) => {
     const { d, id } = await mondoConBunch();
     for (const c of d.registro.voce(id)!.copie) {
@@ -231,7 +228,7 @@ describe("changes and spreading", () => {
     const { d, id } = await mondoConBunch();
     await d.gestore.apri(id, PASSWORD_PROVA);
     const aperta = d.gestore.aperta!;
-    const lapide: RecordLapide = creaLapide(aperta.chiaviFidate()[0]!, {
+    const lapide: RecordLapide = await lapideFirmata(aperta.testata, {
       bunch: id,
       etichetta: "Condiviso",
       quando: "2025-01-01T00:00:00.000Z",

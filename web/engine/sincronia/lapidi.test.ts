@@ -3,11 +3,11 @@ import { ErroreLapide, firmaContenitore, formati, type RecordLapide } from "../b
 import { byteCasuali, aBase64url, sodioPronto } from "../cripto";
 import { concatena, fileLapide } from "../formato";
 import { FileMemoria, LuogoMemoria } from "../luoghi";
-import { creaLapide } from "../registro";
 import {
   Mondo,
   PASSWORD_PROVA,
   bunchCondiviso,
+  lapideFirmata,
   loginDiProva,
   nuovoDispositivo,
   type Dispositivo,
@@ -95,7 +95,7 @@ describe("a tombstone counts only once its proof verifies with the Bunch's keys"
   ])("$caso", async ({ aperto, genuina, segnate, respinte }) => {
     const { mondo, d, id } = await mondoConBunch();
     const c = await d.gestore.apri(id, PASSWORD_PROVA);
-    const r = genuina ? creaLapide(c.chiaviFidate()[0]!, campi(id)) : falsa(id);
+    const r = genuina ? await lapideFirmata(c.testata, campi(id)) : falsa(id);
     if (!aperto) d.gestore.chiudi();
     for (const rif of FILE) aggiungiFrame(mondo, rif, r);
 
@@ -141,7 +141,7 @@ describe("a tombstone counts only once its proof verifies with the Bunch's keys"
     await d.gestore.riallinea(id);
     expect(conLapide(d, id)).toEqual([]);
     // A genuine deletion replaces the file; the ignored proof does not hide it.
-    mondo.file.get("r0")!.dati = fileLapide(creaLapide(c.chiaviFidate()[0]!, campi(id)));
+    mondo.file.get("r0")!.dati = fileLapide(await lapideFirmata(c.testata, campi(id)));
     await d.gestore.riallinea(id);
     expect(conLapide(d, id)).toEqual(["r0"]);
   });

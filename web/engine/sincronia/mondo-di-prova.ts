@@ -5,15 +5,16 @@
 // replicas whose bytes all devices share. Any replica can be cut off from
 // any device, and operations can be made to fail.
 
-import { ErroreLuogo } from "../base";
+import { ErroreLuogo, type RecordLapide } from "../base";
 import { Cassaforte } from "../cassaforte";
-import { byteCasuali } from "../cripto";
+import { azzera, azzeraIdentita, byteCasuali } from "../cripto";
 import {
   corpoVuoto,
   nuovoElemento,
   testataVuota,
   type Blocco,
   type CorpoLogin,
+  type TestataBunch,
   type TestataLogin,
 } from "../formato";
 import {
@@ -24,8 +25,16 @@ import {
   type LetturaDa,
   type Luogo,
 } from "../luoghi";
-import { ArchivioMemoria, Registro, type Copia, type InfoCopia } from "../registro";
+import {
+  ArchivioMemoria,
+  Registro,
+  creaLapide,
+  type CampiLapide,
+  type Copia,
+  type InfoCopia,
+} from "../registro";
 import { Gestore, type FabbricaLuoghi } from "./gestore";
+import { firmatarioDi } from "./gestore-cancellazione";
 
 export const PASSWORD_PROVA = "cavallo-batteria-graffetta-42";
 export const KDF_PROVA = Object.freeze({ ops: 1, mem: 8192 });
@@ -230,6 +239,26 @@ export async function bunchCondiviso(
       await d.registro.aggiungiCopia(testata, infoReplica(mondo, rif, rif !== primo));
   }
   return testata.id;
+}
+
+/**
+ * A tombstone of the Bunch as a deletion writes it: made with the Bunch key
+ * and signed by whoever the password is of (the founder, for the Bunch
+ * password). With `firma` false, unsigned: what anyone who once held the
+ * key could make.
+ */
+export async function lapideFirmata(
+  testata: TestataBunch,
+  campi: CampiLapide,
+  { password = PASSWORD_PROVA, firma = true }: { password?: string; firma?: boolean } = {},
+): Promise<RecordLapide> {
+  const { chiave, identita } = await Cassaforte.sbloccaCompleto(testata, password);
+  try {
+    return creaLapide(chiave, campi, firma ? firmatarioDi(identita) : null);
+  } finally {
+    azzera(chiave);
+    azzeraIdentita(identita);
+  }
 }
 
 /** The block paths of a shared replica, whatever its kind. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { ErroreCifratura } from "../base";
 import type { Cassaforte } from "../cassaforte";
-import { loginLeggibili } from "./trascodifica";
+import { fondatoreDaPortare, loginLeggibili } from "./trascodifica";
 
 type Letta = Parameters<typeof loginLeggibili>[0];
 
@@ -49,5 +49,20 @@ describe("the logins a transcoding's test opening finds", () => {
     const c = aperta({ a: { tipo: "scrivi", testata: "legge" } });
     loginLeggibili(c, ["a"]);
     expect(c.lette).toEqual(["a@op-a"]);
+  });
+});
+
+describe("the founder a transcoding names in the new Bunch", () => {
+  it.each([
+    ["users off", false, "Marco", null],
+    ["the founder named", true, "Marco", "Marco"],
+    ["a founder's entry without a name", true, "", "Proprietario"],
+    ["a name of blanks", true, "  ", "Proprietario"],
+  ])("%s", (_, attivi, nome, atteso) => {
+    const vecchia = {
+      utentiAttivi: () => attivi,
+      statoUtenti: () => ({ utenti: [{ fondatore: true, nome }] }),
+    } as unknown as Parameters<typeof fondatoreDaPortare>[0];
+    expect(fondatoreDaPortare(vecchia)).toBe(atteso);
   });
 });

@@ -43,11 +43,22 @@ export interface RisultatoTrascodifica {
   aperta?: Cassaforte;
 }
 
-/** What of the open Bunch the transcoding reads. */
+/** What of the open Bunch the transcoding reads; the users, when it has them. */
 export type CassaforteDaTrascodificare = Pick<
   Cassaforte,
   "testata" | "elenco" | "testataLogin" | "corpo" | "mappa"
->;
+> &
+  Partial<Pick<Cassaforte, "utentiAttivi" | "statoUtenti">>;
+
+/**
+ * The founder's name when the old Bunch has its users on (a founder alone:
+ * a Bunch of several users is not transcoded), or null when it has none.
+ */
+export function fondatoreDaPortare(vecchia: CassaforteDaTrascodificare): string | null {
+  if (vecchia.utentiAttivi?.() !== true) return null;
+  const fondatore = vecchia.statoUtenti?.().utenti.find((u) => u.fondatore);
+  return fondatore?.nome.trim() || "Proprietario";
+}
 
 /** The logins a transcoding carries, as they read now, and what it leaves. */
 export interface LoginDaPortare {
@@ -116,6 +127,18 @@ export async function trascodificaBunch(
   };
   const nuova = await Cassaforte.crea(luogo, dati);
   const idNuovo = nuova.id;
+  // A Bunch with its users on stays one: the founder, named as before, signs
+  // what follows. Turning them on is written before the logins, so that the
+  // logins' segment is signed like every later one.
+  const fondatore = fondatoreDaPortare(vecchia);
+  if (fondatore !== null) {
+    try {
+      await nuova.attivaUtenti(fondatore);
+    } catch (e) {
+      nuova.chiudi();
+      throw e;
+    }
+  }
   // The container is framed once: the new Bunch's blocks as taking the file
   // out gives them (no replica identity), then the new segment last, as an
   // append would put it. The segment's bytes go from the heap straight into

@@ -4,6 +4,7 @@
 
 import { ErroreAltriAccessi, ErroreCassaforte } from "../../engine/base";
 import { robustezza } from "../../engine/cripto";
+import { TESTO_LAPIDI_APRI } from "../../engine/sincronia";
 import {
   bunchConImpronta,
   conservaPassword,
@@ -191,6 +192,16 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           chiudi(true);
         } catch (e) {
           if (annulla.signal.aborted) return;
+          // Tombstones stand where the Bunch was and nothing reached holds
+          // it: no password opens it. The card now shows the tombstone, its
+          // check and the removal from the list; the dialog makes way.
+          if (e instanceof ErroreCassaforte && e.message === TESTO_LAPIDI_APRI) {
+            input.value = "";
+            chiudi(false);
+            ui.avviso(e.message, undefined, 10_000);
+            ui.ridisegna();
+            return;
+          }
           segnaErrore(gruppo, true);
           aiuto.textContent =
             e instanceof ErroreCassaforte ? e.message : traduci("Errore: {0}", messaggio(e));

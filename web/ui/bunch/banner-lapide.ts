@@ -24,7 +24,7 @@ import {
   traduci,
 } from "../kit";
 import { avvisaErrore, esitoCancellazione } from "./cancella-bunch";
-import { copieDaCancellare, lapideDellaVoce } from "./regole-cancellazione";
+import { copieDaCancellare, lapideDellaVoce, vecchiaVersione } from "./regole-cancellazione";
 
 function pulsante(testo: string, icona: string, fai: () => void) {
   return creaNodo(
@@ -165,7 +165,7 @@ export async function verificaLapideDialogo(ui: Interfaccia, v: VoceVista): Prom
   if (lapide === null) {
     ui.avviso(
       traduci(
-        "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.",
+        "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch da chi lo amministra): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.",
       ),
       undefined,
       12_000,
@@ -214,7 +214,9 @@ export function bannerCancellazioniInCorso(ui: Interfaccia): HTMLElement[] {
         "span",
         null,
         traduci(
-          "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.",
+          vecchiaVersione(c)
+            ? "La vecchia versione di «{0}» (password cambiata) aspetta ancora {1} che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo."
+            : "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.",
           c.etichetta,
           plurale(c.restano?.length ?? 0, "{0} replica", "{0} repliche"),
         ),

@@ -19,7 +19,7 @@ import {
   traduci,
 } from "../kit";
 import { avvisaErrore, esitoCancellazione } from "./cancella-bunch";
-import { lapidiDaTogliere } from "./regole-cancellazione";
+import { lapidiDaTogliere, testoDimentica, vecchiaVersione } from "./regole-cancellazione";
 
 function pulsante(testo: string, icona: string, fai: () => void) {
   return creaNodo(
@@ -63,9 +63,9 @@ export async function dimenticaCancellatiDialogo(
   const r = ui.gestore.registro;
   if (!registroCancellati(r) || record.length === 0) return;
   const conLapidi = record.filter((c) => lapidiDaTogliere(c) > 0).length;
-  const testo = traduci(
-    "Questo dispositivo dimentica che quei Bunch sono stati cancellati: spariscono da qui. I dati erano già cancellati; le lapidi scritte nelle repliche restano e continuano ad avvisare gli altri dispositivi. Se trovassi ancora una replica o un file di trasferimento, potresti riaggiungerlo.",
-  );
+  const testo = testoDimentica(record)
+    .map((r) => traduci(r.testo, ...r.valori))
+    .join(" ");
   const si = await chiediConferma(
     record.length === 1
       ? traduci("Togliere «{0}» dall'elenco?", record[0]!.etichetta)
@@ -97,6 +97,29 @@ export async function dimenticaCancellatiDialogo(
   ui.ridisegna();
 }
 
+/**
+ * The summary of the closed list: the Bunches deleted from here, and apart
+ * the old versions that changes of password left, which are no deletion.
+ */
+function sommarioCancellati(tutti: readonly CancellatoVista[]): string {
+  const vecchie = tutti.filter(vecchiaVersione).length;
+  const cancellati = tutti.length - vecchie;
+  const parti: string[] = [];
+  if (cancellati > 0) {
+    parti.push(plurale(cancellati, "{0} Bunch cancellato da qui", "{0} Bunch cancellati da qui"));
+  }
+  if (vecchie > 0) {
+    parti.push(
+      plurale(
+        vecchie,
+        "{0} vecchia versione (password cambiata)",
+        "{0} vecchie versioni (password cambiata)",
+      ),
+    );
+  }
+  return parti.join(" · ");
+}
+
 /** The closed list of Bunches deleted from here; null when there are none. */
 export function cancellatiQui(ui: Interfaccia): HTMLElement | null {
   const r = ui.gestore.registro;
@@ -109,20 +132,17 @@ export function cancellatiQui(ui: Interfaccia): HTMLElement | null {
   return creaNodo(
     "details",
     { class: "cancellati-qui" },
-    creaNodo(
-      "summary",
-      null,
-      plurale(tutti.length, "{0} Bunch cancellato da qui", "{0} Bunch cancellati da qui"),
-    ),
+    creaNodo("summary", null, sommarioCancellati(tutti)),
     creaNodo(
       "ul",
       { class: "elenco-repliche" },
       tutti.map((c) => {
         const lapidi = lapidiDaTogliere(c);
+        const vecchia = vecchiaVersione(c);
         return creaNodo(
           "li",
           { class: "riga-replica", dataset: { cancellato: c.id } },
-          creaIcona("delete_forever", "riga-replica__icona"),
+          creaIcona(vecchia ? "lock_reset" : "delete_forever", "riga-replica__icona"),
           creaNodo(
             "div",
             { class: "riga-replica__corpo" },
@@ -130,10 +150,18 @@ export function cancellatiQui(ui: Interfaccia): HTMLElement | null {
             creaNodo(
               "div",
               { class: "chips riga-replica__chip" },
+              vecchia &&
+                creaNodo(
+                  "span",
+                  { class: "chip chip--piccolo" },
+                  traduci("vecchia versione (password cambiata)"),
+                ),
               creaNodo(
                 "span",
                 { class: "chip chip--piccolo" },
-                traduci("cancellato il {0}", dataOra(c.quando, lingua)),
+                vecchia
+                  ? traduci("password cambiata il {0}", dataOra(c.quando, lingua))
+                  : traduci("cancellato il {0}", dataOra(c.quando, lingua)),
               ),
               lapidi > 0 &&
                 creaNodo(

@@ -118,3 +118,44 @@ export function copieDaCancellare(v: VoceVista): number {
 export function lapidiDaTogliere(r: { lapidi?: readonly unknown[] }): number {
   return r.lapidi?.length ?? 0;
 }
+
+/** Whether a deleted-Bunch record is the old version a change of password left, not a deletion. */
+export function vecchiaVersione(r: { sostituitoDa?: string }): boolean {
+  return typeof r.sostituitoDa === "string" && r.sostituitoDa !== "";
+}
+
+/**
+ * The explanation of forgetting deleted-Bunch records: a deletion's data
+ * are gone, an old version's logins live on in the new Bunch, and the text
+ * says which of the two the records are.
+ */
+export function testoDimentica(record: readonly { sostituitoDa?: string }[]): {
+  testo: string;
+  valori: unknown[];
+}[] {
+  const vecchie = record.filter(vecchiaVersione).length;
+  if (vecchie === record.length) {
+    return [
+      {
+        testo:
+          "Questo dispositivo dimentica la vecchia versione: i suoi login sono nel Bunch nuovo, con la password nuova. Le lapidi scritte nelle repliche restano e continuano ad avvisare gli altri dispositivi. Se ritrovassi una replica della vecchia versione, potresti riaggiungerla e aprirla con la password di prima.",
+        valori: [],
+      },
+    ];
+  }
+  const righe = [
+    {
+      testo:
+        "Questo dispositivo dimentica che quei Bunch sono stati cancellati: spariscono da qui. I dati erano già cancellati; le lapidi scritte nelle repliche restano e continuano ad avvisare gli altri dispositivi. Se trovassi ancora una replica o un file di trasferimento, potresti riaggiungerlo.",
+      valori: [] as unknown[],
+    },
+  ];
+  if (vecchie > 0) {
+    righe.push({
+      testo:
+        "{0} di questi sono vecchie versioni lasciate da un cambio di password: i loro login sono nel Bunch nuovo.",
+      valori: [vecchie],
+    });
+  }
+  return righe;
+}

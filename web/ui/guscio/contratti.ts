@@ -344,6 +344,8 @@ export interface CancellatoVista {
   readonly quando: string;
   readonly restano?: readonly unknown[];
   readonly lapidi?: readonly unknown[];
+  /** The new Bunch, when a change of password left this one as its old version. */
+  readonly sostituitoDa?: string;
 }
 
 /** The registry's records of Bunches deleted from this device. */

@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { TESTO_LAPIDE_DA_VERIFICARE } from "../../engine/sincronia";
+import {
+  TESTO_LAPIDE_DA_VERIFICARE,
+  TESTO_LAPIDE_FALSA,
+  TESTO_LAPIDE_SEGNATA,
+} from "../../engine/sincronia";
 import {
   avanzamentoSync,
   causaERimedio,
@@ -158,6 +162,18 @@ describe("causaERimedio", () => {
       "al posto della replica c'è una lapide, da verificare",
       "apri il Bunch con la password",
     ],
+    // Turned down: it deletes nothing, and retrying would meet it again.
+    [
+      { causa: "non-trovata" as const, stato: "incompleta" as const, errore: TESTO_LAPIDE_FALSA },
+      "al posto della replica c'è una lapide non valida, ignorata",
+      "il Bunch continua nelle altre repliche",
+    ],
+    // With no other replica holding the Bunch an opening cannot succeed: the card checks it.
+    [
+      { causa: "sconosciuta" as const, errore: TESTO_LAPIDE_SEGNATA },
+      "al posto della replica c'è una lapide, da verificare",
+      "nel pannello Bunch verifica la lapide con la password",
+    ],
   ])("%o", (altro, testo, rimedio) => {
     const c: CopiaSync = {
       id: "c",
@@ -169,6 +185,9 @@ describe("causaERimedio", () => {
     const r = causaERimedio(c);
     expect(r.testo).toBe(testo);
     expect(r.rimedio).toContain(rimedio);
-    if (c.errore === TESTO_LAPIDE_DA_VERIFICARE) expect(r.rimedio).not.toContain("Riprova ora");
+    if (c.errore !== undefined && c.errore.includes("lapide")) {
+      expect(r.rimedio).not.toContain("Riprova ora");
+    }
+    if (c.errore === TESTO_LAPIDE_SEGNATA) expect(r.rimedio).not.toMatch(/apri il Bunch/i);
   });
 });

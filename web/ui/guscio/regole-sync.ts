@@ -2,7 +2,11 @@
 // pure functions of the manager's sync record, so the rules are tested
 // without a page or a clock.
 
-import { TESTO_LAPIDE_DA_VERIFICARE } from "../../engine/sincronia";
+import {
+  TESTO_LAPIDE_DA_VERIFICARE,
+  TESTO_LAPIDE_FALSA,
+  TESTO_LAPIDE_SEGNATA,
+} from "../../engine/sincronia";
 
 export type PassoSync = "cerco" | "elenchi" | "copio" | "controllo" | "fine";
 export type CausaSync =
@@ -106,7 +110,13 @@ export function avanzamentoSync(r: RecordSync): { fatto: number; totale: number 
  * own; "Riprova ora" would meet the same tombstone, so it gets its own.
  */
 export function causaVista(c: CopiaSync): CausaSync {
-  if (c.stato === "irraggiungibile" && c.errore === TESTO_LAPIDE_DA_VERIFICARE) return "lapide";
+  if (
+    (c.stato === "irraggiungibile" &&
+      (c.errore === TESTO_LAPIDE_DA_VERIFICARE || c.errore === TESTO_LAPIDE_SEGNATA)) ||
+    (c.stato !== "allineata" && c.errore === TESTO_LAPIDE_FALSA)
+  ) {
+    return "lapide";
+  }
   return c.causa ?? "sconosciuta";
 }
 
@@ -163,11 +173,29 @@ export function causaERimedio(c: CopiaSync): { testo: string; rimedio: string } 
         rimedio: "libera spazio su quel disco e premi «Riprova ora».",
       };
     case "lapide":
-      return {
-        testo: "al posto della replica c'è una lapide, da verificare",
-        rimedio:
-          "apri il Bunch con la password: la lapide si verifica solo a Bunch aperto, e il pannello Bunch dice poi se il Bunch è stato cancellato altrove.",
-      };
+      // Opening is the remedy only while another replica still holds the
+      // Bunch; with none, an opening cannot succeed, and the panel checks
+      // the tombstone with the password through the header it carries.
+      if (c.errore === TESTO_LAPIDE_FALSA) {
+        // Written without the right to delete the Bunch: it deletes nothing,
+        // but the file holds no Bunch any more.
+        return {
+          testo: "al posto della replica c'è una lapide non valida, ignorata",
+          rimedio:
+            "il Bunch continua nelle altre repliche. Quel file non ha più i dati: toglilo dall'elenco (pannello Bunch) e, se ti serve una replica lì, creane una nuova in un'altra cartella.",
+        };
+      }
+      return c.errore === TESTO_LAPIDE_SEGNATA
+        ? {
+            testo: "al posto della replica c'è una lapide, da verificare",
+            rimedio:
+              "nel pannello Bunch verifica la lapide con la password («Verifica e cancella qui…»); se su questo dispositivo restano solo lapidi, togli il Bunch dall'elenco.",
+          }
+        : {
+            testo: "al posto della replica c'è una lapide, da verificare",
+            rimedio:
+              "apri il Bunch con la password: la lapide si verifica solo a Bunch aperto, e il pannello Bunch dice poi se il Bunch è stato cancellato altrove.",
+          };
     default:
       return {
         testo: "problema non riconosciuto",

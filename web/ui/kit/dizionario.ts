@@ -928,6 +928,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "a tombstone stands in place of the replica, to be checked",
   "apri il Bunch con la password: la lapide si verifica solo a Bunch aperto, e il pannello Bunch dice poi se il Bunch è stato cancellato altrove.":
     "open the Bunch with its password: the tombstone can only be checked while the Bunch is open, and the Bunch panel then says whether the Bunch was deleted elsewhere.",
+  "al posto della replica c'è una lapide non valida, ignorata":
+    "in place of the replica there is a tombstone that is not valid, ignored",
+  "il Bunch continua nelle altre repliche. Quel file non ha più i dati: toglilo dall'elenco (pannello Bunch) e, se ti serve una replica lì, creane una nuova in un'altra cartella.":
+    "the Bunch goes on in the other replicas. That file no longer holds the data: remove it from the list (Bunch panel) and, if you need a replica there, create a new one in another folder.",
+  "nel pannello Bunch verifica la lapide con la password («Verifica e cancella qui…»); se su questo dispositivo restano solo lapidi, togli il Bunch dall'elenco.":
+    "in the Bunch panel check the tombstone with the password (“Verify and delete here…”); if only tombstones are left on this device, remove the Bunch from the list.",
   "problema non riconosciuto": "unrecognised problem",
   "premi «Riprova ora»; se il problema resta, guarda il dettaglio qui sotto e lo stato delle repliche nel pannello Bunch.":
     "press “Retry now”; if the problem persists, look at the detail below and at the replicas' state in the Bunch panel.",
@@ -1008,6 +1014,9 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "riscritta con il Bunch nuovo": "rewritten with the new Bunch",
   "non raggiungibile ora: diventerà lapide appena raggiungibile ({0})":
     "not reachable now: it will become a tombstone once reachable ({0})",
+  "non in uso qui: il Bunch nuovo ha già tutto il suo contenuto, ora è una lapide":
+    "not in use here: the new Bunch already has all of its content, it is now a tombstone",
+  "lasciata com'è: {0}": "left as it is: {0}",
   "Cambiare la password di «{0}»?": "Change the password of “{0}”?",
   "morvel riscrive tutto il Bunch con una chiave nuova e la password nuova, e lo mette al posto del vecchio in ogni replica raggiungibile (stesso file, stesso link di Drive; su Drive cancella anche le versioni vecchie). La storia delle versioni dei login non passa nel Bunch nuovo. Le repliche che ora non si raggiungono diventano lapidi appena tornano raggiungibili: aggiungile di nuovo al Bunch nuovo da lì. Gli altri dispositivi dovranno aggiungere una replica del Bunch nuovo («Aggiungi una replica esistente») e aprirlo con la password nuova.":
     "morvel rewrites the whole Bunch with a new key and the new password, and puts it in place of the old one in every reachable replica (same file, same Drive link; on Drive it also deletes the old versions). The history of the logins' versions does not move to the new Bunch. The replicas that cannot be reached now become tombstones as soon as they are reachable again: add them again to the new Bunch from there. The other devices will have to add a replica of the new Bunch (“Add an existing replica”) and open it with the new password.",
@@ -1350,8 +1359,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "With the password I check that the tombstone was really written by someone who knows the password of “{0}”, and not by anyone else.",
   Verifica: "Verify",
   "Verifico la lapide…": "Verifying the tombstone…",
-  "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.":
-    "The tombstone is NOT genuine (it was not written with this Bunch's key): I ignore it. That replica stays excluded; the others go on as usual.",
+  "La lapide NON è autentica (non è stata scritta con la chiave di questo Bunch da chi lo amministra): la ignoro. Quella replica resta esclusa; le altre continuano normalmente.":
+    "The tombstone is NOT genuine (it was not written with this Bunch's key by someone who administers it): I ignore it. That replica stays excluded; the others go on as usual.",
   "Lapide autentica": "Genuine tombstone",
   "«{0}» l'ha cancellato il {1}. Cancello anche {2} di questo dispositivo? Se qui hai fatto modifiche dopo quella data e ti servono, annulla e usa prima «Esporta…».":
     "“{0}” deleted it on {1}. Shall I also delete {2} of this device? If you made changes here after that date and need them, cancel and use “Export…” first.",
@@ -1379,6 +1388,16 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "{0} Bunch cancellati da qui": "{0} Bunches deleted from here",
   "{0} lapide da togliere": "{0} tombstone to remove",
   "{0} lapidi da togliere": "{0} tombstones to remove",
+  "vecchia versione (password cambiata)": "old version (password changed)",
+  "password cambiata il {0}": "password changed on {0}",
+  "{0} vecchia versione (password cambiata)": "{0} old version (password changed)",
+  "{0} vecchie versioni (password cambiata)": "{0} old versions (password changed)",
+  "Questo dispositivo dimentica la vecchia versione: i suoi login sono nel Bunch nuovo, con la password nuova. Le lapidi scritte nelle repliche restano e continuano ad avvisare gli altri dispositivi. Se ritrovassi una replica della vecchia versione, potresti riaggiungerla e aprirla con la password di prima.":
+    "This device forgets the old version: its logins are in the new Bunch, with the new password. The tombstones written in the replicas stay and keep warning the other devices. Should you find a replica of the old version, you could add it again and open it with the previous password.",
+  "{0} di questi sono vecchie versioni lasciate da un cambio di password: i loro login sono nel Bunch nuovo.":
+    "{0} of these are old versions left by a change of password: their logins are in the new Bunch.",
+  "La vecchia versione di «{0}» (password cambiata) aspetta ancora {1} che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo.":
+    "The old version of “{0}” (password changed) still waits for {1} that cannot be reached from here: they will become tombstones once reachable; I will try again by myself.",
   Dettagli: "Details",
   "Depositi ricevuti": "Received deposits",
   "Nessun deposito finora.": "No deposits so far.",

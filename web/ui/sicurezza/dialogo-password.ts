@@ -15,7 +15,7 @@ import {
   traduci,
 } from "../kit";
 import { apertaConRecupero, testoFallimento } from "./dialogo-recupero";
-import { cambioPronto, rigaRobustezza, testoEsitoReplica } from "./regole-password";
+import { cambioPronto, esitoRiuscito, rigaRobustezza, testoEsitoReplica } from "./regole-password";
 import { robustezza } from "../../engine/cripto";
 
 interface EsitoReplica {
@@ -196,7 +196,7 @@ function mostraRisultato(
             creaNodo(
               "li",
               null,
-              creaIcona(x.esito === "sostituita" ? "check_circle" : "warning", "piccola"),
+              creaIcona(esitoRiuscito(x) ? "check_circle" : "warning", "piccola"),
               creaNodo("b", null, x.descrizione),
               " — ",
               testoEsitoReplica(x),

@@ -40,6 +40,14 @@ describe("replica outcome", () => {
       { esito: "lapide-in-attesa", errore: "permesso negato" },
       "non raggiungibile ora: diventerà lapide appena raggiungibile (permesso negato)",
     ],
+    [
+      { esito: "lapide" },
+      "non in uso qui: il Bunch nuovo ha già tutto il suo contenuto, ora è una lapide",
+    ],
+    [
+      { esito: "a-mano", errore: "contiene modifiche che il Bunch nuovo non ha" },
+      "lasciata com'è: contiene modifiche che il Bunch nuovo non ha",
+    ],
   ])("%j", (r, atteso) => {
     expect(testoEsitoReplica(r)).toBe(atteso);
   });

@@ -31,9 +31,30 @@ export function cambioPronto(s: {
   );
 }
 
-/** One replica's line in the result: rewritten, or to become a tombstone later. */
+/**
+ * One replica's line in the result: rewritten; to become a tombstone later;
+ * a replica not in use here that had nothing the new Bunch lacks, now the
+ * old version's tombstone; or one left as it is, with the reason.
+ */
 export function testoEsitoReplica(r: { esito: string; errore?: string }): string {
-  return r.esito === "sostituita"
-    ? traduci("riscritta con il Bunch nuovo")
-    : traduci("non raggiungibile ora: diventerà lapide appena raggiungibile ({0})", r.errore ?? "");
+  switch (r.esito) {
+    case "sostituita":
+      return traduci("riscritta con il Bunch nuovo");
+    case "lapide":
+      return traduci(
+        "non in uso qui: il Bunch nuovo ha già tutto il suo contenuto, ora è una lapide",
+      );
+    case "a-mano":
+      return traduci("lasciata com'è: {0}", r.errore ?? "");
+    default:
+      return traduci(
+        "non raggiungibile ora: diventerà lapide appena raggiungibile ({0})",
+        r.errore ?? "",
+      );
+  }
+}
+
+/** Whether a replica's outcome is a good one (its line gets a tick, not a warning). */
+export function esitoRiuscito(r: { esito: string }): boolean {
+  return r.esito === "sostituita" || r.esito === "lapide";
 }
