@@ -36,6 +36,7 @@ import {
   leggiCodiceBuca,
   nomeDeposito,
   normalizzaDeposito,
+  troppeVoci,
   type Deposito,
   type Esito,
 } from "./deposito-formato";
@@ -239,6 +240,7 @@ export function apriDeposito(
     } finally {
       azzera(chiaro);
     }
+    if (troppeVoci(grezzo)) throw new ErroreCassaforte(TESTO_TROPPO_GRANDE);
     return normalizzaDeposito(grezzo, idBunch, adesso);
   }
   throw new ErroreCassaforte("Deposito non apribile con le chiavi di questo Bunch.");
