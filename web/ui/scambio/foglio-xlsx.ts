@@ -4,7 +4,7 @@
 // costs time in proportion to its size. Cells stay sparse, so a lone cell in
 // the last column makes no row of 16,384 cells.
 
-import { Uint8ArrayReader, ZipReader, type Entry } from "@zip.js/zip.js";
+import { ZipReader, type Entry } from "@zip.js/zip.js";
 import { ErroreScambio } from "./errori";
 import { chiaveIntestazione, mappaIntestazioni } from "./foglio-intestazioni";
 import { attributiXml, nomeLocale, scorriXml } from "./scorri-xml";
@@ -16,11 +16,13 @@ import {
 } from "./foglio-tipi";
 import {
   eZip,
-  LIMITE_TESTO,
+  inflaVoce,
+  LettoreZip,
   LIMITE_VOCI_ZIP,
   MESSAGGIO_TROPPE_VOCI,
-  MESSAGGIO_TROPPO_GRANDE,
   MESSAGGIO_ZIP_ROVINATO,
+  Raccolta,
+  Tetto,
 } from "./pacchetti";
 
 const ULTIMA_COLONNA = 16_383;
@@ -38,9 +40,9 @@ async function vociDi(lettore: ZipReader<unknown>): Promise<Entry[]> {
 
 /** The XML parts of a package, decoded, under one size budget whatever the headers declare. */
 async function partiXml(byte: Uint8Array): Promise<Map<string, string>> {
-  const lettore = new ZipReader(new Uint8ArrayReader(byte), { useWebWorkers: false });
+  const lettore = new ZipReader(new LettoreZip(byte), { useWebWorkers: false });
   const parti = new Map<string, string>();
-  let totale = 0;
+  const tetto = new Tetto();
   try {
     let voci: Entry[];
     try {
@@ -52,21 +54,14 @@ async function partiXml(byte: Uint8Array): Promise<Map<string, string>> {
     for (const voce of voci) {
       const nome = voce.filename.replace(/^\/+/, "");
       if (voce.directory || !PARTE_XML.test(nome) || CARTELLE_ESCLUSE.test(nome)) continue;
-      const pezzi: Uint8Array[] = [];
-      const flusso = new WritableStream<Uint8Array>({
-        write: (pezzo) => {
-          totale += pezzo.length;
-          if (totale > LIMITE_TESTO) throw new ErroreScambio(MESSAGGIO_TROPPO_GRANDE);
-          pezzi.push(pezzo);
-        },
-      });
+      const raccolta = new Raccolta(tetto);
       try {
-        await voce.getData(flusso, { useWebWorkers: false });
+        await inflaVoce(voce, raccolta);
       } catch (e) {
         if (e instanceof ErroreScambio) throw e;
         throw new ErroreScambio(MESSAGGIO_ZIP_ROVINATO);
       }
-      parti.set(nome, await new Blob(pezzi as BlobPart[]).text());
+      parti.set(nome, raccolta.testo());
     }
   } finally {
     await lettore.close().catch(() => undefined);
@@ -77,7 +72,7 @@ async function partiXml(byte: Uint8Array): Promise<Map<string, string>> {
 /** Whether bytes are an XLSX package: a ZIP holding "xl/workbook.xml". */
 export async function eFoglioExcel(byte: Uint8Array): Promise<boolean> {
   if (!eZip(byte)) return false;
-  const lettore = new ZipReader(new Uint8ArrayReader(byte), { useWebWorkers: false });
+  const lettore = new ZipReader(new LettoreZip(byte), { useWebWorkers: false });
   try {
     let n = 0;
     for await (const voce of lettore.getEntriesGenerator()) {
