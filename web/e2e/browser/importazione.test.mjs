@@ -41,12 +41,17 @@ async function apri({ larghezza = 1280, tema = "chiaro" } = {}) {
 
 const CSV = "codice;descrizione;username;password\n1;Banca;mario;Segreta-1\n;Posta;io;x\n;;;\n";
 
-/** Picks a file through the menu item, handing the page the given bytes. */
-async function scegliDalMenu(pagina, voce, nome, testo) {
+/** Picks `file` (a path, or a name, type and bytes) through the menu item. */
+async function dalMenu(pagina, voce, file) {
   await pagina.getByRole("button", { name: "Menu" }).click();
   const scelta = pagina.waitForEvent("filechooser");
   await pagina.getByRole("menuitem", { name: voce }).click();
-  await (await scelta).setFiles({ name: nome, mimeType: "text/plain", buffer: Buffer.from(testo) });
+  await (await scelta).setFiles(file);
+}
+
+/** Picks a file through the menu item, handing the page the given bytes. */
+function scegliDalMenu(pagina, voce, nome, testo) {
+  return dalMenu(pagina, voce, { name: nome, mimeType: "text/plain", buffer: Buffer.from(testo) });
 }
 
 describe("importing", () => {
@@ -100,10 +105,7 @@ describe("importing", () => {
     await truncate(grande, 2_500_000_000);
     try {
       const { pagina, chiudi } = await apri();
-      await pagina.getByRole("button", { name: "Menu" }).click();
-      const scelta = pagina.waitForEvent("filechooser");
-      await pagina.getByRole("menuitem", { name: "Importa un file esportato…" }).click();
-      await (await scelta).setFiles(grande);
+      await dalMenu(pagina, "Importa un file esportato…", grande);
       await pagina
         .getByRole("status")
         .getByText("Non leggo «grande.json»: file troppo grande (oltre 1 GiB).")

@@ -1,18 +1,21 @@
 // Decompression bombs for the tests and benchmarks of the import: a few MB
 // that inflate to GiBs of spaces, built by streaming through zlib so that
-// making one never holds what it inflates to.
+// making one never holds what it inflates to; and ZIP archives built by hand,
+// whose entries claim whatever sizes a test needs.
 //   bombaGzip(mib)                 gzip of `mib` MiB of spaces
+//   deflateDiSpazi(mib)            {dati, crc, byte}: a raw Deflate stream of them
 //   bombaZip(mib, dichiarata)      a ZIP of one "bomba.json" entry of `mib` MiB
 //                                  of spaces that declares `dichiarata` bytes
-//   bombaXlsx(mib)                 an XLSX package whose one sheet is `mib` MiB
-//                                  of spaces, its sizes declared truly
+//   bombaXlsx(mib, dichiarata?)    an XLSX package whose one sheet is `mib` MiB
+//                                  of spaces, its size declared truly unless given
+//   zipDi(voci)                    the archive of the entries as they are given
 
 import { createDeflateRaw, createGzip, crc32 } from "node:zlib";
 
 const MIB = 1024 * 1024;
 const SPAZI = Buffer.alloc(MIB, 0x20);
 
-/** `mib` MiB of spaces through a zlib compressor; the output and the input's CRC-32. */
+/** `mib` MiB of spaces through a zlib compressor; the output, the input's CRC-32 and length. */
 async function comprimi(compressore, mib) {
   const pezzi = [];
   compressore.on("data", (p) => pezzi.push(p));
@@ -27,7 +30,11 @@ async function comprimi(compressore, mib) {
   }
   compressore.end();
   await finito;
-  return { dati: Buffer.concat(pezzi), crc };
+  return { dati: Buffer.concat(pezzi), crc, byte: mib * MIB };
+}
+
+export function deflateDiSpazi(mib) {
+  return comprimi(createDeflateRaw({ level: 9 }), mib);
 }
 
 export async function bombaGzip(mib) {
@@ -39,7 +46,7 @@ const u32 = (v) => [v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, (v >>> 24) & 
 
 /**
  * A ZIP of the given entries, each stored as given (method 8: a raw Deflate
- * stream; 0: stored) with the sizes and CRC it claims.
+ * stream; 0: stored) with the sizes and CRC (0 when none) it claims.
  */
 export function zipDi(voci) {
   const pezzi = [];
@@ -53,7 +60,7 @@ export function zipDi(voci) {
       ...u16(v.metodo),
       ...u16(0),
       ...u16(0x21),
-      ...u32(v.crc >>> 0),
+      ...u32((v.crc ?? 0) >>> 0),
       ...u32(v.dati.length),
       ...u32(v.dichiarata >>> 0),
       ...u16(nome.length),
@@ -96,13 +103,12 @@ const testo = (nome, t) => {
 };
 
 export async function bombaZip(mib, dichiarata) {
-  const { dati, crc } = await comprimi(createDeflateRaw({ level: 9 }), mib);
+  const { dati, crc } = await deflateDiSpazi(mib);
   return zipDi([{ nome: "bomba.json", dati, metodo: 8, dichiarata, crc }]);
 }
 
-export async function bombaXlsx(mib) {
-  const { dati, crc } = await comprimi(createDeflateRaw({ level: 9 }), mib);
-  const dichiarata = Math.min(mib * MIB, 0xffffffff);
+/** A workbook whose one sheet is the Deflate stream `deflate` ({dati, crc, byte}). */
+export function cartellaDi(deflate, dichiarata = Math.min(deflate.byte, 0xffffffff)) {
   return zipDi([
     testo(
       "xl/workbook.xml",
@@ -112,6 +118,16 @@ export async function bombaXlsx(mib) {
       "xl/_rels/workbook.xml.rels",
       `<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>`,
     ),
-    { nome: "xl/worksheets/sheet1.xml", dati, metodo: 8, dichiarata, crc },
+    {
+      nome: "xl/worksheets/sheet1.xml",
+      dati: deflate.dati,
+      metodo: 8,
+      dichiarata,
+      crc: deflate.crc,
+    },
   ]);
+}
+
+export async function bombaXlsx(mib, dichiarata) {
+  return cartellaDi(await deflateDiSpazi(mib), dichiarata);
 }

@@ -1,6 +1,12 @@
 import { BlobReader, ZipReader } from "@zip.js/zip.js";
 import { beforeAll, describe, expect, it } from "vitest";
-import { deflateDiZeri, gzipDiZeri, zipFatto } from "./bombe-di-prova";
+import {
+  bombaGzip,
+  cartellaDi,
+  deflateDiSpazi,
+  zipDi,
+  type Deflate,
+} from "../../e2e/comune/bombe.mjs";
 import { ErrorePasswordZipMancante } from "./errori";
 import { leggiXlsx } from "./foglio-xlsx";
 import {
@@ -74,60 +80,41 @@ describe("packing and unpacking round trips", () => {
 
 describe("hostile and damaged files", () => {
   let gzip: Uint8Array;
-  let deflate: Uint8Array;
+  let deflate: Deflate;
   beforeAll(async () => {
-    [gzip, deflate] = await Promise.all([gzipDiZeri(1024), deflateDiZeri(1024)]);
+    [gzip, deflate] = await Promise.all([bombaGzip(1024), deflateDiSpazi(1024)]);
   }, 60_000);
+  const voce = (dichiarata: number) =>
+    zipDi([{ nome: "a.json", dati: deflate.dati, metodo: 8, dichiarata }]);
 
-  const parte = (nome: string, testo: string) => {
-    const dati = new TextEncoder().encode(testo);
-    return { nome, dati, metodo: 0 as const, dichiarata: dati.length };
-  };
-  /** A workbook whose one sheet is the 1 GiB Deflate stream, claiming `dichiarata` bytes. */
-  const cartella = (dichiarata: number) =>
-    zipFatto([
-      parte(
-        "xl/workbook.xml",
-        `<workbook><sheets><sheet name="data" r:id="r1"/></sheets></workbook>`,
-      ),
-      parte(
-        "xl/_rels/workbook.xml.rels",
-        `<Relationships><Relationship Id="r1" Target="s.xml"/></Relationships>`,
-      ),
-      { nome: "xl/s.xml", dati: deflate, metodo: 8, dichiarata },
-    ]);
-
-  // Each inflates to 1 GiB of zeros. A size that claims less stops at the
+  // Each inflates to 1 GiB of spaces. A size that claims less stops at the
   // claim; any other stops at the cap, as the bytes come out.
   it.each([
     ["a gzip", () => spacchetta(gzip), MESSAGGIO_TROPPO_GRANDE],
     [
       "a ZIP entry that declares 4 GiB",
-      () =>
-        spacchetta(
-          zipFatto([{ nome: "a.json", dati: deflate, metodo: 8, dichiarata: 0xfffffffe }]),
-        ),
+      () => spacchetta(voce(0xfffffffe)),
       MESSAGGIO_TROPPO_GRANDE,
     ],
-    [
-      "a ZIP entry that declares 10 bytes",
-      () => spacchetta(zipFatto([{ nome: "a.json", dati: deflate, metodo: 8, dichiarata: 10 }])),
-      MESSAGGIO_ZIP_ROVINATO,
-    ],
+    ["a ZIP entry that declares 10 bytes", () => spacchetta(voce(10)), MESSAGGIO_ZIP_ROVINATO],
     [
       "an XLSX sheet that declares 1 GiB",
-      () => leggiXlsx(cartella(1 << 30)),
+      () => leggiXlsx(cartellaDi(deflate)),
       MESSAGGIO_TROPPO_GRANDE,
     ],
-    ["an XLSX sheet that declares 10 bytes", () => leggiXlsx(cartella(10)), MESSAGGIO_ZIP_ROVINATO],
+    [
+      "an XLSX sheet that declares 10 bytes",
+      () => leggiXlsx(cartellaDi(deflate, 10)),
+      MESSAGGIO_ZIP_ROVINATO,
+    ],
   ])("refuses a bomb: %s", async (_, leggi, atteso) => {
     await expect(leggi()).rejects.toThrow(atteso);
   });
 
   it("reads a text exactly at the cap and refuses one byte more", async () => {
-    const giusto = await gzipDiZeri(LIMITE_TESTO / (1 << 20));
+    const giusto = await bombaGzip(LIMITE_TESTO / (1 << 20));
     await expect(spacchetta(giusto)).resolves.toMatchObject({});
-    const oltre = await gzipDiZeri(LIMITE_TESTO / (1 << 20) + 1);
+    const oltre = await bombaGzip(LIMITE_TESTO / (1 << 20) + 1);
     await expect(spacchetta(oltre)).rejects.toThrow(MESSAGGIO_TROPPO_GRANDE);
   }, 30_000);
 
@@ -138,7 +125,7 @@ describe("hostile and damaged files", () => {
       metodo: 0 as const,
       dichiarata: 0,
     }));
-    await expect(spacchetta(zipFatto(voci))).rejects.toThrow(MESSAGGIO_TROPPE_VOCI);
+    await expect(spacchetta(zipDi(voci))).rejects.toThrow(MESSAGGIO_TROPPE_VOCI);
   });
 
   it("reads an archive of 1,000 entries", async () => {
@@ -154,7 +141,7 @@ describe("hostile and damaged files", () => {
       metodo: 0,
       dichiarata: 2,
     };
-    await expect(spacchetta(zipFatto(voci))).resolves.toEqual({ testo: "{}", nome: "dati.TAB" });
+    await expect(spacchetta(zipDi(voci))).resolves.toEqual({ testo: "{}", nome: "dati.TAB" });
   });
 
   it.each([
@@ -176,7 +163,7 @@ describe("hostile and damaged files", () => {
   });
 
   it("a ZIP without a JSON or XML entry", async () => {
-    const zip = zipFatto([
+    const zip = zipDi([
       { nome: "leggimi.txt", dati: new Uint8Array([0x61]), metodo: 0, dichiarata: 1 },
     ]);
     await expect(spacchetta(zip)).rejects.toThrow("Nell'archivio non c'è un file JSON o XML.");
