@@ -25,13 +25,14 @@
 // after the first five, as the slope of a line fitted through them (target:
 // at most 1 MiB a cycle), and the highest reading over the cycles against
 // the open figure plus 1 MiB a cycle.
-import { readdir, readFile, writeFile, mkdir } from "node:fs/promises";
+import { readFile, writeFile, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/desktop.mjs";
 import { creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
 import { nelMotore } from "../web/e2e/comune/motore.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
+import { processiAlbero } from "./processi.mjs";
 import { registra } from "./registra-riga.mjs";
 
 const NUMERO = Number(process.argv[2] ?? 10_000);
@@ -57,31 +58,6 @@ function pendenza(v) {
 const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (x) => `${x.toFixed(0)} ms`;
 const mib = (x) => `${(x / MIB).toFixed(0)} MiB`;
-
-/** `pid` and every process below it, each after its parent. */
-async function processiAlbero(pid) {
-  const figli = new Map();
-  for (const nome of await readdir("/proc")) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
-      // The name in brackets may hold spaces: the fields follow the last ")".
-      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!figli.has(genitore)) figli.set(genitore, []);
-      figli.get(genitore).push(Number(nome));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const tutti = [];
-  const coda = [pid];
-  while (coda.length > 0) {
-    const p = coda.pop();
-    tutti.push(p);
-    coda.push(...(figli.get(p) ?? []));
-  }
-  return tutti;
-}
 
 /** The mappings of process `p` from smaps: size, name ("[anonima]" when none) and resident bytes. */
 async function mappeDi(p) {

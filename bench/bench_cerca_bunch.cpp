@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
   int esito = 0;
   auto tempo_cerca = [&] {
     auto inizio = Orologio::now();
-    trovati = morvel::cerca_bunch(radice, 6);
+    trovati = morvel::cerca_bunch(radice, 6).trovati;
     return std::chrono::duration<double>(Orologio::now() - inizio).count() * 1000;
   };
   auto tempo_find = [&] {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
@@ -181,26 +182,42 @@ struct DaVisitare {
   std::string nome;
   std::string cartella;
   std::uint32_t livello;
+  // The path of the first folder on the way down whose name is not UTF-8
+  // text; empty when there is none. What is found below it is named by it.
+  std::string non_testo;
 };
 
 } // namespace
 
-std::vector<std::string> cerca_bunch(const std::string &cartella,
-                                     std::optional<std::uint32_t> profondita) {
+Trovati cerca_bunch(const std::string &cartella, std::optional<std::uint32_t> profondita) {
   std::uint32_t limite =
       profondita ? std::min(*profondita, profondita_massima) : profondita_predefinita;
   if (cartella.empty() || cartella.front() != '/' || !e_cartella(cartella)) {
     throw ErroreFile("Cartella non valida: " + cita(cartella));
   }
 
-  std::vector<std::string> trovati;
-  std::vector<DaVisitare> pila{{nullptr, {}, cartella, 0}};
+  Trovati t;
+  std::set<std::string> saltati;
+  std::vector<DaVisitare> pila{{nullptr, {}, cartella, 0, {}}};
   std::uint64_t viste = 0;
   Aiutanti aiutanti;
   // The page gets every hit back as a path to open: one it could not give
-  // back would open nothing.
-  auto colpito = [&](const std::string &qui, const std::string &nome) {
-    trovati.push_back(per_la_pagina(unisci(qui, nome)));
+  // back would open nothing, so it is named apart, once.
+  auto colpito = [&](const DaVisitare &qui, const std::string &nome) {
+    std::string pieno = unisci(qui.cartella, nome);
+    if (!qui.non_testo.empty()) {
+      saltati.insert(qui.non_testo);
+    } else if (!utf8_valido(nome)) {
+      saltati.insert(std::move(pieno));
+    } else {
+      t.trovati.push_back(std::move(pieno));
+    }
+  };
+  auto fine = [&] {
+    for (const auto &s : saltati)
+      t.saltati.push_back(utf8_con_sostituzioni(s));
+    ordina_per_byte(t.saltati);
+    return std::move(t);
   };
   while (!pila.empty()) {
     DaVisitare qui = std::move(pila.back());
@@ -233,7 +250,11 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
         if (pacchetto(voce->nome) || qui.livello >= limite || voce->nome == "node_modules") {
           continue;
         }
-        pila.push_back({aperta, voce->nome, unisci(qui.cartella, voce->nome), qui.livello + 1});
+        std::string sotto = unisci(qui.cartella, voce->nome);
+        std::string non_testo =
+            qui.non_testo.empty() && !utf8_valido(voce->nome) ? sotto : qui.non_testo;
+        pila.push_back(
+            {aperta, voce->nome, std::move(sotto), qui.livello + 1, std::move(non_testo)});
         continue;
       }
       bool dal_nome = nome_di_bunch(voce->nome);
@@ -246,12 +267,12 @@ std::vector<std::string> cerca_bunch(const std::string &cartella,
     std::size_t aperto = 0;
     for (std::size_t i = 0; i < candidati.size(); ++i) {
       bool colpisce = per_nome[i] || firme[aperto++] != 0;
-      if (colpisce) colpito(qui.cartella, candidati[i]);
+      if (colpisce) colpito(qui, candidati[i]);
     }
-    if (tetto) return trovati;
+    if (tetto) return fine();
   }
-  ordina_per_byte(trovati);
-  return trovati;
+  ordina_per_byte(t.trovati);
+  return fine();
 }
 
 } // namespace morvel

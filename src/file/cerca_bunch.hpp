@@ -7,6 +7,8 @@
 // until the search answers, so it holds no more descriptors than the depth
 // limit plus four.
 
+#include "letture_file.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,11 +21,11 @@ inline constexpr std::uint64_t cerca_bunch_voci_massime = 50'000;
 
 // Full paths of the Bunch files under `cartella`: files that begin with the
 // container signature, and files whose name ends ".morvel". Sorted, unless
-// the entry cap cut the search short (then in the order found). Raises
-// "Cartella non valida: {cartella}" unless `cartella` is an absolute path of
-// an existing folder, and the "Percorso non utilizzabile" text when a file
-// found has a path that is not UTF-8 text.
-std::vector<std::string> cerca_bunch(const std::string &cartella,
-                                     std::optional<std::uint32_t> profondita);
+// the entry cap cut the search short (then in the order found). A Bunch file
+// whose path is not UTF-8 text is left out and named in `saltati`: by its
+// own path, or, below a folder whose name is not text, by that folder's
+// path once for all it holds. Raises "Cartella non valida: {cartella}"
+// unless `cartella` is an absolute path of an existing folder.
+Trovati cerca_bunch(const std::string &cartella, std::optional<std::uint32_t> profondita);
 
 } // namespace morvel

@@ -16,6 +16,10 @@ namespace morvel {
 
 namespace {
 
+nlohmann::json in_json(const Trovati &t) {
+  return nlohmann::json{{"trovati", t.trovati}, {"saltati", t.saltati}};
+}
+
 template <typename Corpo> Risposta servi(Corpo corpo) {
   try {
     return corpo();
@@ -51,7 +55,7 @@ Risposta corpo_luogo_elenca(const Argomenti &a, ContestoComando &) {
 
 Risposta corpo_file_morvel_in(const Argomenti &a, ContestoComando &) {
   auto cartella = a.testo("cartella");
-  return servi([&]() -> Risposta { return nlohmann::json(file_morvel_in(cartella)); });
+  return servi([&]() -> Risposta { return in_json(file_morvel_in(cartella)); });
 }
 
 Risposta corpo_luogo_sottocartelle_morvel(const Argomenti &a, ContestoComando &) {
@@ -62,7 +66,7 @@ Risposta corpo_luogo_sottocartelle_morvel(const Argomenti &a, ContestoComando &)
 Risposta corpo_cerca_bunch(const Argomenti &a, ContestoComando &) {
   auto cartella = a.testo("cartella");
   auto profondita = a.u32_opz("profondita");
-  return servi([&]() -> Risposta { return nlohmann::json(cerca_bunch(cartella, profondita)); });
+  return servi([&]() -> Risposta { return in_json(cerca_bunch(cartella, profondita)); });
 }
 
 Risposta corpo_in_cartella_google_drive(const Argomenti &a, ContestoComando &) {

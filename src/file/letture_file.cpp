@@ -229,24 +229,28 @@ std::vector<std::string> luogo_elenca(const std::string &cartella, const std::st
   return nomi;
 }
 
-std::vector<std::string> file_morvel_in(const std::string &cartella) {
+Trovati file_morvel_in(const std::string &cartella) {
   cartella_assoluta(cartella);
   ElencoCartella elenco(cartella);
   if (elenco.errore() == ENOENT) return {};
   if (elenco.errore() != 0) {
     throw ErroreFile(errore_operazione("Lettura della cartella", cartella, elenco.errore()));
   }
-  std::vector<std::string> nomi;
+  Trovati t;
   while (auto voce = elenco.prossima()) {
     if (!nome_di_bunch(voce->nome)) continue;
     if (!e_file_ordinario(unisci(cartella, voce->nome))) continue;
     // The page opens what it is given: a name it could not give back would
-    // open nothing.
-    (void)per_la_pagina(unisci(cartella, voce->nome));
-    nomi.push_back(std::move(voce->nome));
+    // open nothing. The folder's other Bunch files stay usable.
+    if (!utf8_valido(voce->nome)) {
+      t.saltati.push_back(utf8_con_sostituzioni(voce->nome));
+      continue;
+    }
+    t.trovati.push_back(std::move(voce->nome));
   }
-  ordina_per_byte(nomi);
-  return nomi;
+  ordina_per_byte(t.trovati);
+  ordina_per_byte(t.saltati);
+  return t;
 }
 
 std::vector<std::string> luogo_sottocartelle_morvel(const std::string &cartella) {

@@ -53,9 +53,18 @@ std::vector<std::uint8_t> luogo_leggi(const std::string &cartella, const std::st
 // not text. A sub-folder that is a link is refused.
 std::vector<std::string> luogo_elenca(const std::string &cartella, const std::string &sotto);
 
-// Sorted names of the Bunch files (".morvel") directly in `cartella`.
-// Refused, naming it, when one of them is not UTF-8 text.
-std::vector<std::string> file_morvel_in(const std::string &cartella);
+// What a search hands the page: the names or paths it can use, and apart
+// the entries left out because their names are not UTF-8 text, each once,
+// as text with replacement characters (to tell the user which to rename: as
+// a name it would open nothing). Both sorted by their bytes.
+struct Trovati {
+  std::vector<std::string> trovati;
+  std::vector<std::string> saltati;
+};
+
+// Sorted names of the Bunch files (".morvel") directly in `cartella`; one
+// whose name is not UTF-8 text is left out and named in `saltati`.
+Trovati file_morvel_in(const std::string &cartella);
 
 // Sorted names of the sub-folders that hold a "morvel.json" file.
 std::vector<std::string> luogo_sottocartelle_morvel(const std::string &cartella);

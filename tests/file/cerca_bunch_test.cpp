@@ -28,7 +28,7 @@ const std::string firma = "MORVEL-F1\n";
 std::vector<std::string> cerca(const std::string &cartella, json profondita = nullptr) {
   json a{{"cartella", cartella}};
   if (!profondita.is_null()) a["profondita"] = profondita;
-  return valore(chiama("cerca_bunch", a)).get<std::vector<std::string>>();
+  return valore(chiama("cerca_bunch", a))["trovati"].get<std::vector<std::string>>();
 }
 
 TEST(CercaBunch, Profondita) {
@@ -97,7 +97,8 @@ TEST(CercaBunch, CartelleNonValide) {
   }
   // The chosen folder itself may be a link.
   fs::create_directory_symlink(t.radice(), t / "collegamento");
-  EXPECT_EQ(valore(chiama("cerca_bunch", {{"cartella", t / "collegamento"}})), json::array());
+  EXPECT_EQ(valore(chiama("cerca_bunch", {{"cartella", t / "collegamento"}})),
+            json({{"trovati", json::array()}, {"saltati", json::array()}}));
 }
 
 void crea_vuoti(const std::string &cartella, int da, int a) {

@@ -214,11 +214,12 @@ TEST(FileMorvelIn, NomiOrdinatiPerByte) {
   fs::create_symlink(t / "altrove/vero.morvel", t / "collegato.morvel");
   fs::create_symlink(t / "manca", t / "rotto.morvel");
 
-  auto nomi = valore(chiama("file_morvel_in", {{"cartella", t.radice()}}));
+  auto nomi = valore(chiama("file_morvel_in", {{"cartella", t.radice()}}))["trovati"];
   EXPECT_EQ(nomi, json({".morvel", "B.morvel", "a.morvel", "b.morvel", "collegato.morvel",
                         "\xC3\xA8.morvel"}));
 
-  EXPECT_EQ(valore(chiama("file_morvel_in", {{"cartella", t / "manca"}})), json::array());
+  EXPECT_EQ(valore(chiama("file_morvel_in", {{"cartella", t / "manca"}})),
+            json({{"trovati", json::array()}, {"saltati", json::array()}}));
   EXPECT_EQ(rifiuto(chiama("file_morvel_in", {{"cartella", "x"}})),
             "La cartella deve essere un percorso assoluto.");
   scrivi(t / "file", "");

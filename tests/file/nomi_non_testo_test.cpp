@@ -1,7 +1,9 @@
 // File names that are not UTF-8 text (a folder of another encoding, chosen in
-// a dialog or found on the disk): a command that would have to hand such a
-// name to the page refuses, naming it, and the answer always encodes. A name
-// replaced by U+FFFD would reach the page and then open nothing.
+// a dialog or found on the disk). A name replaced by U+FFFD would reach the
+// page and then open nothing, so it is never answered as usable: a search or
+// listing leaves it out and names it apart, once, and lists the rest; a
+// command whose one answer would be such a path refuses, naming it. The
+// answer always encodes.
 
 #include "comando/testo_utf8.hpp"
 #include "comune/cartella_prova.hpp"
@@ -30,38 +32,32 @@ RispostaCodificata inviata(const std::string &nome, const json &argomenti) {
   return codifica_risposta(chiama(nome, argomenti));
 }
 
-TEST(NomiNonTesto, UnaRispostaCheLiContenesseERifiutataColNome) {
+TEST(NomiNonTesto, SiSaltanoNominandoliUnaVoltaEGliAltriSiElencano) {
   CartellaProva t;
   scrivi(t / (latino + ".morvel"), "");
   scrivi(t / "buono.morvel", "");
+  scrivi(t / "sotto/anche.morvel", "");
+  // A folder whose name is not text: named once for the two Bunches in it.
   scrivi(t / (latino + "/dentro.morvel"), "");
+  scrivi(t / (latino + "/altro.morvel"), "");
+  const std::string sostituito = "caff\xEF\xBF\xBD";
 
   struct {
-    const char *nome;
     const char *comando;
-    json argomenti;
-    std::string citato;
+    json attesa;
   } casi[] = {
-      // Two Latin-1 names would both become "caff\uFFFD.morvel" and open nothing.
-      {"file_morvel_in", "file_morvel_in", {{"cartella", t.radice()}}, t / (latino + ".morvel")},
-      {"cerca_bunch", "cerca_bunch", {{"cartella", t.radice()}}, ""},
+      {"file_morvel_in", {{"trovati", {"buono.morvel"}}, {"saltati", {sostituito + ".morvel"}}}},
+      {"cerca_bunch",
+       {{"trovati", {t / "buono.morvel", t / "sotto/anche.morvel"}},
+        {"saltati", {t / sostituito, t / (sostituito + ".morvel")}}}},
   };
   for (const auto &c : casi) {
-    auto r = chiama(c.comando, c.argomenti);
-    std::string testo = rifiuto(r);
-    EXPECT_TRUE(
-        testo.starts_with("Percorso non utilizzabile: «" + t.radice() + "/caff\xEF\xBF\xBD"))
-        << c.nome << ": " << testo;
-    EXPECT_TRUE(testo.ends_with(
-        "» non è testo UTF-8, e morvel non potrebbe ritrovarlo. Rinomina il file o la cartella "
-        "con un nome in UTF-8."))
-        << c.nome;
-    if (!c.citato.empty()) {
-      EXPECT_EQ(testo, testo_percorso_non_utf8(c.citato)) << c.nome;
-    }
+    auto r = chiama(c.comando, {{"cartella", t.radice()}});
+    EXPECT_EQ(valore(r), c.attesa) << c.comando;
+    // The answer travels: valid UTF-8, and never a name that would open nothing.
     auto inviato = codifica_risposta(r);
-    EXPECT_EQ(inviato.stato, 400) << c.nome;
-    EXPECT_TRUE(utf8_valido(inviato.corpo)) << c.nome;
+    EXPECT_EQ(inviato.stato, 200) << c.comando;
+    EXPECT_TRUE(utf8_valido(inviato.corpo)) << c.comando;
   }
 }
 
@@ -73,8 +69,9 @@ TEST(NomiNonTesto, QuelliCheNonSiRispondonoNonDisturbano) {
   scrivi(t / "luogo/seg/a.kz", "");
   scrivi(t / ("luogo/seg/" + latino), "");
   EXPECT_EQ(valore(chiama("cerca_bunch", {{"cartella", t.radice()}})),
-            json::array({t / "a.morvel"}));
-  EXPECT_EQ(valore(chiama("file_morvel_in", {{"cartella", t.radice()}})), json({"a.morvel"}));
+            json({{"trovati", {t / "a.morvel"}}, {"saltati", json::array()}}));
+  EXPECT_EQ(valore(chiama("file_morvel_in", {{"cartella", t.radice()}})),
+            json({{"trovati", {"a.morvel"}}, {"saltati", json::array()}}));
   // A place's listing leaves such a name out: no block is ever named so.
   EXPECT_EQ(valore(chiama("luogo_elenca", {{"cartella", t / "luogo"}, {"sotto", "seg"}})),
             json({"a.kz"}));

@@ -1,9 +1,12 @@
 // Importing through the shell's menu over the manager double: a CSV sheet
 // from pick to the warning to destroy it, an exported JSON file, a failing
-// import, the empty list's buttons, and screenshots of the dialogs in both themes.
+// import, a file too big to read, the empty list's buttons, and screenshots
+// of the dialogs in both themes.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { resolve } from "node:path";
+import { mkdtemp, rm, truncate, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { avviaBanco } from "../comune/banco.mjs";
 import { avviaChromium } from "../comune/chromium.mjs";
 
@@ -38,12 +41,17 @@ async function apri({ larghezza = 1280, tema = "chiaro" } = {}) {
 
 const CSV = "codice;descrizione;username;password\n1;Banca;mario;Segreta-1\n;Posta;io;x\n;;;\n";
 
-/** Picks a file through the menu item, handing the page the given bytes. */
-async function scegliDalMenu(pagina, voce, nome, testo) {
+/** Picks `file` (a path, or a name, type and bytes) through the menu item. */
+async function dalMenu(pagina, voce, file) {
   await pagina.getByRole("button", { name: "Menu" }).click();
   const scelta = pagina.waitForEvent("filechooser");
   await pagina.getByRole("menuitem", { name: voce }).click();
-  await (await scelta).setFiles({ name: nome, mimeType: "text/plain", buffer: Buffer.from(testo) });
+  await (await scelta).setFiles(file);
+}
+
+/** Picks a file through the menu item, handing the page the given bytes. */
+function scegliDalMenu(pagina, voce, nome, testo) {
+  return dalMenu(pagina, voce, { name: nome, mimeType: "text/plain", buffer: Buffer.from(testo) });
 }
 
 describe("importing", () => {
@@ -86,6 +94,27 @@ describe("importing", () => {
     await pagina.getByRole("alertdialog").getByRole("button", { name: "Importa" }).click();
     await pagina.getByRole("status").getByText("Importazione non riuscita: disco pieno").waitFor();
     await chiudi();
+  });
+
+  test("a file over 1 GiB is refused by its size before a byte is read", async () => {
+    // Sparse: 2.5 GB on the file system, nothing on the disk. Reading it
+    // whole would fail with the browser's permission text instead.
+    const cartella = await mkdtemp(join(tmpdir(), "morvel-grande-"));
+    const grande = join(cartella, "grande.json");
+    await writeFile(grande, "");
+    await truncate(grande, 2_500_000_000);
+    try {
+      const { pagina, chiudi } = await apri();
+      await dalMenu(pagina, "Importa un file esportato…", grande);
+      await pagina
+        .getByRole("status")
+        .getByText("Non leggo «grande.json»: file troppo grande (oltre 1 GiB).")
+        .waitFor();
+      assert.deepEqual(await pagina.evaluate(() => window.banco.gestore.importazioni), []);
+      await chiudi();
+    } finally {
+      await rm(cartella, { recursive: true, force: true });
+    }
   });
 
   test("a sheet without a description column imports nothing and says so", async () => {

@@ -108,3 +108,12 @@ export const misure = Object.freeze({
   idRecord: 12,
   impronta: 16,
 });
+
+/**
+ * No file is read whole above this, in the app (the host refuses it) or in a
+ * browser (where a file beyond what the page can hold fails with the
+ * browser's permission text instead): the size is checked first.
+ */
+export const massimoLetturaFile = 1024 * MiB;
+/** How a read refused for its size says why. */
+export const testoFileTroppoGrande = "file troppo grande (oltre 1 GiB)";

@@ -363,6 +363,19 @@ describe("deposit caps", () => {
     expect(inArrivo(luogo)).toEqual([]);
   });
 
+  it("leaves an import into the open Bunch uncapped: 10,001 entries are all created", async () => {
+    const { c } = await nuovo();
+    const voci = Array.from({ length: 10_001 }, (_, i) => voce("c" + i, "x"));
+    const { esito, segmento } = await c.importaVoci(voci, "importazione: tanti.json");
+    expect([esito.creati.length, esito.aggiornati.length, esito.rifiutati]).toEqual([
+      10_001,
+      0,
+      [],
+    ]);
+    expect(segmento).toBeDefined();
+    expect(c.trovaCodice("c10000")).toBeDefined();
+  });
+
   it("applies at most 100 deposits per run, and takes the run's time for an invalid `creato`", async () => {
     const { c, luogo } = await nuovo();
     const strano = await deponiGrezzo(c, luogo, {

@@ -28,6 +28,7 @@ import {
   improntaDelNome,
   nomeDeposito,
   normalizzaDeposito,
+  troppeVoci,
   type Deposito,
   type Esito,
 } from "./deposito-formato";
@@ -85,6 +86,7 @@ export function apriDeposito(
     } finally {
       azzera(chiaro);
     }
+    if (troppeVoci(grezzo)) throw new ErroreCassaforte(TESTO_TROPPO_GRANDE);
     return normalizzaDeposito(grezzo, idBunch, adesso);
   }
   throw new ErroreCassaforte("Deposito non apribile con le chiavi di questo Bunch.");

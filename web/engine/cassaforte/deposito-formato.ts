@@ -123,6 +123,16 @@ export function normalizzaVoce(grezza: unknown, i: number): VoceDeposito {
   return voce;
 }
 
+/**
+ * Whether a received deposit lists more entries than one deposit may: the
+ * cap is the deposit's own (a stranger can write into the place), never the
+ * import's, which shares the normalisation below.
+ */
+export function troppeVoci(grezzo: unknown): boolean {
+  const d = oggetto(grezzo);
+  return d !== null && Array.isArray(d.login) && d.login.length > MASSIMO_VOCI_DEPOSITO;
+}
+
 /** The deposit as the Data model has it; `adesso` stands in for a missing or invalid time. */
 export function normalizzaDeposito(grezzo: unknown, idBunch: string, adesso: string): Deposito {
   const d = oggetto(grezzo);
@@ -130,7 +140,6 @@ export function normalizzaDeposito(grezzo: unknown, idBunch: string, adesso: str
     throw new ErroreCassaforte("Non è un deposito morvel.");
   if (d.cassaforte !== idBunch) throw new ErroreCassaforte("Il deposito è per un altro Bunch.");
   if (!Array.isArray(d.login)) throw new ErroreCassaforte("Deposito senza login.");
-  if (d.login.length > MASSIMO_VOCI_DEPOSITO) throw new ErroreCassaforte(TESTO_TROPPO_GRANDE);
   const login = d.login.map((v, i) => normalizzaVoce(v, i + 1));
   const da = typeof d.da === "string" ? d.da.trim() : "";
   return {

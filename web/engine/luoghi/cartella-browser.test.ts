@@ -30,6 +30,35 @@ describe("LuogoCartellaBrowser", () => {
     expect(await l.elenca("")).toEqual(["morvel.json"]);
   });
 
+  it.each([
+    [
+      "a folder place's file",
+      (h: ReturnType<CartellaFinta["file"]>, r: CartellaFinta) =>
+        new LuogoCartellaBrowser("cartella", r, "B").leggi(h.name),
+      "Lettura non riuscita: file troppo grande (oltre 1 GiB)",
+    ],
+    [
+      "a picked file",
+      (h: ReturnType<CartellaFinta["file"]>) =>
+        new FileBrowser("cartella", h, "B.morvel", { serrature: null }).leggi(),
+      "Lettura del file non riuscita: file troppo grande (oltre 1 GiB)",
+    ],
+  ])("refuses %s over 1 GiB by its size, before reading it", async (_, leggi, testo) => {
+    const radice = new CartellaFinta("r");
+    const h = radice.file("grande.kz", byte("x"));
+    let letto = false;
+    // What a browser does with 2.5 GB it cannot hold: a permission failure.
+    h.getFile = async () => ({
+      size: 2.5e9,
+      arrayBuffer: async () => {
+        letto = true;
+        throw new ErroreDom("NotReadableError", "The requested file could not be read");
+      },
+    });
+    await expect(leggi(h, radice)).rejects.toThrow(testo);
+    expect(letto).toBe(false);
+  });
+
   it.each(["../x", "a/b/c", "seg/..", ""])("refuses the path %j", async (p) => {
     const l = new LuogoCartellaBrowser("cartella", new CartellaFinta("r"), "B");
     await expect(l.leggi(p)).rejects.toThrow(`Percorso non valido: ${p}`);

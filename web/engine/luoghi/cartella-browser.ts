@@ -8,6 +8,7 @@ import { controllaPercorso } from "../formato";
 import type { Luogo } from "./luogo";
 import {
   eMancante,
+  byteDelFile,
   erroreConPrefisso,
   nomiDiFile,
   type ManigliaCartella,
@@ -78,8 +79,7 @@ export class LuogoCartellaBrowser implements Luogo {
     const cartella = await this.sottocartella(sotto);
     if (cartella === null) return null;
     try {
-      const file = await (await cartella.getFileHandle(nome)).getFile();
-      return new Uint8Array(await file.arrayBuffer());
+      return await byteDelFile(await (await cartella.getFileHandle(nome)).getFile());
     } catch (e) {
       if (eMancante(e)) return null;
       throw erroreConPrefisso("Lettura non riuscita: ", e);

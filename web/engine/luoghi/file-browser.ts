@@ -11,6 +11,7 @@ import type { TipoBrowser } from "./cartella-browser";
 import type { FileDiReplica } from "./luogo";
 import {
   eMancante,
+  byteDelFile,
   erroreConPrefisso,
   type ManigliaCartella,
   type ManigliaFile,
@@ -91,7 +92,7 @@ export class FileBrowser implements FileDiReplica {
 
   async leggi(): Promise<Uint8Array | null> {
     try {
-      return new Uint8Array(await (await this.h.getFile()).arrayBuffer());
+      return await byteDelFile(await this.h.getFile());
     } catch (e) {
       if (eMancante(e)) return null;
       throw erroreConPrefisso("Lettura del file non riuscita: ", e);

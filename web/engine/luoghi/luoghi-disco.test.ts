@@ -611,12 +611,16 @@ describe("Fabbrica", () => {
   });
 
   it("finds the sibling files of a disk replica", async () => {
-    canale.invoca.mockResolvedValue([
-      "Lavoro.morvel",
-      "Personale (2).morvel",
-      "Personale-copia.morvel",
-      "Personale.morvel",
-    ]);
+    canale.invoca.mockResolvedValue({
+      trovati: [
+        "Lavoro.morvel",
+        "Personale (2).morvel",
+        "Personale-copia.morvel",
+        "Personale.morvel",
+      ],
+      // A name the host could not hand over is never a sibling to open.
+      saltati: ["Personale (\uFFFD).morvel"],
+    });
     const vicine = await new Fabbrica().vicine({
       tipo: "disco",
       formato: "file",

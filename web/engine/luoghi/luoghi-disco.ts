@@ -420,14 +420,38 @@ export async function salvaConNome(
   return percorso;
 }
 
-/** Paths of the Bunch files found under a folder. */
-export function cercaBunch(cartella: string, profondita = 6): Promise<string[]> {
-  return chiamaComando<string[]>("cerca_bunch", { cartella, profondita });
+/**
+ * What the host's searches answer: the names or paths it can open, and, to
+ * tell the user, those it left out because they are not UTF-8 text (with
+ * replacement characters: as names they would open nothing).
+ */
+export interface Trovati {
+  trovati: string[];
+  saltati: string[];
 }
 
-/** Names of the ".morvel" files directly inside a folder. */
-export function fileMorvelIn(cartella: string): Promise<string[]> {
-  return chiamaComando<string[]>("file_morvel_in", { cartella });
+function testi(x: unknown): string[] {
+  return Array.isArray(x) ? x.filter((s): s is string => typeof s === "string") : [];
+}
+
+function comeTrovati(risposta: unknown): Trovati {
+  const r = (typeof risposta === "object" && risposta !== null ? risposta : {}) as Partial<
+    Record<keyof Trovati, unknown>
+  >;
+  return { trovati: testi(r.trovati), saltati: testi(r.saltati) };
+}
+
+/** The Bunch files found under a folder, and what was left out. */
+export async function cercaBunch(cartella: string, profondita = 6): Promise<Trovati> {
+  return comeTrovati(await chiamaComando<unknown>("cerca_bunch", { cartella, profondita }));
+}
+
+/**
+ * Names of the ".morvel" files directly inside a folder. A name left out
+ * as not text cannot be a replica its callers could open.
+ */
+export async function fileMorvelIn(cartella: string): Promise<string[]> {
+  return comeTrovati(await chiamaComando<unknown>("file_morvel_in", { cartella })).trovati;
 }
 
 /** The app's own folder for Bunches on a phone. */

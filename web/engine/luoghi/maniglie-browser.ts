@@ -6,7 +6,7 @@
 // entry is not there, and turns every other failure into an `ErroreLuogo`
 // with a prefix that says what was being done.
 
-import { ErroreLuogo } from "../base";
+import { ErroreLuogo, massimoLetturaFile, testoFileTroppoGrande } from "../base";
 
 export interface ScrittoreFile {
   write(dati: Uint8Array | { type: "write"; position: number; data: Uint8Array }): Promise<void>;
@@ -52,6 +52,18 @@ function messaggioDi(e: unknown): string {
 }
 
 /** An `ErroreLuogo` whose text is the prefix followed by the browser's message. */
+/**
+ * A file's bytes, refused by its size before a byte is read (with the
+ * host's words for it, which the caller prefixes as any read failure).
+ */
+export async function byteDelFile(file: {
+  readonly size: number;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}): Promise<Uint8Array> {
+  if (file.size > massimoLetturaFile) throw new Error(testoFileTroppoGrande);
+  return new Uint8Array(await file.arrayBuffer());
+}
+
 export function erroreConPrefisso(prefisso: string, e: unknown): ErroreLuogo {
   return new ErroreLuogo(prefisso + messaggioDi(e), e);
 }

@@ -25,7 +25,7 @@ import {
   type ManigliaFile,
 } from "../../engine/luoghi";
 import type { Interfaccia } from "../guscio";
-import { chiediConferma, scegliFileLocale, traduci } from "../kit";
+import { chiediConferma, leggiFileScelto, scegliFileLocale, traduci } from "../kit";
 import { nomeFileBunch, nomeFileLibero } from "./nomi-file";
 import type { LuogoScelto, ModoLuogo } from "./luogo-scelto";
 
@@ -251,7 +251,7 @@ export async function flussoApriSalva(
   }
   const file = await scegliFileLocale(".morvel");
   if (file === null) return null;
-  const dati = new Uint8Array(await file.arrayBuffer());
+  const dati = await leggiFileScelto(file);
   const letto = new FileReplica(new FileMemoria({ nome: file.name, dati }));
   if (!(await aiuti.haTestata(letto))) {
     ui.avviso(traduci("Questo file non contiene un Bunch morvel."));

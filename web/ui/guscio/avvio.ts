@@ -1,14 +1,16 @@
 // Bringing the interface up: the engine first (cryptography, registry,
 // factory, manager), then the shell on the page with the screens the
 // application's entry hands over. A failure anywhere shows a one-line text
-// in place of the interface.
+// in place of the interface, and so does a page framed by another.
 
+import { impostaLingua, traduci } from "../kit";
 import { barraFileUnico } from "./barra-file-unico";
 import { inApp } from "../../engine/luoghi";
 import { bloccaReteFile } from "../../flag-build";
 import { registraServiceWorker } from "../../pwa/registra";
 import { preparaMotore, type CreaGestore } from "./collegamento-motore";
 import { Guscio } from "./guscio";
+import { leggiImpostazioni } from "./impostazioni";
 import type { Schermi } from "./interfaccia";
 
 const SISTEMI: ReadonlyArray<[string, readonly string[]]> = [
@@ -36,6 +38,23 @@ export function nomeDispositivoPredefinito(userAgent: string, app: boolean): str
   return `${sistema} · ${cliente}`;
 }
 
+/**
+ * Whether the page runs inside another page's frame, where that page could
+ * lay its own content over ours and have the user click or type into what
+ * they cannot see. Reading `top` is allowed across origins; a browser that
+ * refuses even that is framed all the same.
+ */
+export function incorniciata(w: Pick<Window, "self" | "top">): boolean {
+  try {
+    return w.self !== w.top;
+  } catch {
+    return true;
+  }
+}
+
+export const TESTO_INCORNICIATA =
+  "morvel non funziona dentro la pagina di un altro sito: aprilo da solo, nella sua finestra.";
+
 /** What the application's entry gives the boot: the manager to build and the screens. */
 export interface DatiAvvio {
   creaGestore: CreaGestore;
@@ -45,6 +64,14 @@ export interface DatiAvvio {
 export async function avvio(dati: DatiAvvio): Promise<void> {
   const radice = document.getElementById("app");
   if (radice === null) return;
+  // A framed page stops before anything is read or drawn: no registry, no
+  // engine, no screen to click. The header a server sends (frame-ancestors)
+  // keeps it from being framed at all; this holds where none is sent.
+  if (incorniciata(window)) {
+    impostaLingua(leggiImpostazioni().lingua);
+    radice.replaceChildren(document.createTextNode(traduci(TESTO_INCORNICIATA)));
+    return;
+  }
   try {
     bloccaReteFile();
     const motore = await preparaMotore(dati.creaGestore);

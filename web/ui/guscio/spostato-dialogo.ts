@@ -6,7 +6,15 @@
 import { decodificaUtf8 } from "../../engine/cripto";
 import { leggiContenitore, nomeTestata, validaTestata } from "../../engine/formato";
 import { leggiApriSalva, spostaApriSalva } from "../../engine/luoghi";
-import { apriDialogo, campo, creaIcona, creaNodo, scegliFileLocale, traduci } from "../kit";
+import {
+  apriDialogo,
+  campo,
+  creaIcona,
+  creaNodo,
+  leggiFileScelto,
+  scegliFileLocale,
+  traduci,
+} from "../kit";
 import type { Interfaccia } from "./interfaccia";
 
 const durataRiuscito = 8000;
@@ -99,7 +107,7 @@ export async function spostatoDialogo(
   const file = await scegliFileLocale(".morvel,application/octet-stream");
   if (file === null) return;
   try {
-    const dati = new Uint8Array(await file.arrayBuffer());
+    const dati = await leggiFileScelto(file);
     const ricordata = (await leggiApriSalva(chiave))?.dove ?? "";
     const cartella = (await chiediCartella(file.name, ricordata)) ?? "";
     const preso = await spostaApriSalva(

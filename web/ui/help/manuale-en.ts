@@ -53,7 +53,7 @@ The padlock button (or **Ctrl+L**) closes the Bunch and wipes its keys from memo
 
 ### 3.1 Editions
 
-morvel comes as a desktop application (one window with the interface) and as a web app installed from the browser. The interface is the same; what differs is where replicas can live.
+morvel comes as a desktop application (one window with the interface) and as a web app installed from the browser. The interface is the same; what differs is where replicas can live. The web app runs only as a page of its own: shown inside another site's page, it does not start and says so. Whoever serves it also sends the header \`Content-Security-Policy: frame-ancestors 'none'\`, which keeps other sites from framing it at all.
 
 ### 3.2 What can be done where
 

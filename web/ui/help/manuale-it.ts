@@ -54,7 +54,7 @@ Il pulsante con il lucchetto (o **Ctrl+L**) chiude il Bunch e cancella dalla mem
 
 ### 3.1 Edizioni
 
-morvel esiste come applicazione desktop (una finestra con l'interfaccia) e come web app che si installa dal browser. L'interfaccia è la stessa; cambia dove possono stare le repliche.
+morvel esiste come applicazione desktop (una finestra con l'interfaccia) e come web app che si installa dal browser. L'interfaccia è la stessa; cambia dove possono stare le repliche. La web app funziona solo come pagina a sé: mostrata dentro la pagina di un altro sito, non parte e lo dice. Chi la pubblica manda anche l'intestazione \`Content-Security-Policy: frame-ancestors 'none'\`, che impedisce del tutto agli altri siti di incorniciarla.
 
 ### 3.2 Cosa si può fare dove
 

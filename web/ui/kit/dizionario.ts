@@ -821,6 +821,10 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Registro della verifica": "Check log",
   "Registro dettagliato": "Detailed log",
   "Ricerca non riuscita: {0}": "Search failed: {0}",
+  "morvel non funziona dentro la pagina di un altro sito: aprilo da solo, nella sua finestra.":
+    "morvel does not run inside another site's page: open it on its own, in its own window.",
+  "Lasciati fuori perché il nome non è testo UTF-8 (rinominali per usarli): {0}.":
+    "Left out because the name is not UTF-8 text (rename them to use them): {0}.",
   Ripara: "Repair",
   "Riparato: «{0}» è in salute.": "Repaired: “{0}” is healthy.",
   "Riparazione non riuscita: {0}": "Repair failed: {0}",

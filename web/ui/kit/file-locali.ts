@@ -1,7 +1,11 @@
 // Files handed between the page and the computer in a browser: a download
-// of bytes under a name, and a file the user picks through a hidden input.
+// of bytes under a name, a file the user picks through a hidden input, and
+// its bytes, read only once its size is known to fit.
 // The engine has no page, so its open-and-save store downloads through the
 // first (named to it at boot) and the screens pick with the second.
+
+import { massimoLetturaFile } from "../../engine/base";
+import { traduci } from "./lingua";
 
 const revocaUrl = 60_000;
 
@@ -42,4 +46,15 @@ export function scegliFileLocale(accetta = ".morvel"): Promise<File | null> {
     document.body.append(input);
     input.click();
   });
+}
+
+/**
+ * The bytes of a file the user picked, refused by its size (the same bound
+ * as the host's reads) before a byte is read: a browser that cannot hold a
+ * file fails the read with a permission text that says nothing of size.
+ */
+export async function leggiFileScelto(file: File): Promise<Uint8Array> {
+  if (file.size > massimoLetturaFile)
+    throw new Error(traduci("Non leggo «{0}»: file troppo grande (oltre 1 GiB).", file.name));
+  return new Uint8Array(await file.arrayBuffer());
 }

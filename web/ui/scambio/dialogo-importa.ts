@@ -6,7 +6,7 @@
 import { ErroreCassaforte } from "../../engine/base";
 import { chiamaComando, FileDisco, inApp } from "../../engine/luoghi";
 import { gestoreCompleto, type GestoreCompleto, type Interfaccia } from "../guscio";
-import { chiediConferma, conAvanzamento, scegliFileLocale, traduci } from "../kit";
+import { chiediConferma, conAvanzamento, leggiFileScelto, scegliFileLocale, traduci } from "../kit";
 import { ErroreScambio } from "./errori";
 import { eFoglioExcel } from "./foglio-xlsx";
 import { leggiFileImportazione } from "./lettura-file";
@@ -55,7 +55,7 @@ export async function scegliFileImportazione(
   }
   const file = await scegliFileLocale(accetta);
   if (file === null) return null;
-  return { nome: file.name, byte: new Uint8Array(await file.arrayBuffer()) };
+  return { nome: file.name, byte: await leggiFileScelto(file) };
 }
 
 /** Whether a file name asks for the import sheet's reading. */

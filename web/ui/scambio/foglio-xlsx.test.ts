@@ -171,6 +171,44 @@ describe("reading XLSX", () => {
     );
   });
 
+  it.each([
+    [
+      "a row left open ends where the next begins",
+      `<row r="1">${cellaT("A1", "a")}<row r="2"><c r="A2"><v>5</v></c></row>`,
+      "",
+      [["a"], ["5"]],
+    ],
+    [
+      "a cell left open ends where the next begins",
+      `<row r="1">${`<c r="A1" t="inlineStr"><is><t>a</t></is>`}<c r="B1"><v>2</v></c></row>`,
+      "",
+      [["a", "2"]],
+    ],
+    [
+      "a cell head cut short is skipped, the next row read",
+      `<row r="1"><c r="A1"<row r="2">${cellaT("A2", "b")}</row>`,
+      "",
+      [[], ["b"]],
+    ],
+    [
+      "a shared string left open ends where the next begins",
+      `<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>`,
+      `<sst><si><t>uno</t><si><t>due</t></si></sst>`,
+      [["uno", "due"]],
+    ],
+    [
+      "a phonetic run left open hides the rest of its string only",
+      `<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>`,
+      `<sst><si><t>a</t><rPh><t>x</t></si><si><t>b</t></si></sst>`,
+      [["a", "b"]],
+    ],
+  ])("reads a sheet with tags left open: %s", async (_, righe, condivise, attese) => {
+    const altro: Record<string, string> =
+      condivise === "" ? {} : { "xl/sharedStrings.xml": condivise };
+    const letto = await leggiXlsx(await pacchetto([["data", righe]], altro));
+    expect(letto.righe.map((r) => [...r.celle])).toEqual(attese);
+  });
+
   it("follows the relationship attribute, never sheetId", async () => {
     const byte = await pacchetto([["data", `<row r="1">${cellaT("A1", "a")}</row>`]], {}, "x:id");
     expect((await leggiXlsx(byte)).righe[0]!.celle).toEqual(["a"]);

@@ -1,11 +1,13 @@
 // A small, tolerant reader of XLSX workbooks: it unpacks only the XML parts
 // (never media, printer settings or embedded files), under one budget for
-// all of them, and reads cells with simple patterns. Cells stay sparse, so a
-// lone cell in the last column makes no row of 16,384 cells.
+// all of them, and reads each part in one pass, so a part of tags left open
+// costs time in proportion to its size. Cells stay sparse, so a lone cell in
+// the last column makes no row of 16,384 cells.
 
-import { Uint8ArrayReader, ZipReader, type Entry } from "@zip.js/zip.js";
+import { ZipReader, type Entry } from "@zip.js/zip.js";
 import { ErroreScambio } from "./errori";
 import { chiaveIntestazione, mappaIntestazioni } from "./foglio-intestazioni";
+import { attributiXml, nomeLocale, scorriXml } from "./scorri-xml";
 import {
   MASSIMO_RIGHE_LOGIN,
   messaggioTroppeRighe,
@@ -14,11 +16,13 @@ import {
 } from "./foglio-tipi";
 import {
   eZip,
-  LIMITE_TESTO,
+  inflaVoce,
+  LettoreZip,
   LIMITE_VOCI_ZIP,
   MESSAGGIO_TROPPE_VOCI,
-  MESSAGGIO_TROPPO_GRANDE,
   MESSAGGIO_ZIP_ROVINATO,
+  Raccolta,
+  Tetto,
 } from "./pacchetti";
 
 const ULTIMA_COLONNA = 16_383;
@@ -36,9 +40,9 @@ async function vociDi(lettore: ZipReader<unknown>): Promise<Entry[]> {
 
 /** The XML parts of a package, decoded, under one size budget whatever the headers declare. */
 async function partiXml(byte: Uint8Array): Promise<Map<string, string>> {
-  const lettore = new ZipReader(new Uint8ArrayReader(byte), { useWebWorkers: false });
+  const lettore = new ZipReader(new LettoreZip(byte), { useWebWorkers: false });
   const parti = new Map<string, string>();
-  let totale = 0;
+  const tetto = new Tetto();
   try {
     let voci: Entry[];
     try {
@@ -50,21 +54,14 @@ async function partiXml(byte: Uint8Array): Promise<Map<string, string>> {
     for (const voce of voci) {
       const nome = voce.filename.replace(/^\/+/, "");
       if (voce.directory || !PARTE_XML.test(nome) || CARTELLE_ESCLUSE.test(nome)) continue;
-      const pezzi: Uint8Array[] = [];
-      const flusso = new WritableStream<Uint8Array>({
-        write: (pezzo) => {
-          totale += pezzo.length;
-          if (totale > LIMITE_TESTO) throw new ErroreScambio(MESSAGGIO_TROPPO_GRANDE);
-          pezzi.push(pezzo);
-        },
-      });
+      const raccolta = new Raccolta(tetto);
       try {
-        await voce.getData(flusso, { useWebWorkers: false });
+        await inflaVoce(voce, raccolta);
       } catch (e) {
         if (e instanceof ErroreScambio) throw e;
         throw new ErroreScambio(MESSAGGIO_ZIP_ROVINATO);
       }
-      parti.set(nome, await new Blob(pezzi as BlobPart[]).text());
+      parti.set(nome, raccolta.testo());
     }
   } finally {
     await lettore.close().catch(() => undefined);
@@ -75,7 +72,7 @@ async function partiXml(byte: Uint8Array): Promise<Map<string, string>> {
 /** Whether bytes are an XLSX package: a ZIP holding "xl/workbook.xml". */
 export async function eFoglioExcel(byte: Uint8Array): Promise<boolean> {
   if (!eZip(byte)) return false;
-  const lettore = new ZipReader(new Uint8ArrayReader(byte), { useWebWorkers: false });
+  const lettore = new ZipReader(new LettoreZip(byte), { useWebWorkers: false });
   try {
     let n = 0;
     for await (const voce of lettore.getEntriesGenerator()) {
@@ -111,28 +108,82 @@ export function testoCella(grezzo: string): string {
     .replace(/_x([0-9a-f]{4})_/gi, (_, h: string) => String.fromCharCode(parseInt(h, 16)));
 }
 
-/** The attributes of a tag's text, names as written. */
-function attributi(testo: string): Map<string, string> {
+/** The attributes of a tag head, names as written; a repeated name keeps its last value. */
+function attributi(xml: string, da: number, a: number): Map<string, string> {
   const m = new Map<string, string>();
-  for (const a of testo.matchAll(/([\w:.-]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g))
-    m.set(a[1]!, testoCella(a[2] ?? a[3] ?? ""));
+  for (const [nome, valore] of attributiXml(xml, da, a)) m.set(nome, testoCella(valore));
   return m;
 }
 
-/** The joined text of the `t` elements, phonetic runs left out. */
-function testiT(xml: string): string {
-  const senzaFonetica = xml.replace(/<(?:\w+:)?rPh\b[\s\S]*?<\/(?:\w+:)?rPh>/g, "");
-  let s = "";
-  for (const t of senzaFonetica.matchAll(/<(?:\w+:)?t(?:\s[^>]*)?(?:\/>|>([^<]*)<\/(?:\w+:)?t>)/g))
-    s += testoCella(t[1] ?? "");
-  return s;
+/** The attributes of every tag named `tag` (any prefix), in order. */
+function tagDi(xml: string, tag: string): Array<Map<string, string>> {
+  const trovati: Array<Map<string, string>> = [];
+  scorriXml(xml, {
+    apre: (nome, da, a) => {
+      if (nomeLocale(nome) === tag) trovati.push(attributi(xml, da, a));
+    },
+    chiude: () => {},
+    testo: () => {},
+  });
+  return trovati;
 }
 
+/**
+ * The text of rich-text runs: what the `t` elements hold, phonetic runs
+ * (`rPh`) left out. Fed the tags and text of one string, element by element.
+ */
+class TestoRuns {
+  testo = "";
+  private inT = false;
+  private fonetica = 0;
+
+  apre(locale: string, vuota: boolean): void {
+    if (vuota) return;
+    if (locale === "rPh") this.fonetica++;
+    else if (locale === "t" && this.fonetica === 0) this.inT = true;
+  }
+
+  chiude(locale: string): void {
+    if (locale === "rPh") this.fonetica = Math.max(0, this.fonetica - 1);
+    else if (locale === "t") this.inT = false;
+  }
+
+  /** Text inside the runs: as written (entities to decode), or a CDATA section's, kept as it is. */
+  aggiungi(grezzo: string, cdata: boolean): void {
+    if (this.inT) this.testo += cdata ? grezzo : testoCella(grezzo);
+  }
+}
+
+/**
+ * The shared strings, each `si` the text of its runs. A `si` left open ends
+ * where the next one begins, or at the end of the part.
+ */
 function stringheCondivise(xml: string | undefined): string[] {
   if (xml === undefined) return [];
-  return [...xml.matchAll(/<(?:\w+:)?si\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:\w+:)?si>)/g)].map((m) =>
-    testiT(m[1] ?? ""),
-  );
+  const stringhe: string[] = [];
+  let si: TestoRuns | null = null;
+  const chiudi = () => {
+    if (si !== null) stringhe.push(si.testo);
+    si = null;
+  };
+  scorriXml(xml, {
+    apre: (nome, _da, _a, vuota) => {
+      const locale = nomeLocale(nome);
+      if (locale === "si") {
+        chiudi();
+        if (vuota) stringhe.push("");
+        else si = new TestoRuns();
+      } else si?.apre(locale, vuota);
+    },
+    chiude: (nome) => {
+      const locale = nomeLocale(nome);
+      if (locale === "si") chiudi();
+      else si?.chiude(locale);
+    },
+    testo: (da, a, cdata) => si?.aggiungi(xml.slice(da, a), cdata),
+  });
+  chiudi();
+  return stringhe;
 }
 
 /** A column's index from the letters of a cell reference, or null without letters. */
@@ -144,68 +195,120 @@ export function indiceColonna(riferimento: string): number | null {
   return n - 1;
 }
 
-const regoleTag = new Map<string, RegExp>();
-
-/** The content of the first element named `tag` ("" when empty), or null without one. */
-function valoreTag(xml: string, tag: string): string | null {
-  let re = regoleTag.get(tag);
-  if (re === undefined) {
-    re = new RegExp(`<(?:\\w+:)?${tag}(?:\\s[^>]*)?(?:/>|>([\\s\\S]*?)</(?:\\w+:)?${tag}>)`);
-    regoleTag.set(tag, re);
-  }
-  const m = re.exec(xml);
-  return m ? (m[1] ?? "") : null;
+/** One cell being read: its attributes, its first value and its inline string. */
+interface Cella {
+  attr: Map<string, string>;
+  /** The first `v`'s raw text; null without one. */
+  v: string | null;
+  inV: boolean;
+  /** The first `is`'s runs; null without one. */
+  is: TestoRuns | null;
+  inIs: boolean;
 }
 
-/** The rows of one sheet part, sparse, and how many cells were numbers. */
+/**
+ * The rows of one sheet part, sparse, and how many cells were numbers. One
+ * pass: a row or cell left open ends where the next one begins (or at its
+ * row's end, or at the end of the part).
+ */
 function righeFoglio(xml: string, condivise: string[]): { righe: RigaFoglio[]; numeri: number } {
   const righe: RigaFoglio[] = [];
   let numeri = 0;
   let precedente = 0;
-  const riga = /<(?:\w+:)?row\b([^>]*?)(?:\/>|>([\s\S]*?)<\/(?:\w+:)?row>)/g;
-  for (const r of xml.matchAll(riga)) {
+  let riga: RigaFoglio | null = null;
+  let colonna = -1;
+  let cella: Cella | null = null;
+
+  const chiudiCella = () => {
+    const c = cella;
+    cella = null;
+    if (c === null || riga === null) return;
+    const dalRif = indiceColonna(c.attr.get("r") ?? "");
+    colonna = dalRif ?? colonna + 1;
+    if (colonna < 0 || colonna > ULTIMA_COLONNA) return;
+    const v = c.v;
+    let testo: string;
+    switch (c.attr.get("t")) {
+      case "s":
+        testo = condivise[Number(v ?? "")] ?? "";
+        break;
+      case "inlineStr":
+        testo = c.is?.testo ?? "";
+        break;
+      case "str":
+        testo = testoCella(v ?? "");
+        break;
+      case "b":
+        testo = v?.trim() === "1" ? "TRUE" : v?.trim() === "0" ? "FALSE" : "";
+        break;
+      case "e":
+        testo = "";
+        break;
+      default:
+        testo = testoCella(v ?? "");
+        if (testo !== "") numeri++;
+    }
+    riga.celle[colonna] = testo;
+  };
+  const chiudiRiga = () => {
+    chiudiCella();
+    if (riga !== null) righe.push(riga);
+    riga = null;
+  };
+  const apriRiga = (ar: Map<string, string>) => {
+    chiudiRiga();
     if (righe.length >= MASSIMO_RIGHE_LOGIN + 1) throw new ErroreScambio(messaggioTroppeRighe());
-    const ar = attributi(r[1]!);
     const dato = Number(ar.get("r"));
     const n = Number.isInteger(dato) && dato > 0 ? dato : precedente + 1;
     precedente = n;
-    const celle: string[] = [];
-    let colonna = -1;
-    const cella = /<(?:\w+:)?c\b([^>]*?)(?:\/>|>([\s\S]*?)<\/(?:\w+:)?c>)/g;
-    for (const c of (r[2] ?? "").matchAll(cella)) {
-      const ac = attributi(c[1]!);
-      const dalRif = indiceColonna(ac.get("r") ?? "");
-      colonna = dalRif ?? colonna + 1;
-      if (colonna < 0 || colonna > ULTIMA_COLONNA) continue;
-      const dentro = c[2] ?? "";
-      const v = valoreTag(dentro, "v");
-      let testo: string;
-      switch (ac.get("t")) {
-        case "s":
-          testo = condivise[Number(v ?? "")] ?? "";
-          break;
-        case "inlineStr": {
-          const is = valoreTag(dentro, "is");
-          testo = is === null ? "" : testiT(is);
-          break;
-        }
-        case "str":
-          testo = testoCella(v ?? "");
-          break;
-        case "b":
-          testo = v?.trim() === "1" ? "TRUE" : v?.trim() === "0" ? "FALSE" : "";
-          break;
-        case "e":
-          testo = "";
-          break;
-        default:
-          testo = testoCella(v ?? "");
-          if (testo !== "") numeri++;
+    riga = { n, celle: [] };
+    colonna = -1;
+  };
+
+  scorriXml(xml, {
+    apre: (nome, da, a, vuota) => {
+      const locale = nomeLocale(nome);
+      if (locale === "row") {
+        apriRiga(attributi(xml, da, a));
+        if (vuota) chiudiRiga();
+        return;
       }
-      celle[colonna] = testo;
-    }
-    righe.push({ n, celle });
-  }
+      if (riga === null) return;
+      if (locale === "c") {
+        chiudiCella();
+        cella = { attr: attributi(xml, da, a), v: null, inV: false, is: null, inIs: false };
+        if (vuota) chiudiCella();
+        return;
+      }
+      const c: Cella | null = cella;
+      if (c === null) return;
+      if (locale === "v" && c.v === null) {
+        c.v = "";
+        c.inV = !vuota;
+      } else if (locale === "is" && c.is === null) {
+        c.is = new TestoRuns();
+        c.inIs = !vuota;
+      } else if (c.inIs) c.is!.apre(locale, vuota);
+    },
+    chiude: (nome) => {
+      const locale = nomeLocale(nome);
+      if (locale === "row") chiudiRiga();
+      else if (locale === "c") chiudiCella();
+      else if (cella !== null) {
+        const c: Cella = cella;
+        if (locale === "v") c.inV = false;
+        else if (locale === "is") c.inIs = false;
+        else if (c.inIs) c.is!.chiude(locale);
+      }
+    },
+    testo: (da, a, cdata) => {
+      const c: Cella | null = cella;
+      if (c === null) return;
+      if (c.inV) c.v += xml.slice(da, a);
+      else if (c.inIs) c.is!.aggiungi(xml.slice(da, a), cdata);
+    },
+  });
+  chiudiRiga();
   return { righe, numeri };
 }
 
@@ -233,18 +336,15 @@ export async function leggiXlsx(byte: Uint8Array): Promise<FoglioLetto> {
   if (cartella === undefined)
     throw new ErroreScambio("Non è un foglio Excel (.xlsx): manca la cartella di lavoro.");
   const relazioni = new Map<string, string>();
-  for (const m of (parti.get("xl/_rels/workbook.xml.rels") ?? "").matchAll(
-    /<(?:\w+:)?Relationship\b([^>]*?)\/?>/g,
-  )) {
-    const a = attributi(m[1]!);
+  const rels = parti.get("xl/_rels/workbook.xml.rels") ?? "";
+  for (const a of tagDi(rels, "Relationship")) {
     const id = a.get("Id");
     const bersaglio = a.get("Target");
     if (id !== undefined && bersaglio !== undefined)
       relazioni.set(id, percorsoBersaglio(bersaglio));
   }
   const fogli: Array<{ nome: string; percorso: string }> = [];
-  for (const m of cartella.matchAll(/<(?:\w+:)?sheet\b([^>]*?)\/?>/g)) {
-    const a = attributi(m[1]!);
+  for (const a of tagDi(cartella, "sheet")) {
     const rif = [...a.entries()].find(([k]) => k === "id" || k.endsWith(":id"))?.[1];
     const percorso = rif === undefined ? undefined : relazioni.get(rif);
     if (percorso !== undefined && parti.has(percorso))

@@ -1,11 +1,13 @@
 // The XML side of the import: finding the record blocks (`login` of the
 // export, `instance` of the earlier archives) and reading one block into a
-// record of fields. One pass over the text builds a small tree of the
-// block's elements, so a hostile file costs time in proportion to its size;
-// nesting deeper than `PROFONDITA_MASSIMA` is refused.
+// record of fields. One linear pass over the text (`scorriXml`) builds a
+// small tree of the block's elements, so a hostile file costs time in
+// proportion to its size; nesting deeper than `PROFONDITA_MASSIMA` is
+// refused.
 
 import { ErroreScambio } from "./errori";
 import { PROFONDITA_MASSIMA } from "./json-tollerante";
+import { attributiXml, FiniXml, scorriXml } from "./scorri-xml";
 
 /** The record blocks of an XML text, in order; an unclosed block ends the search. */
 export function blocchiXml(testo: string): string[] {
@@ -57,20 +59,16 @@ interface Nodo {
   fine: number;
 }
 
-const ETICHETTA =
-  /<!--[\s\S]*?-->|<!\[CDATA\[[\s\S]*?\]\]>|<[?!][^>]*>|<(\/?)([A-Za-z_][^\s/>]*)((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
-const ATTRIBUTO = /([^\s=/]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g;
-
-function leggiAttributi(testo: string): Map<string, string> {
-  const a = new Map<string, string>();
-  for (const m of testo.matchAll(ATTRIBUTO)) {
-    const nome = m[1]!.toLowerCase();
-    if (!a.has(nome)) a.set(nome, decodificaEntita(m[2] ?? m[3] ?? ""));
+function leggiAttributi(blocco: string, da: number, a: number): Map<string, string> {
+  const attr = new Map<string, string>();
+  for (const [nome, valore] of attributiXml(blocco, da, a)) {
+    const chiave = nome.toLowerCase();
+    if (!attr.has(chiave)) attr.set(chiave, decodificaEntita(valore));
   }
-  return a;
+  return attr;
 }
 
-function albero(blocco: string): Nodo {
+function albero(blocco: string, fini: FiniXml): Nodo {
   const radice: Nodo = {
     nome: "",
     attr: new Map(),
@@ -81,40 +79,43 @@ function albero(blocco: string): Nodo {
   };
   let attuale = radice;
   let profondita = 0;
-  ETICHETTA.lastIndex = 0;
-  for (const m of blocco.matchAll(ETICHETTA)) {
-    if (m[2] === undefined) continue; // comment, CDATA, declaration
-    const nome = m[2].toLowerCase();
-    if (m[1] === "/") {
-      let n: Nodo | null = attuale;
-      while (n && n !== radice && n.nome !== nome) n = n.padre;
-      if (!n || n === radice) continue; // a stray closing tag
-      for (let k: Nodo | null = attuale; k && k !== n.padre; k = k.padre) {
-        if (k.fine === -1) k.fine = m.index;
-        profondita--;
-      }
-      attuale = n.padre ?? radice;
-      continue;
-    }
-    const resto = m[3] ?? "";
-    const vuoto = resto.endsWith("/");
-    const fineApertura = m.index + m[0].length;
-    const nodo: Nodo = {
-      nome,
-      attr: leggiAttributi(vuoto ? resto.slice(0, -1) : resto),
-      figli: [],
-      padre: attuale,
-      inizio: fineApertura,
-      fine: vuoto ? fineApertura : -1,
-    };
-    attuale.figli.push(nodo);
-    if (!vuoto) {
-      if (++profondita > PROFONDITA_MASSIMA) {
-        throw new ErroreScambio(`Troppi livelli annidati (posizione ${m.index})`);
-      }
-      attuale = nodo;
-    }
-  }
+  scorriXml(
+    blocco,
+    {
+      apre: (scritto, da, a, vuoto, dopo) => {
+        const nodo: Nodo = {
+          nome: scritto.toLowerCase(),
+          attr: leggiAttributi(blocco, da, a),
+          figli: [],
+          padre: attuale,
+          inizio: dopo,
+          fine: vuoto ? dopo : -1,
+        };
+        attuale.figli.push(nodo);
+        if (vuoto) return;
+        if (++profondita > PROFONDITA_MASSIMA) {
+          // The tag's "<" stands just before its name.
+          throw new ErroreScambio(`Troppi livelli annidati (posizione ${da - scritto.length - 1})`);
+        }
+        attuale = nodo;
+      },
+      chiude: (scritto, prima) => {
+        const nome = scritto.toLowerCase();
+        let n: Nodo | null = attuale;
+        while (n && n !== radice && n.nome !== nome) n = n.padre;
+        if (!n || n === radice) return; // a stray closing tag
+        for (let k: Nodo | null = attuale; k && k !== n.padre; k = k.padre) {
+          if (k.fine === -1) k.fine = prima;
+          profondita--;
+        }
+        attuale = n.padre ?? radice;
+      },
+      testo: () => {},
+    },
+    0,
+    blocco.length,
+    fini,
+  );
   for (let k: Nodo | null = attuale; k && k !== radice; k = k.padre) {
     if (k.fine === -1) k.fine = blocco.length;
   }
@@ -122,16 +123,21 @@ function albero(blocco: string): Nodo {
 }
 
 /** The text inside an element: tags dropped, CDATA kept as it is, entities decoded. */
-function testoDi(blocco: string, n: Nodo, rifila = true): string {
-  const grezzo = blocco.slice(n.inizio, n.fine);
+function testoDi(blocco: string, fini: FiniXml, n: Nodo, rifila = true): string {
   let s = "";
-  let ultimo = 0;
-  for (const m of grezzo.matchAll(/<!\[CDATA\[([\s\S]*?)\]\]>|<[^>]*>/g)) {
-    s += decodificaEntita(grezzo.slice(ultimo, m.index));
-    if (m[1] !== undefined) s += m[1];
-    ultimo = m.index + m[0].length;
-  }
-  s += decodificaEntita(grezzo.slice(ultimo));
+  scorriXml(
+    blocco,
+    {
+      apre: () => {},
+      chiude: () => {},
+      testo: (da, a, cdata) => {
+        s += cdata ? blocco.slice(da, a) : decodificaEntita(blocco.slice(da, a));
+      },
+    },
+    n.inizio,
+    n.fine,
+    fini,
+  );
   return rifila ? s.trim() : s;
 }
 
@@ -160,8 +166,9 @@ function figlio(n: Nodo, nomi: readonly string[]): Nodo | undefined {
  * container's items. Fails on a numeric reference that is no code point.
  */
 export function leggiRecordXml(blocco: string, campi: readonly string[]): Record<string, unknown> {
-  const radice = albero(blocco.replace(/\v/g, "\n"));
   const testo = blocco.replace(/\v/g, "\n");
+  const fini = new FiniXml(testo);
+  const radice = albero(testo, fini);
   const record = Object.create(null) as Record<string, unknown>;
   const principale = radice.figli[0];
   if (!principale) return record;
@@ -171,7 +178,7 @@ export function leggiRecordXml(blocco: string, campi: readonly string[]): Record
   for (const x of discendenti(principale, contenitore)) {
     if (visti.has(x.nome) || !campi.includes(x.nome)) continue;
     visti.add(x.nome);
-    record[x.nome] = testoDi(testo, x);
+    record[x.nome] = testoDi(testo, fini, x);
   }
   if (contenitore) {
     const elementi: Record<string, string>[] = [];
@@ -180,13 +187,13 @@ export function leggiRecordXml(blocco: string, campi: readonly string[]): Record
       const e = Object.create(null) as Record<string, string>;
       const leggi = (nomi: readonly string[]) => {
         const f = figlio(voce, nomi);
-        return f ? testoDi(testo, f) : undefined;
+        return f ? testoDi(testo, fini, f) : undefined;
       };
       const valore = figlio(voce, ["value", "valore"]);
       const etichetta = leggi(["key", "etichetta"]);
       if (etichetta !== undefined) e["etichetta"] = etichetta;
       // A value keeps its spaces: they may be part of a password.
-      if (valore) e["valore"] = testoDi(testo, valore, false);
+      if (valore) e["valore"] = testoDi(testo, fini, valore, false);
       const modo = valore?.attr.get("mode") ?? voce.attr.get("mode") ?? leggi(["modo"]);
       if (modo !== undefined) e["modo"] = modo;
       const scade = voce.attr.get("expired") ?? leggi(["obsoleto_dal"]);

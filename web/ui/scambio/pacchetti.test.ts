@@ -1,7 +1,14 @@
-import { createGzip } from "node:zlib";
 import { BlobReader, ZipReader } from "@zip.js/zip.js";
 import { beforeAll, describe, expect, it } from "vitest";
+import {
+  bombaGzip,
+  cartellaDi,
+  deflateDiSpazi,
+  zipDi,
+  type Deflate,
+} from "../../e2e/comune/bombe.mjs";
 import { ErrorePasswordZipMancante } from "./errori";
+import { leggiXlsx } from "./foglio-xlsx";
 import {
   impacchetta,
   LIMITE_TESTO,
@@ -15,90 +22,6 @@ import {
 
 const TESTO = '[\n  {\n    "id": 7,\n    "descrizione": "Banca è «sicura»"\n  }\n]\n';
 const PASSWORD = "una password lunga";
-
-/** gzip of `mib` MiB of zeros, made by the native zlib so a bomb costs a second. */
-async function gzipDiZeri(mib: number): Promise<Uint8Array> {
-  const g = createGzip({ level: 9 });
-  const pezzi: Buffer[] = [];
-  g.on("data", (c: Buffer) => pezzi.push(c));
-  const zeri = Buffer.alloc(1 << 20);
-  for (let i = 0; i < mib; i++) {
-    if (!g.write(zeri)) await new Promise((ok) => g.once("drain", ok));
-  }
-  g.end();
-  await new Promise((ok) => g.on("end", ok));
-  return new Uint8Array(Buffer.concat(pezzi));
-}
-
-function u16(v: number): number[] {
-  return [v & 0xff, (v >> 8) & 0xff];
-}
-function u32(v: number): number[] {
-  return [v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, (v >>> 24) & 0xff];
-}
-
-/**
- * A hand-built ZIP: each entry is stored as given (method 8 for a raw
- * Deflate stream, 0 for stored bytes) with whatever sizes it claims.
- */
-function zipFatto(
-  voci: ReadonlyArray<{ nome: string; dati: Uint8Array; metodo: 0 | 8; dichiarata: number }>,
-): Uint8Array {
-  const locali: number[][] = [];
-  const centrale: number[] = [];
-  let posizione = 0;
-  const pezzi: Uint8Array[] = [];
-  for (const v of voci) {
-    const nome = [...new TextEncoder().encode(v.nome)];
-    const comune = [
-      ...u16(20),
-      ...u16(0),
-      ...u16(v.metodo),
-      ...u16(0),
-      ...u16(0x21),
-      ...u32(0),
-      ...u32(v.dati.length),
-      ...u32(v.dichiarata),
-      ...u16(nome.length),
-      ...u16(0),
-    ];
-    const locale = [...u32(0x04034b50), ...comune, ...nome];
-    locali.push(locale);
-    centrale.push(
-      ...u32(0x02014b50),
-      ...u16(20),
-      ...comune,
-      ...u16(0),
-      ...u16(0),
-      ...u16(0),
-      ...u32(0),
-      ...u32(posizione),
-      ...nome,
-    );
-    pezzi.push(new Uint8Array(locale), v.dati);
-    posizione += locale.length + v.dati.length;
-  }
-  const n = Math.min(voci.length, 0xffff);
-  const fine = [
-    ...u32(0x06054b50),
-    ...u16(0),
-    ...u16(0),
-    ...u16(n),
-    ...u16(n),
-    ...u32(centrale.length),
-    ...u32(posizione),
-    ...u16(0),
-  ];
-  pezzi.push(new Uint8Array(centrale), new Uint8Array(fine));
-  const tot = pezzi.reduce((s, p) => s + p.length, 0);
-  const out = new Uint8Array(tot);
-  let i = 0;
-  for (const p of pezzi) {
-    out.set(p, i);
-    i += p.length;
-  }
-  return out;
-}
 
 describe("packing and unpacking round trips", () => {
   it.each([
@@ -140,6 +63,15 @@ describe("packing and unpacking round trips", () => {
     );
   });
 
+  it.each([["gzip"], ["zip"]] as const)(
+    "keeps characters split between inflated chunks whole (%s)",
+    async (modo) => {
+      const lungo = "è☺𝄞 ".repeat(300_000);
+      const p = await impacchetta(lungo, "a.json", modo, PASSWORD);
+      expect((await spacchetta(p.dati, PASSWORD)).testo).toBe(lungo);
+    },
+  );
+
   it("reads invalid UTF-8 with replacement characters", async () => {
     const { testo } = await spacchetta(new Uint8Array([0x7b, 0xff, 0x7d]));
     expect(testo).toBe("{\uFFFD}");
@@ -147,29 +79,42 @@ describe("packing and unpacking round trips", () => {
 });
 
 describe("hostile and damaged files", () => {
-  let bomba: Uint8Array;
+  let gzip: Uint8Array;
+  let deflate: Deflate;
   beforeAll(async () => {
-    bomba = await gzipDiZeri(1024);
+    [gzip, deflate] = await Promise.all([bombaGzip(1024), deflateDiSpazi(1024)]);
   }, 60_000);
+  const voce = (dichiarata: number) =>
+    zipDi([{ nome: "a.json", dati: deflate.dati, metodo: 8, dichiarata }]);
 
-  it("stops a gzip that inflates to 1 GiB at the cap", async () => {
-    await expect(spacchetta(bomba)).rejects.toThrow(MESSAGGIO_TROPPO_GRANDE);
-  });
-
+  // Each inflates to 1 GiB of spaces. A size that claims less stops at the
+  // claim; any other stops at the cap, as the bytes come out.
   it.each([
-    // A size that claims less stops at the claim; one that claims 4 GiB stops at the cap.
-    [10, MESSAGGIO_ZIP_ROVINATO],
-    [0xfffffffe, MESSAGGIO_TROPPO_GRANDE],
-  ])("stops a ZIP entry of 1 GiB that declares %d bytes", async (dichiarata, atteso) => {
-    const deflate = bomba.subarray(10, bomba.length - 8);
-    const zip = zipFatto([{ nome: "a.json", dati: deflate, metodo: 8, dichiarata }]);
-    await expect(spacchetta(zip)).rejects.toThrow(atteso);
+    ["a gzip", () => spacchetta(gzip), MESSAGGIO_TROPPO_GRANDE],
+    [
+      "a ZIP entry that declares 4 GiB",
+      () => spacchetta(voce(0xfffffffe)),
+      MESSAGGIO_TROPPO_GRANDE,
+    ],
+    ["a ZIP entry that declares 10 bytes", () => spacchetta(voce(10)), MESSAGGIO_ZIP_ROVINATO],
+    [
+      "an XLSX sheet that declares 1 GiB",
+      () => leggiXlsx(cartellaDi(deflate)),
+      MESSAGGIO_TROPPO_GRANDE,
+    ],
+    [
+      "an XLSX sheet that declares 10 bytes",
+      () => leggiXlsx(cartellaDi(deflate, 10)),
+      MESSAGGIO_ZIP_ROVINATO,
+    ],
+  ])("refuses a bomb: %s", async (_, leggi, atteso) => {
+    await expect(leggi()).rejects.toThrow(atteso);
   });
 
   it("reads a text exactly at the cap and refuses one byte more", async () => {
-    const giusto = await gzipDiZeri(LIMITE_TESTO / (1 << 20));
+    const giusto = await bombaGzip(LIMITE_TESTO / (1 << 20));
     await expect(spacchetta(giusto)).resolves.toMatchObject({});
-    const oltre = await gzipDiZeri(LIMITE_TESTO / (1 << 20) + 1);
+    const oltre = await bombaGzip(LIMITE_TESTO / (1 << 20) + 1);
     await expect(spacchetta(oltre)).rejects.toThrow(MESSAGGIO_TROPPO_GRANDE);
   }, 30_000);
 
@@ -180,7 +125,7 @@ describe("hostile and damaged files", () => {
       metodo: 0 as const,
       dichiarata: 0,
     }));
-    await expect(spacchetta(zipFatto(voci))).rejects.toThrow(MESSAGGIO_TROPPE_VOCI);
+    await expect(spacchetta(zipDi(voci))).rejects.toThrow(MESSAGGIO_TROPPE_VOCI);
   });
 
   it("reads an archive of 1,000 entries", async () => {
@@ -196,7 +141,7 @@ describe("hostile and damaged files", () => {
       metodo: 0,
       dichiarata: 2,
     };
-    await expect(spacchetta(zipFatto(voci))).resolves.toEqual({ testo: "{}", nome: "dati.TAB" });
+    await expect(spacchetta(zipDi(voci))).resolves.toEqual({ testo: "{}", nome: "dati.TAB" });
   });
 
   it.each([
@@ -218,7 +163,7 @@ describe("hostile and damaged files", () => {
   });
 
   it("a ZIP without a JSON or XML entry", async () => {
-    const zip = zipFatto([
+    const zip = zipDi([
       { nome: "leggimi.txt", dati: new Uint8Array([0x61]), metodo: 0, dichiarata: 1 },
     ]);
     await expect(spacchetta(zip)).rejects.toThrow("Nell'archivio non c'è un file JSON o XML.");

@@ -3,9 +3,14 @@
 // WinZip AES-256. Reading is bounded: whatever a header declares, no text
 // is inflated past `LIMITE_TESTO`, and an archive of too many entries is
 // refused before any of them is read, so a small hostile file cannot fill
-// the page's memory.
+// the page's memory. The inflater is fed a few KiB at a time: a platform
+// inflater hands over everything one input chunk inflates to at once, and
+// one chunk of a whole file inflated 2 MB into 2 GiB before the cap could
+// look at it. So the most a bomb costs is the cap (the text it decoded so
+// far) and what a few small chunks inflate to.
 
 import {
+  type CreateReadableOptions,
   ERR_ENCRYPTED,
   ERR_INVALID_PASSWORD,
   Uint8ArrayReader,
@@ -13,6 +18,7 @@ import {
   ZipReader,
   ZipWriter,
   type Entry,
+  type FileEntry,
 } from "@zip.js/zip.js";
 import { ErrorePasswordZipMancante, ErroreScambio } from "./errori";
 
@@ -20,6 +26,11 @@ import { ErrorePasswordZipMancante, ErroreScambio } from "./errori";
 export const LIMITE_TESTO = 64 * 1024 * 1024;
 /** The most entries an archive may list. */
 export const LIMITE_VOCI_ZIP = 1000;
+/**
+ * The compressed bytes handed to an inflater at a time. Deflate inflates a
+ * byte to 1,032 at most, so one chunk makes at most about 4 MiB.
+ */
+export const PEZZO_COMPRESSO = 4 * 1024;
 /** The shortest password a ZIP export takes. */
 export const MINIMO_PASSWORD_ZIP = 10;
 
@@ -82,47 +93,130 @@ export async function impacchetta(
   return { dati, nome: nome.replace(/\.(json|xml)$/i, "") + ".zip", tipo: "application/zip" };
 }
 
-/**
- * A sink that keeps the bytes it is given and fails once they pass the
- * limit, so an inflater feeding it stops there, whatever it was told.
- */
-class Contatore {
-  readonly pezzi: Uint8Array[] = [];
-  totale = 0;
-  readonly flusso = new WritableStream<Uint8Array>({
-    write: (pezzo) => {
-      this.totale += pezzo.length;
-      if (this.totale > LIMITE_TESTO) throw new ErroreScambio(MESSAGGIO_TROPPO_GRANDE);
-      this.pezzi.push(pezzo);
-    },
-  });
+/** The bytes a reading may still inflate, shared by every part it unpacks. */
+export class Tetto {
+  private usati = 0;
 
-  byte(): Uint8Array {
-    const tutti = new Uint8Array(this.totale);
-    let i = 0;
-    for (const p of this.pezzi) {
-      tutti.set(p, i);
-      i += p.length;
-    }
-    this.pezzi.length = 0;
-    return tutti;
+  /** Counts `n` more bytes; past the cap, the refusal. */
+  conta(n: number): void {
+    this.usati += n;
+    if (this.usati > LIMITE_TESTO) throw new ErroreScambio(MESSAGGIO_TROPPO_GRANDE);
   }
 }
 
-function decodifica(byte: Uint8Array): string {
+/**
+ * A sink that decodes the bytes it is given into text as they come, and
+ * fails once they pass the cap, so an inflater feeding it stops there,
+ * whatever it was told. No piece is kept once decoded.
+ */
+export class Raccolta {
+  private readonly parti: string[] = [];
   // Invalid sequences become U+FFFD: a damaged line stays one unreadable row.
+  private readonly decodificatore = new TextDecoder("utf-8");
+  readonly flusso = new WritableStream<Uint8Array>({
+    write: (pezzo) => {
+      this.tetto.conta(pezzo.length);
+      this.parti.push(this.decodificatore.decode(pezzo, { stream: true }));
+    },
+  });
+
+  constructor(private readonly tetto = new Tetto()) {}
+
+  /** The text decoded, once the stream has ended. */
+  testo(): string {
+    this.parti.push(this.decodificatore.decode());
+    const t = this.parti.join("");
+    this.parti.length = 0;
+    return t;
+  }
+}
+
+/** `dati` as a stream of small chunks, each handed over only when asked for. */
+export function aPezzi(dati: Uint8Array): ReadableStream<Uint8Array<ArrayBuffer>> {
+  const tutti = dati as Uint8Array<ArrayBuffer>;
+  let i = 0;
+  return new ReadableStream<Uint8Array<ArrayBuffer>>(
+    {
+      pull(c) {
+        if (i >= tutti.length) c.close();
+        else c.enqueue(tutti.subarray(i, (i += PEZZO_COMPRESSO)));
+      },
+    },
+    { highWaterMark: 0 },
+  );
+}
+
+/**
+ * A ZIP read from memory in small chunks, whatever the archive's own
+ * chunk size: what it hands on (decrypted bytes, or what its inflater
+ * makes of them) grows by little at a time.
+ */
+export class LettoreZip extends Uint8ArrayReader {
+  override createReadable(opzioni?: CreateReadableOptions): ReadableStream<Uint8Array> {
+    return super.createReadable({ ...opzioni, chunkSize: PEZZO_COMPRESSO });
+  }
+}
+
+/** Fails a stream once it gives more, or at its end other, than the `dichiarati` bytes. */
+function comeDichiarato(dichiarati: number): TransformStream<Uint8Array, Uint8Array> {
+  let visti = 0;
+  return new TransformStream({
+    transform(pezzo, c) {
+      visti += pezzo.length;
+      if (visti > dichiarati) throw new ErroreScambio(MESSAGGIO_ZIP_ROVINATO);
+      c.enqueue(pezzo);
+    },
+    flush() {
+      if (visti !== dichiarati) throw new ErroreScambio(MESSAGGIO_ZIP_ROVINATO);
+    },
+  });
+}
+
+/**
+ * Inflates a ZIP entry into `raccolta` as the bytes come. The archive only
+ * decrypts (with `password`) and hands over the stored bytes; a Deflate
+ * stream is then inflated here a few KiB at a time, like a gzip, and an
+ * entry that gives more than it declares stops there. Other methods
+ * (Deflate64) go through the archive's own inflater.
+ */
+export async function inflaVoce(
+  voce: FileEntry,
+  raccolta: Raccolta,
+  password?: string,
+): Promise<void> {
+  const opzioni = { password, useWebWorkers: false };
+  const metodo = voce.compressionMethod;
+  if (metodo !== 0 && metodo !== 8) {
+    await voce.getData(raccolta.flusso, opzioni);
+    return;
+  }
+  const pezzi: Uint8Array[] = [];
+  await voce.getData(new WritableStream<Uint8Array>({ write: (p) => void pezzi.push(p) }), {
+    ...opzioni,
+    passThrough: "compressed",
+  });
+  const compressi = new Uint8Array(await new Blob(pezzi as BlobPart[]).arrayBuffer());
+  pezzi.length = 0;
+  const flusso =
+    metodo === 8
+      ? aPezzi(compressi).pipeThrough(new DecompressionStream("deflate-raw"))
+      : aPezzi(compressi);
+  await flusso.pipeThrough(comeDichiarato(voce.uncompressedSize)).pipeTo(raccolta.flusso);
+}
+
+function decodifica(byte: Uint8Array): string {
   return new TextDecoder("utf-8").decode(byte);
 }
 
 async function spacchettaGzip(byte: Uint8Array): Promise<string> {
-  const conta = new Contatore();
+  const raccolta = new Raccolta();
   try {
-    await flussoDi(byte).pipeThrough(new DecompressionStream("gzip")).pipeTo(conta.flusso);
+    await aPezzi(byte).pipeThrough(new DecompressionStream("gzip")).pipeTo(raccolta.flusso);
   } catch (e) {
     if (e instanceof ErroreScambio) throw e;
     throw new ErroreScambio(MESSAGGIO_GZIP_ROVINATO);
   }
-  return decodifica(conta.byte());
+  return raccolta.testo();
 }
 
 const NOME_TESTO = /\.(json|xml|tab)$/i;
@@ -137,7 +231,7 @@ async function vociLimitate(lettore: ZipReader<unknown>): Promise<Entry[]> {
 }
 
 async function spacchettaZip(byte: Uint8Array, password?: string): Promise<Spacchettato> {
-  const lettore = new ZipReader(new Uint8ArrayReader(byte), { useWebWorkers: false });
+  const lettore = new ZipReader(new LettoreZip(byte), { useWebWorkers: false });
   try {
     let voci: Entry[];
     try {
@@ -150,9 +244,9 @@ async function spacchettaZip(byte: Uint8Array, password?: string): Promise<Spacc
     if (!voce || voce.directory)
       throw new ErroreScambio("Nell'archivio non c'è un file JSON o XML.");
     if (voce.encrypted && !password) throw new ErrorePasswordZipMancante();
-    const conta = new Contatore();
+    const raccolta = new Raccolta();
     try {
-      await voce.getData(conta.flusso, { password, useWebWorkers: false });
+      await inflaVoce(voce, raccolta, password);
     } catch (e) {
       if (e instanceof ErroreScambio) throw e;
       const testo = e instanceof Error ? e.message : "";
@@ -162,7 +256,7 @@ async function spacchettaZip(byte: Uint8Array, password?: string): Promise<Spacc
       }
       throw new ErroreScambio(MESSAGGIO_ZIP_ROVINATO);
     }
-    return { testo: decodifica(conta.byte()), nome: voce.filename };
+    return { testo: raccolta.testo(), nome: voce.filename };
   } finally {
     await lettore.close().catch(() => undefined);
   }

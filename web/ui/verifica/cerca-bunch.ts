@@ -1,6 +1,7 @@
 // "Cerca i Bunch…": every Bunch file under a folder of the computer, each
 // told for what it is and whether this device already uses it. A file too
-// large to read whole is listed as such rather than left out.
+// large to read whole is listed as such rather than left out; files and
+// folders whose names are not text are named once, apart.
 
 import { cercaBunch, FileDisco, inApp, scegliCartellaDisco } from "../../engine/luoghi";
 import type { Interfaccia, RegistroVista } from "../guscio";
@@ -71,26 +72,42 @@ export async function apriCercaBunch(ui: Interfaccia): Promise<void> {
   const cartella = await scegliCartellaDisco(traduci("Dove cerco i Bunch?"));
   if (cartella === null) return;
   let trovati: TrovatoBunch[];
+  let saltati: string[] = [];
   try {
     trovati = await conAvanzamento(traduci("Cerco i Bunch in {0}…", cartella), async (passo) => {
       passo(traduci("Guardo l'inizio di ogni file (la firma di morvel)."));
-      const percorsi = await cercaBunch(cartella, 6);
-      return esaminaTrovati(percorsi, (p) => new FileDisco(p).leggi(), passo);
+      const risposta = await cercaBunch(cartella, 6);
+      saltati = risposta.saltati;
+      return esaminaTrovati(risposta.trovati, (p) => new FileDisco(p).leggi(), passo);
     });
   } catch (e) {
     ui.avviso(traduci("Ricerca non riuscita: {0}", messaggio(e)));
     return;
   }
-  await dialogoTrovati(ui, cartella, trovati);
+  await dialogoTrovati(ui, cartella, trovati, saltati);
+}
+
+/**
+ * The line naming, once each, the files and folders the search left out
+ * because their names are not UTF-8 text; null when there are none.
+ */
+export function rigaSaltati(saltati: readonly string[]): string | null {
+  if (saltati.length === 0) return null;
+  return traduci(
+    "Lasciati fuori perché il nome non è testo UTF-8 (rinominali per usarli): {0}.",
+    saltati.map((s) => "«" + s + "»").join(", "),
+  );
 }
 
 async function dialogoTrovati(
   ui: Interfaccia,
   cartella: string,
   trovati: readonly TrovatoBunch[],
+  saltati: readonly string[],
 ): Promise<void> {
   const etichetta = traduci("Cerca i Bunch");
   const riferimenti = riferimentiRepliche(ui.gestore);
+  const fuori = rigaSaltati(saltati);
   const titolo =
     trovati.length > 0
       ? traduci("{0} file di morvel in {1}", trovati.length, cartella)
@@ -130,6 +147,7 @@ async function dialogoTrovati(
             );
           }),
         ),
+        fuori === null ? null : creaNodo("p", { class: "dialogo__testo" }, fuori),
         creaNodo(
           "div",
           { class: "dialogo__azioni" },

@@ -3,15 +3,16 @@
 // above 1 GiB); in a browser a file input picks it and its size is checked
 // before a byte is read.
 
+import { massimoLetturaFile, testoFileTroppoGrande } from "../../engine/base";
 import { FileDisco, inApp, scegliFileDisco } from "../../engine/luoghi";
 import type { Interfaccia } from "../guscio";
 import { apriDialogo, creaIcona, creaNodo, scegliFileLocale, traduci } from "../kit";
 import { esaminaFile, iconeVerdetto, type EsameFile } from "./esame-file";
 
 /** No file is read whole above this. */
-export const massimoLettura = 1024 * 1024 * 1024;
+export const massimoLettura = massimoLetturaFile;
 
-export const testoTroppoGrande = "file troppo grande (oltre 1 GiB)";
+export const testoTroppoGrande = testoFileTroppoGrande;
 
 /** The line that tells whether this device knows the Bunch of the file. */
 export function rigaNoto(ui: Interfaccia, esame: EsameFile): string | null {
