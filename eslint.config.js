@@ -26,6 +26,8 @@ export default tseslint.config(
           },
         },
       ],
+      // Test support keeps to the tests (web/e2e, web/prove).
+      "morvel/sostegno": ["error", { radice: import.meta.dirname }],
     },
   },
   {

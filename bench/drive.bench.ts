@@ -11,7 +11,7 @@ import type { Blocco, TestataBunch } from "../web/engine/formato";
 import { FileMemoria, FileReplica } from "../web/engine/luoghi";
 import { diffondiSuRepliche } from "../web/engine/sincronia";
 import { creaFileDrive } from "../web/integrations/api-drive";
-import { mondoDrive } from "../web/integrations/drive-di-prova";
+import { mondoDrive } from "../web/prove/drive-di-prova";
 import { FileDrive } from "../web/integrations/file-drive";
 
 const DIMENSIONE = 600;

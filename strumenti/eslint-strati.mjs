@@ -94,4 +94,64 @@ export const strati = {
   },
 };
 
-export default { rules: { strati } };
+/** Whether `file` (relative to the root) is test code: a test, the end-to-end tree, the test support. */
+function diProva(file) {
+  const f = file.split(sep).join("/");
+  return f.startsWith("web/e2e/") || f.startsWith("web/prove/") || /\.test\.ts$/.test(f);
+}
+
+// Test support keeps to the tests. The end-to-end tree (web/e2e) is reached
+// from nothing outside it. What unit and end-to-end tests share (the fake
+// Google, the Drive seam over it, the lister of the interface's sources)
+// lives in web/prove and is reached only from test code, so no module of
+// the product can be built over a fake.
+/** @type {import("eslint").Rule.RuleModule} */
+export const sostegno = {
+  meta: {
+    type: "problem",
+    docs: {
+      description:
+        "Only tests reach the test support, and nothing outside the end-to-end tree reaches it.",
+    },
+    schema: [
+      {
+        type: "object",
+        properties: { radice: { type: "string" } },
+        required: ["radice"],
+        additionalProperties: false,
+      },
+    ],
+    messages: {
+      e2e: "Only web/e2e imports from web/e2e: shared test support lives in web/prove.",
+      prove: "{{file}} is part of the product: it may not import the test support in web/prove.",
+    },
+  },
+  create(context) {
+    const { radice } = context.options[0];
+    const file = relative(radice, context.filename);
+
+    function controlla(nodo, sorgente) {
+      if (!sorgente || typeof sorgente.value !== "string" || !sorgente.value.startsWith("."))
+        return;
+      const bersaglio = normalize(join(dirname(file), sorgente.value))
+        .split(sep)
+        .join("/");
+      const proprio = file.split(sep).join("/");
+      if (bersaglio.startsWith("web/e2e/") && !proprio.startsWith("web/e2e/")) {
+        context.report({ node: nodo, messageId: "e2e" });
+      } else if (bersaglio.startsWith("web/prove/") && !diProva(file)) {
+        context.report({ node: nodo, messageId: "prove", data: { file: proprio } });
+      }
+    }
+
+    return {
+      ImportDeclaration: (n) => controlla(n, n.source),
+      ExportNamedDeclaration: (n) => controlla(n, n.source),
+      ExportAllDeclaration: (n) => controlla(n, n.source),
+      ImportExpression: (n) => controlla(n, n.source),
+      TSImportType: (n) => controlla(n, n.argument?.literal ?? n.argument),
+    };
+  },
+};
+
+export default { rules: { strati, sostegno } };

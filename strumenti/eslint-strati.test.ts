@@ -118,6 +118,43 @@ describe("layers and indexes", () => {
   });
 });
 
+describe("test support keeps to the tests", () => {
+  it.each([
+    [
+      "a product module importing the end-to-end tree",
+      "web/integrations/prova-strati.ts",
+      'import { avvia } from "../e2e/comune/banco.mjs";\nexport const x = avvia;\n',
+      ["morvel/sostegno"],
+    ],
+    [
+      "a unit test importing the end-to-end tree",
+      "web/integrations/prova-strati.test.ts",
+      'import { avvia } from "../e2e/comune/banco.mjs";\nexport const x = avvia;\n',
+      ["morvel/sostegno"],
+    ],
+    [
+      "a product module importing test support",
+      "web/ui/kit/prova-strati.ts",
+      'import { mondoDrive } from "../../prove/drive-di-prova";\nexport const x = mondoDrive;\n',
+      ["morvel/sostegno"],
+    ],
+    [
+      "a unit test importing test support",
+      "web/integrations/prova-strati.test.ts",
+      'import { mondoDrive } from "../prove/drive-di-prova";\nexport const x = mondoDrive;\n',
+      [],
+    ],
+    [
+      "test support importing the product",
+      "web/prove/prova-strati.ts",
+      'import { ClienteDrive } from "../integrations/api-drive";\nexport const x = ClienteDrive;\n',
+      [],
+    ],
+  ])("%s", async (_caso, percorso, codice, attese) => {
+    expect(await regoleViolate(percorso, codice)).toEqual(attese);
+  });
+});
+
 describe("the rules that were there before the layers", () => {
   it.each([
     [

@@ -1,5 +1,5 @@
 #pragma once
-// The fake Google (web/e2e/comune/google-finto.mjs) in a node child process,
+// The fake Google (web/prove/google-finto.mjs) in a node child process,
 // driven over HTTP, and a fake browser: `xdg-open` and `google-chrome` first
 // on PATH, which record their arguments and follow the URL with `curl -sL`,
 // so a consent completes without a person.

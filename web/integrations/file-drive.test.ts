@@ -4,7 +4,7 @@ import { codificaUtf8 } from "../engine/cripto";
 import { fileLapide, leggiContenitore, scriviContenitore, type Blocco } from "../engine/formato";
 import { FileReplica } from "../engine/luoghi";
 import { creaFileDrive, type ClienteDrive } from "./api-drive";
-import { mondoDrive, type MondoDrive } from "./drive-di-prova";
+import { mondoDrive, type MondoDrive } from "../prove/drive-di-prova";
 import { durataSegnale, FileDrive } from "./file-drive";
 import { md5Hex } from "./md5";
 

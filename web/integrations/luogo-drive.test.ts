@@ -3,7 +3,7 @@ import { ErroreLuogo } from "../engine/base";
 import { codificaUtf8 } from "../engine/cripto";
 import { Fabbrica } from "../engine/luoghi";
 import { creaCartellaDrive } from "./api-drive";
-import { mondoDrive, type MondoDrive } from "./drive-di-prova";
+import { mondoDrive, type MondoDrive } from "../prove/drive-di-prova";
 import { FileDrive } from "./file-drive";
 import { LuogoDrive } from "./luogo-drive";
 

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ErroreLuogo } from "../engine/base";
-import { CORPO_QUOTA } from "../e2e/comune/google-finto.mjs";
+import { CORPO_QUOTA } from "../prove/google-finto.mjs";
 import {
   corpoMultipart,
   elencaCartellaDrive,
@@ -12,7 +12,7 @@ import {
   linkDrive,
   valoreQuery,
 } from "./api-drive";
-import { mondoDrive, type MondoDrive } from "./drive-di-prova";
+import { mondoDrive, type MondoDrive } from "../prove/drive-di-prova";
 import { testiDrive } from "./richiesta-drive";
 
 let mondo: MondoDrive;

@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { resolve } from "node:path";
 import { avviaChromium } from "../comune/chromium.mjs";
-import { avviaGoogleFinto } from "../comune/google-finto.mjs";
+import { avviaGoogleFinto } from "../../prove/google-finto.mjs";
 import { corniciDi } from "../comune/motore.mjs";
 import { avviaServer } from "../comune/server-statico.mjs";
 

@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import { resolve } from "node:path";
 import { avviaBanco } from "../comune/banco.mjs";
 import { avviaChromium } from "../comune/chromium.mjs";
-import { avviaGoogleFinto } from "../comune/google-finto.mjs";
+import { avviaGoogleFinto } from "../../prove/google-finto.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const CLIENTE_WEB = "456-web.apps.googleusercontent.com";

@@ -5,7 +5,7 @@
 
 import { browserFinto } from "./browser-finto.mjs";
 import { cartelleTemporanee } from "./desktop.mjs";
-import { avviaGoogleFinto } from "./google-finto.mjs";
+import { avviaGoogleFinto } from "../../prove/google-finto.mjs";
 import { avviaPortachiavi } from "./portachiavi.mjs";
 
 export const CLIENTE = {

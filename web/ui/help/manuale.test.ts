@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { sorgenti } from "../sorgenti-interfaccia";
+import { sorgenti } from "../../prove/sorgenti-interfaccia";
 import { ancoraDi, ancoreDi, leggiBlocchi, leggiInline, trovaAncora } from "./manuale";
 import { manualeEn } from "./manuale-en";
 import { manualeIt } from "./manuale-it";

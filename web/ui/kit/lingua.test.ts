@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
-import { sorgenti } from "../sorgenti-interfaccia";
+import { sorgenti } from "../../prove/sorgenti-interfaccia";
 import { dizionario } from "./dizionario";
 import { impostaLingua, plurale, traduci, traduciNel } from "./lingua";
 

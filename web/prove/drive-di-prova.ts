@@ -1,13 +1,13 @@
 // Test support, never part of a build: the page's Drive client over the fake
-// Google (web/e2e/comune/google-finto.mjs) running in the test's process, as
+// Google (web/prove/google-finto.mjs) running in the test's process, as
 // the desktop app would use it: tokens renewed through a stand-in of the
 // host's `google_rinnova`, which asks the fake's token endpoint.
 
 import { createHash } from "node:crypto";
-import { avviaGoogleFinto, type GoogleFinto } from "../e2e/comune/google-finto.mjs";
-import { ClienteDrive } from "./api-drive";
-import { googleSu } from "./configurazione-google";
-import { PermessiDrive, type AmbienteDrive } from "./permessi-drive";
+import { avviaGoogleFinto, type GoogleFinto } from "./google-finto.mjs";
+import { ClienteDrive } from "../integrations/api-drive";
+import { googleSu } from "../integrations/configurazione-google";
+import { PermessiDrive, type AmbienteDrive } from "../integrations/permessi-drive";
 
 export const CLIENTE = { id: "desktop.apps.googleusercontent.com", segreto: "GOCSPX-prova" };
 export const EMAIL = "anna@example.com";
