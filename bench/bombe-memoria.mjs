@@ -19,7 +19,7 @@ import { writeFile, readFile, rm, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/desktop.mjs";
-import { bombaGzip, bombaXlsx, bombaZip } from "../web/e2e/comune/bombe.mjs";
+import { bombaGzip, bombaXlsx, bombaZip } from "../web/prove/bombe.mjs";
 import { creaBunch, finché, prepara, voceMenu } from "../web/e2e/comune/pagina-app.mjs";
 import { menuScheda, vaiAlPannello } from "../web/e2e/comune/pannello-bunch.mjs";
 import { processiAlbero } from "./processi.mjs";

@@ -13,7 +13,7 @@ import assert from "node:assert/strict";
 import { copyFile, mkdir, readdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { bombaGzip, bombaXlsx, bombaZip } from "../comune/bombe.mjs";
+import { bombaGzip, bombaXlsx, bombaZip } from "../../prove/bombe.mjs";
 import { creaBunch, finché, prepara, voceMenu } from "../comune/pagina-app.mjs";
 import { avvisoCon, vaiAlPannello } from "../comune/pannello-bunch.mjs";
 

@@ -6,7 +6,7 @@ import {
   deflateDiSpazi,
   zipDi,
   type Deflate,
-} from "../../e2e/comune/bombe.mjs";
+} from "../../prove/bombe.mjs";
 import { ErrorePasswordZipMancante } from "./errori";
 import { leggiXlsx } from "./foglio-xlsx";
 import {
