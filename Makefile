@@ -54,7 +54,11 @@ app: web
 	$(CONFIGURA) $(BUILD) -DMORVEL_TEST=OFF
 	cmake --build $(BUILD) --target morvel
 
+# As root the window runs as root, and the system's verification of the user
+# is never offered: the README's commands run as the user.
 run: deps app
+	@[ "$$(id -u)" -ne 0 ] || echo "morvel gira come root: lo sblocco con la verifica del sistema" \
+	  "non è offerto. Lancia make run come utente normale." >&2
 	./$(BUILD)/morvel
 
 app-prova: web-prova
@@ -104,8 +108,8 @@ test-asan:
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j$$(nproc) $(call junit,asan)
 
 # The libFuzzer targets (clang) for what the page sends: a few seconds each.
-# Each target runs its few seconds even when another has failed; the first
-# failure's log is printed and fails the step.
+# Each target runs its few seconds even when another has failed; a failed
+# one's log is printed, and any failure fails the step.
 FUZZ := base64url_fuzz percorsi_fuzz
 test-fuzz:
 	$(CONFIGURA) $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DMORVEL_FUZZ=ON -DMORVEL_APP=OFF \

@@ -23,24 +23,32 @@ nuova=$(mktemp -d "$cartella/.node_modules.XXXXXX")
 chmod 755 "$nuova"
 trap 'rm -rf "$nuova"' EXIT
 
-# One line per package the lock pins with an integrity (the packages that npm
-# carries inside its own tarball have none): name, version, integrity.
+# What the lock pins, one line each: "pacchetto <name> <version> <integrity>"
+# for a package with an integrity (the packages npm carries inside its own
+# tarball have none), "comando <name> <command> <path in the package>" for
+# each command it declares.
 python3 - "$lock" > "$nuova/.elenco" <<'FINE'
-import json, re, sys
+import json, posixpath, re, sys
 lock = json.load(open(sys.argv[1], encoding="utf-8"))
 for percorso, voce in lock["packages"].items():
     if not percorso.startswith("node_modules/") or "integrity" not in voce:
         continue
     nome = percorso[len("node_modules/"):]
-    # Names and versions become paths and an address: nothing else gets in.
+    # Names, versions and commands become paths and an address: nothing else gets in.
     if not re.fullmatch(r"(@[a-z0-9._-]+/)?[a-z0-9._-]+", nome):
         sys.exit(f"installa-node: nome di pacchetto non valido: {nome}")
     if not re.fullmatch(r"\d+\.\d+\.\d+", voce["version"]):
         sys.exit(f"installa-node: versione non valida per {nome}: {voce['version']}")
-    print(nome, voce["version"], voce["integrity"])
+    print("pacchetto", nome, voce["version"], voce["integrity"])
+    for comando, destinazione in voce.get("bin", {}).items():
+        interno = posixpath.normpath(destinazione)
+        if not re.fullmatch(r"[A-Za-z0-9._-]+", comando) or interno.startswith(("..", "/")):
+            sys.exit(f"installa-node: comando non valido in {nome}: {comando} → {destinazione}")
+        print("comando", nome, comando, interno)
 FINE
 
-while read -r nome versione integrita; do
+while read -r tipo nome versione integrita; do
+  [ "$tipo" = pacchetto ] || continue
   case $integrita in
     sha512-*) ;;
     *) echo "installa-node: $nome $versione: il lockfile non ne dà lo sha512" >&2; exit 1 ;;
@@ -58,25 +66,19 @@ while read -r nome versione integrita; do
   tar -xzf "$file" -C "$nuova/$nome" --strip-components=1 --no-same-owner
   rm "$file"
 done < "$nuova/.elenco"
-rm "$nuova/.elenco"
 
 # The commands each package declares, linked as npm links them.
-python3 - "$lock" "$nuova" <<'FINE'
-import json, os, sys
-lock = json.load(open(sys.argv[1], encoding="utf-8"))
-radice = sys.argv[2]
-os.makedirs(os.path.join(radice, ".bin"), exist_ok=True)
-for percorso, voce in lock["packages"].items():
-    if not percorso.startswith("node_modules/") or "integrity" not in voce:
-        continue
-    nome = percorso[len("node_modules/"):]
-    for comando, destinazione in voce.get("bin", {}).items():
-        bersaglio = os.path.normpath(os.path.join(nome, destinazione))
-        if bersaglio.startswith("..") or not os.path.isfile(os.path.join(radice, bersaglio)):
-            sys.exit(f"installa-node: {nome} non contiene {destinazione}")
-        os.chmod(os.path.join(radice, bersaglio), 0o755)
-        os.symlink(os.path.join("..", bersaglio), os.path.join(radice, ".bin", comando))
-FINE
+mkdir "$nuova/.bin"
+while read -r tipo nome comando interno; do
+  [ "$tipo" = comando ] || continue
+  if [ ! -f "$nuova/$nome/$interno" ]; then
+    echo "installa-node: $nome non contiene $interno" >&2
+    exit 1
+  fi
+  chmod 755 "$nuova/$nome/$interno"
+  ln -s "../$nome/$interno" "$nuova/.bin/$comando"
+done < "$nuova/.elenco"
+rm "$nuova/.elenco"
 
 # The lock it was made from, as npm keeps it: the set-up compares it with the
 # lock of the tree to know whether this folder is still current.

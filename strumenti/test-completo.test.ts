@@ -29,8 +29,18 @@ describe("the layers' reports", () => {
       "CTest's JUnit (a test that exits 77 is skipped, a disabled one too)",
       contaJunit,
       `<?xml version="1.0" encoding="UTF-8"?>
-<testsuite name="Linux-c++" tests="12" failures="2" disabled="1" skipped="3" hostname="" time="4" timestamp="2026-12-14T17:00:00">
-  <testcase name="Polkit" classname="Polkit" time="0.1" status="notrun"><skipped message="Skipped"/></testcase>
+<testsuite name="(empty)"
+	tests="12"
+	failures="2"
+	disabled="1"
+	skipped="3"
+	hostname=""
+	time="4"
+	timestamp="2026-12-14T17:51:29"
+	>
+	<testcase name="VerificaPolkit" classname="VerificaPolkit" time="0.1" status="notrun">
+		<skipped message="SKIP_RETURN_CODE=77"/>
+	</testcase>
 </testsuite>`,
       { passati: 6, falliti: 2, saltati: 4 },
     ],
