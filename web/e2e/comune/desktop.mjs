@@ -12,9 +12,9 @@
 // Every wait has a client-side time-out: a driver that never answers (no
 // display, automation not allowed) fails the test instead of hanging it.
 
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
-import { mkdir, mkdtemp, readFile, rm, writeFile, chmod } from "node:fs/promises";
+import { chmod, chown, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -58,8 +58,34 @@ export async function avviaXvfb() {
   };
 }
 
-/** A temporary HOME with its own XDG folders: one data folder per test. */
-export async function cartelleTemporanee() {
+/**
+ * The user without privileges that a test runs the app as when a case needs
+ * the system's permissions to hold (a file of mode 000 that cannot be read):
+ * "nobody" when the tests run as root, since root reads any file whatever
+ * its mode; none otherwise, since the tests' own user already has no
+ * privileges. Root without a "nobody" is an error, not a skip.
+ */
+export function utenteSenzaPrivilegi() {
+  if (process.getuid?.() !== 0) return undefined;
+  const numero = (opzione) =>
+    Number(execFileSync("id", [opzione, "nobody"], { encoding: "utf8" }).trim());
+  return { nome: "nobody", uid: numero("-u"), gid: numero("-g") };
+}
+
+/** Gives `cartella` and everything in it to `utente` ({uid, gid}). */
+export async function cedi(cartella, utente) {
+  await chown(cartella, utente.uid, utente.gid);
+  for (const voce of await readdir(cartella, { recursive: true })) {
+    await chown(join(cartella, voce), utente.uid, utente.gid);
+  }
+}
+
+/**
+ * A temporary HOME with its own XDG folders: one data folder per test. With
+ * `utente` ({uid, gid}, from `utenteSenzaPrivilegi`) the folders are that
+ * user's, for an app started with the same `utente`.
+ */
+export async function cartelleTemporanee({ utente } = {}) {
   const radice = await mkdtemp(join(tmpdir(), "morvel-desktop-"));
   const cartelle = {
     radice,
@@ -78,6 +104,7 @@ export async function cartelleTemporanee() {
     await mkdir(c, { recursive: true, mode: 0o700 });
   }
   await chmod(cartelle.runtime, 0o700);
+  if (utente) await cedi(radice, utente);
   return cartelle;
 }
 
@@ -106,9 +133,11 @@ export function ambiente(schermo, cartelle, extra = {}) {
 /**
  * Starts a driver and a session: the driver starts the app. The app runs
  * through a small wrapper that records its process id and its exit code, so
- * tests can check how it ended and nothing outlives the test.
+ * tests can check how it ended and nothing outlives the test. With `utente`
+ * ({uid, gid}) the app runs as that user (the wrapper stays the driver's, so
+ * it can still record and end the app).
  */
-export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_PROVA }) {
+export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_PROVA, utente }) {
   const lavoro = await mkdtemp(join(cartelle.radice, "app-"));
   const fileEsito = join(lavoro, "esito");
   const filePid = join(lavoro, "pid");
@@ -117,7 +146,9 @@ export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_
     involucro,
     [
       "#!/bin/sh",
-      `"${binario}" "$@" &`,
+      utente
+        ? `setpriv --reuid=${utente.uid} --regid=${utente.gid} --clear-groups -- "${binario}" "$@" &`
+        : `"${binario}" "$@" &`,
       "figlio=$!",
       `echo "$figlio" > "${filePid}"`,
       'wait "$figlio"',

@@ -94,6 +94,8 @@ If you copy a replica's file by hand and then add the copy, the two replicas hav
 
 To choose Google Drive online as the place of a Bunch or a replica, morvel asks for access to Google once: in the desktop app the browser opens (in the profile where the account is already signed in, if there is one) and, after your consent, the permission stays in the system's keyring, never in the page. From then on access renews by itself. morvel sees only the files it creates or that you open with it. With "Add an existing replica" → "Google Drive (online)" you paste the ID or link of a replica that is already on Drive. The choice shows only when this build of morvel was made with a Google client.
 
+On Linux the permission sits in the Secret Service under the service \`morvel.google-drive\`, one entry per account. As with a kept password ([4.18](#418-unlocking-with-the-systems-verification)), any program that runs as your user can read it there while the keyring is unlocked, and with it reach the Drive files that morvel can reach. To withdraw it, remove morvel's access from your Google account's security page.
+
 #### 4.1.2 The synchronisation panel
 
 The synchronisation button at the top tells whether the replicas are in line, how many wait for changes and whether a synchronisation is running. Press it for the details.
@@ -207,9 +209,13 @@ The login check (the ⋮ menu of the open Bunch's card, or the ⋮ menu at the t
 
 Where the system offers a user verification, morvel can keep the Bunch's password in the system's secure store and open the Bunch after the verification. Where no verification is available the option does not show.
 
+On Linux the kept password sits in the Secret Service (GNOME Keyring, KeePassXC, …), in its default collection, under the service \`morvel.biometria\`, one entry per Bunch. The system's verification guards only morvel's own hand-out of it: while that collection is unlocked, any program that runs as your user can read the kept password through the Secret Service, without any verification. Turning “Fingerprint unlock” off in the settings deletes the kept passwords.
+
 ### 4.19 The browser extension
 
 The extension for Chrome, Chromium, Edge and Brave asks the open desktop app for logins through a local channel; the data never goes over the internet.
+
+“Connect the browsers” (Settings, card “Browser extension”) writes the file \`app.morvel.json\`, which tells a browser where the morvel program is, into \`~/.local/share/morvel/\` (or \`$XDG_DATA_HOME/morvel/\`), and a copy into the \`NativeMessagingHosts\` folder of each of these browsers whose folder exists under \`~/.config\` (or \`$XDG_CONFIG_HOME\`): \`google-chrome\`, \`chromium\`, \`microsoft-edge\`, \`BraveSoftware/Brave-Browser\`. “Disconnect all” removes the browsers' copies. The local channel is a socket at \`$XDG_RUNTIME_DIR/morvel-browser-<user>\` (without that variable, in \`/tmp/morvel-<uid>/\`, a folder only you can open), and each end checks that the other runs as the same user.
 
 ### 4.20 Autofill on the phone
 

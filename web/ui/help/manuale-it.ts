@@ -95,6 +95,8 @@ Se copi a mano il file di una replica e poi aggiungi la copia, le due repliche h
 
 Per scegliere Google Drive online come posto di un Bunch o di una replica, morvel chiede l'accesso a Google una volta: nell'app desktop si apre il browser (nel profilo dove l'account è già collegato, se c'è) e, dopo il consenso, il permesso resta nel portachiavi del sistema, mai nella pagina. Da lì in poi l'accesso si rinnova da solo. morvel vede solo i file che crea lui o che apri con lui. Con «Aggiungi una replica esistente» → «Google Drive (online)» incolli l'ID o il link di una replica che sta già su Drive. L'opzione compare solo se questa versione di morvel è stata costruita con un client Google.
 
+Su Linux il permesso sta nel Secret Service sotto il servizio \`morvel.google-drive\`, una voce per account. Come per una password conservata ([4.18](#418-sblocco-con-verifica-del-sistema)), qualsiasi programma che gira col tuo utente può leggerlo lì finché il portachiavi è sbloccato, e con esso raggiungere i file di Drive che morvel raggiunge. Per ritirarlo, togli l'accesso di morvel dalla pagina di sicurezza del tuo account Google.
+
 #### 4.1.2 Il pannello di sincronizzazione
 
 Il pulsante di sincronizzazione in alto dice se le repliche sono allineate, quante aspettano delle modifiche e se un allineamento è in corso. Premendolo vedi i dettagli.
@@ -208,9 +210,13 @@ Il controllo dei login (menu ⋮ della scheda del Bunch aperto, o menu ⋮ in al
 
 Dove il sistema offre una verifica dell'utente, morvel può conservare la password del Bunch nel deposito sicuro del sistema e aprirlo dopo la verifica. Sul sistema senza verifica disponibile l'opzione non compare.
 
+Su Linux la password conservata sta nel Secret Service (GNOME Keyring, KeePassXC, …), nella sua raccolta predefinita, sotto il servizio \`morvel.biometria\`, una voce per Bunch. La verifica del sistema protegge solo la consegna che ne fa morvel: finché quella raccolta è sbloccata, qualsiasi programma che gira col tuo utente può leggere la password conservata attraverso il Secret Service, senza alcuna verifica. Spegnere «Sblocco con l'impronta» nelle impostazioni cancella le password conservate.
+
 ### 4.19 L'estensione del browser
 
 L'estensione per Chrome, Chromium, Edge e Brave chiede i login all'app desktop aperta, attraverso un canale locale; i dati non passano da internet.
+
+«Collega i browser» (Impostazioni, scheda «Estensione del browser») scrive il file \`app.morvel.json\`, che dice a un browser dove sta il programma morvel, in \`~/.local/share/morvel/\` (o \`$XDG_DATA_HOME/morvel/\`), e una copia nella cartella \`NativeMessagingHosts\` di ognuno di questi browser la cui cartella esiste sotto \`~/.config\` (o \`$XDG_CONFIG_HOME\`): \`google-chrome\`, \`chromium\`, \`microsoft-edge\`, \`BraveSoftware/Brave-Browser\`. «Scollega tutto» toglie le copie dei browser. Il canale locale è un socket in \`$XDG_RUNTIME_DIR/morvel-browser-<utente>\` (senza quella variabile, in \`/tmp/morvel-<uid>/\`, una cartella che solo tu puoi aprire), e ciascun capo controlla che l'altro giri con lo stesso utente.
 
 ### 4.20 Riempimento automatico sul telefono
 
