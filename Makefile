@@ -26,8 +26,10 @@ deps:
 	./strumenti/dipendenze.sh
 
 # What the interface's build reads: it runs again only when one of them is
-# newer than the built page, or the browser's OAuth client has changed.
-SORGENTI_WEB := $(shell find web -type f -not -name '*.test.*') \
+# newer than the built page, or the browser's OAuth client has changed. The
+# tests' own trees (web/e2e, web/prove) are never part of a build.
+SORGENTI_WEB := $(shell find web -type f -not -name '*.test.*' -not -path 'web/e2e/*' \
+  -not -path 'web/prove/*') \
   vite.config.ts tsconfig.json package.json package-lock.json
 # The browser's OAuth client, from the environment, goes into the built
 # interface: this file changes only when the value does.
@@ -66,9 +68,14 @@ app-prova: web-prova
 	  -DMORVEL_DIST=$(CURDIR)/dist-prova
 	cmake --build $(BUILD_PROVA) --target morvel
 
+# What Prettier keeps: the web code and its tests, the tools, the benchmarks,
+# and the Markdown pages that document them.
+PRETTIER := "web/**/*.{ts,mjs,mts,css,html,json}" "strumenti/**/*.{ts,mjs}" "bench/**/*.{ts,mjs}" \
+  README.md ARCHITECTURE.md bench/README.md
+
 formato:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp')
-	npx prettier --write "web/**/*.{ts,css,html,json}" "strumenti/**/*.ts"
+	npx prettier --write $(PRETTIER)
 
 # The format and lint gates, one target each (`make test` counts them).
 # madge fails on any circle among the web modules, through other modules or
@@ -82,7 +89,7 @@ verifica-clang-format:
 verifica-strati:
 	./strumenti/verifica-strati.sh
 verifica-prettier:
-	npx prettier --check "web/**/*.{ts,css,html,json}" "strumenti/**/*.ts"
+	npx prettier --check $(PRETTIER)
 verifica-tsc:
 	npx tsc --noEmit -p tsconfig.json
 verifica-eslint:
