@@ -408,7 +408,7 @@ describe("leaving cuts writes off", () => {
     }
   });
 
-  it.each([
+  const scritture = [
     ["a new login", false, async (c: Cassaforte) => salvaNuovo(c, "Dopo", "dopo")],
     [
       "an administrator's edit of a shared login",
@@ -417,20 +417,48 @@ describe("leaving cuts writes off", () => {
         await rinomina(c, c.elenco().find((v) => v.testata.codice === "posta")!.rec, "Rubata");
       },
     ],
-  ])("%s written afterwards on her other device counts nowhere", async (_n, amministra, scrivi) => {
-    const { f, bruno, vecchio, ricarica } = await uscita(amministra);
-    const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
-    await scrivi(vecchio);
-    await ricarica();
-    await vecchio.ricarica();
-    for (const c of [f, bruno, vecchio]) {
-      expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
-      expect([...c.scartati.values()]).toContain(
-        "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
-      );
-    }
-    expect(f.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
-  });
+  ] as const;
+
+  it.each(scritture)(
+    "%s written afterwards on her other device counts nowhere",
+    async (_n, amministra, scrivi) => {
+      const { f, bruno, vecchio, ricarica } = await uscita(amministra);
+      const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
+      await scrivi(vecchio);
+      await ricarica();
+      await vecchio.ricarica();
+      for (const c of [f, bruno, vecchio]) {
+        expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
+        expect([...c.scartati.values()]).toContain(
+          "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
+        );
+      }
+      expect(f.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
+    },
+  );
+
+  // Her other device, not yet aware that she left, writes and then leaves
+  // too: its exit lists that write along with the rest.
+  it.each(scritture)(
+    "%s written afterwards and listed by a second exit of hers counts nowhere, fresh openings included",
+    async (_n, amministra, scrivi) => {
+      const { luogo, f, bruno, vecchio, ricarica } = await uscita(amministra);
+      const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
+      await scrivi(vecchio);
+      const dopo = [...vecchio.segmentiLetti].at(-1)!;
+      await vecchio.esci();
+      await ricarica();
+      const nuovo = await Cassaforte.apri(luogo, pwFondatore, "dispeeee");
+      for (const c of [f, bruno, nuovo]) {
+        expect(c.statoUtenti().uscite).toHaveLength(2);
+        expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
+        expect(c.scartati.get(dopo)).toBe(
+          "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
+        );
+      }
+      nuovo.chiudi();
+    },
+  );
 
   it("what she wrote before leaving stays, and so does her exit on a fresh opening", async () => {
     const { luogo, f } = await uscita(true);
