@@ -471,6 +471,41 @@ describe("leaving cuts writes off", () => {
   });
 });
 
+describe("after an exit, an administrator's opening closes the door", () => {
+  it("until then she reads what is written; afterwards nobody in writes for her, on her devices or fresh ones", async () => {
+    const { luogo, f, anna, bruno, ricarica } = await scena(["Posta"]);
+    const posta = f.elenco()[0]!.rec;
+    await anna.esci();
+    await ricarica();
+    // What an exit leaves open: her key is still the Bunch's.
+    expect(f.utenti().find((u) => u.nome === "Anna")).toMatchObject({
+      uscito: true,
+      revocato: false,
+    });
+    expect(await bruno.epocaDovuta()).toBeUndefined();
+
+    expect(await f.epocaDovuta()).toBeDefined();
+    expect(f.epoca).toBe(1);
+    expect(f.utenti().find((u) => u.nome === "Anna")?.revocato).toBe(true);
+    expect(await f.epocaDovuta()).toBeUndefined();
+    const testata = f.testataLogin(posta)!;
+    testata.attr.descrizione.v = "Posta dopo l'uscita";
+    await f.salva(posta, testata, f.corpo(posta)!);
+
+    await ricarica();
+    const fresca = await Cassaforte.apri(luogo, pwAnna, "dispeeee", { confermaFondatore: true });
+    for (const c of [anna, fresca]) {
+      expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).not.toContain(
+        "Posta dopo l'uscita",
+      );
+    }
+    expect(bruno.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual([
+      "Posta dopo l'uscita",
+    ]);
+    fresca.chiudi();
+  });
+});
+
 describe("declaring a replica dead", () => {
   it.each([
     ["a user without permissions", false, undefined],

@@ -447,16 +447,34 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return candidate;
   }
 
+  /** Whether this device holds a trusted key of the epoch, committed or not. */
+  private haChiaveFidata(e: number): boolean {
+    return this.chiavi.some((x) => x.fidata && x.epoca === e);
+  }
+
   /**
-   * Fails unless this device holds a committed key of the current epoch,
-   * reached or not: an administrator who may have been taken out without
-   * knowing it yet makes no epoch of her own.
+   * Fails unless this device holds a key of the current epoch: a committed
+   * one, reached or not, or one an administrator's block handed it (whoever
+   * made the epoch kept this user in). An administrator who may have been
+   * taken out without knowing it yet makes no epoch of her own.
    */
   controllaChiaveAttuale(): void {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
     const e = this.epoca;
     if (e === 0 && this.idUtente === ID_FONDATORE) return;
-    if (this.chiaviAttuali(e).length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+    if (this.haChiaveFidata(e) || this.chiaviAttuali(e).length > 0) return;
+    throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+  }
+
+  /**
+   * Whether the current epoch's keys reached this device but nobody ever
+   * committed one: its revocation was taken out of the folder (or put back
+   * to before it), and no write key will come from it again.
+   */
+  epocaSenzaImpegno(): boolean {
+    if (this.fuori) return false;
+    const e = this.epoca;
+    return e >= 1 && this.haChiaveFidata(e) && this.chiaviAttuali(e).length === 0;
   }
 
   override chiaveScrittura(): Uint8Array {

@@ -10,6 +10,7 @@ import {
   EPOCA_MASSIMA,
   ID_FONDATORE,
   creaBloccoAccesso,
+  esclusiDallEpoca,
   creaRevoca,
   creaVoceUtente,
   pianoCambioPermessi,
@@ -134,17 +135,21 @@ export async function revoca(c: StatoCassaforteUtenti, idUtente: string): Promis
 }
 
 /**
- * A new epoch for the revocation of a user. Everything is built before
- * anything is written; then the revocation's segment (harmless until the
- * blocks arrive), the revoker's own block, and the others'.
+ * A new epoch that takes out the given users, one revocation entry each.
+ * Everything is built before anything is written; then the revocations'
+ * segment (harmless until the blocks arrive), the segment that moves the
+ * logins to new keys, the revoker's own block, and the others'. The
+ * revocations travel alone: a device keeps the segment that proves them
+ * (see `memoriaDaTenere`), and it stays small however many logins move.
  */
 export async function nuovaEpoca(
   c: StatoCassaforteUtenti,
-  idRevocato: string,
+  idRevocati: string | readonly string[],
 ): Promise<FileScritto[]> {
   const { identita } = c.firmatarioRichiesto();
-  // An administrator without the current key may have been taken out
-  // without knowing it yet (her revocation is sealed with a key she never
+  const fuori = new Set(typeof idRevocati === "string" ? [idRevocati] : idRevocati);
+  // An administrator without a key of the current epoch may have been taken
+  // out without knowing it yet (her revocation is sealed with a key she never
   // got): an epoch of hers would only hand her own key around. The founder
   // cannot be taken out, so her new epoch is always the way out of an
   // epoch nobody holds a key of.
@@ -154,21 +159,21 @@ export async function nuovaEpoca(
   if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);
   const chiave = byteCasuali(misure.chiave);
   const t = adessoIso(c);
-  const segmenti = [...c.metaSeg]
-    .filter(([, m]) => m.firmato && m.autore === idRevocato)
-    .map(([nome]) => nome);
-  const voci = s.utenti.filter((x) => x.da === idRevocato).map((x) => x.improntaVoce);
-  const revocaVoce = creaRevoca(
-    c.id,
-    { t, id: idRevocato, epoca: n, segmenti, voci, da: c.idUtente },
-    identita.firma,
-  );
+  const revoche: Record<string, Record<string, unknown>> = {};
+  for (const id of [...fuori].sort()) {
+    const segmenti = [...c.metaSeg]
+      .filter(([, m]) => m.firmato && m.autore === id)
+      .map(([nome]) => nome);
+    const voci = s.utenti.filter((x) => x.da === id).map((x) => x.improntaVoce);
+    const r = creaRevoca(c.id, { t, id, epoca: n, segmenti, voci, da: c.idUtente }, identita.firma);
+    revoche[r.chiave] = { ...r.valore };
+  }
   const chiavi = c.mappaChiavi();
   chiavi.set(n, [chiave]);
   const firmatario = { id: c.idUtente, firma: identita.firma };
   const blocchi: (FileScritto & { mio: boolean })[] = [];
   for (const u of s.utenti) {
-    if (u.id === idRevocato || u.revocato || u.uscito) continue;
+    if (fuori.has(u.id) || u.revocato || u.uscito) continue;
     const d = destinatario(c, u);
     if (!d) continue;
     const b = creaBloccoAccesso(c.id, d, chiavi, c.radice!, firmatario);
@@ -185,18 +190,19 @@ export async function nuovaEpoca(
   c.cacheUtenti = null;
   c.invalidaElenco();
 
-  let ops: ReturnType<typeof opMappa>[];
+  let opRevoche: ReturnType<typeof opMappa>;
+  const rotazioni: ReturnType<typeof opMappa>[] = [];
   try {
-    ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
+    opRevoche = opMappa(c, "utenti", revoche);
     for (const v of elenco(c)) {
       if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
       const testata = testataLogin(c, v.rec);
       const corpoLogin = corpo(c, v.rec);
       if (!testata || !corpoLogin) continue;
-      ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+      rotazioni.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
     }
-    // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
-    ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
+    // The revoker's own private logins leave the revoked users' hands at once; other owners' follow at their next opening.
+    rotazioni.push(...c.opsRotazionePrivati(new Set([...fuori, ...c.partiti()])));
   } catch (e) {
     // Nothing was written: an epoch only this device knows would have it
     // write with a key nobody else holds.
@@ -210,7 +216,8 @@ export async function nuovaEpoca(
     throw e;
   }
   azzera(vecchiaScelta);
-  const scritti: FileScritto[] = [await scriviOperazioni(c, ops)];
+  const scritti: FileScritto[] = [await scriviOperazioni(c, [opRevoche])];
+  if (rotazioni.length > 0) scritti.push(await scriviOperazioni(c, rotazioni));
   blocchi.sort((a, b) => Number(b.mio) - Number(a.mio));
   for (const b of blocchi) {
     await c.luogo.scriviSeNonEsiste(b.nome, b.dati);
@@ -218,7 +225,7 @@ export async function nuovaEpoca(
   }
   await c.caricaAccessi();
   c.aggiornaChiavi();
-  // The revoked user's later segments are refused from now on.
+  // The revoked users' later segments are refused from now on.
   elabora(c);
   return scritti;
 }
@@ -249,6 +256,30 @@ export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto
   const chi = revocati[0] ?? s.revoche.map((r) => r.id).sort()[0];
   if (chi === undefined) return undefined;
   return nuovaEpoca(c, chi);
+}
+
+/**
+ * The epoch an administrator's opening owes the others. A user who left
+ * still holds the current key and reads whatever is written with it, until
+ * an epoch without her; and an epoch whose keys reached this device but
+ * that nobody committed (its revocation was taken out of the folder) leaves
+ * everyone without a write key, until a further one. Both are one new
+ * epoch, made by the first administrator who opens.
+ */
+export async function epocaDovuta(c: StatoCassaforteUtenti): Promise<FileScritto[] | undefined> {
+  if (!c.multiutente() || c.identita === null || c.fuori || !c.mieiPermessi().amministra) {
+    return undefined;
+  }
+  const s = c.statoUtenti();
+  const fuori = new Set(s.utenti.filter((u) => u.uscito && !u.revocato).map((u) => u.id));
+  if (c.epocaSenzaImpegno()) {
+    const blocchi = c.blocchiLetti.values();
+    for (const id of esclusiDallEpoca(s, c.radice ?? undefined, blocchi, c.epoca, c.idUtente)) {
+      fuori.add(id);
+    }
+  }
+  if (fuori.size === 0) return undefined;
+  return nuovaEpoca(c, [...fuori]);
 }
 
 /** An administrator hands the current epoch's block to each active user lacking one. */

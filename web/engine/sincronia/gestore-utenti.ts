@@ -30,6 +30,8 @@ export interface CassaforteConUtenti {
   revoca(idUtente: string): Promise<Blocco[]>;
   completaAccessi(): Promise<Blocco[]>;
   fondiEpoche(): Promise<Blocco[] | undefined>;
+  /** The epoch an administrator's opening owes: after an exit, or over keys nobody committed. */
+  epocaDovuta?(): Promise<Blocco[] | undefined>;
   multiutente(): boolean;
   amministratori(): string[];
   blocchiAccessoMiei?(): Map<string, string>;
@@ -89,14 +91,17 @@ export abstract class UtentiGestore<
   }
 
   /**
-   * After an opening of a Bunch with users: remembers them, writes the
-   * current epoch's block of each active user who lacks one (administrators
-   * only; for others nothing is written) and merges a forked epoch.
+   * After an opening of a Bunch with users: remembers them, makes the epoch
+   * an administrator owes (after an exit, or over keys nobody committed),
+   * writes the current epoch's block of each active user who lacks one
+   * (administrators only; for others nothing is written) and merges a
+   * forked epoch.
    */
   override async dopoAperturaUtenti(): Promise<void> {
     const c = conUtenti(this.cassaforte);
     if (c === null || !c.multiutente()) return;
     await this.ricordaUtentiDi(c);
+    await this.epocaDovuta();
     try {
       await this.cambiaUtenti((x) => x.completaAccessi());
     } catch {
@@ -113,10 +118,27 @@ export abstract class UtentiGestore<
     }
   }
 
-  /** Every reload may bring a second committed key of the epoch: merge them at once. */
+  /**
+   * Every reload may bring a second committed key of the epoch, or a user's
+   * exit: merge them, and close the door on her, at once.
+   */
   override async ricaricaSicura(lascia = false): Promise<void> {
     await super.ricaricaSicura(lascia);
+    await this.epocaDovuta();
     await this.fondiDopoRicarica();
+  }
+
+  private async epocaDovuta(): Promise<void> {
+    const c = conUtenti(this.cassaforte);
+    if (c === null || c.epocaDovuta === undefined || this.inFusione || !c.multiutente()) return;
+    this.inFusione = true;
+    try {
+      await this.cambiaUtenti(async (x) => (await x.epocaDovuta?.()) ?? []);
+    } catch {
+      // Tried again after the next reload or opening.
+    } finally {
+      this.inFusione = false;
+    }
   }
 
   private async fondiDopoRicarica(): Promise<void> {

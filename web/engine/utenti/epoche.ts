@@ -52,6 +52,48 @@ export function epocaAttuale(
   return e;
 }
 
+/**
+ * Who an epoch that nobody committed was meant to take out, as its blocks
+ * still tell: the revoked users of that epoch, else every user still in
+ * (bar `io`) to whom no resolved signer gave a block of it or a later one
+ * (the lost revocation gave blocks to everyone else). When that finds no
+ * one, a user who left, or the earliest revoked one, stands in: a new
+ * epoch needs somebody's revocation to commit its key, and theirs changes
+ * nothing more.
+ */
+export function esclusiDallEpoca(
+  stato: StatoUtenti,
+  radice: string | undefined,
+  blocchi: Iterable<BloccoAccesso>,
+  epoca: number,
+  io: string,
+): string[] {
+  const revocati = stato.revoche.filter((r) => r.epoca === epoca).map((r) => r.id);
+  if (revocati.length > 0) return [...new Set(revocati)].sort();
+  const coperti = new Set<string>();
+  for (const b of blocchi) {
+    if (b.epoca < epoca || coperti.has(b.id)) continue;
+    const s = risolviFirmatario(stato, radice, b.chiaveDa);
+    if (s && s.id === b.da && !s.revocato && bloccoAccessoFirmato(b)) coperti.add(b.id);
+  }
+  const scoperti = stato.utenti
+    .filter(
+      (u) =>
+        !u.fondatore &&
+        !u.revocato &&
+        !u.uscito &&
+        u.id !== io &&
+        u.sale !== undefined &&
+        !coperti.has(u.id),
+    )
+    .map((u) => u.id);
+  if (scoperti.length > 0) return scoperti.sort();
+  const usciti = stato.utenti.filter((u) => u.uscito && !u.revocato).map((u) => u.id);
+  if (usciti.length > 0) return usciti.sort();
+  const primo = stato.revoche.map((r) => r.id).sort()[0];
+  return primo === undefined ? [] : [primo];
+}
+
 export interface GruppoSale {
   sale: string;
   ops: number;

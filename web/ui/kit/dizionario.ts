@@ -1201,6 +1201,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "“{0}” is no longer part of the Bunch. Advice: change the passwords of the logins they saw.",
   "tolto dal Bunch": "removed from the Bunch",
   "uscito dal Bunch": "left the Bunch",
+  "Legge ancora quello che si scrive nel Bunch, finché chi amministra non lo riapre o non sceglie «Revoca…».":
+    "Still reads what is written in the Bunch, until someone who administers opens it again or chooses «Revoke…».",
   tu: "you",
   "Impronta della chiave di firma: confrontala a voce con la persona.":
     "Fingerprint of the signing key: compare it aloud with the person.",
