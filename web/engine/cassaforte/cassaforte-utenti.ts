@@ -50,8 +50,8 @@ export class CassaforteUtenti extends StatoCassaforteUtenti {
     return epoche.fondiEpoche(this);
   }
   /** The epoch that an administrator's opening owes: after an exit, or over keys nobody committed. */
-  epocaDovuta(): Promise<scritturaUtenti.FileScritto[] | undefined> {
-    return epoche.epocaDovuta(this);
+  epocaDovuta(rotazioni = true): Promise<scritturaUtenti.FileScritto[] | undefined> {
+    return epoche.epocaDovuta(this, rotazioni);
   }
   completaAccessi(): Promise<scritturaUtenti.FileScritto[]> {
     return epoche.completaAccessi(this);

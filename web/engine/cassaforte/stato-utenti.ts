@@ -6,7 +6,7 @@
 
 import { ErroreCassaforte } from "../base";
 import { aBase64url, azzera, daBase64url, decifra, decodificaUtf8, stessiByte } from "../cripto";
-import { datiAssociati, type Firmatario } from "../formato";
+import { datiAssociati, type Blocco, type Firmatario } from "../formato";
 import {
   ID_FONDATORE,
   aggiungiVoci,
@@ -33,6 +33,7 @@ import {
 } from "../utenti";
 import { chiaviDecifratura, epocheDi } from "./cassaforte-lettura";
 import { firmaFiducia, ricominciaFiducia } from "./fiducia";
+import { inMemoria, riassuntoSegmenti, type MemoriaBunch } from "./memoria";
 import { StatoCassaforte, type OpSegmento, type PoliticaSegmenti } from "./stato-cassaforte";
 
 export const testoSenzaChiaveAttuale =
@@ -231,8 +232,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
 
   // ---- Access blocks and keys.
 
-  override async caricaAccessi(): Promise<void> {
-    if (this.identita === null || this.chiusa) return;
+  /**
+   * Reads the place's access blocks not read yet, then those of `ricordati`
+   * (name inside `acc/` → bytes, as the device remembers them) that the
+   * place lacks; answers the names of the latter that were taken in.
+   */
+  override async caricaAccessi(
+    ricordati: ReadonlyMap<string, Uint8Array> = new Map(),
+  ): Promise<string[]> {
+    if (this.identita === null || this.chiusa) return [];
     let nomi: string[];
     try {
       nomi = await this.luogo.elenca("acc");
@@ -248,21 +256,35 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
         dati = null;
       }
       if (dati === null || this.chiusa) continue;
-      this.accessiVisti.add(nome);
-      const blocco = leggiBloccoAccesso(nome, dati, this.id);
-      if (!blocco) continue;
-      this.blocchiLetti.set(nome, blocco);
-      if (blocco.chiaveDa === this.radice && bloccoAccessoFirmato(blocco)) this.conUtenti = true;
-      if (blocco.pubBox !== aBase64url(this.identita.box.pubblica)) continue;
-      const aperto = apriBloccoAccesso(blocco, this.identita.box);
-      if (!aperto) continue;
-      if (aperto.radice !== this.radice) {
-        for (const { k } of aperto.tutte) azzera(k);
-        continue;
-      }
-      this.mieiAccessi.push({ nome, blocco, aperto });
-      this.accessiGrezzi.set(nome, dati);
+      this.prendiAccesso(nome, dati);
     }
+    const presi: string[] = [];
+    for (const [nome, dati] of ricordati) {
+      if (this.accessiVisti.has(nome) || this.chiusa) continue;
+      if (this.prendiAccesso(nome, dati)) presi.push(nome);
+    }
+    return presi;
+  }
+
+  /** Takes in one access block read; answers whether it was usable. */
+  private prendiAccesso(nome: string, dati: Uint8Array): boolean {
+    const identita = this.identita!;
+    this.accessiVisti.add(nome);
+    const blocco = leggiBloccoAccesso(nome, dati, this.id);
+    if (!blocco) return false;
+    this.blocchiLetti.set(nome, blocco);
+    this.blocchiAltrui.set(nome, dati);
+    if (blocco.chiaveDa === this.radice && bloccoAccessoFirmato(blocco)) this.conUtenti = true;
+    if (blocco.pubBox !== aBase64url(identita.box.pubblica)) return true;
+    const aperto = apriBloccoAccesso(blocco, identita.box);
+    if (!aperto) return true;
+    if (aperto.radice !== this.radice) {
+      for (const { k } of aperto.tutte) azzera(k);
+      return true;
+    }
+    this.mieiAccessi.push({ nome, blocco, aperto });
+    this.accessiGrezzi.set(nome, dati);
+    return true;
   }
 
   override aggiornaChiavi(): boolean {
@@ -488,6 +510,61 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return candidate
       .map((x) => ({ k: x.k, f: improntaChiaveBreve(x.k) }))
       .sort((a, b) => (a.f < b.f ? -1 : a.f > b.f ? 1 : 0))[0]!.k;
+  }
+
+  /**
+   * What this device must remember so that a replica put back in time
+   * cannot undo it: for every accepted revocation and exit the smallest
+   * segment that proves it (a revocation's must be signed by its revoker and
+   * sealed with the key of the epoch it opened), the access blocks of the
+   * highest epoch, who is out, and the segments seen.
+   */
+  memoriaDaTenere(): MemoriaBunch {
+    const { stato, pool } = this.cacheCompleta();
+    const blocchi: Blocco[] = [];
+    const piuPiccolo = (nomi: readonly string[]): void => {
+      let scelto: Blocco | undefined;
+      for (const nome of nomi) {
+        const dati = this.grezzi.get(nome);
+        if (dati !== undefined && (scelto === undefined || dati.length < scelto.dati.length)) {
+          scelto = { nome: "seg/" + nome, dati };
+        }
+      }
+      if (scelto !== undefined) blocchi.push(scelto);
+    };
+    const revoche = new Map(stato.revoche.map((r) => [r.firma, r]));
+    const uscite = new Map(stato.uscite.map((x) => [x.firma, x]));
+    for (const v of pool.values()) {
+      const valore = v.valore as { tipo?: unknown; firma?: unknown };
+      if (typeof valore.firma !== "string") continue;
+      const r = valore.tipo === "revoca" ? revoche.get(valore.firma) : undefined;
+      if (r !== undefined) {
+        const proprie = v.origini.filter(
+          (o) => o.chiave === r.chiaveDa && o.epoche.includes(r.epoca),
+        );
+        piuPiccolo(proprie.map((o) => o.segmento));
+      }
+      const x = valore.tipo === "uscita" ? uscite.get(valore.firma) : undefined;
+      if (x !== undefined) piuPiccolo(v.origini.map((o) => o.segmento));
+    }
+    if (stato.epoca >= 1) {
+      for (const [nome, b] of this.blocchiLetti) {
+        const dati = this.blocchiAltrui.get(nome);
+        if (b.epoca < stato.epoca || dati === undefined) continue;
+        const s = firmatarioDi(stato, this.radice ?? undefined, b.chiaveDa);
+        if (s && s.id === b.da && !s.revocato && bloccoAccessoFirmato(b)) {
+          blocchi.push({ nome: "acc/" + nome, dati });
+        }
+      }
+    }
+    const m: MemoriaBunch = {
+      epoca: stato.epoca,
+      blocchi: inMemoria(blocchi),
+      fuori: stato.utenti.filter((u) => u.revocato || u.uscito).map((u) => u.id),
+    };
+    const visti = riassuntoSegmenti(this.grezzi.keys());
+    if (visti !== undefined) m.visti = visti;
+    return m;
   }
 
   /** File name → base64url bytes of the own opened blocks for an invited user. */

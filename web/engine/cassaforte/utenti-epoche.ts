@@ -4,7 +4,8 @@
 // lack the current epoch's. Each gives back what it wrote, in writing order.
 
 import { ErroreCassaforte } from "../base";
-import { azzera, byteCasuali, stessiByte } from "../cripto";
+import { azzera, byteCasuali, daBase64url, decifra, stessiByte } from "../cripto";
+import { datiAssociati } from "../formato";
 import { misure } from "../base";
 import {
   EPOCA_MASSIMA,
@@ -20,6 +21,7 @@ import {
   type UtenteRisolto,
 } from "../utenti";
 import {
+  chiaveDi,
   corpo,
   eMappa,
   ePrivato,
@@ -28,6 +30,7 @@ import {
   ordinate,
   stato,
   testataLogin,
+  trovaOp,
 } from "./cassaforte-lettura";
 import { opMappa, preparaOp, scriviMappa, scriviOperazioni } from "./cassaforte-scrittura";
 import type { StatoCassaforteUtenti } from "./stato-utenti";
@@ -264,9 +267,14 @@ export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto
  * an epoch without her; and an epoch whose keys reached this device but
  * that nobody committed (its revocation was taken out of the folder) leaves
  * everyone without a write key, until a further one. Both are one new
- * epoch, made by the first administrator who opens.
+ * epoch, made by the first administrator who opens. With `rotazioni`, a
+ * Bunch that needs no epoch still has its shared logins checked: a login
+ * whose key someone taken out may hold (see `condivisiDaRuotare`) gets a new one.
  */
-export async function epocaDovuta(c: StatoCassaforteUtenti): Promise<FileScritto[] | undefined> {
+export async function epocaDovuta(
+  c: StatoCassaforteUtenti,
+  rotazioni = true,
+): Promise<FileScritto[] | undefined> {
   if (!c.multiutente() || c.identita === null || c.fuori || !c.mieiPermessi().amministra) {
     return undefined;
   }
@@ -278,8 +286,61 @@ export async function epocaDovuta(c: StatoCassaforteUtenti): Promise<FileScritto
       fuori.add(id);
     }
   }
-  if (fuori.size === 0) return undefined;
-  return nuovaEpoca(c, [...fuori]);
+  if (fuori.size > 0) return nuovaEpoca(c, [...fuori]);
+  if (!rotazioni) return undefined;
+  const ops = [];
+  for (const rec of condivisiDaRuotare(c)) {
+    const testata = testataLogin(c, rec);
+    const corpoLogin = corpo(c, rec);
+    if (testata && corpoLogin) {
+      ops.push(preparaOp(c, rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+    }
+  }
+  return ops.length === 0 ? undefined : [await scriviOperazioni(c, ops)];
+}
+
+/**
+ * The shared logins this caller may change whose current login key was
+ * ever wrapped under a Bunch key older than the newest accepted
+ * revocation: whoever that revocation took out may have kept it. A
+ * revocation moves every shared login to a new key, so this finds only
+ * logins whose move was lost (a replica put back to before it, with the
+ * revocation itself given back from a device's memory) or written on an
+ * old key since.
+ */
+export function condivisiDaRuotare(c: StatoCassaforteUtenti): string[] {
+  const e = c.statoUtenti().epoca;
+  if (e < 1) return [];
+  const vecchie: Uint8Array[] = [];
+  for (const [epoca, chiavi] of c.mappaChiavi()) if (epoca < e) vecchie.push(...chiavi);
+  const esposte: string[] = [];
+  for (const v of elenco(c)) {
+    if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
+    const attuale = trovaOp(c, v.rec);
+    if (attuale === null) continue;
+    let k: Uint8Array;
+    try {
+      k = chiaveDi(c, attuale);
+    } catch {
+      continue;
+    }
+    const sottoVecchia = ordinate(c, v.rec).some(
+      (op) =>
+        op.tipo === "scrivi" &&
+        vecchie.some((vecchia) => {
+          try {
+            return stessiByte(
+              decifra(vecchia, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec)),
+              k,
+            );
+          } catch {
+            return false;
+          }
+        }),
+    );
+    if (sottoVecchia) esposte.push(v.rec);
+  }
+  return esposte;
 }
 
 /** An administrator hands the current epoch's block to each active user lacking one. */

@@ -14,6 +14,7 @@
 // page ever overwrites another page's change.
 
 import { eReplicaDanneggiata } from "../base";
+import { leggiMemoria, unisciMemoria, type MemoriaBunch, type VistiSegmenti } from "../cassaforte";
 import { aBase64url, daBase64url } from "../cripto";
 import { nuovoIdDispositivo, type Blocco } from "../formato";
 import { stessaVoceDi, type Copia, type SegnoLapide, type Sorte, type TipoCopia } from "../luoghi";
@@ -55,6 +56,13 @@ export interface Voce {
    * rolls back can be given them again.
    */
   tenuti?: Record<string, string>;
+  /**
+   * What the Bunch accepted that a replica put back in time must not undo:
+   * the highest epoch, the segments carrying revocations and exits with the
+   * access blocks of that epoch, who is out, and a summary of the segments
+   * seen (see `MemoriaBunch`). Absent in registries written before it.
+   */
+  memoria?: MemoriaBunch;
 }
 
 /**
@@ -348,12 +356,19 @@ export class Registro {
     blocco: Blocco,
     esiti: EsitoCopia[],
     lasciaBlocco: boolean,
+    visti?: VistiSegmenti,
   ): Promise<void> {
     return this.suVoce(id, (v) => {
       daAllineare(v);
       tieni(v, [blocco]);
       segnaEsiti(v, esiti, this.ora());
       if (lasciaBlocco) lascia(v, new Set([blocco.nome]));
+      // The save just spread counts among the segments seen: a replica put
+      // back to before it is noticed even with no synchronisation between.
+      if (visti !== undefined) {
+        const m = leggiMemoria(v.memoria) ?? { epoca: 0, blocchi: {}, fuori: [] };
+        v.memoria = { ...m, visti };
+      }
     });
   }
 
@@ -672,6 +687,26 @@ export class Registro {
     await this.suVoce(id, (fresca) => {
       fresca.amministratori = [...amministratori];
       fresca.accessi = { ...(fresca.accessi ?? {}), ...accessi };
+    });
+  }
+
+  /** What this device remembers of a Bunch against replicas put back in time, checked. */
+  memoria(id: string): MemoriaBunch | undefined {
+    return leggiMemoria(this.voce(id)?.memoria);
+  }
+
+  /**
+   * Remembers what the open Bunch accepted that must never go back, merged
+   * over what was remembered (see `unisciMemoria`) on the record reloaded
+   * inside the change; nothing is written when that changes nothing.
+   */
+  async ricordaMemoria(id: string, memoria: MemoriaBunch): Promise<void> {
+    const v = this.voce(id);
+    if (v === undefined) return;
+    const attuale = leggiMemoria(v.memoria);
+    if (attuale !== undefined && stessaTestata(unisciMemoria(attuale, memoria), attuale)) return;
+    await this.suVoce(id, (fresca) => {
+      fresca.memoria = unisciMemoria(leggiMemoria(fresca.memoria), memoria);
     });
   }
 

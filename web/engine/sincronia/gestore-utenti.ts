@@ -31,7 +31,7 @@ export interface CassaforteConUtenti {
   completaAccessi(): Promise<Blocco[]>;
   fondiEpoche(): Promise<Blocco[] | undefined>;
   /** The epoch an administrator's opening owes: after an exit, or over keys nobody committed. */
-  epocaDovuta?(): Promise<Blocco[] | undefined>;
+  epocaDovuta?(rotazioni?: boolean): Promise<Blocco[] | undefined>;
   multiutente(): boolean;
   amministratori(): string[];
   blocchiAccessoMiei?(): Map<string, string>;
@@ -101,7 +101,7 @@ export abstract class UtentiGestore<
     const c = conUtenti(this.cassaforte);
     if (c === null || !c.multiutente()) return;
     await this.ricordaUtentiDi(c);
-    await this.epocaDovuta();
+    await this.epocaDovuta(true);
     try {
       await this.cambiaUtenti((x) => x.completaAccessi());
     } catch {
@@ -124,16 +124,21 @@ export abstract class UtentiGestore<
    */
   override async ricaricaSicura(lascia = false): Promise<void> {
     await super.ricaricaSicura(lascia);
-    await this.epocaDovuta();
+    await this.epocaDovuta(false);
     await this.fondiDopoRicarica();
   }
 
-  private async epocaDovuta(): Promise<void> {
+  /**
+   * The epoch an administrator owes the others (after an exit, or over keys
+   * nobody committed); with `rotazioni`, at an opening, also new keys for
+   * shared logins someone taken out may hold.
+   */
+  private async epocaDovuta(rotazioni: boolean): Promise<void> {
     const c = conUtenti(this.cassaforte);
     if (c === null || c.epocaDovuta === undefined || this.inFusione || !c.multiutente()) return;
     this.inFusione = true;
     try {
-      await this.cambiaUtenti(async (x) => (await x.epocaDovuta?.()) ?? []);
+      await this.cambiaUtenti(async (x) => (await x.epocaDovuta?.(rotazioni)) ?? []);
     } catch {
       // Tried again after the next reload or opening.
     } finally {
@@ -172,6 +177,8 @@ export abstract class UtentiGestore<
       const c = conUtenti(this.cassaforte);
       if (c !== null && this.cassaforte === aperta && scritti.length > 0) {
         await this.ricordaUtentiDi(c);
+        // A revocation or a new epoch is remembered at once, not at the next synchronisation.
+        await this.ricordaMemoria();
       }
     } finally {
       this.finisci();

@@ -31,6 +31,7 @@ import {
 import { fraseCasuale } from "../login";
 import { consiglioTradotto } from "./consigli-password";
 import { improntaDi } from "./impronte";
+import { indietroDi, testoIndietro } from "./banner-indietro";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 import { arrivatoDaFuori, fotoElenco, ridisegnoNecessario } from "./ridisegno-apertura";
@@ -347,6 +348,7 @@ export function avvisiDopoApertura(
 ): void {
   if (!gestoreCompleto(ui.gestore)) return;
   const g = ui.gestore;
+  const indietro = g.aperta ? indietroDi(ui, g.aperta.id) : null;
   const depositi = g.ultimiDepositi as ReadonlyArray<{
     creati?: unknown[];
     aggiornati?: unknown[];
@@ -363,7 +365,12 @@ export function avvisiDopoApertura(
       : "";
   const mostra = agganci.depositiRicevuti;
   const dettagli = mostra && { testo: traduci("Dettagli"), fai: () => mostra(ui, depositi) };
-  if (depositi.length > 0) {
+  if (indietro !== null) {
+    // A Bunch found put back in time comes first: what was lost, and what
+    // this device gave back. The Bunch's card keeps saying it until read;
+    // the deposits have their own screen.
+    ui.avviso(testoIndietro(indietro), undefined, 20_000);
+  } else if (depositi.length > 0) {
     const creati = depositi.reduce((s, d) => s + (d.creati?.length ?? 0), 0);
     const aggiornati = depositi.reduce((s, d) => s + (d.aggiornati?.length ?? 0), 0);
     const applicati = traduci(

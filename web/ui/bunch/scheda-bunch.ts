@@ -37,6 +37,7 @@ import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
 import { sistemaRepliche } from "./sistema-repliche";
 import { bannerFamiglia } from "./banner-famiglia";
+import { bannerIndietro } from "./banner-indietro";
 import { fileDiTrasferimentoDialogo, puoFareTrasferimento } from "./file-trasferimento";
 import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
@@ -477,6 +478,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
     ),
     bannerLapide(ui, v),
     bannerFamiglia(ui, v),
+    bannerIndietro(ui, v.id),
     unica &&
       creaNodo(
         "div",
