@@ -370,6 +370,30 @@ describe("making private, leaving and revoking", () => {
   });
 });
 
+describe("a private login shared with someone taken out, saved before its owner's rotation", () => {
+  it.each([
+    ["revoked", async (x: Awaited<ReturnType<typeof scena>>) => x.f.revoca(x.bruno.io.id)],
+    ["departed", async (x: Awaited<ReturnType<typeof scena>>) => x.bruno.esci()],
+  ])(
+    "its next version takes a new key, so the %s reader's old one opens nothing new",
+    async (_n, fuori) => {
+      const sc = await scena();
+      const { anna, bruno, ricarica } = sc;
+      const diario = await salvaNuovo(anna, "Diario", "diario");
+      await anna.condividi(diario, { [bruno.io.id]: "lettura" });
+      await ricarica();
+      expect(bruno.testataLogin(diario)?.attr.descrizione.v).toBe("Diario");
+      await fuori(sc);
+      await ricarica();
+      const testata = anna.testataLogin(diario)!;
+      testata.attr.descrizione.v = "Diario dopo";
+      await anna.salva(diario, testata, anna.corpo(diario)!);
+      await ricarica();
+      expect(bruno.testataLogin(diario)?.attr.descrizione.v).not.toBe("Diario dopo");
+    },
+  );
+});
+
 describe("leaving cuts writes off", () => {
   async function rinomina(c: Cassaforte, rec: string, descrizione: string) {
     const testata = c.testataLogin(rec)!;

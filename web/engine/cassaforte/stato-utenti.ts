@@ -26,6 +26,7 @@ import {
   utentiAttivi as attivi,
   type AccessoAperto,
   type BloccoAccesso,
+  type Origine,
   type Permessi,
   type Pool,
   type StatoUtenti,
@@ -433,6 +434,28 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return autori.length > 0 && autori.every(fuoriDa);
   }
 
+  /**
+   * The number of the next epoch this device makes: one past the current,
+   * or past every epoch that a block addressed to someone taken out
+   * already claims (a revocation of hers that was lost, or that raced the
+   * one that took her out). A key of such an epoch would count as reached
+   * by her the moment it was drawn, and nobody could ever write with it.
+   */
+  epocaNuova(): number {
+    let n = this.epoca;
+    const revocati = this.revocatiDal();
+    if (revocati.size > 0) {
+      const stato = this.statoUtenti();
+      for (const b of this.blocchiLetti.values()) {
+        if (b.epoca <= n || !revocati.has(b.id)) continue;
+        const s = firmatarioDi(stato, this.radice ?? undefined, b.chiaveDa);
+        if (!s || s.id !== b.da || revocati.has(s.id) || !bloccoAccessoFirmato(b)) continue;
+        n = b.epoca;
+      }
+    }
+    return n + 1;
+  }
+
   /** Whether a committed key of the epoch may have reached someone taken out. */
   epocaTrapelata(epoca: number): boolean {
     return this.chiavi.some(
@@ -514,14 +537,16 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
 
   /**
    * What this device must remember so that a replica put back in time
-   * cannot undo it: for every accepted revocation and exit the smallest
-   * segment that proves it (a revocation's must be signed by its revoker and
-   * sealed with the key of the epoch it opened), the access blocks of the
-   * highest epoch, who is out, and the segments seen.
+   * cannot undo it: for every entry that makes the users what they are (the
+   * founder's, each user's chosen one, the earlier-segments lists, every
+   * accepted revocation and exit) the smallest segment that proves it (an
+   * entry counts only through a segment its own signer wrote, and a
+   * revocation's must be sealed with the key of the epoch it opened), the
+   * access blocks of the highest epoch, who is out, and the segments seen.
    */
   memoriaDaTenere(): MemoriaBunch {
     const { stato, pool } = this.cacheCompleta();
-    const blocchi: Blocco[] = [];
+    const scelti = new Map<string, Blocco>();
     const piuPiccolo = (nomi: readonly string[]): void => {
       let scelto: Blocco | undefined;
       for (const nome of nomi) {
@@ -530,23 +555,31 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
           scelto = { nome: "seg/" + nome, dati };
         }
       }
-      if (scelto !== undefined) blocchi.push(scelto);
+      if (scelto !== undefined) scelti.set(scelto.nome, scelto);
     };
+    const firmati = (origini: readonly Origine[], chiave: unknown, epoca?: number): string[] =>
+      origini
+        .filter((o) => o.chiave === chiave && (epoca === undefined || o.epoche.includes(epoca)))
+        .map((o) => o.segmento);
     const revoche = new Map(stato.revoche.map((r) => [r.firma, r]));
     const uscite = new Map(stato.uscite.map((x) => [x.firma, x]));
+    const voci = new Set(stato.utenti.map((u) => u.voce));
     for (const v of pool.values()) {
-      const valore = v.valore as { tipo?: unknown; firma?: unknown };
+      const valore = v.valore as { tipo?: unknown; firma?: unknown; chiaveDa?: unknown };
+      if (voci.has(v.chiave)) {
+        const firmatario = valore.tipo === "utente" ? valore.chiaveDa : this.radice;
+        piuPiccolo(firmati(v.origini, firmatario));
+      }
+      if (valore.tipo === "prima" && stato.prima !== undefined) {
+        piuPiccolo(firmati(v.origini, this.radice));
+      }
       if (typeof valore.firma !== "string") continue;
       const r = valore.tipo === "revoca" ? revoche.get(valore.firma) : undefined;
-      if (r !== undefined) {
-        const proprie = v.origini.filter(
-          (o) => o.chiave === r.chiaveDa && o.epoche.includes(r.epoca),
-        );
-        piuPiccolo(proprie.map((o) => o.segmento));
-      }
+      if (r !== undefined) piuPiccolo(firmati(v.origini, r.chiaveDa, r.epoca));
       const x = valore.tipo === "uscita" ? uscite.get(valore.firma) : undefined;
-      if (x !== undefined) piuPiccolo(v.origini.map((o) => o.segmento));
+      if (x !== undefined) piuPiccolo(firmati(v.origini, x.chiave));
     }
+    const blocchi = [...scelti.values()];
     if (stato.epoca >= 1) {
       for (const [nome, b] of this.blocchiLetti) {
         const dati = this.blocchiAltrui.get(nome);

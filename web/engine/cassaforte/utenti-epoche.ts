@@ -158,7 +158,7 @@ export async function nuovaEpoca(
   // epoch nobody holds a key of.
   if (c.idUtente !== ID_FONDATORE) c.controllaChiaveAttuale();
   const s = c.statoUtenti();
-  const n = c.epoca + 1;
+  const n = c.epocaNuova();
   if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);
   const chiave = byteCasuali(misure.chiave);
   const t = adessoIso(c);

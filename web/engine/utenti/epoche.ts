@@ -12,7 +12,13 @@ import { EPOCA_MASSIMA } from "./voci";
 /**
  * Whether the keys of an epoch from this block are trusted: the signer is a
  * resolved, unrevoked user with the block's `da`; any inviter hands out
- * epoch 0, later epochs come only from an administrator still in the Bunch.
+ * epoch 0, later epochs come only from an administrator. An administrator
+ * who has left still vouches for the epochs she made: her exit travels in
+ * a segment sealed with such a key, so letting it withdraw that trust would
+ * make what a device trusts depend on the order it read her blocks and her
+ * exit in. Whoever receives a block can use its keys anyway; what the exit
+ * ends is her say in epochs to come (see `epocaAttuale`), and the first
+ * administrator's opening after it makes an epoch she never gets.
  */
 export function bloccoFidato(
   stato: StatoUtenti,
@@ -23,7 +29,7 @@ export function bloccoFidato(
   if (!bloccoAccessoFirmato(blocco)) return false;
   const s = risolviFirmatario(stato, radice, blocco.chiaveDa);
   if (!s || s.id !== blocco.da || s.revocato) return false;
-  return epoca === 0 || ((s.fondatore || s.permessi.amministra) && !s.uscito);
+  return epoca === 0 || s.fondatore || s.permessi.amministra;
 }
 
 /**
