@@ -138,6 +138,7 @@ test("after Anna leaves, the founder's next opening keeps what he writes out of 
     );
     assert.equal(righe[1].nome, "Anna");
     await rinomina(app, "Posta", "Posta dopo l'uscita");
+    await app.esegui(`location.hash = "#/login"; return true;`);
     assert.deepEqual(await titoli(app), ["Posta dopo l'uscita"]);
   });
 

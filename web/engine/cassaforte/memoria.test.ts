@@ -31,37 +31,33 @@ describe("merging what a device remembers", () => {
   const vecchia: MemoriaBunch = {
     epoca: 2,
     blocchi: { "seg/r1": "AA", "acc/e2": "BB" },
-    fuori: ["ua"],
     visti: { n: 5, d: "x", fino: "f" },
   };
-  it("a memory made from a replica put back never lowers the epoch nor lets anyone back in", () => {
-    const m = unisciMemoria(vecchia, { epoca: 0, blocchi: {}, fuori: [] });
+  it("a memory made from a replica put back never lowers the epoch nor drops what it kept", () => {
+    const m = unisciMemoria(vecchia, { epoca: 0, blocchi: {} });
     expect(m).toEqual({ ...vecchia, visti: vecchia.visti });
   });
   it("a newer epoch replaces the access blocks and keeps every segment that carried a revocation", () => {
     const m = unisciMemoria(vecchia, {
       epoca: 3,
       blocchi: { "seg/r2": "CC", "acc/e3": "DD" },
-      fuori: ["ub"],
       visti: { n: 6, d: "y", fino: "g" },
     });
     expect(m).toEqual({
       epoca: 3,
       blocchi: { "seg/r1": "AA", "seg/r2": "CC", "acc/e3": "DD" },
-      fuori: ["ua", "ub"],
       visti: { n: 6, d: "y", fino: "g" },
     });
   });
   it("what the registry hands back is kept only where it has the right shape", () => {
     expect(leggiMemoria(undefined)).toBeUndefined();
-    expect(leggiMemoria({ epoca: -1, blocchi: {}, fuori: [] })).toBeUndefined();
+    expect(leggiMemoria({ epoca: -1, blocchi: {} })).toBeUndefined();
     expect(
       leggiMemoria({
         epoca: 1,
         blocchi: { "seg/ok": "AA", "../fuori": "BB", "acc/x": 3 },
-        fuori: ["ua", 7],
         visti: { n: "1", d: "x", fino: "f" },
       }),
-    ).toEqual({ epoca: 1, blocchi: { "seg/ok": "AA" }, fuori: ["ua"] });
+    ).toEqual({ epoca: 1, blocchi: { "seg/ok": "AA" } });
   });
 });

@@ -1,9 +1,9 @@
 // What a device remembers of a Bunch so that a replica put back in time (a
 // cloud client restoring yesterday's copy, or whoever can write the folder)
 // cannot undo what the device once accepted: the highest key epoch, the
-// signed segments that carry every accepted revocation and exit with the
-// access blocks of that epoch, who is out, and a summary of the segments
-// seen. The blocks are signed, encrypted and named by their content, so
+// signed segments that carry every accepted revocation and exit (and the
+// entries that make each user count) with the access blocks of that epoch,
+// and a summary of the segments seen. The blocks are signed, encrypted and named by their content, so
 // keeping them reveals nothing and writing them back into a replica is what
 // any other device holding them would do. Plain values and functions: the
 // open Bunch makes one, the device registry keeps it, the manager compares.
@@ -23,8 +23,6 @@ export interface MemoriaBunch {
   epoca: number;
   /** Block path ("seg/…", "acc/…") → its bytes as base64url. */
   blocchi: Record<string, string>;
-  /** Users revoked or departed. */
-  fuori: string[];
   visti?: VistiSegmenti;
 }
 
@@ -57,8 +55,8 @@ export function segmentiPersi(visti: VistiSegmenti, nomi: Iterable<string>): num
 }
 
 /**
- * The memory kept after `nuova` was made: the epoch never goes down, nobody
- * out comes back, and the segments that carry revocations and exits stay.
+ * The memory kept after `nuova` was made: the epoch never goes down, and
+ * the segments that carry revocations, exits and users stay.
  * The access blocks are those of the newer epoch (a block holds the keys of
  * every epoch before its own); the summary is the newest one.
  */
@@ -74,11 +72,7 @@ export function unisciMemoria(
       if (nome.startsWith("seg/") || m === accessi) blocchi[nome] = dati;
     }
   }
-  const unita: MemoriaBunch = {
-    epoca: Math.max(vecchia.epoca, nuova.epoca),
-    blocchi,
-    fuori: [...new Set([...vecchia.fuori, ...nuova.fuori])].sort(),
-  };
+  const unita: MemoriaBunch = { epoca: Math.max(vecchia.epoca, nuova.epoca), blocchi };
   const visti = nuova.visti ?? vecchia.visti;
   if (visti !== undefined) unita.visti = visti;
   return unita;
@@ -102,8 +96,7 @@ export function leggiMemoria(v: unknown): MemoriaBunch | undefined {
       }
     }
   }
-  const fuori = Array.isArray(v.fuori) ? v.fuori.filter((x) => typeof x === "string") : [];
-  const m: MemoriaBunch = { epoca: v.epoca as number, blocchi, fuori };
+  const m: MemoriaBunch = { epoca: v.epoca as number, blocchi };
   const visti = v.visti;
   if (
     ePiano(visti) &&

@@ -542,7 +542,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
    * accepted revocation and exit) the smallest segment that proves it (an
    * entry counts only through a segment its own signer wrote, and a
    * revocation's must be sealed with the key of the epoch it opened), the
-   * access blocks of the highest epoch, who is out, and the segments seen.
+   * access blocks of the highest epoch, and the segments seen.
    */
   memoriaDaTenere(): MemoriaBunch {
     const { stato, pool } = this.cacheCompleta();
@@ -590,11 +590,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
         }
       }
     }
-    const m: MemoriaBunch = {
-      epoca: stato.epoca,
-      blocchi: inMemoria(blocchi),
-      fuori: stato.utenti.filter((u) => u.revocato || u.uscito).map((u) => u.id),
-    };
+    const m: MemoriaBunch = { epoca: stato.epoca, blocchi: inMemoria(blocchi) };
     const visti = riassuntoSegmenti(this.grezzi.keys());
     if (visti !== undefined) m.visti = visti;
     return m;

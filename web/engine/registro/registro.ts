@@ -4,7 +4,8 @@
 // It holds no password and no key in clear: where the replicas are, which of
 // them wait for changes, the outcome of their last synchronisation, and a few
 // public things remembered from each Bunch (header, trust root,
-// administrators, this user's encrypted access blocks).
+// administrators, this user's encrypted access blocks, and the signed,
+// encrypted blocks that a replica put back in time must be given back).
 //
 // Every change goes through `modifica`: inside the page the changes run one
 // after another, across pages they take the named lock, and each one is made
@@ -58,9 +59,10 @@ export interface Voce {
   tenuti?: Record<string, string>;
   /**
    * What the Bunch accepted that a replica put back in time must not undo:
-   * the highest epoch, the segments carrying revocations and exits with the
-   * access blocks of that epoch, who is out, and a summary of the segments
-   * seen (see `MemoriaBunch`). Absent in registries written before it.
+   * the highest epoch, the segments carrying revocations, exits and the
+   * entries of the users, with the access blocks of that epoch, and a
+   * summary of the segments seen (see `MemoriaBunch`). Absent in registries
+   * written before it.
    */
   memoria?: MemoriaBunch;
 }
@@ -366,7 +368,7 @@ export class Registro {
       // The save just spread counts among the segments seen: a replica put
       // back to before it is noticed even with no synchronisation between.
       if (visti !== undefined) {
-        const m = leggiMemoria(v.memoria) ?? { epoca: 0, blocchi: {}, fuori: [] };
+        const m = leggiMemoria(v.memoria) ?? { epoca: 0, blocchi: {} };
         v.memoria = { ...m, visti };
       }
     });

@@ -75,12 +75,12 @@ describe("the notice after an opening", () => {
     [
       "the replica in use put back, its revocation written again, two saves gone",
       { descrizione: "Casa.morvel", persi: 2, riscritti: 3 },
-      "La replica «Casa.morvel» è tornata indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia). Questo dispositivo ha rimesso al loro posto le revoche, le uscite e i salvataggi che ricordava: chi è stato tolto resta fuori. Mancano almeno 2 salvataggi visti da questo dispositivo: tornano dove un altro dispositivo li ha ancora, alla sua prossima sincronizzazione.",
+      "La replica «Casa.morvel» è tornata indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia). Questo dispositivo vi ha rimesso ciò che ricordava: chi è stato tolto resta fuori. Mancano almeno 2 salvataggi: tornano da un dispositivo che li ha ancora.",
     ],
     [
       "every replica short of one save",
       { descrizione: null, persi: 1, riscritti: 0 },
-      "Le repliche di questo Bunch sono tornate indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia). Manca almeno 1 salvataggio visto da questo dispositivo: torna dove un altro dispositivo lo ha ancora, alla sua prossima sincronizzazione.",
+      "Le repliche di questo Bunch sono tornate indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia). Manca almeno 1 salvataggio: torna da un dispositivo che lo ha ancora.",
     ],
   ])("says first, and for long, that the Bunch went back in time: %s", (_caso, r, testo) => {
     const { ui, avviso } = interfaccia([{ creati: ["a"], aggiornati: [] }], []);

@@ -21,17 +21,15 @@ export function testoIndietro(r: RitornoIndietroVista): string {
   ];
   if (r.riscritti > 0) {
     parti.push(
-      traduci(
-        "Questo dispositivo ha rimesso al loro posto le revoche, le uscite e i salvataggi che ricordava: chi è stato tolto resta fuori.",
-      ),
+      traduci("Questo dispositivo vi ha rimesso ciò che ricordava: chi è stato tolto resta fuori."),
     );
   }
   parti.push(
     r.persi > 0
       ? plurale(
           r.persi,
-          "Manca almeno {0} salvataggio visto da questo dispositivo: torna dove un altro dispositivo lo ha ancora, alla sua prossima sincronizzazione.",
-          "Mancano almeno {0} salvataggi visti da questo dispositivo: tornano dove un altro dispositivo li ha ancora, alla sua prossima sincronizzazione.",
+          "Manca almeno {0} salvataggio: torna da un dispositivo che lo ha ancora.",
+          "Mancano almeno {0} salvataggi: tornano da un dispositivo che li ha ancora.",
         )
       : traduci("Nessun salvataggio è andato perso."),
   );

@@ -217,7 +217,7 @@ Create the Bunch in a file on the computer and a replica on the stick: whenever 
 
 ### 5.2 Two computers with a synced folder
 
-Put a replica in the synced folder: each computer adds its blocks and reads the other's.
+Put a replica in the synced folder: each computer adds its blocks and reads the other's. If the syncing service puts back an old copy of the file (yesterday's, say), on opening the Bunch's card says the replica went back in time and how many saves are missing: they come back from a computer that still holds them, at its next synchronisation. Revocations and exits do not go back: every device remembers them and puts them back into the replica.
 
 ### 5.3 Computer and phone
 

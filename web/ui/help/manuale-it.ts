@@ -218,7 +218,7 @@ Crea il Bunch in un file sul computer e una replica sulla chiavetta: quando la c
 
 ### 5.2 Due computer con una cartella sincronizzata
 
-Metti una replica nella cartella sincronizzata: ogni computer aggiunge i suoi blocchi e legge quelli dell'altro.
+Metti una replica nella cartella sincronizzata: ogni computer aggiunge i suoi blocchi e legge quelli dell'altro. Se il servizio che sincronizza rimette una copia vecchia del file (per esempio quella di ieri), all'apertura la scheda del Bunch dice che la replica è tornata indietro nel tempo e quanti salvataggi mancano: tornano da un computer che li ha ancora, alla sua prossima sincronizzazione. Revoche e uscite non tornano indietro: ogni dispositivo le ricorda e le rimette nella replica.
 
 ### 5.3 Computer e telefono
 

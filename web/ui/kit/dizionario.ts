@@ -1205,12 +1205,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "The replicas of this Bunch went back in time (for example a cloud service put back an old copy).",
   "La replica «{0}» è tornata indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia).":
     "The replica «{0}» went back in time (for example a cloud service put back an old copy).",
-  "Questo dispositivo ha rimesso al loro posto le revoche, le uscite e i salvataggi che ricordava: chi è stato tolto resta fuori.":
-    "This device put back the revocations, exits and saves it remembered: whoever was taken out stays out.",
-  "Manca almeno {0} salvataggio visto da questo dispositivo: torna dove un altro dispositivo lo ha ancora, alla sua prossima sincronizzazione.":
-    "At least {0} save seen by this device is missing: it comes back where another device still holds it, at that device's next synchronisation.",
-  "Mancano almeno {0} salvataggi visti da questo dispositivo: tornano dove un altro dispositivo li ha ancora, alla sua prossima sincronizzazione.":
-    "At least {0} saves seen by this device are missing: they come back where another device still holds them, at that device's next synchronisation.",
+  "Questo dispositivo vi ha rimesso ciò che ricordava: chi è stato tolto resta fuori.":
+    "This device put back what it remembered: whoever was taken out stays out.",
+  "Manca almeno {0} salvataggio: torna da un dispositivo che lo ha ancora.":
+    "At least {0} save is missing: it comes back from a device that still holds it.",
+  "Mancano almeno {0} salvataggi: tornano da un dispositivo che li ha ancora.":
+    "At least {0} saves are missing: they come back from a device that still holds them.",
   "Nessun salvataggio è andato perso.": "No save was lost.",
   "Legge ancora quello che si scrive nel Bunch, finché chi amministra non lo riapre o non sceglie «Revoca…».":
     "Still reads what is written in the Bunch, until someone who administers opens it again or chooses «Revoke…».",
