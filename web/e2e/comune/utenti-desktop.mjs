@@ -67,29 +67,9 @@ export async function voceScheda(app, testo, etichetta) {
 }
 
 /** Opens the Bunch named `etichetta` (or the only one) with `password` through the open dialog. */
-export async function apri(app, password, etichetta) {
+export async function apri(app, password, etichetta = "") {
   await app.esegui(`location.hash = "#/cassaforti"; return true;`);
-  if (etichetta === undefined) {
-    await apriConPassword(app, password, 20_000);
-    return;
-  }
-  await finché(
-    () => app.esegui(`return __prova.clicca("Apri", ${scheda(etichetta)});`),
-    20_000,
-    `pulsante Apri di «${etichetta}»`,
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
-    10_000,
-    "dialogo Apri",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    password,
-  );
+  await apriConPassword(app, password, 20_000, etichetta);
 }
 
 /** Waits for the login list of the open Bunch and answers its titles. */
@@ -142,8 +122,8 @@ export async function nuovoLogin(app, descrizione, valore) {
   );
 }
 
-/** Opens the login titled `titolo` from the list and renames it through its editor. */
-export async function rinomina(app, titolo, nuovo) {
+/** Opens the detail of the login titled `titolo` from the list. */
+export async function apriDettaglio(app, titolo) {
   await app.esegui(`location.hash = "#/login"; return true;`);
   await finché(
     () =>
@@ -155,6 +135,11 @@ export async function rinomina(app, titolo, nuovo) {
     30_000,
     `«${titolo}» nell'elenco`,
   );
+}
+
+/** Opens the login titled `titolo` from the list and renames it through its editor. */
+export async function rinomina(app, titolo, nuovo) {
+  await apriDettaglio(app, titolo);
   await finché(
     () => app.esegui(`return /^#\\/login\\/./.test(location.hash);`),
     10_000,
@@ -240,8 +225,8 @@ export async function approva(app, codice) {
   await avviso(app, "Fatto. Ora condividi", 60_000);
 }
 
-/** On an invited person's device: adds the shared file and opens it, confirming the founder. */
-export async function entraNelBunch(app, password) {
+/** Adds the Bunch file of the shared folder as an existing replica (the native dialog answers it). */
+export async function aggiungiReplicaEsistente(app) {
   await finché(
     () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
     20_000,
@@ -256,6 +241,11 @@ export async function entraNelBunch(app, password) {
     "scelta del luogo",
   );
   await avviso(app, "aprilo con la sua password");
+}
+
+/** On an invited person's device: adds the shared file and opens it, confirming the founder. */
+export async function entraNelBunch(app, password) {
+  await aggiungiReplicaEsistente(app);
   await apri(app, password);
   await finché(
     () =>

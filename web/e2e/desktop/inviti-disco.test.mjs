@@ -20,7 +20,9 @@ import { join, resolve } from "node:path";
 import { avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { creaBunch, finché } from "../comune/pagina-app.mjs";
 import {
+  aggiungiReplicaEsistente,
   apri,
+  apriDettaglio,
   avviso,
   dispositivo as dispositivoCon,
   nuovoLogin,
@@ -72,17 +74,7 @@ async function foto(app, nome) {
 
 /** Opens the detail of the login titled `titolo`, then answers its "Chi lo vede" text. */
 async function dettaglio(app, titolo) {
-  await app.esegui(`location.hash = "#/login"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `const a = [...document.querySelectorAll(".elenco a.voce")].find((x) => x.querySelector(".voce__titolo")?.textContent === arguments[0]);
-         if (!a) return false; a.click(); return true;`,
-        titolo,
-      ),
-    30_000,
-    `«${titolo}» nell'elenco`,
-  );
+  await apriDettaglio(app, titolo);
   return finché(
     () => app.esegui(`return document.querySelector(".chi-lo-vede")?.textContent ?? null;`),
     10_000,
@@ -257,20 +249,7 @@ test("Anna adds the shared file, opens it with her password after the founder's 
   assert.ok(improntaFondatore, "serve l'invito del test precedente");
   const app = await dispositivo(anna);
   try {
-    await finché(
-      () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-      20_000,
-      "pulsante Aggiungi",
-    );
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
-    await avviso(app, "aprilo con la sua password");
+    await aggiungiReplicaEsistente(app);
     await apri(app, PW_ANNA);
     const domanda = await finché(
       () =>

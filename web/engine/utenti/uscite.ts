@@ -26,7 +26,10 @@ export function segmentiUsciti(stato: StatoUtenti): Map<string, Set<string>> {
     if (revocati.has(x.id)) continue;
     const elencati = new Set(x.segmenti.filter((n): n is string => typeof n === "string"));
     const prima = m.get(x.id);
-    m.set(x.id, prima === undefined ? elencati : new Set([...prima].filter((n) => elencati.has(n))));
+    m.set(
+      x.id,
+      prima === undefined ? elencati : new Set([...prima].filter((n) => elencati.has(n))),
+    );
   }
   return m;
 }
