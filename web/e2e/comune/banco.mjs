@@ -15,12 +15,7 @@ export async function avviaBanco() {
     configFile: false,
     // A test build: the page may be told of fakes on the loopback (the breach range).
     define: { __MORVEL_PROVA__: "true" },
-    build: {
-      outDir: uscita,
-      emptyOutDir: true,
-      target: "es2022",
-      modulePreload: { polyfill: false },
-    },
+    build: { outDir: uscita, emptyOutDir: true, target: "es2022", modulePreload: { polyfill: false } },
   });
   return avviaServer(uscita);
 }

@@ -159,7 +159,7 @@ export async function apriConPassword(app, password, ms = 10_000, etichetta = ""
     () =>
       app.esegui(
         `const c = [...document.querySelectorAll(".card--bunch")].find((x) => x.textContent.includes(arguments[0]));
-         return __prova.clicca("Apri", c);`,
+         return c ? __prova.clicca("Apri", c) : false;`,
         etichetta,
       ),
     ms,

@@ -6,7 +6,8 @@
 // out of her fresh opening. Then, in another folder, Bruno is revoked and
 // the folder is put back to a copy from before the revocation (as a cloud
 // client restoring yesterday would): the founder's device says the replica
-// went back in time and what it lost, and Bruno stays out.
+// went back in time and what it lost, and Bruno stays out: he neither reads
+// what the founder writes next nor writes himself.
 //
 // Key derivation runs at the product's own cost.
 
@@ -204,11 +205,16 @@ test("the folder put back to before a revocation: the founder's device says so, 
       20_000,
       "avviso sulla scheda",
     );
+    // What he writes now is sealed with the key Bruno never got.
+    await rinomina(app, "Posta", "Posta dopo il ritorno");
+    await app.esegui(`location.hash = "#/login"; return true;`);
+    assert.ok((await titoli(app)).includes("Posta dopo il ritorno"));
   });
 
   await con(m.bruno, async (app) => {
     await apri(app, PW_BRUNO);
-    await titoli(app);
+    const suoi = await titoli(app);
+    assert.ok(!suoi.includes("Posta dopo il ritorno"), JSON.stringify(suoi));
     assert.match(
       await nuovoLogin(app, "Di Bruno", "suo"),
       /^Salvataggio non riuscito: Non hai la chiave attuale del Bunch: /,
