@@ -79,7 +79,7 @@ describe("the card", () => {
 });
 
 describe("the users dialog", () => {
-  test("an administrator's actions: none on the founder, himself or the revoked", async () => {
+  test("an administrator's actions: none on the founder, himself or the revoked; who left still reads", async () => {
     const { pagina, chiudi } = await apri("amministratore");
     await dalMenuScheda(pagina, "Utenti…");
     const dialogo = pagina.getByRole("dialog", { name: "Utenti" });
@@ -97,6 +97,12 @@ describe("the users dialog", () => {
       Carla: [],
       Dario: ["Revoca…"],
     });
+    // Dario left but was not revoked: he still holds the key, and his row says so.
+    const dario = righe.filter({ hasText: "Dario" });
+    await dario.getByText("uscito dal Bunch").waitFor();
+    await dario
+      .getByText("Legge ancora quello che si scrive nel Bunch", { exact: false })
+      .waitFor();
     await dialogo.getByText("1 modifica firmata da una chiave non (ancora) riconosciuta").waitFor();
     await dialogo.getByText("2 login privati di altri utenti (non li puoi leggere).").waitFor();
     await dialogo.getByRole("button", { name: "Revoca…" }).nth(1).click();

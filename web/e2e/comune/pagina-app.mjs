@@ -152,10 +152,18 @@ export function voceAperta(app, testo) {
   );
 }
 
-/** Presses "Apri" on the Bunch card and submits `password` in the dialog it opens. */
-export async function apriConPassword(app, password, ms = 10_000) {
+/**
+ * Presses "Apri" on the Bunch card (the one whose text holds `etichetta`, or
+ * the first) and submits `password` in the dialog it opens.
+ */
+export async function apriConPassword(app, password, ms = 10_000, etichetta = "") {
   await finché(
-    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
+    () =>
+      app.esegui(
+        `const c = [...document.querySelectorAll(".card--bunch")].find((x) => x.textContent.includes(arguments[0]));
+         return c ? __prova.clicca("Apri", c) : false;`,
+        etichetta,
+      ),
     ms,
     "pulsante Apri",
   );

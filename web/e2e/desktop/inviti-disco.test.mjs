@@ -17,8 +17,19 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara, voceAperta } from "../comune/pagina-app.mjs";
+import { avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { creaBunch, finché } from "../comune/pagina-app.mjs";
+import {
+  aggiungiReplicaEsistente,
+  apri,
+  apriDettaglio,
+  avviso,
+  dispositivo as dispositivoCon,
+  nuovoLogin,
+  statoPagina,
+  titoli,
+  voceScheda,
+} from "../comune/utenti-desktop.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
@@ -48,15 +59,8 @@ after(async () => {
 });
 
 /** An app on `cartelle` whose native dialogs answer with the shared folder. */
-async function dispositivo(cartelle) {
-  const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: luogo } });
-  try {
-    await prepara(app);
-  } catch (e) {
-    await app.chiudi();
-    throw e;
-  }
-  return app;
+function dispositivo(cartelle) {
+  return dispositivoCon(schermo, cartelle, luogo);
 }
 
 /** The page in both themes, for a look at the dialogs. */
@@ -68,115 +72,9 @@ async function foto(app, nome) {
   await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
 }
 
-/** Where the page is: for the message of a wait that failed. */
-function statoPagina(app) {
-  return app.esegui(
-    `return {
-       hash: location.hash,
-       dialogo: document.querySelector("dialog[open]")?.textContent ?? null,
-       avviso: document.querySelector(".snackbar")?.textContent ?? null,
-     };`,
-  );
-}
-
-/** The snackbar's text once it holds `parte`. */
-function avviso(app, parte, ms = 30_000) {
-  return finché(
-    () =>
-      app.esegui(
-        `const t = document.querySelector(".snackbar:not([data-visto]) > span")?.textContent ?? "";
-         return t.includes(arguments[0]) ? t : null;`,
-        parte,
-      ),
-    ms,
-    `avviso «${parte}»`,
-  );
-}
-
-/** Picks `testo` in the ⋮ menu of the only Bunch card. */
-async function voceScheda(app, testo) {
-  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `const m = document.querySelector('.card--bunch button[aria-label^="Altre azioni per"]');
-         if (!m) return false; m.click(); return true;`,
-      ),
-    20_000,
-    "menu della scheda",
-  );
-  await voceAperta(app, testo);
-}
-
-/** Opens the only Bunch of the device with `password` through the open dialog. */
-async function apri(app, password) {
-  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
-  await apriConPassword(app, password, 20_000);
-}
-
-/** Waits for the login list of the open Bunch and answers its titles. */
-function titoli(app) {
-  return finché(
-    () =>
-      app.esegui(
-        `if (location.hash !== "#/login" || document.querySelector("dialog[open]")) return null;
-         const e = document.querySelector(".elenco");
-         return e ? [...e.querySelectorAll("a.voce .voce__titolo")].map((x) => x.textContent) : null;`,
-      ),
-    60_000,
-    "elenco dei login",
-  ).catch(async (e) => {
-    throw new Error(`${e.message}: ${JSON.stringify(await statoPagina(app))}`);
-  });
-}
-
-/** Creates a login through the editor; answers the snackbar's text. */
-async function nuovoLogin(app, descrizione, valore) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
-      ),
-    10_000,
-    "editor",
-  );
-  await app.esegui(
-    `const f = document.querySelector("form.modulo--login");
-     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
-     const valori = f.querySelectorAll(".elemento__valore-input");
-     __prova.scrivi(valori[valori.length - 1], arguments[1]);
-     // A notice still shown from before is not this save's answer.
-     document.querySelector(".snackbar")?.setAttribute("data-visto", "1");
-     f.requestSubmit();
-     return true;`,
-    descrizione,
-    valore,
-  );
-  return finché(
-    () =>
-      app.esegui(
-        `const t = document.querySelector(".snackbar:not([data-visto]) > span")?.textContent ?? "";
-         return /^(Login creato|Salvato|Salvataggio non riuscito)/.test(t) ? t : null;`,
-      ),
-    30_000,
-    `salvataggio di «${descrizione}»`,
-  );
-}
-
 /** Opens the detail of the login titled `titolo`, then answers its "Chi lo vede" text. */
 async function dettaglio(app, titolo) {
-  await app.esegui(`location.hash = "#/login"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `const a = [...document.querySelectorAll(".elenco a.voce")].find((x) => x.querySelector(".voce__titolo")?.textContent === arguments[0]);
-         if (!a) return false; a.click(); return true;`,
-        titolo,
-      ),
-    30_000,
-    `«${titolo}» nell'elenco`,
-  );
+  await apriDettaglio(app, titolo);
   return finché(
     () => app.esegui(`return document.querySelector(".chi-lo-vede")?.textContent ?? null;`),
     10_000,
@@ -351,20 +249,7 @@ test("Anna adds the shared file, opens it with her password after the founder's 
   assert.ok(improntaFondatore, "serve l'invito del test precedente");
   const app = await dispositivo(anna);
   try {
-    await finché(
-      () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-      20_000,
-      "pulsante Aggiungi",
-    );
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
-    await avviso(app, "aprilo con la sua password");
+    await aggiungiReplicaEsistente(app);
     await apri(app, PW_ANNA);
     const domanda = await finché(
       () =>

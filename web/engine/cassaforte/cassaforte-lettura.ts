@@ -17,6 +17,7 @@ import {
   datiAssociati,
   leggiCorpoLogin,
   leggiNomeSegmento,
+  type Blocco,
   leggiTestataLoginAnalizzata,
   futuroMassimoMs,
   msDaHlc,
@@ -99,24 +100,46 @@ export interface VoceStoria {
 export const eMappa = (rec: string) => rec.startsWith("~") && !rec.startsWith("~p.");
 export const ePrivato = (rec: string) => rec.startsWith("~p.");
 
-/** Lists the place's segments, keeps the new ones whose bytes match their names, and settles the Bunch. */
-export async function ricarica(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
+export interface EsitoRicarica {
+  nuovi: number;
+  scartati: number;
+  /** The remembered blocks this reading took in because the place lacked them. */
+  mancanti: Blocco[];
+}
+
+/**
+ * Lists the place's segments, keeps the new ones whose bytes match their
+ * names, and settles the Bunch. `ricordati` are blocks this device kept
+ * ("seg/…" and "acc/…"): those the place lacks are read as if it held them.
+ */
+export async function ricarica(
+  c: StatoCassaforte,
+  ricordati: readonly Blocco[] = [],
+): Promise<EsitoRicarica> {
   c.controllaAperta();
   // The batch check and every pass read the same segments: each is
   // decrypted and parsed once for the whole reading.
-  return conLettureAsincrone(c, () => ricaricaDentro(c));
+  return conLettureAsincrone(c, () => ricaricaDentro(c, ricordati));
 }
 
-async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scartati: number }> {
+async function ricaricaDentro(
+  c: StatoCassaforte,
+  ricordati: readonly Blocco[],
+): Promise<EsitoRicarica> {
   const letti = c.segmentiLetti.size;
   const grezziPrima = c.grezzi.size;
   await raccogliSegmenti(c, c.luogo);
+  const mancanti = prendiRicordati(c, ricordati);
   // A first reading starts from scratch anyway; a later one that brings new
   // blocks, or changes the accepted revocations or exits, starts over.
   const giaLetto = letti > 0;
   const fiducia = c.firmaFiducia();
   const blocchi = c.accessiVisti.size;
-  await c.caricaAccessi();
+  const accessi = new Map<string, Uint8Array>();
+  for (const b of ricordati) if (b.nome.startsWith("acc/")) accessi.set(b.nome.slice(4), b.dati);
+  for (const nome of await c.caricaAccessi(accessi)) {
+    mancanti.push({ nome: "acc/" + nome, dati: accessi.get(nome)! });
+  }
   if (giaLetto && c.accessiVisti.size !== blocchi) c.ricominciaFiducia();
   // With revocations or exits in force, what is accepted depends on the
   // policy, and the policy on what is accepted: a segment arriving late
@@ -131,7 +154,27 @@ async function ricaricaDentro(c: StatoCassaforte): Promise<{ nuovi: number; scar
     c.ricominciaFiducia();
     elabora(c);
   }
-  return { nuovi: Math.max(0, c.segmentiLetti.size - letti), scartati: c.segmentiScartati.size };
+  return {
+    nuovi: Math.max(0, c.segmentiLetti.size - letti),
+    scartati: c.segmentiScartati.size,
+    mancanti,
+  };
+}
+
+/** Keeps the remembered segments the place lacks, whose bytes match their names; answers them. */
+function prendiRicordati(c: StatoCassaforte, ricordati: readonly Blocco[]): Blocco[] {
+  const presi: Blocco[] = [];
+  for (const b of ricordati) {
+    if (!b.nome.startsWith("seg/")) continue;
+    const nome = b.nome.slice(4);
+    if (c.grezzi.has(nome) || c.definitivi.has(nome)) continue;
+    const forma = leggiNomeSegmento(nome);
+    if (!forma || !improntaUguale(b.dati, forma.impronta)) continue;
+    c.grezzi.set(nome, b.dati);
+    c.segmentiScartati.delete(nome);
+    presi.push(b);
+  }
+  return presi;
 }
 
 /** Where the intake keeps what it read: raw segments, and discards with their reasons. */

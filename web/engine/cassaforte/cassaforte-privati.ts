@@ -239,12 +239,21 @@ export class CassafortePrivati extends CassaforteUtenti {
     return { buste, acl: aclGrezza(acl) };
   }
 
+  /**
+   * A private login's next version draws a new key when its key was handed
+   * on (its owner's save), and whenever its access list still names someone
+   * revoked or departed: she kept the key of the versions she could read,
+   * and would read this one with it, envelope or not.
+   */
   override daRichiavare(rec: string): boolean {
-    return (
-      ePrivato(rec) &&
-      this.trapelate.has(rec) &&
-      (this.aclCorrente(rec)?.proprietario ?? this.idUtente) === this.idUtente
-    );
+    if (!ePrivato(rec)) return false;
+    const acl = this.aclCorrente(rec);
+    if (this.trapelate.has(rec) && (acl?.proprietario ?? this.idUtente) === this.idUtente) {
+      return true;
+    }
+    if (acl === undefined || acl.accesso.size === 0) return false;
+    const partiti = this.partiti();
+    return [...acl.accesso.keys()].some((id) => partiti.has(id));
   }
 
   /**

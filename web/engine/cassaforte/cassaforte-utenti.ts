@@ -49,6 +49,10 @@ export class CassaforteUtenti extends StatoCassaforteUtenti {
   fondiEpoche(): Promise<scritturaUtenti.FileScritto[] | undefined> {
     return epoche.fondiEpoche(this);
   }
+  /** The epoch that an administrator's opening owes: after an exit, or over keys nobody committed. */
+  epocaDovuta(rotazioni = true): Promise<scritturaUtenti.FileScritto[] | undefined> {
+    return epoche.epocaDovuta(this, rotazioni);
+  }
   completaAccessi(): Promise<scritturaUtenti.FileScritto[]> {
     return epoche.completaAccessi(this);
   }

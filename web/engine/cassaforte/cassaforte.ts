@@ -40,6 +40,7 @@ import {
   nomeTestata,
   nuovoIdBunch,
   validaTestata,
+  type Blocco,
   type ChiaveAttributo,
   type CorpoLogin,
   type TestataBunch,
@@ -65,6 +66,7 @@ import { CassafortePrivati } from "./cassaforte-privati";
 import { accogliAnticipata, leggiInAnticipo, type LetturaAnticipata } from "./lettura-anticipata";
 import * as invitati from "./apertura-invitati";
 import { comeScritta } from "./testi-testata";
+import { blocchiRicordati, type MemoriaBunch } from "./memoria";
 
 export interface OpzioniApertura extends invitati.OpzioniAccessi {
   conUtenti?: boolean;
@@ -562,8 +564,16 @@ export class Cassaforte extends CassafortePrivati {
 
   // ---- Reading (cassaforte-lettura.ts).
 
-  ricarica(): Promise<{ nuovi: number; scartati: number }> {
+  ricarica(): Promise<lettura.EsitoRicarica> {
     return lettura.ricarica(this);
+  }
+  /**
+   * Reads the place as `ricarica` does, with the blocks this device
+   * remembers (`memoriaDaTenere`) taken in where the place lacks them;
+   * answers those, which the place should be given back.
+   */
+  async ripristina(memoria: MemoriaBunch): Promise<Blocco[]> {
+    return (await lettura.ricarica(this, blocchiRicordati(memoria))).mancanti;
   }
   elabora(): void {
     lettura.elabora(this);

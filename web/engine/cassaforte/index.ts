@@ -46,3 +46,12 @@ export {
   type VoceDeposito,
 } from "./deposito-formato";
 export type { Cambio } from "./piano";
+export {
+  blocchiRicordati,
+  leggiMemoria,
+  riassuntoSegmenti,
+  segmentiPersi,
+  unisciMemoria,
+  type MemoriaBunch,
+  type VistiSegmenti,
+} from "./memoria";

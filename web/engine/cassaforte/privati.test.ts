@@ -370,6 +370,30 @@ describe("making private, leaving and revoking", () => {
   });
 });
 
+describe("a private login shared with someone taken out, saved before its owner's rotation", () => {
+  it.each([
+    ["revoked", async (x: Awaited<ReturnType<typeof scena>>) => x.f.revoca(x.bruno.io.id)],
+    ["departed", async (x: Awaited<ReturnType<typeof scena>>) => x.bruno.esci()],
+  ])(
+    "its next version takes a new key, so the %s reader's old one opens nothing new",
+    async (_n, fuori) => {
+      const sc = await scena();
+      const { anna, bruno, ricarica } = sc;
+      const diario = await salvaNuovo(anna, "Diario", "diario");
+      await anna.condividi(diario, { [bruno.io.id]: "lettura" });
+      await ricarica();
+      expect(bruno.testataLogin(diario)?.attr.descrizione.v).toBe("Diario");
+      await fuori(sc);
+      await ricarica();
+      const testata = anna.testataLogin(diario)!;
+      testata.attr.descrizione.v = "Diario dopo";
+      await anna.salva(diario, testata, anna.corpo(diario)!);
+      await ricarica();
+      expect(bruno.testataLogin(diario)?.attr.descrizione.v).not.toBe("Diario dopo");
+    },
+  );
+});
+
 describe("leaving cuts writes off", () => {
   async function rinomina(c: Cassaforte, rec: string, descrizione: string) {
     const testata = c.testataLogin(rec)!;
@@ -408,7 +432,7 @@ describe("leaving cuts writes off", () => {
     }
   });
 
-  it.each([
+  const scritture = [
     ["a new login", false, async (c: Cassaforte) => salvaNuovo(c, "Dopo", "dopo")],
     [
       "an administrator's edit of a shared login",
@@ -417,20 +441,48 @@ describe("leaving cuts writes off", () => {
         await rinomina(c, c.elenco().find((v) => v.testata.codice === "posta")!.rec, "Rubata");
       },
     ],
-  ])("%s written afterwards on her other device counts nowhere", async (_n, amministra, scrivi) => {
-    const { f, bruno, vecchio, ricarica } = await uscita(amministra);
-    const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
-    await scrivi(vecchio);
-    await ricarica();
-    await vecchio.ricarica();
-    for (const c of [f, bruno, vecchio]) {
-      expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
-      expect([...c.scartati.values()]).toContain(
-        "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
-      );
-    }
-    expect(f.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
-  });
+  ] as const;
+
+  it.each(scritture)(
+    "%s written afterwards on her other device counts nowhere",
+    async (_n, amministra, scrivi) => {
+      const { f, bruno, vecchio, ricarica } = await uscita(amministra);
+      const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
+      await scrivi(vecchio);
+      await ricarica();
+      await vecchio.ricarica();
+      for (const c of [f, bruno, vecchio]) {
+        expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
+        expect([...c.scartati.values()]).toContain(
+          "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
+        );
+      }
+      expect(f.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
+    },
+  );
+
+  // Her other device, not yet aware that she left, writes and then leaves
+  // too: its exit lists that write along with the rest.
+  it.each(scritture)(
+    "%s written afterwards and listed by a second exit of hers counts nowhere, fresh openings included",
+    async (_n, amministra, scrivi) => {
+      const { luogo, f, bruno, vecchio, ricarica } = await uscita(amministra);
+      const prima = f.elenco().map((v) => v.testata.attr.descrizione.v);
+      await scrivi(vecchio);
+      const dopo = [...vecchio.segmentiLetti].at(-1)!;
+      await vecchio.esci();
+      await ricarica();
+      const nuovo = await Cassaforte.apri(luogo, pwFondatore, "dispeeee");
+      for (const c of [f, bruno, nuovo]) {
+        expect(c.statoUtenti().uscite).toHaveLength(2);
+        expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(prima);
+        expect(c.scartati.get(dopo)).toBe(
+          "scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita",
+        );
+      }
+      nuovo.chiudi();
+    },
+  );
 
   it("what she wrote before leaving stays, and so does her exit on a fresh opening", async () => {
     const { luogo, f } = await uscita(true);
@@ -440,6 +492,41 @@ describe("leaving cuts writes off", () => {
       expect(c.utenti().find((u) => u.nome === "Anna")?.uscito).toBe(true);
       expect(c.scartati.size).toBe(0);
     }
+  });
+});
+
+describe("after an exit, an administrator's opening closes the door", () => {
+  it("until then she reads what is written; afterwards nobody in writes for her, on her devices or fresh ones", async () => {
+    const { luogo, f, anna, bruno, ricarica } = await scena(["Posta"]);
+    const posta = f.elenco()[0]!.rec;
+    await anna.esci();
+    await ricarica();
+    // What an exit leaves open: her key is still the Bunch's.
+    expect(f.utenti().find((u) => u.nome === "Anna")).toMatchObject({
+      uscito: true,
+      revocato: false,
+    });
+    expect(await bruno.epocaDovuta()).toBeUndefined();
+
+    expect(await f.epocaDovuta()).toBeDefined();
+    expect(f.epoca).toBe(1);
+    expect(f.utenti().find((u) => u.nome === "Anna")?.revocato).toBe(true);
+    expect(await f.epocaDovuta()).toBeUndefined();
+    const testata = f.testataLogin(posta)!;
+    testata.attr.descrizione.v = "Posta dopo l'uscita";
+    await f.salva(posta, testata, f.corpo(posta)!);
+
+    await ricarica();
+    const fresca = await Cassaforte.apri(luogo, pwAnna, "dispeeee", { confermaFondatore: true });
+    for (const c of [anna, fresca]) {
+      expect(c.elenco().map((v) => v.testata.attr.descrizione.v)).not.toContain(
+        "Posta dopo l'uscita",
+      );
+    }
+    expect(bruno.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual([
+      "Posta dopo l'uscita",
+    ]);
+    fresca.chiudi();
   });
 });
 

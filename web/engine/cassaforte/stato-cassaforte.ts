@@ -253,7 +253,10 @@ export class StatoCassaforte {
   daUnire(_rec: string): string[] {
     return [];
   }
-  async caricaAccessi(): Promise<void> {}
+  /** Reads the access blocks; answers the remembered ones (name → bytes) taken in that the place lacked. */
+  async caricaAccessi(_ricordati?: ReadonlyMap<string, Uint8Array>): Promise<string[]> {
+    return [];
+  }
   aggiornaChiavi(): boolean {
     return false;
   }

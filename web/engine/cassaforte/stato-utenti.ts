@@ -6,7 +6,7 @@
 
 import { ErroreCassaforte } from "../base";
 import { aBase64url, azzera, daBase64url, decifra, decodificaUtf8, stessiByte } from "../cripto";
-import { datiAssociati, type Firmatario } from "../formato";
+import { datiAssociati, type Blocco, type Firmatario } from "../formato";
 import {
   ID_FONDATORE,
   aggiungiVoci,
@@ -26,6 +26,7 @@ import {
   utentiAttivi as attivi,
   type AccessoAperto,
   type BloccoAccesso,
+  type Origine,
   type Permessi,
   type Pool,
   type StatoUtenti,
@@ -33,6 +34,7 @@ import {
 } from "../utenti";
 import { chiaviDecifratura, epocheDi } from "./cassaforte-lettura";
 import { firmaFiducia, ricominciaFiducia } from "./fiducia";
+import { inMemoria, riassuntoSegmenti, type MemoriaBunch } from "./memoria";
 import { StatoCassaforte, type OpSegmento, type PoliticaSegmenti } from "./stato-cassaforte";
 
 export const testoSenzaChiaveAttuale =
@@ -231,8 +233,15 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
 
   // ---- Access blocks and keys.
 
-  override async caricaAccessi(): Promise<void> {
-    if (this.identita === null || this.chiusa) return;
+  /**
+   * Reads the place's access blocks not read yet, then those of `ricordati`
+   * (name inside `acc/` → bytes, as the device remembers them) that the
+   * place lacks; answers the names of the latter that were taken in.
+   */
+  override async caricaAccessi(
+    ricordati: ReadonlyMap<string, Uint8Array> = new Map(),
+  ): Promise<string[]> {
+    if (this.identita === null || this.chiusa) return [];
     let nomi: string[];
     try {
       nomi = await this.luogo.elenca("acc");
@@ -248,21 +257,35 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
         dati = null;
       }
       if (dati === null || this.chiusa) continue;
-      this.accessiVisti.add(nome);
-      const blocco = leggiBloccoAccesso(nome, dati, this.id);
-      if (!blocco) continue;
-      this.blocchiLetti.set(nome, blocco);
-      if (blocco.chiaveDa === this.radice && bloccoAccessoFirmato(blocco)) this.conUtenti = true;
-      if (blocco.pubBox !== aBase64url(this.identita.box.pubblica)) continue;
-      const aperto = apriBloccoAccesso(blocco, this.identita.box);
-      if (!aperto) continue;
-      if (aperto.radice !== this.radice) {
-        for (const { k } of aperto.tutte) azzera(k);
-        continue;
-      }
-      this.mieiAccessi.push({ nome, blocco, aperto });
-      this.accessiGrezzi.set(nome, dati);
+      this.prendiAccesso(nome, dati);
     }
+    const presi: string[] = [];
+    for (const [nome, dati] of ricordati) {
+      if (this.accessiVisti.has(nome) || this.chiusa) continue;
+      if (this.prendiAccesso(nome, dati)) presi.push(nome);
+    }
+    return presi;
+  }
+
+  /** Takes in one access block read; answers whether it was usable. */
+  private prendiAccesso(nome: string, dati: Uint8Array): boolean {
+    const identita = this.identita!;
+    this.accessiVisti.add(nome);
+    const blocco = leggiBloccoAccesso(nome, dati, this.id);
+    if (!blocco) return false;
+    this.blocchiLetti.set(nome, blocco);
+    this.blocchiAltrui.set(nome, dati);
+    if (blocco.chiaveDa === this.radice && bloccoAccessoFirmato(blocco)) this.conUtenti = true;
+    if (blocco.pubBox !== aBase64url(identita.box.pubblica)) return true;
+    const aperto = apriBloccoAccesso(blocco, identita.box);
+    if (!aperto) return true;
+    if (aperto.radice !== this.radice) {
+      for (const { k } of aperto.tutte) azzera(k);
+      return true;
+    }
+    this.mieiAccessi.push({ nome, blocco, aperto });
+    this.accessiGrezzi.set(nome, dati);
+    return true;
   }
 
   override aggiornaChiavi(): boolean {
@@ -411,6 +434,28 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return autori.length > 0 && autori.every(fuoriDa);
   }
 
+  /**
+   * The number of the next epoch this device makes: one past the current,
+   * or past every epoch that a block addressed to someone taken out
+   * already claims (a revocation of hers that was lost, or that raced the
+   * one that took her out). A key of such an epoch would count as reached
+   * by her the moment it was drawn, and nobody could ever write with it.
+   */
+  epocaNuova(): number {
+    let n = this.epoca;
+    const revocati = this.revocatiDal();
+    if (revocati.size > 0) {
+      const stato = this.statoUtenti();
+      for (const b of this.blocchiLetti.values()) {
+        if (b.epoca <= n || !revocati.has(b.id)) continue;
+        const s = firmatarioDi(stato, this.radice ?? undefined, b.chiaveDa);
+        if (!s || s.id !== b.da || revocati.has(s.id) || !bloccoAccessoFirmato(b)) continue;
+        n = b.epoca;
+      }
+    }
+    return n + 1;
+  }
+
   /** Whether a committed key of the epoch may have reached someone taken out. */
   epocaTrapelata(epoca: number): boolean {
     return this.chiavi.some(
@@ -447,16 +492,34 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return candidate;
   }
 
+  /** Whether this device holds a trusted key of the epoch, committed or not. */
+  private haChiaveFidata(e: number): boolean {
+    return this.chiavi.some((x) => x.fidata && x.epoca === e);
+  }
+
   /**
-   * Fails unless this device holds a committed key of the current epoch,
-   * reached or not: an administrator who may have been taken out without
-   * knowing it yet makes no epoch of her own.
+   * Fails unless this device holds a key of the current epoch: a committed
+   * one, reached or not, or one an administrator's block handed it (whoever
+   * made the epoch kept this user in). An administrator who may have been
+   * taken out without knowing it yet makes no epoch of her own.
    */
   controllaChiaveAttuale(): void {
     if (this.fuori) throw new ErroreCassaforte(testoFuori);
     const e = this.epoca;
     if (e === 0 && this.idUtente === ID_FONDATORE) return;
-    if (this.chiaviAttuali(e).length === 0) throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+    if (this.haChiaveFidata(e) || this.chiaviAttuali(e).length > 0) return;
+    throw new ErroreCassaforte(testoSenzaChiaveAttuale);
+  }
+
+  /**
+   * Whether the current epoch's keys reached this device but nobody ever
+   * committed one: its revocation was taken out of the folder (or put back
+   * to before it), and no write key will come from it again.
+   */
+  epocaSenzaImpegno(): boolean {
+    if (this.fuori) return false;
+    const e = this.epoca;
+    return e >= 1 && this.haChiaveFidata(e) && this.chiaviAttuali(e).length === 0;
   }
 
   override chiaveScrittura(): Uint8Array {
@@ -470,6 +533,67 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     return candidate
       .map((x) => ({ k: x.k, f: improntaChiaveBreve(x.k) }))
       .sort((a, b) => (a.f < b.f ? -1 : a.f > b.f ? 1 : 0))[0]!.k;
+  }
+
+  /**
+   * What this device must remember so that a replica put back in time
+   * cannot undo it: for every entry that makes the users what they are (the
+   * founder's, each user's chosen one, the earlier-segments lists, every
+   * accepted revocation and exit) the smallest segment that proves it (an
+   * entry counts only through a segment its own signer wrote, and a
+   * revocation's must be sealed with the key of the epoch it opened), the
+   * access blocks of the highest epoch, and the segments seen.
+   */
+  memoriaDaTenere(): MemoriaBunch {
+    const { stato, pool } = this.cacheCompleta();
+    const scelti = new Map<string, Blocco>();
+    const piuPiccolo = (nomi: readonly string[]): void => {
+      let scelto: Blocco | undefined;
+      for (const nome of nomi) {
+        const dati = this.grezzi.get(nome);
+        if (dati !== undefined && (scelto === undefined || dati.length < scelto.dati.length)) {
+          scelto = { nome: "seg/" + nome, dati };
+        }
+      }
+      if (scelto !== undefined) scelti.set(scelto.nome, scelto);
+    };
+    const firmati = (origini: readonly Origine[], chiave: unknown, epoca?: number): string[] =>
+      origini
+        .filter((o) => o.chiave === chiave && (epoca === undefined || o.epoche.includes(epoca)))
+        .map((o) => o.segmento);
+    const revoche = new Map(stato.revoche.map((r) => [r.firma, r]));
+    const uscite = new Map(stato.uscite.map((x) => [x.firma, x]));
+    const voci = new Set(stato.utenti.map((u) => u.voce));
+    for (const v of pool.values()) {
+      const valore = v.valore as { tipo?: unknown; firma?: unknown; chiaveDa?: unknown };
+      if (voci.has(v.chiave)) {
+        const firmatario = valore.tipo === "utente" ? valore.chiaveDa : this.radice;
+        piuPiccolo(firmati(v.origini, firmatario));
+      }
+      if (valore.tipo === "prima" && stato.prima !== undefined) {
+        piuPiccolo(firmati(v.origini, this.radice));
+      }
+      if (typeof valore.firma !== "string") continue;
+      const r = valore.tipo === "revoca" ? revoche.get(valore.firma) : undefined;
+      if (r !== undefined) piuPiccolo(firmati(v.origini, r.chiaveDa, r.epoca));
+      const x = valore.tipo === "uscita" ? uscite.get(valore.firma) : undefined;
+      if (x !== undefined) piuPiccolo(firmati(v.origini, x.chiave));
+    }
+    const blocchi = [...scelti.values()];
+    if (stato.epoca >= 1) {
+      for (const [nome, b] of this.blocchiLetti) {
+        const dati = this.blocchiAltrui.get(nome);
+        if (b.epoca < stato.epoca || dati === undefined) continue;
+        const s = firmatarioDi(stato, this.radice ?? undefined, b.chiaveDa);
+        if (s && s.id === b.da && !s.revocato && bloccoAccessoFirmato(b)) {
+          blocchi.push({ nome: "acc/" + nome, dati });
+        }
+      }
+    }
+    const m: MemoriaBunch = { epoca: stato.epoca, blocchi: inMemoria(blocchi) };
+    const visti = riassuntoSegmenti(this.grezzi.keys());
+    if (visti !== undefined) m.visti = visti;
+    return m;
   }
 
   /** File name → base64url bytes of the own opened blocks for an invited user. */

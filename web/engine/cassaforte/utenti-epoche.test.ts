@@ -178,6 +178,43 @@ describe("a revocation cut off after its segment", () => {
   });
 });
 
+describe("a revocation taken out of the folder", () => {
+  it.each([
+    ["the founder", "anna"],
+    ["Anna, who administers", "bruno"],
+  ] as const)(
+    "%s opens to an epoch nobody committed, makes a further one, and the user it took out stays out",
+    async (_chi, fuori) => {
+      const { luogo, f, id, apri } = await treInCasa();
+      const scritti = await f.revoca(id(fuori));
+      // Only the segment that carries the revocation goes; its blocks stay.
+      luogo.file.delete(scritti[0]!.nome);
+      f.chiudi();
+      const di_nuovo = await Cassaforte.apri(luogo, pw.fondatore, "dispdddd");
+      const dentro = fuori === "anna" ? "bruno" : "anna";
+      const altro = await apri(dentro, "dispcccc");
+      const apre = fuori === "anna" ? di_nuovo : altro;
+      for (const c of [di_nuovo, altro]) {
+        expect(c.epoca).toBe(1);
+        expect(c.utenti().find((u) => u.id === id(fuori))?.revocato).toBe(false);
+        expect(await scrive(c, "Bloccato " + c.io.nome)).toMatch(
+          /^Non hai la chiave attuale del Bunch: /,
+        );
+      }
+
+      expect(await apre.epocaDovuta()).toBeDefined();
+      expect(apre.epoca).toBe(2);
+      for (const c of [di_nuovo, altro]) {
+        await c.ricarica();
+        expect(c.utenti().find((u) => u.id === id(fuori))?.revocato).toBe(true);
+        expect(await scrive(c, "Di nuovo " + c.io.nome)).toBe("scrive");
+      }
+      const tolto = await apri(fuori, "dispeeee");
+      expect(await scrive(tolto, "Fuori")).toMatch(/^Non hai la chiave attuale del Bunch: /);
+    },
+  );
+});
+
 describe("entries whose time or epoch no device can trust", () => {
   const fra2Giorni = () => new Date(Date.now() + 2 * 24 * 3600 * 1000).toISOString();
 

@@ -4,12 +4,14 @@
 // lack the current epoch's. Each gives back what it wrote, in writing order.
 
 import { ErroreCassaforte } from "../base";
-import { azzera, byteCasuali, stessiByte } from "../cripto";
+import { azzera, byteCasuali, daBase64url, decifra, stessiByte } from "../cripto";
+import { datiAssociati } from "../formato";
 import { misure } from "../base";
 import {
   EPOCA_MASSIMA,
   ID_FONDATORE,
   creaBloccoAccesso,
+  esclusiDallEpoca,
   creaRevoca,
   creaVoceUtente,
   pianoCambioPermessi,
@@ -19,6 +21,7 @@ import {
   type UtenteRisolto,
 } from "../utenti";
 import {
+  chiaveDi,
   corpo,
   eMappa,
   ePrivato,
@@ -27,6 +30,7 @@ import {
   ordinate,
   stato,
   testataLogin,
+  trovaOp,
 } from "./cassaforte-lettura";
 import { opMappa, preparaOp, scriviMappa, scriviOperazioni } from "./cassaforte-scrittura";
 import type { StatoCassaforteUtenti } from "./stato-utenti";
@@ -134,41 +138,45 @@ export async function revoca(c: StatoCassaforteUtenti, idUtente: string): Promis
 }
 
 /**
- * A new epoch for the revocation of a user. Everything is built before
- * anything is written; then the revocation's segment (harmless until the
- * blocks arrive), the revoker's own block, and the others'.
+ * A new epoch that takes out the given users, one revocation entry each.
+ * Everything is built before anything is written; then the revocations'
+ * segment (harmless until the blocks arrive), the segment that moves the
+ * logins to new keys, the revoker's own block, and the others'. The
+ * revocations travel alone: a device keeps the segment that proves them
+ * (see `memoriaDaTenere`), and it stays small however many logins move.
  */
 export async function nuovaEpoca(
   c: StatoCassaforteUtenti,
-  idRevocato: string,
+  idRevocati: string | readonly string[],
 ): Promise<FileScritto[]> {
   const { identita } = c.firmatarioRichiesto();
-  // An administrator without the current key may have been taken out
-  // without knowing it yet (her revocation is sealed with a key she never
+  const fuori = new Set(typeof idRevocati === "string" ? [idRevocati] : idRevocati);
+  // An administrator without a key of the current epoch may have been taken
+  // out without knowing it yet (her revocation is sealed with a key she never
   // got): an epoch of hers would only hand her own key around. The founder
   // cannot be taken out, so her new epoch is always the way out of an
   // epoch nobody holds a key of.
   if (c.idUtente !== ID_FONDATORE) c.controllaChiaveAttuale();
   const s = c.statoUtenti();
-  const n = c.epoca + 1;
+  const n = c.epocaNuova();
   if (n > EPOCA_MASSIMA) throw new ErroreCassaforte(testi.massimo);
   const chiave = byteCasuali(misure.chiave);
   const t = adessoIso(c);
-  const segmenti = [...c.metaSeg]
-    .filter(([, m]) => m.firmato && m.autore === idRevocato)
-    .map(([nome]) => nome);
-  const voci = s.utenti.filter((x) => x.da === idRevocato).map((x) => x.improntaVoce);
-  const revocaVoce = creaRevoca(
-    c.id,
-    { t, id: idRevocato, epoca: n, segmenti, voci, da: c.idUtente },
-    identita.firma,
-  );
+  const revoche: Record<string, Record<string, unknown>> = {};
+  for (const id of [...fuori].sort()) {
+    const segmenti = [...c.metaSeg]
+      .filter(([, m]) => m.firmato && m.autore === id)
+      .map(([nome]) => nome);
+    const voci = s.utenti.filter((x) => x.da === id).map((x) => x.improntaVoce);
+    const r = creaRevoca(c.id, { t, id, epoca: n, segmenti, voci, da: c.idUtente }, identita.firma);
+    revoche[r.chiave] = { ...r.valore };
+  }
   const chiavi = c.mappaChiavi();
   chiavi.set(n, [chiave]);
   const firmatario = { id: c.idUtente, firma: identita.firma };
   const blocchi: (FileScritto & { mio: boolean })[] = [];
   for (const u of s.utenti) {
-    if (u.id === idRevocato || u.revocato || u.uscito) continue;
+    if (fuori.has(u.id) || u.revocato || u.uscito) continue;
     const d = destinatario(c, u);
     if (!d) continue;
     const b = creaBloccoAccesso(c.id, d, chiavi, c.radice!, firmatario);
@@ -185,18 +193,19 @@ export async function nuovaEpoca(
   c.cacheUtenti = null;
   c.invalidaElenco();
 
-  let ops: ReturnType<typeof opMappa>[];
+  let opRevoche: ReturnType<typeof opMappa>;
+  const rotazioni: ReturnType<typeof opMappa>[] = [];
   try {
-    ops = [opMappa(c, "utenti", { [revocaVoce.chiave]: { ...revocaVoce.valore } })];
+    opRevoche = opMappa(c, "utenti", revoche);
     for (const v of elenco(c)) {
       if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
       const testata = testataLogin(c, v.rec);
       const corpoLogin = corpo(c, v.rec);
       if (!testata || !corpoLogin) continue;
-      ops.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+      rotazioni.push(preparaOp(c, v.rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
     }
-    // The revoker's own private logins leave the revoked user's hands at once; other owners' follow at their next opening.
-    ops.push(...c.opsRotazionePrivati(new Set([idRevocato, ...c.partiti()])));
+    // The revoker's own private logins leave the revoked users' hands at once; other owners' follow at their next opening.
+    rotazioni.push(...c.opsRotazionePrivati(new Set([...fuori, ...c.partiti()])));
   } catch (e) {
     // Nothing was written: an epoch only this device knows would have it
     // write with a key nobody else holds.
@@ -210,7 +219,8 @@ export async function nuovaEpoca(
     throw e;
   }
   azzera(vecchiaScelta);
-  const scritti: FileScritto[] = [await scriviOperazioni(c, ops)];
+  const scritti: FileScritto[] = [await scriviOperazioni(c, [opRevoche])];
+  if (rotazioni.length > 0) scritti.push(await scriviOperazioni(c, rotazioni));
   blocchi.sort((a, b) => Number(b.mio) - Number(a.mio));
   for (const b of blocchi) {
     await c.luogo.scriviSeNonEsiste(b.nome, b.dati);
@@ -218,7 +228,7 @@ export async function nuovaEpoca(
   }
   await c.caricaAccessi();
   c.aggiornaChiavi();
-  // The revoked user's later segments are refused from now on.
+  // The revoked users' later segments are refused from now on.
   elabora(c);
   return scritti;
 }
@@ -249,6 +259,88 @@ export async function fondiEpoche(c: StatoCassaforteUtenti): Promise<FileScritto
   const chi = revocati[0] ?? s.revoche.map((r) => r.id).sort()[0];
   if (chi === undefined) return undefined;
   return nuovaEpoca(c, chi);
+}
+
+/**
+ * The epoch an administrator's opening owes the others. A user who left
+ * still holds the current key and reads whatever is written with it, until
+ * an epoch without her; and an epoch whose keys reached this device but
+ * that nobody committed (its revocation was taken out of the folder) leaves
+ * everyone without a write key, until a further one. Both are one new
+ * epoch, made by the first administrator who opens. With `rotazioni`, a
+ * Bunch that needs no epoch still has its shared logins checked: a login
+ * whose key someone taken out may hold (see `condivisiDaRuotare`) gets a new one.
+ */
+export async function epocaDovuta(
+  c: StatoCassaforteUtenti,
+  rotazioni = true,
+): Promise<FileScritto[] | undefined> {
+  if (!c.multiutente() || c.identita === null || c.fuori || !c.mieiPermessi().amministra) {
+    return undefined;
+  }
+  const s = c.statoUtenti();
+  const fuori = new Set(s.utenti.filter((u) => u.uscito && !u.revocato).map((u) => u.id));
+  if (c.epocaSenzaImpegno()) {
+    const blocchi = c.blocchiLetti.values();
+    for (const id of esclusiDallEpoca(s, c.radice ?? undefined, blocchi, c.epoca, c.idUtente)) {
+      fuori.add(id);
+    }
+  }
+  if (fuori.size > 0) return nuovaEpoca(c, [...fuori]);
+  if (!rotazioni) return undefined;
+  const ops = [];
+  for (const rec of condivisiDaRuotare(c)) {
+    const testata = testataLogin(c, rec);
+    const corpoLogin = corpo(c, rec);
+    if (testata && corpoLogin) {
+      ops.push(preparaOp(c, rec, testata, corpoLogin, undefined, { nuovaChiave: true }));
+    }
+  }
+  return ops.length === 0 ? undefined : [await scriviOperazioni(c, ops)];
+}
+
+/**
+ * The shared logins this caller may change whose current login key was
+ * ever wrapped under a Bunch key older than the newest accepted
+ * revocation: whoever that revocation took out may have kept it. A
+ * revocation moves every shared login to a new key, so this finds only
+ * logins whose move was lost (a replica put back to before it, with the
+ * revocation itself given back from a device's memory) or written on an
+ * old key since.
+ */
+export function condivisiDaRuotare(c: StatoCassaforteUtenti): string[] {
+  const e = c.statoUtenti().epoca;
+  if (e < 1) return [];
+  const vecchie: Uint8Array[] = [];
+  for (const [epoca, chiavi] of c.mappaChiavi()) if (epoca < e) vecchie.push(...chiavi);
+  const esposte: string[] = [];
+  for (const v of elenco(c)) {
+    if (ePrivato(v.rec) || !c.puoModificare(v.rec)) continue;
+    const attuale = trovaOp(c, v.rec);
+    if (attuale === null) continue;
+    let k: Uint8Array;
+    try {
+      k = chiaveDi(c, attuale);
+    } catch {
+      continue;
+    }
+    const sottoVecchia = ordinate(c, v.rec).some(
+      (op) =>
+        op.tipo === "scrivi" &&
+        vecchie.some((vecchia) => {
+          try {
+            return stessiByte(
+              decifra(vecchia, daBase64url(op.chiave), datiAssociati.chiaveLogin(c.id, op.rec)),
+              k,
+            );
+          } catch {
+            return false;
+          }
+        }),
+    );
+    if (sottoVecchia) esposte.push(v.rec);
+  }
+  return esposte;
 }
 
 /** An administrator hands the current epoch's block to each active user lacking one. */

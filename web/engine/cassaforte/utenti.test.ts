@@ -148,7 +148,8 @@ describe("revoking and changing permissions", () => {
     const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
     const annaId = anna.io.id;
     const scritti = await f.revoca(annaId);
-    expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["seg/", "acc/"]);
+    // The revocation alone, then "Posta" under a new key, then the block of the one who stays.
+    expect(scritti.map((s) => s.nome.slice(0, 4))).toEqual(["seg/", "seg/", "acc/"]);
     expect(f.epoca).toBe(1);
     expect(f.utenti().find((u) => u.id === annaId)?.revocato).toBe(true);
     const nuovo = login("Banca", "banca");

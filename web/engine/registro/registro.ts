@@ -4,7 +4,9 @@
 // It holds no password and no key in clear: where the replicas are, which of
 // them wait for changes, the outcome of their last synchronisation, and a few
 // public things remembered from each Bunch (header, trust root,
-// administrators, this user's encrypted access blocks, its deposit key).
+// administrators, this user's encrypted access blocks, its deposit key, and
+// the signed, encrypted blocks that a replica put back in time must be given
+// back).
 //
 // Every change goes through `modifica`: inside the page the changes run one
 // after another, across pages they take the named lock, and each one is made
@@ -14,6 +16,7 @@
 // page ever overwrites another page's change.
 
 import { eReplicaDanneggiata } from "../base";
+import { leggiMemoria, unisciMemoria, type MemoriaBunch, type VistiSegmenti } from "../cassaforte";
 import { aBase64url, daBase64url } from "../cripto";
 import { nuovoIdDispositivo, type Blocco } from "../formato";
 import { stessaVoceDi, type Copia, type SegnoLapide, type Sorte, type TipoCopia } from "../luoghi";
@@ -62,6 +65,14 @@ export interface Voce {
    * rolls back can be given them again.
    */
   tenuti?: Record<string, string>;
+  /**
+   * What the Bunch accepted that a replica put back in time must not undo:
+   * the highest epoch, the segments carrying revocations, exits and the
+   * entries of the users, with the access blocks of that epoch, and a
+   * summary of the segments seen (see `MemoriaBunch`). Absent in registries
+   * written before it.
+   */
+  memoria?: MemoriaBunch;
 }
 
 /**
@@ -381,12 +392,19 @@ export class Registro {
     blocco: Blocco,
     esiti: EsitoCopia[],
     lasciaBlocco: boolean,
+    visti?: VistiSegmenti,
   ): Promise<void> {
     return this.suVoce(id, (v) => {
       daAllineare(v);
       tieni(v, [blocco]);
       segnaEsiti(v, esiti, this.ora());
       if (lasciaBlocco) lascia(v, new Set([blocco.nome]));
+      // The save just spread counts among the segments seen: a replica put
+      // back to before it is noticed even with no synchronisation between.
+      if (visti !== undefined) {
+        const m = leggiMemoria(v.memoria) ?? { epoca: 0, blocchi: {} };
+        v.memoria = { ...m, visti };
+      }
     });
   }
 
@@ -717,6 +735,26 @@ export class Registro {
     if (v === undefined || stessaTestata(v.chiaveDeposito, chiave)) return;
     await this.suVoce(id, (fresca) => {
       fresca.chiaveDeposito = { ...chiave };
+    });
+  }
+
+  /** What this device remembers of a Bunch against replicas put back in time, checked. */
+  memoria(id: string): MemoriaBunch | undefined {
+    return leggiMemoria(this.voce(id)?.memoria);
+  }
+
+  /**
+   * Remembers what the open Bunch accepted that must never go back, merged
+   * over what was remembered (see `unisciMemoria`) on the record reloaded
+   * inside the change; nothing is written when that changes nothing.
+   */
+  async ricordaMemoria(id: string, memoria: MemoriaBunch): Promise<void> {
+    const v = this.voce(id);
+    if (v === undefined) return;
+    const attuale = leggiMemoria(v.memoria);
+    if (attuale !== undefined && stessaTestata(unisciMemoria(attuale, memoria), attuale)) return;
+    await this.suVoce(id, (fresca) => {
+      fresca.memoria = unisciMemoria(leggiMemoria(fresca.memoria), memoria);
     });
   }
 

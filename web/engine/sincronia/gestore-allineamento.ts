@@ -4,8 +4,9 @@
 // outcome recorded in the registry, and the progress record the screens show.
 
 import { ErroreCassaforte } from "../base";
-import { motivi, type Cassaforte } from "../cassaforte";
+import { blocchiRicordati, motivi, segmentiPersi, type Cassaforte } from "../cassaforte";
 import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
+import type { Luogo } from "../luoghi";
 import { TempiGestore } from "./gestore-tempi";
 import {
   copieDaVerificare,
@@ -117,6 +118,10 @@ export abstract class AllineamentoGestore<
       }
       let elencati: ReadonlySet<string> = new Set<string>();
       const tenuti = this.registro.blocchiTenuti(id);
+      // What the device remembers against replicas put back in time goes to
+      // every replica that lacks it, as the blocks it holds do.
+      const memoria = this.registro.memoria(id);
+      const ricordati = memoria === undefined ? [] : blocchiRicordati(memoria);
       // Once a day each replica's every block is read back, in the
       // synchronisations that run in the background; never while the user
       // waits to exit.
@@ -133,7 +138,7 @@ export abstract class AllineamentoGestore<
         daVerificare.add(this.copiaInUso.id);
       }
       const r = await allineaRepliche(rif, pronte, {
-        tenuti,
+        tenuti: [...tenuti, ...ricordati],
         daVerificare,
         fase: (passo, fatto, totale) => {
           Object.assign(prog, { passo, fatto, totale });
@@ -144,7 +149,16 @@ export abstract class AllineamentoGestore<
           elencati = unione;
         },
       });
-      if (this.cassaforte?.id === id) await this.riscriviPersi(pronte, r, elencati);
+      // Only when every replica was listed is a block missing from all of
+      // them gone: one out of reach may well hold it.
+      const tutteElencate =
+        mancate.length === 0 &&
+        inSospeso.length === 0 &&
+        r.copie.every((e) => e.stato === "allineata" || e.stato === "incompleta");
+      const persi =
+        this.cassaforte?.id === id
+          ? await this.riscriviPersi(pronte, r, elencati, [...tenuti, ...ricordati])
+          : 0;
       // A replica whose tombstone was turned down fails for what it holds
       // (a tombstone, no Bunch): its outcome says why, not that a folder or
       // a file is missing.
@@ -189,6 +203,7 @@ export abstract class AllineamentoGestore<
           const voce = prog.copie.find((x) => x.id === p.id);
           if (voce !== undefined) voce.errore = TESTO_LAPIDE_FALSA;
         }
+        await this.confrontaMemoria(id, tutteElencate ? persi : 0, tutteElencate);
         try {
           await this.annotaViste(id, allineate);
         } catch {
@@ -221,35 +236,39 @@ export abstract class AllineamentoGestore<
   /**
    * Writes back every segment the open Bunch accepted that no replica lists
    * any more: a cloud client that replaced a file with an older copy must not
-   * make an acknowledged save disappear.
+   * make an acknowledged save disappear. Answers how many segments no
+   * replica listed, those the blocks kept here (`tenuti`, written by the
+   * synchronisation itself) included: each is a replica gone back in time.
    */
   private async riscriviPersi(
     pronte: readonly CopiaPronta[],
     r: RisultatoAllineamento,
     elencati: ReadonlySet<string>,
-  ): Promise<void> {
+    tenuti: readonly Blocco[],
+  ): Promise<number> {
     const c = this.cassaforte;
-    if (c === null || c.segmentiLetti === undefined || c.grezzi === undefined) return;
+    if (c === null || c.segmentiLetti === undefined || c.grezzi === undefined) return 0;
+    const giaScritti = new Set(tenuti.map((b) => b.nome));
+    const mancati = new Set<string>();
+    for (const b of tenuti)
+      if (b.nome.startsWith("seg/") && !elencati.has(b.nome)) mancati.add(b.nome);
     const persi: Blocco[] = [];
     for (const nome of c.segmentiLetti) {
       const percorso = nome.startsWith("seg/") ? nome : "seg/" + nome;
       if (elencati.has(percorso)) continue;
+      mancati.add(percorso);
+      if (giaScritti.has(percorso)) continue;
       const dati = c.grezzi.get(nome) ?? c.grezzi.get(percorso);
       if (dati !== undefined) persi.push({ nome: percorso, dati });
     }
-    if (persi.length === 0) return;
+    if (persi.length === 0) return mancati.size;
     await Promise.all(
       r.copie.map(async (e) => {
         if (e.stato !== "allineata" && e.stato !== "incompleta") return;
         const p = pronte.find((x) => x.id === e.id);
         if (p === undefined) return;
         try {
-          if (p.luogo.scriviMolti !== undefined) {
-            e.ricevuti += await p.luogo.scriviMolti(persi);
-          } else {
-            for (const b of persi)
-              if (await p.luogo.scriviSeNonEsiste(b.nome, b.dati)) e.ricevuti++;
-          }
+          e.ricevuti += await scriviBlocchi(p.luogo, persi);
         } catch (err) {
           e.stato = "irraggiungibile";
           e.errore = testoErrore(err);
@@ -257,6 +276,73 @@ export abstract class AllineamentoGestore<
       }),
     );
     r.completo = r.copie.every((e) => e.stato === "allineata");
+    return mancati.size;
+  }
+
+  /**
+   * After a synchronisation of the open Bunch: the comparison owed since its
+   * opening (did the replica in use lack blocks this device remembers? do
+   * all the replicas together hold fewer segments than it had seen?), what
+   * this run wrote back, and then what the device remembers, brought up to
+   * date. The count of segments waits for a run that listed every replica.
+   */
+  private async confrontaMemoria(
+    id: string,
+    riscrittiOra: number,
+    tutteElencate: boolean,
+  ): Promise<void> {
+    const c = this.cassaforte;
+    if (c === null || c.id !== id) return;
+    const attesa = this.memoriaDaConfrontare?.idBunch === id ? this.memoriaDaConfrontare : null;
+    let riscritti = riscrittiOra;
+    let descrizione: string | null = null;
+    let persi = 0;
+    if (attesa !== null) {
+      if (attesa.riscritti > 0) {
+        riscritti += attesa.riscritti;
+        descrizione = attesa.descrizione;
+        attesa.riscritti = 0;
+      }
+      if (tutteElencate) {
+        const visti = attesa.memoria.visti;
+        if (visti !== undefined && c.grezzi !== undefined)
+          persi = segmentiPersi(visti, c.grezzi.keys());
+        this.memoriaDaConfrontare = null;
+      }
+    }
+    if (persi > 0 || riscritti > 0) {
+      const prima = this.indietro?.idBunch === id ? this.indietro : null;
+      this.indietro = {
+        idBunch: id,
+        descrizione: descrizione ?? prima?.descrizione ?? null,
+        persi: persi + (prima?.persi ?? 0),
+        riscritti: riscritti + (prima?.riscritti ?? 0),
+      };
+      this.avvisa();
+    }
+    await this.ricordaMemoria();
+  }
+
+  /**
+   * Remembers what the open Bunch accepted that must never go back; a
+   * failure waits for the next time. While the comparison owed since the
+   * opening waits, the segments seen are not replaced: they are its evidence.
+   */
+  protected async ricordaMemoria(): Promise<void> {
+    const c = this.cassaforte;
+    if (c === null || c.memoriaDaTenere === undefined) return;
+    try {
+      const m = c.memoriaDaTenere();
+      if (this.confrontoInAttesa(c.id)) delete m.visti;
+      await this.registro.ricordaMemoria(c.id, m);
+    } catch {
+      // Remembered at the next synchronisation.
+    }
+  }
+
+  /** Whether the comparison owed since the opening of this Bunch still waits. */
+  protected confrontoInAttesa(id: string): boolean {
+    return this.memoriaDaConfrontare?.idBunch === id;
   }
 
   /**
@@ -290,4 +376,13 @@ export abstract class AllineamentoGestore<
     }
     return null;
   }
+}
+
+/** Writes blocks a place may lack, all at once where it can; answers how many it took. */
+export async function scriviBlocchi(luogo: Luogo, blocchi: readonly Blocco[]): Promise<number> {
+  if (blocchi.length === 0) return 0;
+  if (luogo.scriviMolti !== undefined) return luogo.scriviMolti(blocchi);
+  let scritti = 0;
+  for (const b of blocchi) if (await luogo.scriviSeNonEsiste(b.nome, b.dati)) scritti++;
+  return scritti;
 }

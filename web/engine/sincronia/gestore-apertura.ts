@@ -6,10 +6,10 @@
 import { ErroreCassaforte, eReplicaDanneggiata, type RecordLapide } from "../base";
 import type { Cassaforte } from "../cassaforte";
 import { anticipaDerivazione, daBase64url, type DerivazioneAnticipata } from "../cripto";
-import { testateConcordi, type TestataBunch } from "../formato";
+import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
-import { AllineamentoGestore } from "./gestore-allineamento";
+import { AllineamentoGestore, scriviBlocchi } from "./gestore-allineamento";
 import {
   TESTO_APERTURA_ANNULLATA,
   TESTO_DISSOCIATE,
@@ -177,6 +177,7 @@ export abstract class AperturaGestore<
     }
     this.cassaforte = aperta;
     this.copiaInUso = usata;
+    await this.riprendiMemoria(id, aperta, usata);
     try {
       // The root of a Bunch with users is remembered once, so that a later
       // opening can tell a substituted founder from the real one.
@@ -240,11 +241,44 @@ export abstract class AperturaGestore<
     return aperta;
   }
 
+  /**
+   * Reads the Bunch just opened with what this device remembers of it, and
+   * gives the replica in use back the remembered blocks it lacks: a
+   * revocation or an exit is never undone by a replica put back in time,
+   * and the epoch never goes down, from before anyone can save. A replica
+   * that was in sync lacking them was put back; one still waiting may only
+   * be behind, and is not blamed. The count of segments seen is compared
+   * after the first synchronisation, once every replica has had its say.
+   */
+  private async riprendiMemoria(id: string, aperta: C, usata: Copia): Promise<void> {
+    this.indietro = null;
+    this.memoriaDaConfrontare = null;
+    const memoria = this.registro.memoria(id);
+    if (memoria === undefined) return;
+    let mancanti: Blocco[] = [];
+    if (Object.keys(memoria.blocchi).length > 0 && aperta.ripristina !== undefined) {
+      try {
+        mancanti = await aperta.ripristina(memoria);
+        await scriviBlocchi(aperta.luogo, mancanti);
+      } catch {
+        // What was read stands; the synchronisation offers them to every replica.
+      }
+    }
+    this.memoriaDaConfrontare = {
+      idBunch: id,
+      descrizione: usata.descrizione,
+      memoria,
+      riscritti: usata.daAllineare ? 0 : mancanti.length,
+    };
+  }
+
   /** Closes the open Bunch (wiping its keys). Timers and kept places stay. */
   chiudi(): void {
     this.cassaforte?.chiudi();
     this.cassaforte = null;
     this.copiaInUso = null;
+    this.indietro = null;
+    this.memoriaDaConfrontare = null;
     this.ultimoAllineamento = null;
     this.ultimiDepositi = [];
     this.depositiDaConfermare = [];
@@ -262,7 +296,7 @@ export abstract class AperturaGestore<
   protected sospendi(): { riprendi(): void; chiudi(): void } {
     const c = this.cassaforte;
     const { copiaInUso, ultimoAllineamento, ultimiDepositi, depositiDaConfermare } = this;
-    const { altriDepositiInAttesa, problemiDopoApertura } = this;
+    const { altriDepositiInAttesa, problemiDopoApertura, indietro, memoriaDaConfrontare } = this;
     this.cassaforte = null;
     this.chiudi();
     return {
@@ -279,6 +313,8 @@ export abstract class AperturaGestore<
         this.depositiDaConfermare = depositiDaConfermare;
         this.altriDepositiInAttesa = altriDepositiInAttesa;
         this.problemiDopoApertura = problemiDopoApertura;
+        this.indietro = indietro;
+        this.memoriaDaConfrontare = memoriaDaConfrontare;
         this.avvisa();
       },
       chiudi: () => c?.chiudi(),

@@ -26,7 +26,7 @@
 // the replicas, and a replica that waited before a spread keeps waiting.
 
 import type { RecordLapide } from "../base";
-import { Cassaforte } from "../cassaforte";
+import { Cassaforte, type MemoriaBunch } from "../cassaforte";
 import { byteCasuali, tieniDerivazionePronta } from "../cripto";
 import type { TestataBunch } from "../formato";
 import { impostaPuoUscire, inApp, proteggiRepliche, type Luogo } from "../luoghi";
@@ -40,6 +40,7 @@ import type {
   Origine,
   ProblemaDopoApertura,
   ProgressoSincronia,
+  RitornoIndietro,
 } from "./gestore-tipi";
 import {
   testoErrore,
@@ -82,6 +83,19 @@ export abstract class StatoGestore<C extends CassaforteGestita = Cassaforte> ext
   readonly diffusioni = new Set<Promise<void>>();
   readonly conflitti = new Map<string, unknown[]>();
   readonly lapidi = new Map<string, RecordLapide>();
+  /** The open Bunch found put back in time, for the screens to say; cleared when it closes. */
+  indietro: RitornoIndietro | null = null;
+  /**
+   * What the registry remembered when the open Bunch was opened, and what
+   * the opening wrote back from it: compared with the Bunch once its first
+   * synchronisation has brought in what the other replicas hold.
+   */
+  protected memoriaDaConfrontare: {
+    idBunch: string;
+    descrizione: string;
+    memoria: MemoriaBunch;
+    riscritti: number;
+  } | null = null;
   /** Tombstones whose proof did not verify, ignored: "Bunch id|replica id" -> record. */
   readonly lapidiRespinte = new Map<string, RecordLapide>();
 

@@ -3,7 +3,7 @@
 // screens (progress of a synchronisation, phase, origin).
 
 import type { RecordLapide } from "../base";
-import type { ChiaveDepositoRicordata, ConfermaAltriRecuperi } from "../cassaforte";
+import type { ChiaveDepositoRicordata, ConfermaAltriRecuperi, MemoriaBunch } from "../cassaforte";
 import type { ParametriKdf } from "../cripto";
 import { validaTestata, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
@@ -37,6 +37,9 @@ export interface CassaforteGestita {
   readonly grezzi?: ReadonlyMap<string, Uint8Array>;
   /** Segments set aside, with the reason of each. */
   readonly scartati?: ReadonlyMap<string, string>;
+  /** What this device must remember against replicas put back in time, and reading with it. */
+  memoriaDaTenere?(): MemoriaBunch;
+  ripristina?(memoria: MemoriaBunch): Promise<Blocco[]>;
   /** The trusted Bunch keys, which alone may prove a tombstone. */
   chiaviFidate?(): Uint8Array[];
   /** Deposits: applying the pending ones, and those waiting for confirmation. */
@@ -74,6 +77,21 @@ export interface ProblemaDopoApertura {
   passo: PassoDopoApertura;
   genere: "errore" | "avviso";
   messaggio: string;
+}
+
+/**
+ * A Bunch found put back in time: fewer segments than this device had
+ * seen, or without blocks it remembers (a revocation, an exit, a save not
+ * yet spread). What the device still held is written back.
+ */
+export interface RitornoIndietro {
+  idBunch: string;
+  /** The replica found behind, when it is known; otherwise every replica reached was. */
+  descrizione: string | null;
+  /** At least how many segments this device had seen are in no replica reached. */
+  persi: number;
+  /** How many blocks this device wrote back. */
+  riscritti: number;
 }
 
 /** The founder's confirmation: given, or asked with the fingerprint. */

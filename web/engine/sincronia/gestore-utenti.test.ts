@@ -93,6 +93,35 @@ describe("users through the manager", () => {
     ).rejects.toThrow("Non hai la chiave attuale del Bunch: ");
   });
 
+  it("after Anna leaves, the founder's next opening gives those who stay a key she lacks", async () => {
+    const { fondatore, telefono, id, rec } = await fondatoreEAnna({
+      invita: false,
+      amministra: false,
+    });
+    const anna = (await telefono.gestore.apri(id, PW_ANNA, undefined, {
+      confermaFondatore: true,
+    })) as Cassaforte;
+    await telefono.gestore.attendiDiffusioni();
+    await telefono.gestore.diffondiSegmento(await anna.esci());
+    const g = fondatore.gestore;
+    g.chiudi();
+    const aperta = (await g.apri(id, PASSWORD_PROVA)) as Cassaforte;
+    expect(aperta.epoca).toBe(1);
+    expect(aperta.utenti().find((u) => u.nome === "Anna")).toMatchObject({
+      uscito: true,
+      revocato: true,
+    });
+    const testata = aperta.testataLogin(rec)!;
+    testata.attr.descrizione.v = "Posta dopo l'uscita";
+    await g.salva(rec, testata, aperta.corpo(rec)!);
+
+    telefono.gestore.chiudi();
+    const dinuovo = (await telefono.gestore.apri(id, PW_ANNA)) as Cassaforte;
+    expect(dinuovo.elenco().map((v) => v.testata.attr.descrizione.v)).not.toContain(
+      "Posta dopo l'uscita",
+    );
+  });
+
   it("refuses users' changes with no Bunch open", async () => {
     const mondo = new Mondo();
     const d = await nuovoDispositivo(mondo, "pc");

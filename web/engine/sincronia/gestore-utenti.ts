@@ -30,6 +30,8 @@ export interface CassaforteConUtenti {
   revoca(idUtente: string): Promise<Blocco[]>;
   completaAccessi(): Promise<Blocco[]>;
   fondiEpoche(): Promise<Blocco[] | undefined>;
+  /** The epoch an administrator's opening owes: after an exit, or over keys nobody committed. */
+  epocaDovuta?(rotazioni?: boolean): Promise<Blocco[] | undefined>;
   multiutente(): boolean;
   amministratori(): string[];
   blocchiAccessoMiei?(): Map<string, string>;
@@ -89,14 +91,17 @@ export abstract class UtentiGestore<
   }
 
   /**
-   * After an opening of a Bunch with users: remembers them, writes the
-   * current epoch's block of each active user who lacks one (administrators
-   * only; for others nothing is written) and merges a forked epoch.
+   * After an opening of a Bunch with users: remembers them, makes the epoch
+   * an administrator owes (after an exit, or over keys nobody committed),
+   * writes the current epoch's block of each active user who lacks one
+   * (administrators only; for others nothing is written) and merges a
+   * forked epoch.
    */
   override async dopoAperturaUtenti(): Promise<void> {
     const c = conUtenti(this.cassaforte);
     if (c === null || !c.multiutente()) return;
     await this.ricordaUtentiDi(c);
+    await this.epocaDovuta(true);
     try {
       await this.cambiaUtenti((x) => x.completaAccessi());
     } catch {
@@ -114,17 +119,36 @@ export abstract class UtentiGestore<
   }
 
   /**
-   * Every reload may bring a second committed key of the epoch: merge them
-   * at once. It may also bring another member's change of the users (a
-   * revocation, a demotion): the registry's memory of who administers,
-   * which judges tombstones and deletions while the Bunch is closed, follows
-   * at once too.
+   * Every reload may bring a second committed key of the epoch, or a user's
+   * exit: merge them, and close the door on her, at once. It may also bring
+   * another member's change of the users (a revocation, a demotion): the
+   * registry's memory of who administers, which judges tombstones and
+   * deletions while the Bunch is closed, follows at once too.
    */
   override async ricaricaSicura(lascia = false): Promise<void> {
     await super.ricaricaSicura(lascia);
+    await this.epocaDovuta(false);
     const c = conUtenti(this.cassaforte);
     if (c !== null && c.multiutente()) await this.ricordaUtentiDi(c);
     await this.fondiDopoRicarica();
+  }
+
+  /**
+   * The epoch an administrator owes the others (after an exit, or over keys
+   * nobody committed); with `rotazioni`, at an opening, also new keys for
+   * shared logins someone taken out may hold.
+   */
+  private async epocaDovuta(rotazioni: boolean): Promise<void> {
+    const c = conUtenti(this.cassaforte);
+    if (c === null || c.epocaDovuta === undefined || this.inFusione || !c.multiutente()) return;
+    this.inFusione = true;
+    try {
+      await this.cambiaUtenti(async (x) => (await x.epocaDovuta?.(rotazioni)) ?? []);
+    } catch {
+      // Tried again after the next reload or opening.
+    } finally {
+      this.inFusione = false;
+    }
   }
 
   private async fondiDopoRicarica(): Promise<void> {
@@ -158,6 +182,8 @@ export abstract class UtentiGestore<
       const c = conUtenti(this.cassaforte);
       if (c !== null && this.cassaforte === aperta && scritti.length > 0) {
         await this.ricordaUtentiDi(c);
+        // A revocation or a new epoch is remembered at once, not at the next synchronisation.
+        await this.ricordaMemoria();
       }
     } finally {
       this.finisci();

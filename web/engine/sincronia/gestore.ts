@@ -9,7 +9,7 @@
 // synchronisation, opening, users, private logins), and callers see one class.
 
 import { ErroreCassaforte } from "../base";
-import { TESTO_CHIAVE_ESTRANEA, type Cassaforte } from "../cassaforte";
+import { riassuntoSegmenti, TESTO_CHIAVE_ESTRANEA, type Cassaforte } from "../cassaforte";
 import type { Blocco } from "../formato";
 import { fileTrasferimento, type Luogo } from "../luoghi";
 import { PrivatiGestore } from "./gestore-privati";
@@ -274,8 +274,12 @@ export class Gestore<C extends CassaforteGestita = Cassaforte> extends PrivatiGe
         testo: testoEsito(e),
       }));
       const tutte = esiti.length > 0 && esiti.every((e) => e.stato === "allineata");
+      const visti =
+        c.grezzi === undefined || this.confrontoInAttesa(id)
+          ? undefined
+          : riassuntoSegmenti(c.grezzi.keys());
       const registra = async (): Promise<void> => {
-        await this.registro.registraDiffusione(id, segmento, segnati, tutte);
+        await this.registro.registraDiffusione(id, segmento, segnati, tutte, visti);
         for (const e of esiti) if (e.stato === "irraggiungibile") this.dimenticaLuogo(e.id);
         if (this.registro.inAttesa(id) > 0 && this.timerRiprova === null) this.programmaRiprova();
       };

@@ -62,7 +62,7 @@ export type PassoSincronia = "cerco" | "elenchi" | "copio" | "controllo" | "fine
 export interface RichiamiAllineamento {
   fase?(passo: PassoSincronia, fatto: number, totale: number): void;
   copia?(esito: EsitoReplica): void;
-  /** Every block path that some replica listed, once the listings are in. */
+  /** Every block path that some replica listed (the blocks kept here aside), once the listings are in. */
   elenchi?(unione: ReadonlySet<string>): void;
   /**
    * Blocks this device keeps until every replica holds them: offered to
@@ -211,10 +211,12 @@ export async function allineaRepliche(
       tenuti.set(b.nome, b.dati);
   }
   const liste = elencati.map(({ nomi }) => nomi);
-  const unione = unioneOrdinata(
-    tenuti.size === 0 ? liste : [...liste, ordinaNomi([...tenuti.keys()])],
-  );
-  if (richiami.elenchi !== undefined) richiami.elenchi(new Set(unione));
+  const elencatiDaRepliche = unioneOrdinata(liste);
+  const unione =
+    tenuti.size === 0
+      ? elencatiDaRepliche
+      : unioneOrdinata([elencatiDaRepliche, ordinaNomi([...tenuti.keys()])]);
+  if (richiami.elenchi !== undefined) richiami.elenchi(new Set(elencatiDaRepliche));
   const mancanti = new Map<number, string[]>();
   let totale = 0;
   for (const { indice, nomi } of elencati) {

@@ -12,7 +12,13 @@ import { EPOCA_MASSIMA } from "./voci";
 /**
  * Whether the keys of an epoch from this block are trusted: the signer is a
  * resolved, unrevoked user with the block's `da`; any inviter hands out
- * epoch 0, later epochs come only from an administrator still in the Bunch.
+ * epoch 0, later epochs come only from an administrator. An administrator
+ * who has left still vouches for the epochs she made: her exit travels in
+ * a segment sealed with such a key, so letting it withdraw that trust would
+ * make what a device trusts depend on the order it read her blocks and her
+ * exit in. Whoever receives a block can use its keys anyway; what the exit
+ * ends is her say in epochs to come (see `epocaAttuale`), and the first
+ * administrator's opening after it makes an epoch she never gets.
  */
 export function bloccoFidato(
   stato: StatoUtenti,
@@ -23,7 +29,7 @@ export function bloccoFidato(
   if (!bloccoAccessoFirmato(blocco)) return false;
   const s = risolviFirmatario(stato, radice, blocco.chiaveDa);
   if (!s || s.id !== blocco.da || s.revocato) return false;
-  return epoca === 0 || ((s.fondatore || s.permessi.amministra) && !s.uscito);
+  return epoca === 0 || s.fondatore || s.permessi.amministra;
 }
 
 /**
@@ -50,6 +56,48 @@ export function epocaAttuale(
     e = Math.max(e, Math.min(b.epoca, tetto));
   }
   return e;
+}
+
+/**
+ * Who an epoch that nobody committed was meant to take out, as its blocks
+ * still tell: the revoked users of that epoch, else every user still in
+ * (bar `io`) to whom no resolved signer gave a block of it or a later one
+ * (the lost revocation gave blocks to everyone else). When that finds no
+ * one, a user who left, or the earliest revoked one, stands in: a new
+ * epoch needs somebody's revocation to commit its key, and theirs changes
+ * nothing more.
+ */
+export function esclusiDallEpoca(
+  stato: StatoUtenti,
+  radice: string | undefined,
+  blocchi: Iterable<BloccoAccesso>,
+  epoca: number,
+  io: string,
+): string[] {
+  const revocati = stato.revoche.filter((r) => r.epoca === epoca).map((r) => r.id);
+  if (revocati.length > 0) return [...new Set(revocati)].sort();
+  const coperti = new Set<string>();
+  for (const b of blocchi) {
+    if (b.epoca < epoca || coperti.has(b.id)) continue;
+    const s = risolviFirmatario(stato, radice, b.chiaveDa);
+    if (s && s.id === b.da && !s.revocato && bloccoAccessoFirmato(b)) coperti.add(b.id);
+  }
+  const scoperti = stato.utenti
+    .filter(
+      (u) =>
+        !u.fondatore &&
+        !u.revocato &&
+        !u.uscito &&
+        u.id !== io &&
+        u.sale !== undefined &&
+        !coperti.has(u.id),
+    )
+    .map((u) => u.id);
+  if (scoperti.length > 0) return scoperti.sort();
+  const usciti = stato.utenti.filter((u) => u.uscito && !u.revocato).map((u) => u.id);
+  if (usciti.length > 0) return usciti.sort();
+  const primo = stato.revoche.map((r) => r.id).sort()[0];
+  return primo === undefined ? [] : [primo];
 }
 
 export interface GruppoSale {

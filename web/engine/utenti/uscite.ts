@@ -4,6 +4,12 @@
 // private logins counts (the exit itself, which cannot list its own
 // segment): anything else signed with her key is refused, so a departed
 // user, or whoever holds her key, can no longer change what the others read.
+//
+// Only her first exit draws the line. A later exit entry is her own word
+// too, written when she was already out: were the lists of all her exits
+// added up, she could write a segment after leaving and then an exit that
+// lists it. A segment counts only when every exit of hers lists it, so the
+// earliest one always bounds what stays, whatever dates the others carry.
 
 import { proprietarioDaRec } from "./buste";
 import type { StatoUtenti } from "./risoluzione";
@@ -11,16 +17,19 @@ import type { StatoUtenti } from "./risoluzione";
 /** The user map's record. */
 export const REC_UTENTI = "~utenti";
 
-/** Departed (not revoked) user id → the segments her accepted exits list. */
+/** Departed (not revoked) user id → the segments every accepted exit of hers lists. */
 export function segmentiUsciti(stato: StatoUtenti): Map<string, Set<string>> {
   const revocati = new Set(stato.revoche.map((r) => r.id));
   const m = new Map<string, Set<string>>();
   for (const x of stato.uscite) {
     // A revocation already names the segments that count, and it wins.
     if (revocati.has(x.id)) continue;
-    const s = m.get(x.id) ?? new Set<string>();
-    for (const n of x.segmenti) if (typeof n === "string") s.add(n);
-    m.set(x.id, s);
+    const elencati = new Set(x.segmenti.filter((n): n is string => typeof n === "string"));
+    const prima = m.get(x.id);
+    m.set(
+      x.id,
+      prima === undefined ? elencati : new Set([...prima].filter((n) => elencati.has(n))),
+    );
   }
   return m;
 }

@@ -32,6 +32,7 @@ import {
 import { fraseCasuale } from "../login";
 import { consiglioTradotto } from "./consigli-password";
 import { improntaDi } from "./impronte";
+import { indietroDi, testoIndietro } from "./banner-indietro";
 import { testoCreazioneFallita } from "./errore-creazione";
 import { scegliLuogoSicuro } from "./scelta-luogo";
 import { mostraProblemi, problemiMostrati, testoProblemi } from "./problemi-apertura";
@@ -359,6 +360,7 @@ export function avvisiDopoApertura(
 ): void {
   if (!gestoreCompleto(ui.gestore)) return;
   const g = ui.gestore;
+  const indietro = g.aperta ? indietroDi(ui, g.aperta.id) : null;
   const depositi = g.ultimiDepositi as ReadonlyArray<{
     creati?: unknown[];
     aggiornati?: unknown[];
@@ -406,7 +408,12 @@ export function avvisiDopoApertura(
     problemi.length > 0
       ? { testo: traduci("Dettagli"), fai: () => void mostraProblemi(problemi, vediDepositi) }
       : vediDepositi && { testo: traduci("Dettagli"), fai: vediDepositi };
-  if (parti.length > 0) {
+  if (indietro !== null) {
+    // A Bunch found put back in time comes first: what was lost, and what
+    // this device gave back. The Bunch's card keeps saying it until read;
+    // the deposits have their own screen.
+    ui.avviso(testoIndietro(indietro), undefined, 20_000);
+  } else if (parti.length > 0) {
     // What failed is read with more care than what arrived: it stays longer.
     ui.avviso(parti.join(" "), dettagli ?? undefined, problemi.length > 0 ? 20_000 : 10_000);
   } else if (g.ultimoAllineamento && g.ultimoAllineamento.completo === false) {

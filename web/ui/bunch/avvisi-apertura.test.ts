@@ -125,4 +125,23 @@ describe("the notice after an opening", () => {
     );
     expect([azione.testo, durata]).toEqual(["Dettagli", 20_000]);
   });
+
+  it.each([
+    [
+      "the replica in use put back, its revocation written again, two saves gone",
+      { descrizione: "Casa.morvel", persi: 2, riscritti: 3 },
+      "La replica «Casa.morvel» è tornata indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia). Questo dispositivo vi ha rimesso ciò che ricordava: chi è stato tolto resta fuori. Mancano almeno 2 salvataggi: tornano da un dispositivo che li ha ancora.",
+    ],
+    [
+      "every replica short of one save",
+      { descrizione: null, persi: 1, riscritti: 0 },
+      "Le repliche di questo Bunch sono tornate indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia). Manca almeno 1 salvataggio: torna da un dispositivo che lo ha ancora.",
+    ],
+  ])("says first, and for long, that the Bunch went back in time: %s", (_caso, r, testo) => {
+    const { ui, avviso } = interfaccia([{ creati: ["a"], aggiornati: [] }], []);
+    Object.assign(ui.gestore, { aperta: { id: "b1" }, indietro: { idBunch: "b1", ...r } });
+    avvisiDopoApertura(ui);
+    expect(avviso).toHaveBeenCalledTimes(1);
+    expect(avviso).toHaveBeenCalledWith(testo, undefined, 20_000);
+  });
 });

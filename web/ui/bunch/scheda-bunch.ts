@@ -38,6 +38,7 @@ import { cancellaBunchDialogo } from "./cancella-bunch";
 import { sistemaRepliche } from "./sistema-repliche";
 import { bannerFamiglia } from "./banner-famiglia";
 import { bannerConflitti, bannerCopieDuplicate, bannerDriveDesktop } from "./banner-copie";
+import { bannerIndietro } from "./banner-indietro";
 import { fileDiTrasferimentoDialogo, puoFareTrasferimento } from "./file-trasferimento";
 import { attivaUtentiDialogo, puoAttivareUtenti, utentiGiaAttivi } from "./attiva-utenti";
 
@@ -478,6 +479,7 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
     ),
     bannerLapide(ui, v),
     bannerFamiglia(ui, v),
+    bannerIndietro(ui, v.id),
     bannerCopieDuplicate(ui, v),
     bannerConflitti(ui, v),
     bannerDriveDesktop(ui, v),

@@ -190,6 +190,17 @@ export interface OpzioniApriVista {
   recupero?: string;
 }
 
+/** A Bunch found put back in time, as the manager tells it. */
+export interface RitornoIndietroVista {
+  readonly idBunch: string;
+  /** The replica found behind, or null when every replica reached was. */
+  readonly descrizione: string | null;
+  /** At least how many saves this device had seen are in no replica reached. */
+  readonly persi: number;
+  /** How many blocks this device wrote back. */
+  readonly riscritti: number;
+}
+
 /**
  * The manager as the Bunch and login screens use it: opening, creating and
  * adding Bunches, saving logins and the favourite labels. A shell built
@@ -213,6 +224,8 @@ export interface GestoreCompleto extends GestoreVista {
   /** Forgets a replica's kept place, so the next use opens it again. */
   dimenticaLuogo?(idCopia: string): void;
   readonly ultimoAllineamento: { readonly completo?: boolean } | null;
+  /** The open Bunch found put back in time, until the user has read it or the Bunch closes. */
+  indietro?: RitornoIndietroVista | null;
   /**
    * How many segments have come into the open Bunches from their replicas,
    * never counting this session's own writes; it only grows.

@@ -1254,6 +1254,19 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "“{0}” is no longer part of the Bunch. Advice: change the passwords of the logins they saw.",
   "tolto dal Bunch": "removed from the Bunch",
   "uscito dal Bunch": "left the Bunch",
+  "Le repliche di questo Bunch sono tornate indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia).":
+    "The replicas of this Bunch went back in time (for example a cloud service put back an old copy).",
+  "La replica «{0}» è tornata indietro nel tempo (per esempio un servizio cloud ha rimesso una copia vecchia).":
+    "The replica «{0}» went back in time (for example a cloud service put back an old copy).",
+  "Questo dispositivo vi ha rimesso ciò che ricordava: chi è stato tolto resta fuori.":
+    "This device put back what it remembered: whoever was taken out stays out.",
+  "Manca almeno {0} salvataggio: torna da un dispositivo che lo ha ancora.":
+    "At least {0} save is missing: it comes back from a device that still holds it.",
+  "Mancano almeno {0} salvataggi: tornano da un dispositivo che li ha ancora.":
+    "At least {0} saves are missing: they come back from a device that still holds them.",
+  "Nessun salvataggio è andato perso.": "No save was lost.",
+  "Legge ancora quello che si scrive nel Bunch, finché chi amministra non lo riapre o non sceglie «Revoca…».":
+    "Still reads what is written in the Bunch, until someone who administers opens it again or chooses «Revoke…».",
   tu: "you",
   "Impronta della chiave di firma: confrontala a voce con la persona.":
     "Fingerprint of the signing key: compare it aloud with the person.",

@@ -3,7 +3,7 @@
 // has. It closes before running the chosen flow.
 
 import { apriDialogo, creaIcona, creaNodo, plurale, traduci } from "../kit";
-import { azioniRiga, ordinaUtenti, puoInvitare, testoPermessi } from "./regole-utenti";
+import { azioniRiga, ordinaUtenti, puoInvitare, statoUtente, testoPermessi } from "./regole-utenti";
 import { improntaChiave } from "../../engine/utenti";
 import type { CassaforteUtentiVista, UtenteVista } from "./tipi-utenti";
 
@@ -20,11 +20,7 @@ function rigaUtente(
 ): HTMLElement {
   const io = a.io;
   const azioni = azioniRiga(io, a.mieiPermessi(), u);
-  const stato = u.revocato
-    ? traduci("tolto dal Bunch")
-    : u.uscito
-      ? traduci("uscito dal Bunch")
-      : "";
+  const { stato, avviso } = statoUtente(u);
   return creaNodo(
     "li",
     { class: "riga-utente", dataset: { utente: u.id } },
@@ -43,6 +39,7 @@ function rigaUtente(
         { class: "riga-utente__permessi" },
         testoPermessi(u) + (stato && " · " + stato),
       ),
+      avviso !== "" && creaNodo("div", { class: "riga-utente__avviso" }, avviso),
       creaNodo(
         "div",
         {

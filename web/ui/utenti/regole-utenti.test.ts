@@ -12,6 +12,7 @@ import {
   oggettoAccesso,
   ordinaUtenti,
   richiestaPronta,
+  statoUtente,
   testoChiLoVede,
   testoPermessi,
   uscitaPronta,
@@ -34,6 +35,20 @@ describe("testoPermessi", () => {
     [false, NESSUNO, "nessun permesso sul Bunch"],
   ])("founder %s with %j", (fondatore, permessi, atteso) => {
     expect(testoPermessi({ fondatore, permessi })).toBe(atteso);
+  });
+});
+
+describe("statoUtente", () => {
+  it.each([
+    [false, false, "", false],
+    [true, false, "tolto dal Bunch", false],
+    // Until an administrator's opening makes an epoch without her, she still holds the key.
+    [false, true, "uscito dal Bunch", true],
+    [true, true, "uscito dal Bunch", false],
+  ])("revoked %s, left %s: %j", (revocato, uscito, stato, legge) => {
+    const r = statoUtente({ revocato, uscito });
+    expect(r.stato).toBe(stato);
+    expect(r.avviso.startsWith("Legge ancora")).toBe(legge);
   });
 });
 

@@ -31,6 +31,29 @@ export function attivo(u: Pick<UtenteVista, "revocato" | "uscito">): boolean {
   return !u.revocato && !u.uscito;
 }
 
+/**
+ * What a user's row says of her standing: taken out, or left. A user who
+ * left and was not revoked still holds the current key, and reads whatever
+ * is written with it until an administrator's next opening (or a
+ * revocation) gives the others a new one: the row says so.
+ */
+export function statoUtente(u: Pick<UtenteVista, "revocato" | "uscito">): {
+  stato: string;
+  avviso: string;
+} {
+  if (u.uscito) {
+    return {
+      stato: traduci("uscito dal Bunch"),
+      avviso: u.revocato
+        ? ""
+        : traduci(
+            "Legge ancora quello che si scrive nel Bunch, finché chi amministra non lo riapre o non sceglie «Revoca…».",
+          ),
+    };
+  }
+  return { stato: u.revocato ? traduci("tolto dal Bunch") : "", avviso: "" };
+}
+
 /** The founder first, then by name. */
 export function ordinaUtenti<T extends Pick<UtenteVista, "fondatore" | "nome">>(
   utenti: readonly T[],
