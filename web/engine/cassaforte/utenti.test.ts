@@ -1,6 +1,14 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { ErroreAltriAccessi, ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
-import { aBase64url, byteCasuali, daBase64url, identitaDa, sodioPronto } from "../cripto";
+import {
+  aBase64url,
+  byteCasuali,
+  creaBloccoRecupero,
+  daBase64url,
+  identitaDa,
+  nuovoCodiceRecupero,
+  sodioPronto,
+} from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
 import { creaBloccoAccesso, creaRichiesta, identitaDaPassword, idUtenteDa } from "../utenti";
@@ -370,18 +378,68 @@ it("a founder whose header asks for more passes than a request may keeps every e
   await di_nuovo.salva(null, testata, corpo);
 });
 
-it("an invited user's recovery code opens the Bunch as her, through her access block", async () => {
-  const { luogo } = await bunchConAnna();
-  const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
-  const { codice } = await anna.creaRecupero(pwAnna, kdf);
-  const id = anna.io.id;
-  anna.chiudi();
-  const riaperta = await Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", {
-    confermaFondatore: true,
+describe("an invited user's recovery code", () => {
+  const giusta =
+    "La chiave di recupero è giusta, ma in questa replica non c'è il tuo blocco d'accesso (non è ancora arrivato, o chi amministra ti ha tolto). Sincronizza e riprova.";
+  const nonApre = "Questa chiave di recupero non apre questo Bunch";
+
+  async function codiceDiAnna() {
+    const { luogo } = await bunchConAnna();
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const { codice } = await anna.creaRecupero(pwAnna, kdf);
+    const id = anna.io.id;
+    anna.chiudi();
+    return { luogo, codice, id };
+  }
+
+  it("opens the Bunch as her, through her access block", async () => {
+    const { luogo, codice, id } = await codiceDiAnna();
+    const riaperta = await Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", {
+      confermaFondatore: true,
+    });
+    expect(riaperta.io.id).toBe(id);
+    expect(riaperta.apertaConRecupero).toBe(true);
+    expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
   });
-  expect(riaperta.io.id).toBe(id);
-  expect(riaperta.apertaConRecupero).toBe(true);
-  expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+
+  it.each([
+    {
+      caso: "her code in a replica her access block has not reached",
+      atteso: giusta,
+      prepara: async () => {
+        const { luogo, codice } = await codiceDiAnna();
+        const senza = copia(luogo);
+        for (const n of [...senza.file.keys()]) if (n.startsWith("acc/")) senza.file.delete(n);
+        return { luogo: senza, codice };
+      },
+    },
+    {
+      caso: "a planted block that names her, opened by the planter's code",
+      atteso: nonApre,
+      prepara: async () => {
+        const { luogo, id } = await codiceDiAnna();
+        const f = (await Cassaforte.leggiTestata(luogo))!;
+        const codice = nuovoCodiceRecupero();
+        const piantato = creaBloccoRecupero(f.id, byteCasuali(32), codice, kdf, id);
+        luogo.file.set(piantato.nome, piantato.dati);
+        return { luogo, codice };
+      },
+    },
+    {
+      caso: "her code in another Bunch",
+      atteso: nonApre,
+      prepara: async () => {
+        const { codice } = await codiceDiAnna();
+        const { luogo } = await bunchConAnna();
+        return { luogo, codice };
+      },
+    },
+  ])("$caso", async ({ prepara, atteso }) => {
+    const { luogo, codice } = await prepara();
+    await expect(
+      Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", { confermaFondatore: true }),
+    ).rejects.toThrow(atteso);
+  });
 });
 
 it("an approval whose block write failed, approved again, writes the block alone", async () => {
