@@ -11,7 +11,13 @@ import {
 } from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
-import { creaBloccoAccesso, creaRichiesta, identitaDaPassword, idUtenteDa } from "../utenti";
+import {
+  creaBloccoAccesso,
+  creaRichiesta,
+  firmaRichiesta,
+  identitaDaPassword,
+  idUtenteDa,
+} from "../utenti";
 import { Cassaforte } from "./cassaforte";
 
 beforeAll(async () => {
@@ -125,6 +131,46 @@ describe("a founder invites Anna", () => {
         ...cambio,
       }),
     ).rejects.toThrow(testo);
+  });
+
+  /** A request of a throw-away identity, signed without a derivation. */
+  const richiestaDi = (parametri: { ops: number; mem: number }) =>
+    firmaRichiesta("Bruno", new Uint8Array(16), parametri, identitaDa(byteCasuali(32)));
+
+  it.each([
+    {
+      caso: "a text that is no request code",
+      scelta: () => ({ codice: "non è un codice", impronta: "" }),
+      testo: "Non è un codice di richiesta di morvel.",
+    },
+    {
+      caso: "a fingerprint read wrong",
+      scelta: () => ({ ...richiestaDi(kdf), impronta: "AAAA-AAAA-AAAA-AAAA" }),
+      testo: "L'impronta non corrisponde",
+    },
+    {
+      caso: "seven passes",
+      scelta: () => richiestaDi({ ops: 7, mem: 8192 }),
+      testo: "troppo pesante",
+    },
+    {
+      caso: "one byte over 256 MiB",
+      scelta: () => richiestaDi({ ops: 1, mem: 268435457 }),
+      testo: "troppo pesante",
+    },
+  ])("a single-owner Bunch refusing $caso writes nothing and keeps users off", async (x) => {
+    const luogo = new LuogoMemoria();
+    const f = await Cassaforte.crea(luogo, {
+      etichetta: "Solo",
+      password: pwFondatore,
+      dispositivo: "dispaaaa",
+      kdf,
+    });
+    const prima = [...luogo.file.keys()].sort();
+    const { codice, impronta } = x.scelta();
+    await expect(f.approva(codice, { impronta, permessi: nessuno })).rejects.toThrow(x.testo);
+    expect([...luogo.file.keys()].sort()).toEqual(prima);
+    expect(f.utentiAttivi()).toBe(false);
   });
 
   it("refuses a request asking for a heavier derivation than an opening makes", async () => {
