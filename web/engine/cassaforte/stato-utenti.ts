@@ -162,6 +162,9 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
     if (autore === ID_FONDATORE) return true;
     return this.utente(autore)?.permessi.amministra === true;
   }
+  override amministraOra(autore: string): boolean {
+    return permessiDi(this.statoUtenti(), autore).amministra;
+  }
   /** In a shared Bunch, what belongs to everyone is changed by the founder and administrators only. */
   override versioneAutorizzata(_rec: string, op: OpSegmento): boolean {
     if (!this.multiutente()) return true;

@@ -19,6 +19,7 @@ import {
   idUtenteDa,
 } from "../utenti";
 import { Cassaforte } from "./cassaforte";
+import { scriviDeposito } from "./depositi";
 
 beforeAll(async () => {
   await sodioPronto();
@@ -422,6 +423,27 @@ it("a founder whose header asks for more passes than a request may keeps every e
   expect(di_nuovo.epoca).toBe(1);
   const { testata, corpo } = login("Banca", "banca");
   await di_nuovo.salva(null, testata, corpo);
+});
+
+describe("the Bunch's own records after an administrator is gone", () => {
+  it.each([
+    { caso: "revoked", via: (f: Cassaforte, anna: Cassaforte) => f.revoca(anna.io.id) },
+    { caso: "left", via: (_f: Cassaforte, anna: Cassaforte) => anna.esci() },
+  ])("a deposit she applied waits again for the founder once she has $caso", async ({ via }) => {
+    const { luogo, f } = await bunchConAnna({ invita: true, amministra: true });
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const nome = await scriviDeposito(
+      luogo,
+      [{ codice: "dep", elementi: [{ etichetta: "password", valore: "x" }] }],
+      "io",
+    );
+    expect((await anna.applicaDepositi())?.esiti.map((e) => e.nome)).toEqual([nome]);
+    await f.ricarica();
+    expect(await f.depositiInAttesa()).toEqual([]);
+    await via(f, anna);
+    await f.ricarica();
+    expect(await f.depositiInAttesa()).toEqual([nome]);
+  });
 });
 
 describe("an invited user's recovery code", () => {
