@@ -604,9 +604,11 @@ export class Cassaforte extends CassafortePrivati {
     return lettura.epocheDi(this, chiave);
   }
   ordinate(rec: string): OpSegmento[] {
+    this.controllaAperta();
     return lettura.ordinate(this, rec).map((op) => comeScritta(this, op));
   }
   stato(rec: string): lettura.StatoRecord | null {
+    this.controllaAperta();
     return lettura.stato(this, rec);
   }
   elenco(includiEliminati = false): lettura.VoceElenco[] {

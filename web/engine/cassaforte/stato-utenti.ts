@@ -74,6 +74,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
 
   /** The resolved users, cached until the user map, the keys or the read state change. */
   statoUtenti(): StatoUtenti {
+    this.controllaAperta();
     return this.cacheCompleta().stato;
   }
 
