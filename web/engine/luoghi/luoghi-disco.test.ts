@@ -630,6 +630,14 @@ describe("Fabbrica", () => {
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "Personale.morvel" }),
     ).toEqual([]);
+    canale.invoca.mockResolvedValue(["a\\b.morvel", "a\\b (2).morvel"]);
+    const linux = await new Fabbrica().vicine({
+      tipo: "disco",
+      formato: "file",
+      rif: "/home/anna/a\\b.morvel",
+    });
+    expect(linux.map((v) => v.descrizione())).toEqual(["/home/anna/a\\b (2).morvel"]);
+    expect(canale.invoca).toHaveBeenLastCalledWith("file_morvel_in", { cartella: "/home/anna" });
     canale.invoca.mockRejectedValue("Lettura della cartella non riuscita");
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "/b/Personale.morvel" }),
