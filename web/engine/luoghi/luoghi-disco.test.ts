@@ -496,6 +496,8 @@ describe("dialogs", () => {
     expect(
       await salvaConNome("Dove salvo?", "Casa.morvel", "morvel", new Uint8Array(1)),
     ).toBeNull();
+    // The first dialog shows once its module has loaded.
+    await vi.waitFor(() => expect(canale.invoca).toHaveBeenCalledTimes(1));
     chiudi("/home/a/Bunch");
     expect(await primo).toBe("/home/a/Bunch");
     expect(canale.invoca).toHaveBeenCalledTimes(1);
