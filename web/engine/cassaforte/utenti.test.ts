@@ -197,6 +197,77 @@ async function invita(
   return r;
 }
 
+describe("refusals of access blocks, epochs and revocation", () => {
+  /**
+   * Someone who knows the Bunch id and can write to its place makes herself
+   * a founder, approves Anna's own request under her root and writes the
+   * segments and the block that would let Anna in.
+   */
+  async function fondatoreFalso(luogo: LuogoMemoria, codice: string, impronta: string) {
+    const testata = (await Cassaforte.leggiTestata(luogo))!;
+    const falso = new Cassaforte(testata, luogo, byteCasuali(32), "dispffff");
+    falso.identita = identitaDa(byteCasuali(32));
+    falso.radice = aBase64url(falso.identita.firma.pubblica);
+    await falso.approva(codice, { impronta, permessi: nessuno });
+    falso.chiudi();
+  }
+
+  const apriAnna = (luogo: LuogoMemoria, opzioni = {}) =>
+    Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true, ...opzioni });
+
+  it.each([
+    {
+      caso: "Anna's device remembers another founder",
+      atteso:
+        "Il fondatore di questo Bunch non è quello che questo dispositivo conosce: qualcuno potrebbe aver sostituito il tuo blocco d'accesso. Non apro; chiedi a chi ti ha invitato di controllare.",
+      prova: async () => {
+        const { luogo } = await bunchConAnna();
+        const altra = aBase64url(identitaDa(byteCasuali(32)).firma.pubblica);
+        return apriAnna(luogo, { radiceAttesa: altra });
+      },
+    },
+    {
+      caso: "her access block is here, the entry that admits her is not",
+      atteso:
+        "In questa replica non trovo il tuo ingresso firmato da chi ti ha invitato (non è ancora arrivato, o il blocco d'accesso che la tua password apre è falso). Sincronizza e riprova; se continua, chiedi a chi ti ha invitato di controllare.",
+      prova: async () => {
+        const { luogo, scritti } = await bunchConAnna();
+        const senza = copia(luogo);
+        for (const s of scritti) if (s.nome.startsWith("seg/")) senza.file.delete(s.nome);
+        return apriAnna(senza);
+      },
+    },
+    {
+      caso: "a forged founder admits her under another root",
+      atteso:
+        "Nel file ci sono blocchi d'accesso contraddittori per te (forse uno falso): chiedi a chi ti ha invitato di controllare.",
+      prova: async () => {
+        const { luogo, richiesta } = await bunchConAnna();
+        await fondatoreFalso(luogo, richiesta.codice, richiesta.impronta);
+        return apriAnna(luogo);
+      },
+    },
+    {
+      caso: "an administrator revokes herself",
+      atteso: "Per lasciare il Bunch usa «Esci dal Bunch».",
+      prova: async () => {
+        const { luogo } = await bunchConAnna({ invita: true, amministra: true });
+        const anna = await apriAnna(luogo);
+        return anna.revoca(anna.io.id);
+      },
+    },
+  ])("$caso", async ({ prova, atteso }) => {
+    await expect(prova()).rejects.toThrow(atteso);
+  });
+
+  it("with the true founder remembered, the forged one's block is dropped and Anna opens", async () => {
+    const { luogo, f, richiesta } = await bunchConAnna();
+    await fondatoreFalso(luogo, richiesta.codice, richiesta.impronta);
+    const anna = await apriAnna(luogo, { radiceAttesa: f.radiceFiducia });
+    expect([anna.io.nome, anna.radiceFiducia]).toEqual(["Anna", f.radiceFiducia]);
+  });
+});
+
 describe("revoking and changing permissions", () => {
   it("cuts the revoked user off: her save fails and the founder's next login is not hers to read", async () => {
     const { luogo, f, rec } = await bunchConAnna({ invita: true, amministra: true });
