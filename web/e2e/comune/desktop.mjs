@@ -107,8 +107,18 @@ export function ambiente(schermo, cartelle, extra = {}) {
  * Starts a driver and a session: the driver starts the app. The app runs
  * through a small wrapper that records its process id and its exit code, so
  * tests can check how it ended and nothing outlives the test.
+ *
+ * `lanciaDriver(argomenti, env, lavoro)`, when given, starts the driver in
+ * its own way (as another user, say): it answers {processo, chiudi}, and may
+ * prepare `lavoro` (the wrapper's folder) for that user first.
  */
-export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_PROVA }) {
+export async function avviaApp({
+  schermo,
+  cartelle,
+  env = {},
+  binario = BINARIO_PROVA,
+  lanciaDriver,
+}) {
   const lavoro = await mkdtemp(join(cartelle.radice, "app-"));
   const fileEsito = join(lavoro, "esito");
   const filePid = join(lavoro, "pid");
@@ -128,12 +138,18 @@ export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_
   );
 
   const porta = await portaLibera();
-  const driver = spawn(DRIVER, [`--port=${porta}`, "--host=127.0.0.1"], {
-    env: ambiente(schermo, cartelle, env),
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const argomenti = [`--port=${porta}`, "--host=127.0.0.1"];
+  const lanciato = lanciaDriver
+    ? await lanciaDriver([DRIVER, ...argomenti], ambiente(schermo, cartelle, env), lavoro)
+    : null;
+  const driver =
+    lanciato?.processo ??
+    spawn(DRIVER, argomenti, {
+      env: ambiente(schermo, cartelle, env),
+      stdio: ["ignore", "ignore", "pipe"],
+    });
   let erroriDriver = "";
-  driver.stderr.on("data", (d) => (erroriDriver += d));
+  driver.stderr?.on("data", (d) => (erroriDriver += d));
   const base = `http://127.0.0.1:${porta}`;
 
   const chiudiTutto = async () => {
@@ -145,13 +161,15 @@ export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_
         // already ended
       }
     }
-    await termina(driver);
+    if (lanciato) await lanciato.chiudi();
+    else await termina(driver);
   };
 
   try {
     await conTempo(
       (async () => {
         for (;;) {
+          if (driver.exitCode !== null) throw new Error(`il driver è uscito (${driver.exitCode})`);
           try {
             const r = await fetch(`${base}/status`, { signal: AbortSignal.timeout(1000) });
             if (r.ok) return;
