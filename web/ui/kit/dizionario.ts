@@ -119,6 +119,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Bunch fingerprint: if it is the same on two devices, it is the same Bunch. It is not secret.",
   "Apri «{0}»": "Open “{0}”",
   "Password del Bunch": "Bunch password",
+  Personale: "Personal",
   Apri: "Open",
   "Usa l'impronta": "Use the fingerprint",
   "Verifico la password…": "Checking the password…",
