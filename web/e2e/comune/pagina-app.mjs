@@ -136,6 +136,21 @@ export async function voceMenu(app, testo) {
   await voceAperta(app, testo);
 }
 
+/** Goes to the Bunches and picks the item holding `testo` in the ⋮ menu of the only Bunch card. */
+export async function voceScheda(app, testo) {
+  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `const m = document.querySelector('.card--bunch button[aria-label^="Altre azioni per"]');
+         if (!m) return false; m.click(); return true;`,
+      ),
+    20_000,
+    "menu della scheda",
+  );
+  await voceAperta(app, testo);
+}
+
 /** Picks the item of the open menu whose text holds `testo`. */
 export function voceAperta(app, testo) {
   return finché(

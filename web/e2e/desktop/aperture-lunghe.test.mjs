@@ -10,7 +10,7 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara, voceAperta } from "../comune/pagina-app.mjs";
+import { creaBunch, finché, prepara, voceScheda } from "../comune/pagina-app.mjs";
 
 let schermo;
 let cartelle;
@@ -23,7 +23,6 @@ before(async () => {
   app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
   await prepara(app);
   await creaBunch(app, "Tramonto-viola-sul-lago-42!");
-  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
 });
 after(async () => {
   await app?.chiudi();
@@ -31,21 +30,8 @@ after(async () => {
   await schermo?.chiudi();
 });
 
-async function menuScheda(voce) {
-  await finché(
-    () =>
-      app.esegui(
-        `const b = document.querySelector('.card--bunch button[aria-label^="Altre azioni"]');
-         if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "menu della scheda",
-  );
-  await voceAperta(app, voce);
-}
-
 test("the recovery key dialog opens at its heading and is still there a while later", async () => {
-  await menuScheda("Chiave di recupero");
+  await voceScheda(app, "Chiave di recupero");
   const dove = `const d = __prova.dialogo();
     if (!d?.querySelector(".foglio-recupero")) return null;
     return { scorso: d.scrollTop, titolo: d.querySelector("h2").getBoundingClientRect().top - d.getBoundingClientRect().top };`;
@@ -67,7 +53,7 @@ test("the recovery key dialog opens at its heading and is still there a while la
 });
 
 test("a fingerprint in the users line breaks between its groups, never inside one", async () => {
-  await menuScheda("Attiva gli utenti");
+  await voceScheda(app, "Attiva gli utenti");
   await finché(
     () => app.esegui(`return __prova.clicca("Attiva", __prova.dialogo());`),
     10_000,

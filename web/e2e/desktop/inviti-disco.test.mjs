@@ -18,7 +18,7 @@ import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara, voceAperta } from "../comune/pagina-app.mjs";
+import { apriConPassword, creaBunch, finché, prepara, voceScheda } from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
@@ -91,21 +91,6 @@ function avviso(app, parte, ms = 30_000) {
     ms,
     `avviso «${parte}»`,
   );
-}
-
-/** Picks `testo` in the ⋮ menu of the only Bunch card. */
-async function voceScheda(app, testo) {
-  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `const m = document.querySelector('.card--bunch button[aria-label^="Altre azioni per"]');
-         if (!m) return false; m.click(); return true;`,
-      ),
-    20_000,
-    "menu della scheda",
-  );
-  await voceAperta(app, testo);
 }
 
 /** Opens the only Bunch of the device with `password` through the open dialog. */
