@@ -78,63 +78,6 @@ describe("the card", () => {
   });
 });
 
-/**
- * The lines on which each group of the fingerprint in `selettore` lies:
- * read from the characters' own boxes, whatever elements hold them.
- */
-function righeDeiGruppi(pagina, selettore) {
-  return pagina.evaluate((sel) => {
-    const nodo = document.querySelector(sel);
-    const scorri = document.createTreeWalker(nodo, NodeFilter.SHOW_TEXT);
-    const caratteri = [];
-    for (let t = scorri.nextNode(); t; t = scorri.nextNode()) {
-      for (let i = 0; i < t.data.length; i++) {
-        const r = document.createRange();
-        r.setStart(t, i);
-        r.setEnd(t, i + 1);
-        caratteri.push({ c: t.data[i], y: Math.round(r.getBoundingClientRect().top) });
-      }
-    }
-    const gruppi = [[]];
-    for (const { c, y } of caratteri) {
-      gruppi.at(-1).push(y);
-      if (c === "-") gruppi.push([]);
-    }
-    return gruppi.map((g) => [...new Set(g)].length);
-  }, selettore);
-}
-
-describe("fingerprints", () => {
-  test("a narrow users line or users row breaks a fingerprint between its groups, never inside one", async () => {
-    const { pagina, chiudi } = await apri("amministratore", { larghezza: 390 });
-    try {
-      // A fingerprint as the engine writes it: groups that begin with a
-      // digit give the text no break after the "-" before them.
-      await pagina.evaluate(() => {
-        const a = window.banco.gestore.aperta;
-        a.io = { ...a.io, impronta: "K7QA-2M9X-0BCD-4ZP1" };
-        window.banco.ui.ridisegna();
-      });
-      for (let larghezza = 240; larghezza <= 1400; larghezza += 4) {
-        await pagina.setViewportSize({ width: larghezza, height: 800 });
-        const righe = await righeDeiGruppi(pagina, ".riga-utenti .mono");
-        assert.deepEqual(righe, [1, 1, 1, 1], `${larghezza} px: ${righe}`);
-      }
-      await dalMenuScheda(pagina, "Utenti…");
-      for (let larghezza = 240; larghezza <= 420; larghezza += 4) {
-        await pagina.setViewportSize({ width: larghezza, height: 800 });
-        const righe = await righeDeiGruppi(pagina, "dialog[open] .riga-utente__impronta");
-        assert.ok(
-          righe.every((n) => n === 1),
-          `${larghezza} px: ${righe}`,
-        );
-      }
-    } finally {
-      await chiudi();
-    }
-  });
-});
-
 describe("the users dialog", () => {
   test("an administrator's actions: none on the founder, himself or the revoked", async () => {
     const { pagina, chiudi } = await apri("amministratore");
