@@ -221,8 +221,10 @@ std::vector<std::string> luogo_elenca(const std::string &cartella, const std::st
   if (elenco.errore() != 0) fallisci(elenco.errore());
   std::vector<std::string> nomi;
   while (auto voce = elenco.prossima()) {
-    // Links are left out so that a place never reaches outside its folder.
-    if (voce->tipo == TipoVoce::cartella || voce->tipo == TipoVoce::collegamento) continue;
+    // Plain files only: links are left out so that a place never reaches
+    // outside its folder, and a FIFO, socket or device holds no block (reading
+    // a FIFO would wait for a writer that never comes).
+    if (voce->tipo != TipoVoce::file) continue;
     if (!utf8_valido(voce->nome) || inizia_con_punto(voce->nome)) continue;
     nomi.push_back(std::move(voce->nome));
   }

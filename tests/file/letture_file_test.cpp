@@ -8,10 +8,13 @@
 #include "file/percorsi.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -168,11 +171,20 @@ TEST(LuogoElenca, RegoleDiSalto) {
   fs::create_symlink(t / "luogo/seg/a.kz", t / "luogo/seg/collegamento");
   fs::create_symlink(t / "luogo/seg/dentro", t / "luogo/seg/alla-cartella");
   ASSERT_EQ(::mkfifo((t / "luogo/seg/tubo").c_str(), 0600), 0);
+  int presa = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(presa, 0);
+  sockaddr_un indirizzo{};
+  indirizzo.sun_family = AF_UNIX;
+  std::string via = t / "luogo/seg/presa";
+  ASSERT_LT(via.size(), sizeof(indirizzo.sun_path));
+  std::memcpy(indirizzo.sun_path, via.c_str(), via.size() + 1);
+  ASSERT_EQ(::bind(presa, reinterpret_cast<sockaddr *>(&indirizzo), sizeof(indirizzo)), 0);
+  ::close(presa);
 
   auto r = valore(chiama("luogo_elenca", {{"cartella", t / "luogo"}, {"sotto", "seg"}}));
   auto nomi = r.get<std::vector<std::string>>();
   std::sort(nomi.begin(), nomi.end());
-  EXPECT_EQ(nomi, (std::vector<std::string>{"a.kz", "b.kz", "tubo"}));
+  EXPECT_EQ(nomi, (std::vector<std::string>{"a.kz", "b.kz"}));
 }
 
 TEST(LuogoElenca, CartelleMancantiERifiuti) {

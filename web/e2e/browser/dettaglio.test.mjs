@@ -128,6 +128,57 @@ describe("the login detail", () => {
     }
   });
 
+  test("the editor's obsolete rows: a saved one keeps its date and offers a copy, one made now can be undone, a long value wraps", async () => {
+    const { pagina, chiudi } = await apriDettaglio();
+    try {
+      await pagina.getByRole("button", { name: "Azioni su pin" }).click();
+      await pagina.getByRole("menuitem", { name: "Dichiara obsoleto…" }).click();
+      await pagina
+        .getByRole("dialog", { name: "«pin» obsoleto" })
+        .getByRole("button", { name: "Dichiara obsoleto" })
+        .click();
+      await pagina.getByRole("status").getByText("«pin» è ora obsoleto.").waitFor();
+
+      await pagina.evaluate(() => (location.hash = "#/login/r1/modifica"));
+      await pagina.getByRole("button", { name: "Opzioni dell'elemento utente" }).click();
+      await pagina.getByRole("menuitem", { name: "Dichiara obsoleto…" }).click();
+      await pagina
+        .getByRole("dialog", { name: "«utente» obsoleto" })
+        .getByRole("button", { name: "Dichiara obsoleto" })
+        .click();
+      await pagina.getByText("2 elementi obsoleti").click();
+      const riga = (id) => pagina.locator(`.editor__obsoleto[data-id="${id}"]`);
+      const [pin, utente] = await pagina.evaluate(() =>
+        ["pin", "utente"].map(
+          (n) => window.banco.gestore.corpo.elementi.find((e) => e.etichetta === n).id,
+        ),
+      );
+      const titolo = (l) => l.getAttribute("title");
+      assert.equal(
+        await titolo(riga(pin).getByRole("button", { name: "Rimetti in uso" })),
+        "Crea un elemento nuovo, in uso, con lo stesso valore; questo resta obsoleto",
+      );
+      assert.equal(
+        await titolo(riga(pin).locator("[title^='Immutabile']")),
+        "Immutabile: la data d'obsolescenza salvata non si cambia",
+      );
+      assert.equal(await riga(pin).locator("input").count(), 0);
+      assert.equal(
+        await titolo(riga(utente).getByRole("button", { name: "Annulla l'obsolescenza" })),
+        "Non ancora salvato: torna in uso com'era",
+      );
+      assert.equal(await riga(utente).locator("input[type=datetime-local]").count(), 1);
+      // A long value (the bench's user name) wraps inside its row rather than widening the form.
+      await pagina.setViewportSize({ width: 390, height: 900 });
+      const [dentro, largo] = await pagina
+        .locator("form.modulo--login")
+        .evaluate((f) => [f.clientWidth, f.scrollWidth]);
+      assert.ok(largo <= dentro, `${largo} > ${dentro}`);
+    } finally {
+      await chiudi();
+    }
+  });
+
   test("the login declared obsolete says since when; with the date emptied, since an unknown time", async () => {
     const { pagina, chiudi } = await apriDettaglio();
     try {

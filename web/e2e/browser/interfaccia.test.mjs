@@ -90,6 +90,18 @@ describe("language", () => {
     });
   }
 
+  for (const [lingua, crea, nome] of [
+    ["it", "Crea un Bunch", "Personale"],
+    ["en", "Create a Bunch", "Personal"],
+  ]) {
+    test(`the first Bunch's name starts as «${nome}» in ${lingua}`, async () => {
+      const { pagina, chiudi } = await apri("#/cassaforti", { impostazioni: { lingua } });
+      await pagina.getByRole("button", { name: crea }).first().click();
+      assert.equal(await pagina.locator("dialog[open] input[name=nome]").inputValue(), nome);
+      await chiudi();
+    });
+  }
+
   test("switching to English redraws the interface and the manual", async () => {
     const { pagina, chiudi } = await apri("#/impostazioni");
     await pagina.getByRole("button", { name: "English" }).click();

@@ -136,8 +136,19 @@ export function ambiente(schermo, cartelle, extra = {}) {
  * tests can check how it ended and nothing outlives the test. With `utente`
  * ({uid, gid}) the app runs as that user (the wrapper stays the driver's, so
  * it can still record and end the app).
+ *
+ * `lanciaDriver(argomenti, env, lavoro)`, when given, starts the driver in
+ * its own way (as another user, say): it answers {processo, chiudi}, and may
+ * prepare `lavoro` (the wrapper's folder) for that user first.
  */
-export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_PROVA, utente }) {
+export async function avviaApp({
+  schermo,
+  cartelle,
+  env = {},
+  binario = BINARIO_PROVA,
+  utente,
+  lanciaDriver,
+}) {
   const lavoro = await mkdtemp(join(cartelle.radice, "app-"));
   const fileEsito = join(lavoro, "esito");
   const filePid = join(lavoro, "pid");
@@ -159,12 +170,18 @@ export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_
   );
 
   const porta = await portaLibera();
-  const driver = spawn(DRIVER, [`--port=${porta}`, "--host=127.0.0.1"], {
-    env: ambiente(schermo, cartelle, env),
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const argomenti = [`--port=${porta}`, "--host=127.0.0.1"];
+  const lanciato = lanciaDriver
+    ? await lanciaDriver([DRIVER, ...argomenti], ambiente(schermo, cartelle, env), lavoro)
+    : null;
+  const driver =
+    lanciato?.processo ??
+    spawn(DRIVER, argomenti, {
+      env: ambiente(schermo, cartelle, env),
+      stdio: ["ignore", "ignore", "pipe"],
+    });
   let erroriDriver = "";
-  driver.stderr.on("data", (d) => (erroriDriver += d));
+  driver.stderr?.on("data", (d) => (erroriDriver += d));
   const base = `http://127.0.0.1:${porta}`;
 
   const chiudiTutto = async () => {
@@ -176,13 +193,15 @@ export async function avviaApp({ schermo, cartelle, env = {}, binario = BINARIO_
         // already ended
       }
     }
-    await termina(driver);
+    if (lanciato) await lanciato.chiudi();
+    else await termina(driver);
   };
 
   try {
     await conTempo(
       (async () => {
         for (;;) {
+          if (driver.exitCode !== null) throw new Error(`il driver è uscito (${driver.exitCode})`);
           try {
             const r = await fetch(`${base}/status`, { signal: AbortSignal.timeout(1000) });
             if (r.ok) return;
@@ -244,7 +263,9 @@ class AppDesktop {
       if (!String(e.message).includes("no such window")) throw e;
       const maniglie = await richiesta(this.#base, "GET", `/session/${this.#id}/window/handles`);
       if (maniglie.length === 0) throw e;
-      await richiesta(this.#base, "POST", `/session/${this.#id}/window`, { handle: maniglie.at(-1) });
+      await richiesta(this.#base, "POST", `/session/${this.#id}/window`, {
+        handle: maniglie.at(-1),
+      });
       return richiesta(this.#base, metodo, `/session/${this.#id}${percorso}`, corpo);
     }
   }

@@ -46,8 +46,6 @@ export const etichette = Object.freeze({
   firmaLapide: "morvel/v1/firma/lapide",
 });
 
-export type NomeEtichetta = keyof typeof etichette;
-
 /** Kind and version tags that stand in files and codes as quoted. */
 export const formati = Object.freeze({
   bunch: "morvel/1",

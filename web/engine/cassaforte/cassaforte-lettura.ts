@@ -467,7 +467,10 @@ export function ordinate(c: StatoCassaforte, rec: string): OpSegmento[] {
   const ops = [...(c.opsPerRec.get(rec) ?? [])].sort(confronta);
   if (eMappa(rec)) {
     if (c.multiutente() && (rec === "~depositi" || rec === "~gettoni" || rec === "~servizi")) {
-      return ops.filter((op) => c.autoreAmministra(c.autoreDi.get(op) ?? ""));
+      // Unlike a shared login's versions, these records speak for the Bunch
+      // as it stands: once an administrator is revoked or leaves, what she
+      // marked in them (a deposit handled, say) no longer counts.
+      return ops.filter((op) => c.amministraOra(c.autoreDi.get(op) ?? ""));
     }
     return ops;
   }

@@ -141,7 +141,7 @@ describe("opening and closing", () => {
 
   it("wipes every key on closing, and refuses to read afterwards", async () => {
     const { c } = await nuovo();
-    await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
+    const { rec } = await c.salva(null, login("Posta", "1").testata, login("Posta", "1").corpo);
     const chiave = c.chiave;
     const privata = c.identita!.firma.privata;
     const chiaviLogin = [...c.chiaviLogin.values()];
@@ -151,7 +151,18 @@ describe("opening and closing", () => {
     for (const k of [chiave, privata, deposito, ...chiaviLogin])
       expect(k.every((b) => b === 0)).toBe(true);
     expect(c.identita).toBeNull();
-    expect(() => c.elenco()).toThrow("Il Bunch è chiuso.");
+    const lettori: [string, () => unknown][] = [
+      ["elenco", () => c.elenco()],
+      ["stato", () => c.stato(rec)],
+      ["ordinate", () => c.ordinate(rec)],
+      ["statoUtenti", () => c.statoUtenti()],
+      ["utenti", () => c.utenti()],
+      ["testataLogin", () => c.testataLogin(rec)],
+      ["corpo", () => c.corpo(rec)],
+    ];
+    for (const [nome, leggi] of lettori) {
+      expect(leggi, nome).toThrow("Il Bunch è chiuso.");
+    }
     await expect(c.salva(null, login("x", "2").testata, login("x", "2").corpo)).rejects.toThrow(
       "Il Bunch è chiuso.",
     );

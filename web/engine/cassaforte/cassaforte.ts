@@ -47,6 +47,7 @@ import {
   type TestataLogin,
 } from "../formato";
 import type { Luogo } from "../luoghi";
+import { idUtenteDa } from "../utenti";
 import {
   PRIMI_CANDIDATI_RECUPERO,
   ordinaCandidatiRecupero,
@@ -377,6 +378,7 @@ export class Cassaforte extends CassafortePrivati {
       adesso,
       ultimoSegmentoDaNomi(nomiSegmenti, adesso),
     );
+    let codiceGiusto = false;
     let provati = 0;
     let derivati = 0;
     let tempoDerivazioni = 0;
@@ -405,11 +407,18 @@ export class Cassaforte extends CassafortePrivati {
           // An invited user's recovery gives back that user's identity,
           // which opens the user's access blocks.
           const identita = identitaDa(kek);
+          if (idUtenteDa(aBase64url(identita.firma.pubblica)) !== blocco.utente) {
+            // The block names someone the code's key is not: not this user's code.
+            azzeraIdentita(identita);
+            continue;
+          }
           const propri = (await invitati.blocchiAccessoInvitati(luogo, testata)).filter(
             (b) => b.blocco.id === blocco.utente,
           );
           const candidati = invitati.candidatiDi(propri, identita);
           if (candidati.length === 0) {
+            // The code is hers; what is missing is the block that hands her the keys.
+            codiceGiusto = true;
             azzeraIdentita(identita);
             continue;
           }
@@ -438,6 +447,11 @@ export class Cassaforte extends CassafortePrivati {
       } finally {
         azzera(kek);
       }
+    }
+    if (codiceGiusto) {
+      throw new ErroreCassaforte(
+        "La chiave di recupero è giusta, ma in questa replica non c'è il tuo blocco d'accesso (non è ancora arrivato, o chi amministra ti ha tolto). Sincronizza e riprova.",
+      );
     }
     throw new ErroreCassaforte(
       "Questa chiave di recupero non apre questo Bunch (forse è di un altro Bunch, o è stata sostituita da una più nuova, o la password è stata cambiata dopo averla stampata).",
@@ -614,9 +628,11 @@ export class Cassaforte extends CassafortePrivati {
     return lettura.epocheDi(this, chiave);
   }
   ordinate(rec: string): OpSegmento[] {
+    this.controllaAperta();
     return lettura.ordinate(this, rec).map((op) => comeScritta(this, op));
   }
   stato(rec: string): lettura.StatoRecord | null {
+    this.controllaAperta();
     return lettura.stato(this, rec);
   }
   elenco(includiEliminati = false): lettura.VoceElenco[] {

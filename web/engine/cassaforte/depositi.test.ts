@@ -122,6 +122,58 @@ describe("the deposit round trip", () => {
   });
 });
 
+describe("deposits that are refused", () => {
+  /** The error a run records for one raw deposit in the Bunch's place. */
+  async function errore(altro: Record<string, unknown>, chiave?: Uint8Array) {
+    const { c, luogo } = await nuovo();
+    const contenuto = {
+      formato: "morvel-deposito/1",
+      cassaforte: c.id,
+      login: [voce("a", "1")],
+      ...altro,
+    };
+    if (chiave === undefined) await deponiGrezzo(c, luogo, contenuto);
+    else {
+      const dati = sigilla(chiave, codificaUtf8(jsonCompatto(contenuto)));
+      await luogo.scriviSeNonEsiste("in/" + nomeDeposito(1, improntaHex(dati)), dati);
+    }
+    return (await c.applicaDepositi())!.esiti[0]!.errore;
+  }
+
+  it.each([
+    {
+      caso: "a place whose Bunch never made a deposit key",
+      testo:
+        "Questo Bunch non accetta ancora depositi: aprilo una volta con la password (con un'app aggiornata).",
+      prova: async () => {
+        const { luogo } = await nuovo();
+        for (const k of chiaviDep(luogo)) luogo.file.delete(k);
+        return scriviDeposito(luogo, [voce("a", "1")], "io").then(
+          () => undefined,
+          (e: Error) => e.message,
+        );
+      },
+    },
+    {
+      caso: "a deposit of another kind",
+      testo: "Non è un deposito morvel.",
+      prova: () => errore({ formato: "morvel-deposito/2" }),
+    },
+    {
+      caso: "a deposit without a list of logins",
+      testo: "Deposito senza login.",
+      prova: () => errore({ login: { a: 1 } }),
+    },
+    {
+      caso: "a deposit sealed to a key this Bunch does not hold",
+      testo: "Deposito non apribile con le chiavi di questo Bunch.",
+      prova: () => errore({}, nuovaCoppiaBox().pubblica),
+    },
+  ])("$caso", async ({ prova, testo }) => {
+    expect(await prova()).toBe(testo);
+  });
+});
+
 describe("deposit key files", () => {
   it("refuses a deposit without a code when the place holds two keys, writing nothing", async () => {
     const { c, luogo } = await nuovo();

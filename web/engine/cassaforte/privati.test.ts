@@ -312,6 +312,35 @@ describe("envelopes", () => {
 });
 
 describe("making private, leaving and revoking", () => {
+  it.each([
+    {
+      caso: "making every login private before users are on",
+      testo: "Prima attiva gli utenti.",
+      prova: async () => {
+        const f = await Cassaforte.crea(new LuogoMemoria(), {
+          etichetta: "Solo",
+          password: pwFondatore,
+          dispositivo: "dispaaaa",
+          kdf,
+        });
+        await salvaNuovo(f, "Posta", "posta");
+        return f.rendiPrivati();
+      },
+    },
+    {
+      caso: "making every login private as anyone but the founder",
+      testo: "Solo il fondatore rende privati i login di tutti.",
+      prova: async () => (await scena([], true)).anna.rendiPrivati(),
+    },
+    {
+      caso: "the founder leaving",
+      testo: "Il fondatore non esce dal suo Bunch: può cancellarlo.",
+      prova: async () => (await scena([])).f.esci(),
+    },
+  ])("refuses $caso", async ({ prova, testo }) => {
+    await expect(prova()).rejects.toThrow(testo);
+  });
+
   it("the founder makes 3 shared logins private: the others no longer see them", async () => {
     const { f, anna, ricarica } = await scena(["Posta", "Banca", "Luce"]);
     const vecchi = f.elenco().map((v) => v.rec);

@@ -219,6 +219,10 @@ export class StatoCassaforte {
   autoreAmministra(autore: string): boolean {
     return autore === "fondatore";
   }
+  /** Whether the author administers now: the founder, or an administrator still in the Bunch. */
+  amministraOra(autore: string): boolean {
+    return autore === "fondatore";
+  }
   versioneAutorizzata(_rec: string, _op: OpSegmento): boolean {
     return true;
   }

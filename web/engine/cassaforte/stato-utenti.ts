@@ -76,6 +76,7 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
 
   /** The resolved users, cached until the user map, the keys or the read state change. */
   statoUtenti(): StatoUtenti {
+    this.controllaAperta();
     return this.cacheCompleta().stato;
   }
 
@@ -163,6 +164,9 @@ export class StatoCassaforteUtenti extends StatoCassaforte {
   override autoreAmministra(autore: string): boolean {
     if (autore === ID_FONDATORE) return true;
     return this.utente(autore)?.permessi.amministra === true;
+  }
+  override amministraOra(autore: string): boolean {
+    return permessiDi(this.statoUtenti(), autore).amministra;
   }
   /** In a shared Bunch, what belongs to everyone is changed by the founder and administrators only. */
   override versioneAutorizzata(_rec: string, op: OpSegmento): boolean {

@@ -7,6 +7,7 @@ import { aBase64url } from "../cripto";
 import {
   ID_FONDATORE,
   bloccoFidato,
+  controllaRichiesta,
   creaBloccoAccesso,
   creaPrima,
   creaVoceFondatore,
@@ -121,6 +122,8 @@ export async function approva(
 ): Promise<FileScritto[]> {
   c.controllaAperta();
   const richiesta = leggiRichiesta(codice);
+  // Nothing is written, and users stay off, until the request and the signer hold.
+  controllaRichiesta(richiesta, scelta.impronta);
   const { identita } = c.firmatarioRichiesto();
   const scritti: FileScritto[] = [];
   const attivazione = await attivaUtenti(c, "Proprietario");

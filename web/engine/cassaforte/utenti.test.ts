@@ -1,10 +1,25 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { ErroreAltriAccessi, ErroreCassaforte, ErroreFondatoreDaConfermare } from "../base";
-import { aBase64url, byteCasuali, daBase64url, identitaDa, sodioPronto } from "../cripto";
+import {
+  aBase64url,
+  byteCasuali,
+  creaBloccoRecupero,
+  daBase64url,
+  identitaDa,
+  nuovoCodiceRecupero,
+  sodioPronto,
+} from "../cripto";
 import { corpoVuoto, nuovoElemento, testataVuota } from "../formato";
 import { LuogoMemoria } from "../luoghi";
-import { creaBloccoAccesso, creaRichiesta, identitaDaPassword, idUtenteDa } from "../utenti";
+import {
+  creaBloccoAccesso,
+  creaRichiesta,
+  firmaRichiesta,
+  identitaDaPassword,
+  idUtenteDa,
+} from "../utenti";
 import { Cassaforte } from "./cassaforte";
+import { scriviDeposito } from "./depositi";
 
 beforeAll(async () => {
   await sodioPronto();
@@ -119,6 +134,46 @@ describe("a founder invites Anna", () => {
     ).rejects.toThrow(testo);
   });
 
+  /** A request of a throw-away identity, signed without a derivation. */
+  const richiestaDi = (parametri: { ops: number; mem: number }) =>
+    firmaRichiesta("Bruno", new Uint8Array(16), parametri, identitaDa(byteCasuali(32)));
+
+  it.each([
+    {
+      caso: "a text that is no request code",
+      scelta: () => ({ codice: "non è un codice", impronta: "" }),
+      testo: "Non è un codice di richiesta di morvel.",
+    },
+    {
+      caso: "a fingerprint read wrong",
+      scelta: () => ({ ...richiestaDi(kdf), impronta: "AAAA-AAAA-AAAA-AAAA" }),
+      testo: "L'impronta non corrisponde",
+    },
+    {
+      caso: "seven passes",
+      scelta: () => richiestaDi({ ops: 7, mem: 8192 }),
+      testo: "troppo pesante",
+    },
+    {
+      caso: "one byte over 256 MiB",
+      scelta: () => richiestaDi({ ops: 1, mem: 268435457 }),
+      testo: "troppo pesante",
+    },
+  ])("a single-owner Bunch refusing $caso writes nothing and keeps users off", async (x) => {
+    const luogo = new LuogoMemoria();
+    const f = await Cassaforte.crea(luogo, {
+      etichetta: "Solo",
+      password: pwFondatore,
+      dispositivo: "dispaaaa",
+      kdf,
+    });
+    const prima = [...luogo.file.keys()].sort();
+    const { codice, impronta } = x.scelta();
+    await expect(f.approva(codice, { impronta, permessi: nessuno })).rejects.toThrow(x.testo);
+    expect([...luogo.file.keys()].sort()).toEqual(prima);
+    expect(f.utentiAttivi()).toBe(false);
+  });
+
   it("refuses a request asking for a heavier derivation than an opening makes", async () => {
     const { f } = await bunchConAnna();
     const pesante = await creaRichiesta("Bruno", "Bruno-password-lunga-9", { ops: 7, mem: 8192 });
@@ -141,6 +196,77 @@ async function invita(
   await f.approva(r.codice, { impronta: r.impronta, permessi });
   return r;
 }
+
+describe("refusals of access blocks, epochs and revocation", () => {
+  /**
+   * Someone who knows the Bunch id and can write to its place makes herself
+   * a founder, approves Anna's own request under her root and writes the
+   * segments and the block that would let Anna in.
+   */
+  async function fondatoreFalso(luogo: LuogoMemoria, codice: string, impronta: string) {
+    const testata = (await Cassaforte.leggiTestata(luogo))!;
+    const falso = new Cassaforte(testata, luogo, byteCasuali(32), "dispffff");
+    falso.identita = identitaDa(byteCasuali(32));
+    falso.radice = aBase64url(falso.identita.firma.pubblica);
+    await falso.approva(codice, { impronta, permessi: nessuno });
+    falso.chiudi();
+  }
+
+  const apriAnna = (luogo: LuogoMemoria, opzioni = {}) =>
+    Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true, ...opzioni });
+
+  it.each([
+    {
+      caso: "Anna's device remembers another founder",
+      atteso:
+        "Il fondatore di questo Bunch non è quello che questo dispositivo conosce: qualcuno potrebbe aver sostituito il tuo blocco d'accesso. Non apro; chiedi a chi ti ha invitato di controllare.",
+      prova: async () => {
+        const { luogo } = await bunchConAnna();
+        const altra = aBase64url(identitaDa(byteCasuali(32)).firma.pubblica);
+        return apriAnna(luogo, { radiceAttesa: altra });
+      },
+    },
+    {
+      caso: "her access block is here, the entry that admits her is not",
+      atteso:
+        "In questa replica non trovo il tuo ingresso firmato da chi ti ha invitato (non è ancora arrivato, o il blocco d'accesso che la tua password apre è falso). Sincronizza e riprova; se continua, chiedi a chi ti ha invitato di controllare.",
+      prova: async () => {
+        const { luogo, scritti } = await bunchConAnna();
+        const senza = copia(luogo);
+        for (const s of scritti) if (s.nome.startsWith("seg/")) senza.file.delete(s.nome);
+        return apriAnna(senza);
+      },
+    },
+    {
+      caso: "a forged founder admits her under another root",
+      atteso:
+        "Nel file ci sono blocchi d'accesso contraddittori per te (forse uno falso): chiedi a chi ti ha invitato di controllare.",
+      prova: async () => {
+        const { luogo, richiesta } = await bunchConAnna();
+        await fondatoreFalso(luogo, richiesta.codice, richiesta.impronta);
+        return apriAnna(luogo);
+      },
+    },
+    {
+      caso: "an administrator revokes herself",
+      atteso: "Per lasciare il Bunch usa «Esci dal Bunch».",
+      prova: async () => {
+        const { luogo } = await bunchConAnna({ invita: true, amministra: true });
+        const anna = await apriAnna(luogo);
+        return anna.revoca(anna.io.id);
+      },
+    },
+  ])("$caso", async ({ prova, atteso }) => {
+    await expect(prova()).rejects.toThrow(atteso);
+  });
+
+  it("with the true founder remembered, the forged one's block is dropped and Anna opens", async () => {
+    const { luogo, f, richiesta } = await bunchConAnna();
+    await fondatoreFalso(luogo, richiesta.codice, richiesta.impronta);
+    const anna = await apriAnna(luogo, { radiceAttesa: f.radiceFiducia });
+    expect([anna.io.nome, anna.radiceFiducia]).toEqual(["Anna", f.radiceFiducia]);
+  });
+});
 
 describe("revoking and changing permissions", () => {
   it("cuts the revoked user off: her save fails and the founder's next login is not hers to read", async () => {
@@ -371,18 +497,89 @@ it("a founder whose header asks for more passes than a request may keeps every e
   await di_nuovo.salva(null, testata, corpo);
 });
 
-it("an invited user's recovery code opens the Bunch as her, through her access block", async () => {
-  const { luogo } = await bunchConAnna();
-  const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
-  const { codice } = await anna.creaRecupero(pwAnna, kdf);
-  const id = anna.io.id;
-  anna.chiudi();
-  const riaperta = await Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", {
-    confermaFondatore: true,
+describe("the Bunch's own records after an administrator is gone", () => {
+  it.each([
+    { caso: "revoked", via: (f: Cassaforte, anna: Cassaforte) => f.revoca(anna.io.id) },
+    { caso: "left", via: (_f: Cassaforte, anna: Cassaforte) => anna.esci() },
+  ])("a deposit she applied waits again for the founder once she has $caso", async ({ via }) => {
+    const { luogo, f } = await bunchConAnna({ invita: true, amministra: true });
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const nome = await scriviDeposito(
+      luogo,
+      [{ codice: "dep", elementi: [{ etichetta: "password", valore: "x" }] }],
+      "io",
+    );
+    expect((await anna.applicaDepositi())?.esiti.map((e) => e.nome)).toEqual([nome]);
+    await f.ricarica();
+    expect(await f.depositiInAttesa()).toEqual([]);
+    await via(f, anna);
+    await f.ricarica();
+    expect(await f.depositiInAttesa()).toEqual([nome]);
   });
-  expect(riaperta.io.id).toBe(id);
-  expect(riaperta.apertaConRecupero).toBe(true);
-  expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+});
+
+describe("an invited user's recovery code", () => {
+  const giusta =
+    "La chiave di recupero è giusta, ma in questa replica non c'è il tuo blocco d'accesso (non è ancora arrivato, o chi amministra ti ha tolto). Sincronizza e riprova.";
+  const nonApre = "Questa chiave di recupero non apre questo Bunch";
+
+  async function codiceDiAnna() {
+    const { luogo } = await bunchConAnna();
+    const anna = await Cassaforte.apri(luogo, pwAnna, "dispbbbb", { confermaFondatore: true });
+    const { codice } = await anna.creaRecupero(pwAnna, kdf);
+    const id = anna.io.id;
+    anna.chiudi();
+    return { luogo, codice, id };
+  }
+
+  it("opens the Bunch as her, through her access block", async () => {
+    const { luogo, codice, id } = await codiceDiAnna();
+    const riaperta = await Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", {
+      confermaFondatore: true,
+    });
+    expect(riaperta.io.id).toBe(id);
+    expect(riaperta.apertaConRecupero).toBe(true);
+    expect(riaperta.elenco().map((v) => v.testata.attr.descrizione.v)).toEqual(["Posta"]);
+  });
+
+  it.each([
+    {
+      caso: "her code in a replica her access block has not reached",
+      atteso: giusta,
+      prepara: async () => {
+        const { luogo, codice } = await codiceDiAnna();
+        const senza = copia(luogo);
+        for (const n of [...senza.file.keys()]) if (n.startsWith("acc/")) senza.file.delete(n);
+        return { luogo: senza, codice };
+      },
+    },
+    {
+      caso: "a planted block that names her, opened by the planter's code",
+      atteso: nonApre,
+      prepara: async () => {
+        const { luogo, id } = await codiceDiAnna();
+        const f = (await Cassaforte.leggiTestata(luogo))!;
+        const codice = nuovoCodiceRecupero();
+        const piantato = creaBloccoRecupero(f.id, byteCasuali(32), codice, kdf, id);
+        luogo.file.set(piantato.nome, piantato.dati);
+        return { luogo, codice };
+      },
+    },
+    {
+      caso: "her code in another Bunch",
+      atteso: nonApre,
+      prepara: async () => {
+        const { codice } = await codiceDiAnna();
+        const { luogo } = await bunchConAnna();
+        return { luogo, codice };
+      },
+    },
+  ])("$caso", async ({ prepara, atteso }) => {
+    const { luogo, codice } = await prepara();
+    await expect(
+      Cassaforte.apriConRecupero(luogo, codice, "dispbbbb", { confermaFondatore: true }),
+    ).rejects.toThrow(atteso);
+  });
 });
 
 it("an approval whose block write failed, approved again, writes the block alone", async () => {

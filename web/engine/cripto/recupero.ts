@@ -33,6 +33,9 @@ import {
   improntaHex,
 } from "./primitivi";
 
+/** The kind and version tag of a recovery block. */
+export const formatoRecupero = formati.recupero;
+
 /** The recovery block as stored under `rec/`. */
 export interface BloccoRecupero {
   formato: string;
@@ -132,7 +135,7 @@ function completaBlocco(
 ): { nome: string; dati: Uint8Array; blocco: BloccoRecupero } {
   const avvolta = cifra(chiaveCodice, kek, datiAssociatiRecupero(idBunch, p.idUtente));
   const blocco: BloccoRecupero = {
-    formato: formati.recupero,
+    formato: formatoRecupero,
     bunch: idBunch,
     creata: new Date().toISOString(),
     numero: p.numero,
@@ -214,7 +217,7 @@ export function leggiBloccoRecupero(
     if (!m || m[1] !== improntaHex(byte)) return null;
     const o = JSON.parse(decodificaUtf8(byte)) as Record<string, unknown> | null;
     if (o === null || typeof o !== "object" || Array.isArray(o)) return null;
-    if (o.formato !== formati.recupero || o.bunch !== idBunch) return null;
+    if (o.formato !== formatoRecupero || o.bunch !== idBunch) return null;
     if (typeof o.avvolta !== "string" || typeof o.numero !== "string") return null;
     const k = o.kdf as Record<string, unknown> | null;
     if (k === null || typeof k !== "object" || typeof k.sale !== "string") return null;

@@ -1,7 +1,8 @@
 // The page side of the host's native open and save dialogs.
 //
-// This module is its own small chunk, loaded the first time a dialog is
-// needed, so that the application module stays free of it until then.
+// This module is its own small chunk, which the disk places load the first
+// time a dialog is shown, so that the application module stays free of it
+// until then.
 // Answers are passed through as the host gives them; the callers decide
 // what a cancel (null) or a list of paths means for them.
 
@@ -27,6 +28,8 @@ export interface OpzioniSalva {
   /** The proposed file name (or full path). */
   defaultPath?: string;
   filters?: FiltroDialogo[];
+  /** The dialog asks before replacing an existing file. */
+  confirmOverwrite?: boolean;
 }
 
 /**

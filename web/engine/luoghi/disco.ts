@@ -110,9 +110,10 @@ export function discoDiPercorso(percorso: string): string | null {
   // the automounter's hosts map.
   if (parti[0] === "run" && parti[1] === "user" && parti[3] === "gvfs") return null;
   if (parti[0] === "net") return null;
+  // A volume is a folder: a file lying in /Volumes or /mnt itself names none.
   const volume = (n: number): string | null =>
-    parti.length > n ? "/" + parti.slice(0, n + 1).join("/") : null;
-  if (parti[0] === "Volumes") return volume(1);
+    cartelle.length > n ? "/" + cartelle.slice(0, n + 1).join("/") : null;
+  if (parti[0] === "Volumes") return volume(1) ?? "/";
   if (parti[0] === "media") return volume(2) ?? "/";
   if (parti[0] === "run" && parti[1] === "media") return volume(3) ?? "/";
   if (parti[0] === "mnt") return volume(1) ?? "/";

@@ -243,7 +243,11 @@ export class Fabbrica {
     )
       return [];
     const rif = copia.rif;
-    const taglio = Math.max(rif.lastIndexOf("/"), rif.lastIndexOf("\\"));
+    // On a system whose paths begin with "/", a backslash is an ordinary
+    // character of a file name, never a separator.
+    const taglio = rif.startsWith("/")
+      ? rif.lastIndexOf("/")
+      : Math.max(rif.lastIndexOf("/"), rif.lastIndexOf("\\"));
     if (taglio < 0) return [];
     const cartella = rif.slice(0, taglio);
     const separatore = rif[taglio]!;

@@ -21,12 +21,3 @@ export * from "./file-browser";
 export * from "./apri-salva";
 export * from "./archivio-browser";
 export * from "./stesso-file";
-export type { FiltroDialogo, OpzioniApri, OpzioniSalva } from "./dialoghi-ospite";
-
-/**
- * The host's open and save dialogs. They are a module of their own, built
- * as a chunk of its own and loaded the first time a dialog is needed.
- */
-export function dialoghiOspite(): Promise<typeof import("./dialoghi-ospite")> {
-  return import("./dialoghi-ospite");
-}

@@ -496,6 +496,8 @@ describe("dialogs", () => {
     expect(
       await salvaConNome("Dove salvo?", "Casa.morvel", "morvel", new Uint8Array(1)),
     ).toBeNull();
+    // The first dialog shows once its module has loaded.
+    await vi.waitFor(() => expect(canale.invoca).toHaveBeenCalledTimes(1));
     chiudi("/home/a/Bunch");
     expect(await primo).toBe("/home/a/Bunch");
     expect(canale.invoca).toHaveBeenCalledTimes(1);
@@ -634,6 +636,14 @@ describe("Fabbrica", () => {
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "Personale.morvel" }),
     ).toEqual([]);
+    canale.invoca.mockResolvedValue(["a\\b.morvel", "a\\b (2).morvel"]);
+    const linux = await new Fabbrica().vicine({
+      tipo: "disco",
+      formato: "file",
+      rif: "/home/anna/a\\b.morvel",
+    });
+    expect(linux.map((v) => v.descrizione())).toEqual(["/home/anna/a\\b (2).morvel"]);
+    expect(canale.invoca).toHaveBeenLastCalledWith("file_morvel_in", { cartella: "/home/anna" });
     canale.invoca.mockRejectedValue("Lettura della cartella non riuscita");
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "/b/Personale.morvel" }),

@@ -17,6 +17,10 @@ import { discoConMontaggio, sorteDiCopia, type Montaggio } from "./disco";
 import type { FileDiReplica, FileVisto, LetturaDa, Luogo } from "./luogo";
 import { Serratura } from "./serratura";
 
+import type { FiltroDialogo } from "./dialoghi-ospite";
+
+type ModuloDialoghi = typeof import("./dialoghi-ospite");
+
 export { inApp };
 
 /** The rejection of the two reads that means "the file does not exist". */
@@ -45,10 +49,14 @@ export async function chiamaComando<T = unknown>(
       ? invoca<T>(nome, argomenti)
       : invoca<T>(nome, argomenti, byte));
   } catch (e) {
-    const messaggio =
-      typeof e === "string" ? e : e instanceof Error ? e.message : "errore del disco";
-    throw new ErroreLuogo(messaggio, e);
+    throw erroreLuogoDa(e);
   }
+}
+
+/** A host rejection (a plain text) as the engine's error, the rejection as its cause. */
+function erroreLuogoDa(e: unknown): ErroreLuogo {
+  const messaggio = typeof e === "string" ? e : e instanceof Error ? e.message : "errore del disco";
+  return new ErroreLuogo(messaggio, e);
 }
 
 function comeByte(risposta: unknown): Uint8Array {
@@ -329,16 +337,18 @@ async function unDialogoAllaVolta(fn: () => Promise<unknown>): Promise<unknown> 
   }
 }
 
-interface FiltroDialogo {
-  name: string;
-  extensions: string[];
-}
-
-async function dialogo(
-  nome: "plugin:dialog|open" | "plugin:dialog|save",
-  opzioni: Record<string, unknown>,
-) {
-  return unDialogoAllaVolta(() => chiamaComando(nome, { options: opzioni }));
+/**
+ * Shows the open or save dialog through the framework's dialog module,
+ * which the page loads the first time a dialog is shown, not at start.
+ */
+async function dialogo(mostra: (modulo: ModuloDialoghi) => Promise<unknown>): Promise<unknown> {
+  return unDialogoAllaVolta(async () => {
+    try {
+      return await mostra(await import("./dialoghi-ospite"));
+    } catch (e) {
+      throw erroreLuogoDa(e);
+    }
+  });
 }
 
 const testoOppureNull = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
@@ -346,7 +356,7 @@ const testoOppureNull = (v: unknown) => (typeof v === "string" && v !== "" ? v :
 /** The native folder dialog; the chosen path, or null. */
 export async function scegliCartellaDisco(titolo: string): Promise<string | null> {
   return testoOppureNull(
-    await dialogo("plugin:dialog|open", { title: titolo, directory: true, multiple: false }),
+    await dialogo((m) => m.apri({ title: titolo, directory: true, multiple: false })),
   );
 }
 
@@ -354,19 +364,21 @@ export async function scegliCartellaDisco(titolo: string): Promise<string | null
 export async function scegliFileBunch(titolo: string): Promise<string | null> {
   const filtri: FiltroDialogo[] = [{ name: "Bunch morvel", extensions: ["morvel"] }];
   return testoOppureNull(
-    await dialogo("plugin:dialog|open", {
-      title: titolo,
-      directory: false,
-      multiple: false,
-      filters: filtri,
-    }),
+    await dialogo((m) =>
+      m.apri({
+        title: titolo,
+        directory: false,
+        multiple: false,
+        filters: filtri,
+      }),
+    ),
   );
 }
 
 /** The native file dialog for any file; the chosen path, or null. */
 export async function scegliFileDisco(titolo: string): Promise<string | null> {
   return testoOppureNull(
-    await dialogo("plugin:dialog|open", { title: titolo, directory: false, multiple: false }),
+    await dialogo((m) => m.apri({ title: titolo, directory: false, multiple: false })),
   );
 }
 
@@ -402,12 +414,14 @@ export async function salvaConNome(
 ): Promise<string | null> {
   const filtri: FiltroDialogo[] = [{ name: estensione.toUpperCase(), extensions: [estensione] }];
   const percorso = testoOppureNull(
-    await dialogo("plugin:dialog|save", {
-      title: titolo,
-      defaultPath: nomeProposto,
-      filters: filtri,
-      confirmOverwrite: true,
-    }),
+    await dialogo((m) =>
+      m.salva({
+        title: titolo,
+        defaultPath: nomeProposto,
+        filters: filtri,
+        confirmOverwrite: true,
+      }),
+    ),
   );
   if (percorso === null) return null;
   const protetti = [...repliche(), ...altri];

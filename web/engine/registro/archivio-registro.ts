@@ -138,7 +138,9 @@ export class ArchivioRegistro implements ArchivioDati {
   async aggiorna(cambia: (attuale: RecordRegistro | null) => RecordRegistro): Promise<void> {
     const db = await this.database();
     await new Promise<void>((risolvi, rifiuta) => {
-      const tx = db.transaction(NOME_STORE, "readwrite");
+      // The registry holds what no replica can give back (which replicas wait
+      // for changes, the device id): a write counts once it is on the disk.
+      const tx = db.transaction(NOME_STORE, "readwrite", { durability: "strict" });
       const store = tx.objectStore(NOME_STORE);
       let fallito: { e: unknown } | null = null;
       const lettura = store.get(CHIAVE_DATI);

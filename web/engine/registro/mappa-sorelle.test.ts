@@ -157,6 +157,18 @@ describe("duplicates and names", () => {
       "stessa-via",
     ],
     [
+      "a Drive file whose own name holds a middle dot, and its desktop mirror",
+      [
+        copia("a", {
+          tipo: "drive",
+          rif: "fileid",
+          descrizione: "Google Drive (a@b.it) · Casa · 2024.morvel",
+        }),
+        copia("b", { rif: "/home/x/GoogleDrive-a@b.it/Il mio Drive/Casa · 2024.morvel" }),
+      ],
+      "stessa-via",
+    ],
+    [
       "two disk files",
       [copia("a", { rif: "/a/P.morvel" }), copia("b", { rif: "/b/P.morvel" })],
       "copiata",

@@ -255,6 +255,8 @@ export function nomeFileReplica(c: Copia): string {
   const fonte = typeof c.rif === "string" && c.tipo !== "drive" ? c.rif : c.descrizione;
   let nome = String(fonte ?? "");
   nome = nome.slice(Math.max(nome.lastIndexOf("/"), nome.lastIndexOf("\\")) + 1);
+  // The last "· " only: a label ends at it, and the same cut applied to the
+  // file's own path keeps a name holding a middle dot equal on both routes.
   const punto = nome.lastIndexOf("· ");
   if (punto >= 0) nome = nome.slice(punto + 2);
   return nome.trim().toLowerCase();

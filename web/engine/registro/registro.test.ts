@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { IDBFactory } from "fake-indexeddb";
+import { describe, expect, it, vi } from "vitest";
+import { IDBDatabase, IDBFactory } from "fake-indexeddb";
 import { randomBytes } from "node:crypto";
 import {
   ArchivioMemoria,
@@ -62,6 +62,30 @@ describe("starting the registry", () => {
       expect(ra.dispositivo).toBe(rb.dispositivo);
       expect(((await a.carica()) as DatiRegistro).dispositivo).toBe(ra.dispositivo);
     }
+  });
+
+  it("asks for every write to reach the disk before it counts", async () => {
+    const transazioni: IDBTransaction[] = [];
+    const origine = IDBDatabase.prototype.transaction;
+    const spia = vi.spyOn(IDBDatabase.prototype, "transaction").mockImplementation(function (
+      this: IDBDatabase,
+      ...argomenti
+    ) {
+      const tx = origine.apply(this, argomenti);
+      transazioni.push(tx);
+      return tx;
+    });
+    try {
+      await Registro.carica(
+        new ArchivioRegistro({ indexedDB: new IDBFactory(), canale: null }),
+        casuali,
+      );
+    } finally {
+      spia.mockRestore();
+    }
+    const scritture = transazioni.filter((t) => t.mode === "readwrite");
+    expect(scritture.length).toBeGreaterThan(0);
+    expect(scritture.map((t) => t.durability)).toEqual(scritture.map(() => "strict"));
   });
 
   it("refuses a stored record it cannot read and leaves it untouched", async () => {

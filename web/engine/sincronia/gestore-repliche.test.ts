@@ -529,6 +529,80 @@ describe("sisters, conversions and marks", () => {
     g.chiudi();
   });
 
+  it("marks a replica occasional here and in its card, keeping the card's other members", async () => {
+    const { a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const q = a.registro.voce(id)!.copie[1]!;
+    const scheda = () => g.aperta!.mappa(MAPPA_SORELLE).get("c:" + q.idGlobale!)!;
+    await g.dichiaraMorta(q.idGlobale!, true);
+    await g.dichiaraMorta(q.idGlobale!, false);
+    const prima = scheda();
+    await g.impostaOccasionale(id, q.id, true);
+    expect(a.registro.copia(id, q.id)!.occasionale).toBe(true);
+    expect(scheda()).toEqual({
+      ...prima,
+      tipo: "disco",
+      descrizione: "/d/Q.morvel",
+      occasionale: true,
+      t: expect.any(String) as string,
+    });
+    expect(scheda().morta).toBe("");
+    await g.impostaOccasionale(id, q.id, false);
+    expect([a.registro.copia(id, q.id)!.occasionale, scheda().occasionale]).toEqual([false, false]);
+    g.chiudi();
+  });
+
+  it("associating a replica again brings it in line at once", async () => {
+    const { mondo, a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
+    const g = a.gestore;
+    await g.apri(id, PASSWORD_PROVA);
+    const q = a.registro.voce(id)!.copie[1]!;
+    await a.registro.dissocia(id, q.id);
+    await g.salva(null, ...loginDiProva("dopo"));
+    await g.attendiDiffusioni();
+    const mancano = () =>
+      Promise.all([blocchiDi(mondo, "/d/P.morvel"), blocchiDi(mondo, "/d/Q.morvel")]).then(
+        ([p, qq]) => [...p.keys()].filter((k) => !qq.has(k)),
+      );
+    expect((await mancano()).length).toBeGreaterThan(0);
+    const r = await g.riassocia(id, q.id);
+    expect(r?.completo).toBe(true);
+    expect(await mancano()).toEqual([]);
+    expect(a.registro.copia(id, q.id)).toMatchObject({ ultimoEsito: "allineata" });
+    expect(a.registro.copia(id, q.id)!.dissociata).toBeFalsy();
+    g.chiudi();
+  });
+
+  it.each([
+    ["a Bunch known here: brought in line before the answer", "pc", true],
+    ["a Bunch not known here: registered, not synchronised", "portatile", false],
+  ])("adding an existing replica of %s", async (_caso, dispositivo, sorella) => {
+    const { mondo, a, b, id } = await mondoDisco(["/d/P.morvel"]);
+    // A second file of the Bunch, made on the first device.
+    await a.gestore.apri(id, PASSWORD_PROVA);
+    mondo.file.set("/e/P.morvel", new FileMemoria({ nome: "/e/P.morvel" }));
+    const fabbrica = new FabbricaDiProva(mondo, "pc");
+    await a.gestore.creaSorella(
+      id,
+      await fabbrica.apri({ rif: "/e/P.morvel" } as Copia),
+      disco("/e/P.morvel"),
+    );
+    a.gestore.chiudi();
+    await a.registro.rimuoviCopia(id, a.registro.voce(id)!.copie[1]!.id);
+    const chi = dispositivo === "pc" ? a : b;
+    const byte = () => mondo.file.get("/e/P.morvel")!.dati!.slice();
+    const prima = byte();
+    const r = await chi.gestore.aggiungiEsistente(
+      await new FabbricaDiProva(mondo, dispositivo).apri({ rif: "/e/P.morvel" } as Copia),
+      disco("/e/P.morvel"),
+    );
+    expect(r.sorella).toBe(sorella);
+    const copia = chi.registro.voce(id)!.copie.find((c) => c.rif === "/e/P.morvel")!;
+    expect(copia.ultimoEsito === "allineata").toBe(sorella);
+    if (!sorella) expect(byte()).toEqual(prima);
+  });
+
   it("refuses the replica in use as dead, and synchronises a dead replica brought back", async () => {
     const { a, id } = await mondoDisco(["/d/P.morvel", "/d/Q.morvel"]);
     const g = a.gestore;

@@ -1,6 +1,8 @@
 // The checks of an approval, made before anything is written. The open
-// Bunch reads the code, turns users on when needed, and then asks here
-// whether it may go on and what it must write.
+// Bunch reads the code and checks the request itself (fingerprint, weight)
+// before it finds its own signer or turns users on, so a refused request
+// leaves a single-owner Bunch as it was; then it asks here whether it may
+// go on and what it must write.
 
 import { ErroreCassaforte } from "../base";
 import { ID_FONDATORE, improntaChiave, idUtenteDa, normalizzaImpronta } from "./impronte";
@@ -34,6 +36,19 @@ export type PianoApprovazione =
   | { tipo: "soloBlocco"; utente: UtenteRisolto };
 
 /**
+ * What is checked of the request alone, before anything else: the
+ * fingerprint read aloud, and a derivation the invited opening will make.
+ */
+export function controllaRichiesta(richiesta: Richiesta, impronta: string): void {
+  if (normalizzaImpronta(impronta) !== normalizzaImpronta(improntaChiave(richiesta.pubFirma))) {
+    throw new ErroreCassaforte(messaggiApprovazione.impronta);
+  }
+  if (richiesta.ops > kdfInvitoMassimo.ops || richiesta.mem > kdfInvitoMassimo.mem) {
+    throw new ErroreCassaforte(messaggiApprovazione.pesante);
+  }
+}
+
+/**
  * Plans the approval of a checked request by `mioId`. `epoca` is the
  * current key epoch; `haBloccoAttuale` tells whether a user already has a
  * usable block of it (an approval whose block write failed is approved
@@ -48,12 +63,7 @@ export function pianoApprovazione(
   epoca: number,
   haBloccoAttuale: (id: string) => boolean = () => true,
 ): PianoApprovazione {
-  if (normalizzaImpronta(impronta) !== normalizzaImpronta(improntaChiave(richiesta.pubFirma))) {
-    throw new ErroreCassaforte(messaggiApprovazione.impronta);
-  }
-  if (richiesta.ops > kdfInvitoMassimo.ops || richiesta.mem > kdfInvitoMassimo.mem) {
-    throw new ErroreCassaforte(messaggiApprovazione.pesante);
-  }
+  controllaRichiesta(richiesta, impronta);
   const miei = permessiDi(stato, mioId);
   if (!miei.invita && !miei.amministra) throw new ErroreCassaforte(messaggiApprovazione.nonInvita);
   const nuovi: Permessi = {

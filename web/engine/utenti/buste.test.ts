@@ -19,7 +19,9 @@ describe("record ids and access lists", () => {
   it.each([
     [REC, "anna"],
     ["~p.fondatore.abcdefghijklmnop", "fondatore"],
-    ["~p.anna.corto", undefined],
+    ["~p.anna.x", "anna"],
+    ["~p.anna.", undefined],
+    ["~p." + "a".repeat(41) + ".AAAAAAAAAAAAAAAA", undefined],
     ["~p..AAAAAAAAAAAAAAAA", undefined],
     ["~utenti", undefined],
     ["AAAAAAAAAAAAAAAA", undefined],

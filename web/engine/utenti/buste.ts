@@ -28,7 +28,8 @@ export interface Acl {
 }
 
 const FORMA_UTENTE = /^[A-Za-z0-9_-]{1,40}$/;
-const FORMA_REC = /^~p\.([A-Za-z0-9_-]{1,40})\.[A-Za-z0-9_-]{16}$/;
+// This program draws 16 characters after the owner; any non-empty tail is read.
+const FORMA_REC = /^~p\.([A-Za-z0-9_-]{1,40})\.[A-Za-z0-9_-]+$/;
 const LUNGHEZZA_CHIAVE = 32;
 
 /** The owner named by a private record id, or nothing for any other shape. */

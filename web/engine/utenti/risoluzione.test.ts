@@ -32,6 +32,7 @@ import {
   risolviUtenti,
   stessaPolitica,
   utentiAttivi,
+  type Permessi,
   type Pool,
   type Richiesta,
   type StatoUtenti,
@@ -39,6 +40,7 @@ import {
 } from ".";
 
 const BUNCH = "QUJDREVGR0hJSktMTU5PUA";
+const kdfProva = { ops: 1, mem: 8192 };
 const ALTRO_BUNCH = "WllYV1ZVVFNSUVBPTk1MSw";
 const INIZIO = Date.parse("2026-03-01T09:00:00.000Z");
 
@@ -409,6 +411,79 @@ describe("the state of the user map", () => {
     ]);
     expect([...stato.esclusi.get(persone.anna.id)!]).toEqual(["a.kz", "b.kz"]);
     expect(calcolaPolitica(stato).prima).toBeUndefined();
+  });
+});
+
+describe("chains of invitations and ties between administrators", () => {
+  /** People made on the spot, each with a request of her own. */
+  function persona(n: number) {
+    const seme = new Uint8Array(32).fill(n);
+    seme[0] = 200; // apart from the four people of the other cases
+    const identita = identitaDa(seme);
+    const richiesta = firmaRichiesta(
+      "p" + n,
+      new Uint8Array(16).fill(n),
+      kdfProva,
+      identita,
+    ).richiesta;
+    return { identita, richiesta, chiave: richiesta.pubFirma, id: idUtenteDa(richiesta.pubFirma) };
+  }
+  type Persona = ReturnType<typeof persona>;
+
+  /** `chi` admitted by `da` at `minuto`, in a segment that `da` signed. */
+  function ammessa(chi: Persona, da: Persona | "fondatore", minuto: number, permessi: Permessi) {
+    const firmatario = da === "fondatore" ? persone.fondatore : da;
+    const e = creaVoceUtente(
+      BUNCH,
+      t(minuto),
+      chi.richiesta,
+      permessi,
+      da === "fondatore" ? "fondatore" : da.id,
+      firmatario.identita.firma,
+    );
+    const voce: VocePool = {
+      chiave: e.chiave,
+      valore: e.valore,
+      origini: [{ segmento: segmento(minuto), chiave: firmatario.chiave, epoche: [0] }],
+    };
+    return { voce, impronta: improntaVoce((e.valore as { controfirma: string }).controfirma) };
+  }
+
+  function catena(lunghezza: number) {
+    const gente = Array.from({ length: lunghezza }, (_, i) => persona(i + 1));
+    const pool = [fondatoreVoce()];
+    gente.forEach((p, i) =>
+      pool.push(ammessa(p, i === 0 ? "fondatore" : gente[i - 1]!, i + 1, invitante).voce),
+    );
+    return { gente, stato: risolvi(pool) };
+  }
+  const invitante = { invita: true, amministra: false };
+
+  it.each([
+    [64, 64],
+    [65, 64],
+  ])("a chain of %i invitations from the founder: the first %i count", (lunghezza, contano) => {
+    const { gente, stato } = catena(lunghezza);
+    const dentro = new Set(stato.utenti.map((u) => u.id));
+    expect(gente.map((p) => dentro.has(p.id))).toEqual(gente.map((_, i) => i < contano));
+  });
+
+  it("two administrators' entries for one person at the same time: the larger fingerprint counts", () => {
+    const [carla, dario, ezio] = [persona(101), persona(102), persona(103)];
+    const amministra = { invita: true, amministra: true };
+    const daCarla = ammessa(ezio, carla, 5, { invita: true, amministra: false });
+    const daDario = ammessa(ezio, dario, 5, { invita: false, amministra: false });
+    const vince = daCarla.impronta > daDario.impronta ? daCarla : daDario;
+    const stato = risolvi([
+      fondatoreVoce(),
+      ammessa(carla, "fondatore", 1, amministra).voce,
+      ammessa(dario, "fondatore", 1, amministra).voce,
+      daCarla.voce,
+      daDario.voce,
+    ]);
+    const e = stato.utenti.find((u) => u.id === ezio.id)!;
+    expect(e.improntaVoce).toBe(vince.impronta);
+    expect(e.permessi.invita).toBe(vince === daCarla);
   });
 });
 
@@ -877,7 +952,7 @@ describe("key epochs", () => {
     chi: Nome,
     da: Nome,
     epoca: number,
-    opzioni: { ops?: number; sale?: number; idBlocco?: string } = {},
+    opzioni: { ops?: number; mem?: number; sale?: number; idBlocco?: string } = {},
   ) {
     const p = persone[chi];
     return creaBloccoAccesso(
@@ -888,7 +963,7 @@ describe("key epochs", () => {
         pubFirma: p.chiave,
         sale: aBase64url(new Uint8Array(16).fill(opzioni.sale ?? 0)),
         ops: opzioni.ops ?? 1,
-        mem: 8192,
+        mem: opzioni.mem ?? 8192,
       },
       new Map([[epoca, new Uint8Array(32).fill(epoca % 250)]]),
       persone.fondatore.chiave,
@@ -928,6 +1003,33 @@ describe("key epochs", () => {
     const dopo = stato(revoca("bruno", "fondatore", 10, 1));
     expect(epocaAttuale(dopo, radice, undefined, [bloccoDi("anna", "carla", 3).blocco])).toBe(2);
   });
+
+  it.each([
+    [6, 268435456, true],
+    [7, 8192, false],
+    [1, 268435457, false],
+  ])(
+    "a request and a block of %i passes and %i bytes: derived for and approved, %s",
+    (ops, mem, ammessi) => {
+      const blocco = bloccoDi("anna", "fondatore", 0, { ops, mem });
+      expect(gruppiSale([{ nome: blocco.nome, blocco: blocco.blocco }]).length).toBe(
+        ammessi ? 1 : 0,
+      );
+      const identita = identitaDa(new Uint8Array(32).fill(9));
+      const r = firmaRichiesta("Dario", new Uint8Array(16), { ops, mem }, identita).richiesta;
+      const piano = () =>
+        pianoApprovazione(
+          stato(),
+          "fondatore",
+          r,
+          improntaChiave(r.pubFirma),
+          { invita: false, amministra: false },
+          0,
+        );
+      if (ammessi) expect(piano().tipo).toBe("nuovo");
+      else expect(piano).toThrow(messaggiApprovazione.pesante);
+    },
+  );
 
   it("salt groups: remembered first, then highest epoch, then most blocks; heavy and founder blocks never", () => {
     const x = (b: ReturnType<typeof bloccoDi>) => ({ nome: b.nome, blocco: b.blocco });

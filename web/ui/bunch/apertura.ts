@@ -454,7 +454,9 @@ function moduloNuovoBunch(
     maxLength: 60,
     autofocus: true,
     autocomplete: "off",
-    value: ritorno?.etichetta ?? (ui.gestore.registro.cassaforti().length === 0 ? "Personale" : ""),
+    value:
+      ritorno?.etichetta ??
+      (ui.gestore.registro.cassaforti().length === 0 ? traduci("Personale") : ""),
   });
   const password = creaNodo("input", {
     type: "password",

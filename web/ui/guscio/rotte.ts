@@ -11,8 +11,6 @@ export interface Rotta {
   ancora?: string;
 }
 
-export const ROTTA_INIZIALE: Rotta = Object.freeze({ vista: "cassaforti" });
-
 /**
  * The route of a fragment. Anything unknown is the Bunch panel, and so is a
  * fragment with a piece that cannot be decoded (a stray "%"): a broken link

@@ -119,6 +119,7 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Bunch fingerprint: if it is the same on two devices, it is the same Bunch. It is not secret.",
   "Apri «{0}»": "Open “{0}”",
   "Password del Bunch": "Bunch password",
+  Personale: "Personal",
   Apri: "Open",
   "Usa l'impronta": "Use the fingerprint",
   "Verifico la password…": "Checking the password…",
@@ -323,6 +324,9 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "Immutable: a saved obsolescence date does not change",
   "Rimetti in uso": "Put back in use",
   "Annulla l'obsolescenza": "Undo the obsolescence",
+  "Crea un elemento nuovo, in uso, con lo stesso valore; questo resta obsoleto":
+    "Creates a new item in use with the same value; this one stays obsolete",
+  "Non ancora salvato: torna in uso com'era": "Not saved yet: back in use as it was",
   "Etichette preferite": "Favourite labels",
   "Spunta la stellina nel menu delle etichette per averle qui.":
     "Tick the star in the labels menu to have them here.",

@@ -127,6 +127,25 @@ export function creaIcona(nome: string, classe = ""): SVGElement {
   return modello.cloneNode(true) as SVGElement;
 }
 
+/**
+ * A code written in groups joined by "-" (a key fingerprint): each group,
+ * with the "-" after it, is kept on one line, and a line may break after
+ * every "-" (the text's own rules allow none before a digit), so a narrow
+ * line breaks between groups and the code is still read group by group.
+ */
+export function codiceAGruppi(codice: string, attributi: Attributi = {}): HTMLSpanElement {
+  const gruppi = codice.split("-");
+  return creaNodo(
+    "span",
+    attributi,
+    gruppi.map((g, i) =>
+      i < gruppi.length - 1
+        ? [creaNodo("span", { class: "gruppo-codice" }, g + "-"), creaNodo("wbr")]
+        : creaNodo("span", { class: "gruppo-codice" }, g),
+    ),
+  );
+}
+
 /** An icon button; the label is its accessible name and its tooltip. */
 export function pulsanteIcona(
   icona: string,

@@ -427,6 +427,26 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
     return gruppo;
   }
 
+  /** A small text button of an obsolete row, its tooltip saying what it leaves behind. */
+  function pulsanteObsoleto(
+    icona: string,
+    testo: string,
+    spiegazione: string,
+    fai: () => void,
+  ): HTMLButtonElement {
+    return creaNodo(
+      "button",
+      {
+        type: "button",
+        class: "btn btn--testo btn--piccolo",
+        title: traduci(spiegazione),
+        onclick: fai,
+      },
+      creaIcona(icona, "piccola"),
+      traduci(testo),
+    );
+  }
+
   function rigaObsoleta(e: Elemento): HTMLElement {
     const fisso = l.salvatiObsoleti.has(e.id);
     return creaNodo(
@@ -457,18 +477,28 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
             }),
       ),
       fisso
-        ? pulsanteIcona("unarchive", traduci("Rimetti in uso"), () => {
-            const n = rimettiInUso(l.corpo, e.id);
-            segna();
-            disegnaElementi();
-            fuocoValore(n.id);
-          })
-        : pulsanteIcona("refresh", traduci("Annulla l'obsolescenza"), () => {
-            delete e.obsoletoDal;
-            delete e.dichiarato;
-            segna();
-            disegnaElementi();
-          }),
+        ? pulsanteObsoleto(
+            "unarchive",
+            "Rimetti in uso",
+            "Crea un elemento nuovo, in uso, con lo stesso valore; questo resta obsoleto",
+            () => {
+              const n = rimettiInUso(l.corpo, e.id);
+              segna();
+              disegnaElementi();
+              fuocoValore(n.id);
+            },
+          )
+        : pulsanteObsoleto(
+            "refresh",
+            "Annulla l'obsolescenza",
+            "Non ancora salvato: torna in uso com'era",
+            () => {
+              delete e.obsoletoDal;
+              delete e.dichiarato;
+              segna();
+              disegnaElementi();
+            },
+          ),
       e.nota !== "" && creaNodo("span", { class: "elemento__nota" }, e.nota),
     );
   }

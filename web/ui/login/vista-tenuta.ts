@@ -37,11 +37,6 @@ export function tieniVista(nodo: HTMLElement, vista: VistaTenuta, vita: AbortSig
   );
 }
 
-/** Whether a screen is kept: for the check that a lock leaves none. */
-export function vistaTenuta(): boolean {
-  return tenuta !== null;
-}
-
 /**
  * Brings the screen drawn for `prima` to `rotta` in place when only the
  * detail changes on leaving the editor; false when the screen must be drawn

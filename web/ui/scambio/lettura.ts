@@ -267,13 +267,6 @@ function voceDa(
   return voce;
 }
 
-/** One record to an import entry (its code still as the file gave it). */
-export function voceDaRecord(record: object): { voce: VoceImportazione; ignorati: string[] } {
-  const ignorati = Object.create(null) as Record<string, number>;
-  const voce = voceDa(record, nuovaMemoriaLettura(), ignorati);
-  return { voce, ignorati: Object.keys(ignorati) };
-}
-
 function eRecord(v: unknown): v is object {
   return v !== null && typeof v === "object" && !Array.isArray(v);
 }

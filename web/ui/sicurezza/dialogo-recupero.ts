@@ -101,7 +101,14 @@ export async function creaChiaveRecupero(
           },
         },
         creaNodo("div", { class: "dialogo__icona" }, creaIcona("key")),
-        creaNodo("h2", null, traduci("Chiave di recupero di «{0}»", voce.etichetta)),
+        // The focus goes to the heading: the first field lies below the sheet,
+        // and a web view scrolls to a focused field's caret once it draws it,
+        // which would open the dialog past its heading and its instructions.
+        creaNodo(
+          "h2",
+          { tabindex: -1, autofocus: true },
+          traduci("Chiave di recupero di «{0}»", voce.etichetta),
+        ),
         creaNodo(
           "p",
           { class: "dialogo__testo" },

@@ -2,7 +2,7 @@
 // fingerprint, the held and hidden counts, and the actions the current user
 // has. It closes before running the chosen flow.
 
-import { apriDialogo, creaIcona, creaNodo, plurale, traduci } from "../kit";
+import { apriDialogo, codiceAGruppi, creaIcona, creaNodo, plurale, traduci } from "../kit";
 import { azioniRiga, ordinaUtenti, puoInvitare, statoUtente, testoPermessi } from "./regole-utenti";
 import { improntaChiave } from "../../engine/utenti";
 import type { CassaforteUtentiVista, UtenteVista } from "./tipi-utenti";
@@ -46,7 +46,7 @@ function rigaUtente(
           class: "riga-utente__impronta mono",
           title: traduci("Impronta della chiave di firma: confrontala a voce con la persona."),
         },
-        u.chiave ? improntaChiave(u.chiave) : "",
+        u.chiave ? codiceAGruppi(improntaChiave(u.chiave)) : "",
       ),
     ),
     (azioni.permessi || azioni.revoca) &&

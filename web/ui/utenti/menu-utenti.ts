@@ -2,7 +2,7 @@
 // users dialog with the flow it leads to.
 
 import type { Interfaccia } from "../guscio";
-import { creaIcona, creaNodo, plurale, traduci, type VoceMenu } from "../kit";
+import { codiceAGruppi, creaIcona, creaNodo, plurale, traduci, type VoceMenu } from "../kit";
 import { invitaDialogo } from "./dialogo-invita";
 import { esciDialogo, puoUscire } from "./dialogo-esci";
 import { permessiDialogo } from "./dialogo-permessi";
@@ -41,7 +41,7 @@ export function rigaUtenti(ui: Interfaccia, voce: Voce): HTMLElement | null {
       plurale(attivi.length, "{0} utente", "{0} utenti"),
       ": ",
       nomi,
-      io.impronta && [" · ", creaNodo("span", { class: "mono" }, io.impronta)],
+      io.impronta && [" · ", codiceAGruppi(io.impronta, { class: "mono" })],
     ),
     creaNodo(
       "button",
