@@ -1,7 +1,8 @@
-// A test bench for the app shell: the real shell, kit and screens over a
-// manager double whose open Bunch, waiting replicas and running jobs the browser
-// tests set through `window.banco`.
+// A test bench for the app shell: the real shell, kit and screens, in the
+// page's own typefaces, over a manager double whose open Bunch, waiting
+// replicas and running jobs the browser tests set through `window.banco`.
 
+import "../../public/fonti.css";
 import "../../public/stile.css";
 import { ErroreCassaforte } from "../../engine/base";
 import { nuovoCodiceRecupero, sodioPronto } from "../../engine/cripto";

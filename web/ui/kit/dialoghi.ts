@@ -81,6 +81,7 @@ export function apriDialogo<T = unknown>(
     tieniFuocoSopraBarra(d, {
       barra: () => azioniDi(d),
       cima: () => d.getBoundingClientRect().top,
+      fondo: () => d.getBoundingClientRect().bottom,
       scorri: (dy) => d.scrollBy(0, dy),
     });
     document.body.appendChild(d);

@@ -9,18 +9,19 @@ const RESPIRO = 8;
 
 /**
  * How far to scroll down so that the field (its top and bottom on screen)
- * ends above the bar (its top and bottom on screen), without pushing its top
- * above `cima` (the top of the visible part of the box). Zero when the field
- * is clear of the bar, and for a field wholly below the bar: one focused
+ * ends above the bar's top, without pushing its top above `cima`, the top
+ * of the box's visible part. Zero when the field is clear of the bar, and
+ * for a field below `fondo`, the bottom of the visible part: one focused
  * without being brought into view (a tall dialog opens at its top).
  */
 export function passoSopraBarra(
   campo: { top: number; bottom: number },
-  barra: { top: number; bottom: number },
+  cimaBarra: number,
   cima: number,
+  fondo: number,
 ): number {
-  if (campo.top >= barra.bottom) return 0;
-  const sotto = campo.bottom - (barra.top - RESPIRO);
+  if (campo.top >= fondo) return 0;
+  const sotto = campo.bottom - (cimaBarra - RESPIRO);
   if (sotto <= 0) return 0;
   // A field taller than the room left shows from its top.
   return Math.max(0, Math.min(sotto, campo.top - cima - RESPIRO));
@@ -29,8 +30,9 @@ export function passoSopraBarra(
 export interface BarraSopra {
   /** The bar; null when there is none now. */
   barra(): Element | null;
-  /** The top of the box's visible part on screen (under a sticky header, if any). */
+  /** The top and the bottom of the box's visible part on screen (under a sticky header, if any). */
   cima(): number;
+  fondo(): number;
   /** Scrolls the box down by that many pixels. */
   scorri(dy: number): void;
 }
@@ -49,8 +51,9 @@ export function tieniFuocoSopraBarra(radice: HTMLElement, o: BarraSopra): void {
       if (barra === null || barra.contains(campo) || document.activeElement !== campo) return;
       const passo = passoSopraBarra(
         campo.getBoundingClientRect(),
-        barra.getBoundingClientRect(),
+        barra.getBoundingClientRect().top,
         o.cima(),
+        o.fondo(),
       );
       if (passo > 0) o.scorri(passo);
     });
