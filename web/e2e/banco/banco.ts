@@ -926,8 +926,19 @@ const banco = {
   aperturaLenta() {
     banco.conLogin();
     gestore.aperta = null;
-    const stato = { chiamate: 0, annullata: false, apri: () => {} };
+    const stato = {
+      chiamate: 0,
+      annullata: false,
+      apri: () => {},
+      // Each readying of the derivation, and how each asking ended.
+      preparate: [] as string[],
+      fini: [] as boolean[],
+    };
     Object.assign(gestore, {
+      preparaApertura: (id: string) => {
+        stato.preparate.push(id);
+        return (aperto: boolean) => stato.fini.push(aperto);
+      },
       apri: (_id: string, _p: string, _pref: string | null, o: { segnale?: AbortSignal }) =>
         new Promise((ok, ko) => {
           stato.chiamate++;
