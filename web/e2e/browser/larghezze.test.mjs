@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { resolve } from "node:path";
-import { avviaBanco } from "../comune/banco.mjs";
+import { SYNC_PARZIALE, avviaBanco } from "../comune/banco.mjs";
 import { avviaChromium } from "../comune/chromium.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
@@ -71,28 +71,6 @@ async function pannelloEAvviso(pagina) {
   );
   await unFotogramma(pagina);
 }
-
-const SYNC_PARZIALE = {
-  idBunch: "b1",
-  etichetta: "Casa",
-  passo: "fine",
-  durata: 2300,
-  fatto: 2,
-  totale: 2,
-  origine: "utente",
-  esito: "parziale",
-  copie: [
-    { id: "c1", descrizione: "Drive", tipo: "drive", stato: "allineata", ricevuti: 2 },
-    {
-      id: "c2",
-      descrizione: "Chiavetta",
-      tipo: "disco",
-      occasionale: true,
-      stato: "irraggiungibile",
-      causa: "non-trovata",
-    },
-  ],
-};
 
 const interseca = (a, b) =>
   a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -150,8 +150,23 @@ export function voceAperta(app, testo) {
   );
 }
 
-/** Presses "Apri" on the Bunch card and submits `password` in the dialog it opens. */
-export async function apriConPassword(app, password, ms = 10_000) {
+/** Locks the open Bunch with Ctrl+L and waits for its card's "Apri". */
+export async function blocca(app) {
+  await app.esegui(
+    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+      ),
+    20_000,
+    "Bunch bloccato",
+  );
+}
+
+/** Presses "Apri" on the Bunch card and waits for the password field of the dialog it opens. */
+export async function dialogoApri(app, ms = 10_000) {
   await finché(
     () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
     ms,
@@ -162,6 +177,11 @@ export async function apriConPassword(app, password, ms = 10_000) {
     10_000,
     "dialogo Apri",
   );
+}
+
+/** Presses "Apri" on the Bunch card and submits `password` in the dialog it opens. */
+export async function apriConPassword(app, password, ms = 10_000) {
+  await dialogoApri(app, ms);
   await app.esegui(
     `const d = __prova.dialogo();
      __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
