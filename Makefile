@@ -176,5 +176,6 @@ bench: web app-prova
 	node bench/login-schermate.mjs
 	node bench/app-desktop.mjs
 	node bench/bombe-memoria.mjs
+	node bench/sblocco-piccolo.mjs
 	$(if $(BENCH_50000),node bench/app-desktop.mjs 50000 0)
 	node bench/stampa-tabella.mjs

@@ -29,11 +29,21 @@ import { readFile, writeFile, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/desktop.mjs";
-import { creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
+import { blocca, creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
 import { nelMotore } from "../web/e2e/comune/motore.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
 import { processiAlbero } from "./processi.mjs";
 import { registra } from "./registra-riga.mjs";
+import {
+  LISTA_DISEGNATA,
+  aperturaNelSblocco,
+  cronometra,
+  mediana,
+  processiAlbero,
+  rssAlbero,
+  sblocca,
+  stampaSblocchi,
+} from "./app-comune.mjs";
 
 const NUMERO = Number(process.argv[2] ?? 10_000);
 const CICLI = Number(process.argv[3] ?? 40);
@@ -55,7 +65,6 @@ function pendenza(v) {
   });
   return sxy / sxx;
 }
-const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (x) => `${x.toFixed(0)} ms`;
 const mib = (x) => `${(x / MIB).toFixed(0)} MiB`;
 
@@ -78,21 +87,6 @@ async function mappeDi(p) {
     if (rss && corrente) corrente.rss = Number(rss[1]) * 1024;
   }
   return mappe;
-}
-
-/** The resident memory of `pid` and of every process below it, in bytes. */
-async function rssAlbero(pid) {
-  let totale = 0;
-  for (const p of await processiAlbero(pid)) {
-    try {
-      const stato = await readFile(`/proc/${p}/status`, "utf8");
-      const kb = /^VmRSS:\s+(\d+) kB/m.exec(stato);
-      if (kb) totale += Number(kb[1]) * 1024;
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return totale;
 }
 
 /**
@@ -147,86 +141,9 @@ async function censoCiclo(pid) {
   return righe.join("; ");
 }
 
-/** Locks with Ctrl+L and waits for the Bunch's card. */
-async function blocca(app) {
-  await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-      ),
-    20_000,
-    "Bunch bloccato",
-  );
-}
-
-// Runs `avvia` (a script body that starts something in the page and sets
-// `inizio`), then waits in the page for `fatto` (an expression), lets the
-// next frame paint, and answers the time since `inizio`. The page keeps the
-// figure until asked, so a wait longer than one automation request is fine.
-async function cronometra(app, avvia, fatto, ms, testo, ...args) {
-  await app.esegui(
-    `window.__misura = null;
-     let inizio = performance.now();
-     ${avvia}
-     const guarda = () => {
-       if (!(${fatto})) return void setTimeout(guarda, 2);
-       requestAnimationFrame(() => setTimeout(() => { window.__misura = performance.now() - inizio; }, 0));
-     };
-     guarda();
-     return true;`,
-    ...args,
-  );
-  return finché(() => app.esegui(`return window.__misura;`), ms, testo);
-}
-
-const LISTA_DISEGNATA = `location.hash.startsWith("#/login") && __prova.dialogo() == null &&
-  document.querySelector(".elenco a.voce, tbody tr[data-indice]") != null`;
-
 /** The page's element count and the list's rows in the document, as text. */
 const NODI_PAGINA = `return document.getElementsByTagName("*").length + " (rows " +
   document.querySelectorAll(".elenco a.voce, tbody tr[data-indice]").length + ")";`;
-
-/** Opens the locked Bunch from its card: the time from the password submitted to the list drawn. */
-async function sblocca(app) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
-    20_000,
-    "pulsante Apri",
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
-    10_000,
-    "dialogo Apri",
-  );
-  return cronometra(
-    app,
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     inizio = performance.now();
-     d.querySelector("form").requestSubmit();`,
-    LISTA_DISEGNATA,
-    600_000,
-    "Bunch aperto",
-    PASSWORD,
-  );
-}
-
-/**
- * The first part of the last unlock, from the page's own marks: the form
- * submitted to the manager's opening done (the header read, the key
- * derivation, the engine's opening). The rest, up to the list drawn, is the
- * route change and the list's first draw.
- */
-function aperturaNelSblocco(app) {
-  return app.esegui(
-    `const [i] = performance.getEntriesByName("morvel:sblocco:invio", "mark");
-     const [a] = performance.getEntriesByName("morvel:sblocco:aperto", "mark");
-     return i && a ? a.startTime - i.startTime : null;`,
-  );
-}
 
 /** Argon2id at the default parameters, once, in the page: milliseconds. */
 function derivazione(app) {
@@ -325,11 +242,11 @@ try {
 
   // A first unlock untimed: the file in the system's cache, the page warm.
   await blocca(app);
-  await sblocca(app);
+  await sblocca(app, PASSWORD);
   for (let i = 0; i < VOLTE; i++) {
     esito.derivazioni.push(await derivazione(app));
     await blocca(app);
-    esito.sblocchi.push(await sblocca(app));
+    esito.sblocchi.push(await sblocca(app, PASSWORD));
     esito.aperture.push((await aperturaNelSblocco(app)) ?? NaN);
     console.error(
       `  unlock ${i + 1} of ${VOLTE}: ${ms(esito.sblocchi.at(-1))} (opened after ${ms(esito.aperture.at(-1))})`,
@@ -397,7 +314,7 @@ try {
   const pidFresco = await app.pid();
   await attendi(2000);
   esito.riposoNoto = await rssAlbero(pidFresco);
-  await sblocca(app);
+  await sblocca(app, PASSWORD);
   await app.esegui(`location.hash = "#/login"; return true;`);
   await finché(() => app.esegui(`return ${LISTA_DISEGNATA};`), 30_000, "elenco");
   // Opened but not scrolled, then scrolled: what the opening leaves apart
@@ -423,7 +340,7 @@ try {
   if (CICLI > 0) {
     for (let i = 0; i < CICLI; i++) {
       await blocca(app);
-      await sblocca(app);
+      await sblocca(app, PASSWORD);
       esito.cicli.push(await rssAlbero(pidFresco));
       if (process.env.MORVEL_BENCH_CICLI_DETTAGLIO)
         console.error(`  cycle ${i + 1}: ${await censoCiclo(pidFresco)}`);
@@ -443,14 +360,7 @@ const margine = (NUMERO / 1000) * 15;
 const salvataggio = mediana(esito.salvataggi.totali);
 const accodamento = mediana(esito.accodamenti);
 console.log(`${NUMERO} logins, in the app, medians of ${VOLTE}:`);
-console.log(
-  `  unlock (submit → list drawn): ${ms(sblocco)} [${esito.sblocchi.map(ms).join(", ")}]`,
-);
-console.log(
-  `    of which submit → opened: ${ms(mediana(esito.aperture))}, opened → list drawn: ${ms(
-    mediana(esito.sblocchi.map((s, i) => s - (esito.aperture[i] ?? s))),
-  )}`,
-);
+stampaSblocchi(esito);
 console.log(
   `  key derivation alone: ${ms(derivazione50)} [${esito.derivazioni.map(ms).join(", ")}]`,
 );

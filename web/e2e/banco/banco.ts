@@ -1,7 +1,8 @@
-// A test bench for the app shell: the real shell, kit and screens over a
-// manager double whose open Bunch, waiting replicas and running jobs the browser
-// tests set through `window.banco`.
+// A test bench for the app shell: the real shell, kit and screens, in the
+// page's own typefaces, over a manager double whose open Bunch, waiting
+// replicas and running jobs the browser tests set through `window.banco`.
 
+import "../../public/fonti.css";
 import "../../public/stile.css";
 import { ErroreCassaforte } from "../../engine/base";
 import { nuovoCodiceRecupero, sodioPronto } from "../../engine/cripto";
@@ -1013,8 +1014,19 @@ const banco = {
   aperturaLenta() {
     banco.conLogin();
     gestore.aperta = null;
-    const stato = { chiamate: 0, annullata: false, apri: () => {} };
+    const stato = {
+      chiamate: 0,
+      annullata: false,
+      apri: () => {},
+      // Each readying of the derivation, and how each asking ended.
+      preparate: [] as string[],
+      fini: [] as boolean[],
+    };
     Object.assign(gestore, {
+      preparaApertura: (id: string) => {
+        stato.preparate.push(id);
+        return (aperto: boolean) => stato.fini.push(aperto);
+      },
       apri: (_id: string, _p: string, _pref: string | null, o: { segnale?: AbortSignal }) =>
         new Promise((ok, ko) => {
           stato.chiamate++;

@@ -8,6 +8,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { avviaChromium } from "../comune/chromium.mjs";
 import { avviaServer } from "../comune/server-statico.mjs";
+import { creaBunchNelBrowser } from "../comune/bunch-nel-browser.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 
@@ -46,15 +47,7 @@ test("a Bunch deleted from its card through the confirmation", async () => {
     await pagina.goto(server.url);
     await pagina.waitForSelector("#app main#contenuto");
 
-    await pagina.getByRole("button", { name: "Crea un Bunch" }).first().click();
-    let d = pagina.locator("dialog[open]");
-    await d.locator('[name="nome"]').fill("Personale");
-    await d.locator('[name="password"]').fill(PASSWORD);
-    await d.locator('[name="ripeti"]').fill(PASSWORD);
-    await d.locator('[name="capito"]').check();
-    await d.locator("form").evaluate((f) => f.requestSubmit());
-    await pagina.locator('dialog[open] .scelta[data-tipo="browser"]').click();
-    await pagina.waitForFunction(() => location.hash === "#/login", null, { timeout: 60_000 });
+    await creaBunchNelBrowser(pagina, PASSWORD);
     assert.deepEqual(await fileNellArchivio(pagina), ["Personale.morvel"]);
 
     await pagina.evaluate(() => (location.hash = "#/cassaforti"));
@@ -62,7 +55,7 @@ test("a Bunch deleted from its card through the confirmation", async () => {
     await scheda.getByRole("button", { name: "Altre azioni per Personale" }).click();
     await pagina.getByRole("menuitem", { name: "Cancella il Bunch…" }).click();
 
-    d = pagina.locator("dialog[open]");
+    let d = pagina.locator("dialog[open]");
     await d.getByRole("heading", { name: "Cancellare il Bunch «Personale»?" }).waitFor();
     // The replica in this browser's storage goes at once; the open Bunch
     // knows no replica elsewhere.

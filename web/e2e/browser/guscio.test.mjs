@@ -218,6 +218,35 @@ describe("with a Bunch open", () => {
     await chiudi();
   });
 
+  test("the open dialog readies the key derivation while it asks, and says how the asking ended", async () => {
+    const { pagina, chiudi } = await apri();
+    await pagina.evaluate(() => (window.__apertura = window.banco.aperturaLenta()));
+    await pagina.evaluate(() => (location.hash = "#/cassaforti"));
+    const dialogo = pagina.getByRole("dialog", { name: "Apri «Casa»" });
+    const stato = () =>
+      pagina.evaluate(() => ({
+        preparate: window.__apertura.preparate,
+        fini: window.__apertura.fini,
+      }));
+
+    await pagina.locator(".card").getByRole("button", { name: "Apri" }).click();
+    await dialogo.waitFor();
+    assert.deepEqual(await stato(), { preparate: ["b1"], fini: [] });
+    await pagina.keyboard.press("Escape");
+    await dialogo.waitFor({ state: "detached" });
+    assert.deepEqual(await stato(), { preparate: ["b1"], fini: [false] });
+
+    await pagina.locator(".card").getByRole("button", { name: "Apri" }).click();
+    await dialogo.locator("input[name=password]").fill("una password qualsiasi");
+    await dialogo.locator("input[name=password]").press("Enter");
+    await dialogo.getByText("Verifico la password…").waitFor();
+    assert.deepEqual((await stato()).fini, [false], "still asking while the password is checked");
+    await pagina.evaluate(() => window.__apertura.apri());
+    await dialogo.waitFor({ state: "detached" });
+    assert.deepEqual(await stato(), { preparate: ["b1", "b1"], fini: [false, true] });
+    await chiudi();
+  });
+
   test("the synchronisation button counts waiting replicas", async () => {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => window.banco.attesa(2));

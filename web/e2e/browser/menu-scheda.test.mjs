@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { resolve } from "node:path";
 import { avviaChromium } from "../comune/chromium.mjs";
 import { avviaServer } from "../comune/server-statico.mjs";
+import { creaBunchNelBrowser } from "../comune/bunch-nel-browser.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
@@ -38,15 +39,7 @@ async function conBunchAperto({ larghezza = 1280, tema = "chiaro" } = {}) {
   pagina.on("pageerror", (e) => errori.push(e.message));
   await pagina.goto(server.url);
   await pagina.waitForSelector("#app main#contenuto");
-  await pagina.getByRole("button", { name: "Crea un Bunch" }).first().click();
-  const d = pagina.locator("dialog[open]");
-  await d.locator('[name="nome"]').fill("Personale");
-  await d.locator('[name="password"]').fill(PASSWORD);
-  await d.locator('[name="ripeti"]').fill(PASSWORD);
-  await d.locator('[name="capito"]').check();
-  await d.locator("form").evaluate((f) => f.requestSubmit());
-  await pagina.locator('dialog[open] .scelta[data-tipo="browser"]').click();
-  await pagina.waitForFunction(() => location.hash === "#/login", null, { timeout: 60_000 });
+  await creaBunchNelBrowser(pagina, PASSWORD);
   // The snackbars of the creation must not cover the pictures.
   await pagina.evaluate(() => (location.hash = "#/cassaforti"));
   await pagina.locator(".card--bunch").waitFor();

@@ -3,7 +3,7 @@
 // panel's showing and hiding.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { avviaBanco } from "../comune/banco.mjs";
+import { SYNC_PARZIALE, avviaBanco } from "../comune/banco.mjs";
 import { avviaChromium } from "../comune/chromium.mjs";
 
 let server;
@@ -32,28 +32,6 @@ async function apri({ larghezza = 1280, lingua = "it" } = {}) {
   await pagina.waitForSelector(".card--bunch");
   return { pagina, errori, chiudi: () => contesto.close() };
 }
-
-const SYNC_PARZIALE = {
-  idBunch: "b1",
-  etichetta: "Casa",
-  passo: "fine",
-  durata: 2300,
-  fatto: 2,
-  totale: 2,
-  origine: "utente",
-  esito: "parziale",
-  copie: [
-    { id: "c1", descrizione: "Drive", tipo: "drive", stato: "allineata", ricevuti: 2 },
-    {
-      id: "c2",
-      descrizione: "Chiavetta",
-      tipo: "disco",
-      occasionale: true,
-      stato: "irraggiungibile",
-      causa: "non-trovata",
-    },
-  ],
-};
 
 describe("the Bunch card", () => {
   test("shows the replica rows, dissociates one and takes it back with Annulla", async () => {

@@ -152,11 +152,26 @@ export function voceAperta(app, testo) {
   );
 }
 
+/** Locks the open Bunch with Ctrl+L and waits for its card's "Apri". */
+export async function blocca(app) {
+  await app.esegui(
+    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
+  );
+  await finché(
+    () =>
+      app.esegui(
+        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+      ),
+    20_000,
+    "Bunch bloccato",
+  );
+}
+
 /**
  * Presses "Apri" on the Bunch card (the one whose text holds `etichetta`, or
- * the first) and submits `password` in the dialog it opens.
+ * the first) and waits for the password field of the dialog it opens.
  */
-export async function apriConPassword(app, password, ms = 10_000, etichetta = "") {
+export async function dialogoApri(app, ms = 10_000, etichetta = "") {
   await finché(
     () =>
       app.esegui(
@@ -172,6 +187,14 @@ export async function apriConPassword(app, password, ms = 10_000, etichetta = ""
     10_000,
     "dialogo Apri",
   );
+}
+
+/**
+ * Presses "Apri" on the Bunch card (the one whose text holds `etichetta`, or
+ * the first) and submits `password` in the dialog it opens.
+ */
+export async function apriConPassword(app, password, ms = 10_000, etichetta = "") {
+  await dialogoApri(app, ms, etichetta);
   await app.esegui(
     `const d = __prova.dialogo();
      __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);

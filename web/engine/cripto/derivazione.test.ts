@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 class LavoratoreFinto {
   static avviati = 0;
   static chiusi = 0;
+  static inviate: { ops: number; mem: number }[] = [];
   private ascoltatori: ((ev: { data: unknown }) => void)[] = [];
   constructor() {
     LavoratoreFinto.avviati++;
@@ -12,7 +13,8 @@ class LavoratoreFinto {
   addEventListener(tipo: string, fn: (ev: { data: unknown }) => void): void {
     if (tipo === "message") this.ascoltatori.push(fn);
   }
-  postMessage(r: { id: number }): void {
+  postMessage(r: { id: number; ops: number; mem: number }): void {
+    LavoratoreFinto.inviate.push({ ops: r.ops, mem: r.mem });
     queueMicrotask(() => {
       for (const fn of this.ascoltatori) fn({ data: { id: r.id, chiave: new Uint8Array(32) } });
     });
@@ -33,6 +35,7 @@ async function modulo(): Promise<Modulo> {
 beforeEach(() => {
   LavoratoreFinto.avviati = 0;
   LavoratoreFinto.chiusi = 0;
+  LavoratoreFinto.inviate = [];
   vi.stubGlobal("Worker", LavoratoreFinto);
   vi.useFakeTimers();
 });
@@ -88,5 +91,61 @@ describe("the derivation worker's life", () => {
     expect(chiavi.map((k) => k.length)).toEqual([32, 32]);
     await vi.advanceTimersByTimeAsync(5_000);
     expect([LavoratoreFinto.avviati, LavoratoreFinto.chiusi]).toEqual([2, 1]);
+  });
+});
+
+describe("the worker readied while an unlock asks for its password", () => {
+  const MEM = 128 * 1024 * 1024;
+  const stato = () => [LavoratoreFinto.avviati, LavoratoreFinto.chiusi];
+
+  it("grows its heap with a one-pass derivation once, and keeps it while the asking lasts", async () => {
+    const m = await modulo();
+    m.tieniDerivazionePronta(true);
+    const fine = m.preparaDerivazione(MEM);
+    // A second asking at the same memory finds the heap grown already.
+    const altra = m.preparaDerivazione(MEM);
+    expect(LavoratoreFinto.inviate).toEqual([{ ops: 1, mem: MEM }]);
+    // The user takes a minute to type: the warm worker stays.
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(stato()).toEqual([1, 0]);
+    altra(false);
+    fine(false);
+  });
+
+  it.each([
+    ["closed without trying", [], false, 0],
+    ["closed after a wrong password", [3], false, 0],
+    ["opened", [3], true, 5_000],
+  ])("gives its memory back when the asking ends: %s", async (_, derivazioni, aperto, attesa) => {
+    const m = await modulo();
+    m.tieniDerivazionePronta(true);
+    const fine = m.preparaDerivazione(MEM);
+    for (const ops of derivazioni) await m.derivaChiaveAsincrona("pw", sale, ops, MEM);
+    // However long the password is tried, the worker stays warm meanwhile.
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(stato()).toEqual([1, 0]);
+    fine(aperto);
+    // An opening lets the worker that derived rest a few seconds first,
+    // as after any derivation; no opening gives the heap back at once.
+    if (attesa > 0) {
+      await vi.advanceTimersByTimeAsync(attesa - 1);
+      expect(stato()).toEqual([1, 0]);
+    }
+    await vi.advanceTimersByTimeAsync(1);
+    // Replaced by a fresh one that has the library only.
+    expect(stato()).toEqual([2, 1]);
+    await vi.advanceTimersByTimeAsync(3_600_000);
+    expect(stato()).toEqual([2, 1]);
+  });
+
+  it("without a remembered header it only starts the worker", async () => {
+    const m = await modulo();
+    const fine = m.preparaDerivazione(null);
+    expect(stato()).toEqual([1, 0]);
+    expect(LavoratoreFinto.inviate).toEqual([]);
+    fine(false);
+    // No Bunch kept it ready and it grew nothing: it closes when idle.
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(stato()).toEqual([1, 1]);
   });
 });

@@ -23,6 +23,8 @@ interface InAttesa {
   risolvi: (chiave: Uint8Array) => void;
   rifiuta: (e: Error) => void;
   richiesta: RichiestaDerivazione;
+  /** A derivation made only to warm the worker: nobody waits for its key. */
+  scalda?: true;
 }
 
 // A worker that has derived holds its Argon2id heap (the memory the
@@ -47,11 +49,18 @@ let tenutaPronta = false;
 // Whether the worker has been sent a derivation: from then on it holds the
 // heap that derivation grew.
 let haDerivato = false;
+// While an unlock asks for its password the worker is kept warm (see
+// `preparaDerivazione`): how many askings are open, the memory its heap
+// has been grown to, and whether a real derivation came since they began.
+let preparazioni = 0;
+let memoriaScaldata = 0;
+let derivatoPreparato = false;
 
 function chiudiLavoratore(): void {
   lavoratore?.terminate();
   lavoratore = null;
   haDerivato = false;
+  memoriaScaldata = 0;
 }
 
 // A worker that fails to start (a policy that forbids it, a missing file)
@@ -59,7 +68,8 @@ function chiudiLavoratore(): void {
 function ripiegaInPagina(): void {
   senzaLavoratore = true;
   chiudiLavoratore();
-  const richieste = [...inAttesa.values()];
+  // A warming derivation is dropped: in place it would only hold the page.
+  const richieste = [...inAttesa.values()].filter((r) => r.scalda !== true);
   inAttesa.clear();
   for (const r of richieste) {
     const { password, sale, ops, mem } = r.richiesta;
@@ -89,6 +99,8 @@ function lavoratoreAttivo(): Worker | null {
     inAttesa.delete(r.id);
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
+    // Kept warm, and its heap with it, while an unlock asks for its password.
+    if (preparazioni > 0) return;
     if (inAttesa.size === 0 && haDerivato) pianificaSostituzione();
     else pianificaChiusura();
   });
@@ -120,7 +132,7 @@ function sostituisciLavoratore(): void {
 
 function pianificaChiusura(): void {
   clearTimeout(timerChiusura);
-  if (inAttesa.size > 0 || tenutaPronta) return;
+  if (inAttesa.size > 0 || tenutaPronta || preparazioni > 0) return;
   timerChiusura = setTimeout(chiudiLavoratore, ATTESA_CHIUSURA_MS);
 }
 
@@ -142,6 +154,59 @@ export function tieniDerivazionePronta(si: boolean): void {
 }
 
 /**
+ * Readies the worker for an unlock while its password is asked for: the
+ * library loaded and, given the memory of the derivation to come, the heap
+ * grown to it by a one-pass derivation whose key is dropped (a fresh worker
+ * otherwise pays for growing it, and for the first run of the code, inside
+ * the unlock). Answers the function to call once the asking ends, telling
+ * whether the Bunch was opened: the worker that derived is then replaced
+ * after the usual quiet seconds; without an unlock it is replaced at once,
+ * so that the memory it took is given back. Harmless where there is no
+ * worker, or with a memory the derivation would refuse.
+ */
+export function preparaDerivazione(mem: number | null): (aperto: boolean) => void {
+  const w = lavoratoreAttivo();
+  if (!w) return () => undefined;
+  if (preparazioni === 0) derivatoPreparato = false;
+  preparazioni++;
+  clearTimeout(timerChiusura);
+  clearTimeout(timerSostituzione);
+  if (mem !== null && mem > memoriaScaldata) {
+    const sale = new Uint8Array(16);
+    try {
+      controllaParametriKdf(sale, 1, mem);
+      const richiesta: RichiestaDerivazione = { id: prossimoId++, password: "", sale, ops: 1, mem };
+      inAttesa.set(richiesta.id, {
+        risolvi: (chiave) => chiave.fill(0),
+        rifiuta: () => undefined,
+        richiesta,
+        scalda: true,
+      });
+      memoriaScaldata = mem;
+      haDerivato = true;
+      w.postMessage(richiesta);
+    } catch {
+      // Parameters no header may carry: nothing worth warming for.
+    }
+  }
+  let fatto = false;
+  return (aperto) => {
+    if (fatto) return;
+    fatto = true;
+    preparazioni--;
+    if (preparazioni > 0) return;
+    const daAspettare = [...inAttesa.values()].some((r) => r.scalda !== true);
+    if (daAspettare) return; // the last answer schedules the replacement
+    if (aperto && derivatoPreparato) pianificaSostituzione();
+    else if (lavoratore !== null && haDerivato) {
+      // Nobody waits for a warming still running: it goes with its worker.
+      inAttesa.clear();
+      sostituisciLavoratore();
+    } else pianificaChiusura();
+  };
+}
+
+/**
  * `derivaChiave` without freezing the page: the same checks and errors
  * (thrown before anything is sent), the same 32-byte key, owned and wiped
  * by the caller.
@@ -157,6 +222,7 @@ export async function derivaChiaveAsincrona(
   const w = lavoratoreAttivo();
   if (!w) return derivaChiave(password, sale, ops, mem);
   clearTimeout(timerChiusura);
+  if (preparazioni > 0) derivatoPreparato = true;
   const richiesta: RichiestaDerivazione = { id: prossimoId++, password, sale, ops, mem };
   return new Promise<Uint8Array>((risolvi, rifiuta) => {
     inAttesa.set(richiesta.id, { risolvi, rifiuta, richiesta });

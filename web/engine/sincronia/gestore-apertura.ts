@@ -5,7 +5,12 @@
 
 import { ErroreCassaforte, eReplicaDanneggiata, type RecordLapide } from "../base";
 import type { Cassaforte } from "../cassaforte";
-import { anticipaDerivazione, daBase64url, type DerivazioneAnticipata } from "../cripto";
+import {
+  anticipaDerivazione,
+  daBase64url,
+  preparaDerivazione,
+  type DerivazioneAnticipata,
+} from "../cripto";
 import { testateConcordi, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
@@ -53,6 +58,18 @@ export abstract class AperturaGestore<
    * the user's own saves.
    */
   segmentiArrivati = 0;
+
+  /**
+   * Readies the key derivation of an unlock of the Bunch `id` while its
+   * password is asked for, at the memory of the header the registry
+   * remembers (the worker only, when none is remembered). Answers the
+   * function to call when the asking ends, telling whether the Bunch was
+   * opened: without an opening the memory it took is given back at once.
+   */
+  preparaApertura(id: string): (aperto: boolean) => void {
+    const testata = testataValida(this.registro.voce(id)?.testata);
+    return preparaDerivazione(testata?.kdf.mem ?? null);
+  }
 
   async apri(
     id: string,

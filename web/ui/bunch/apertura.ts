@@ -146,6 +146,10 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   // "Annulla" while the password is checked abandons the opening: the
   // manager wipes the derived key and opens nothing.
   const annulla = new AbortController();
+  // While the password is typed, the key derivation gets ready, so that it
+  // runs warm once the password is sent; the memory it takes goes back when
+  // the dialog closes without an opening.
+  const fineAttesa = g.preparaApertura?.(voce.id);
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -312,6 +316,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
     },
     { etichetta: titolo },
   );
+  fineAttesa?.(aperto === true);
   if (aperto !== true) {
     annulla.abort();
     return;

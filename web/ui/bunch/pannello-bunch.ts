@@ -138,7 +138,7 @@ function pulsanteNuovoBunch(ui: Interfaccia): HTMLElement | null {
     "button",
     {
       type: "button",
-      class: "fab",
+      class: "fab fab--pannello",
       "aria-label": traduci("Nuovo Bunch"),
       onclick: () => void nuovoBunch(ui),
     },

@@ -231,6 +231,11 @@ export interface GestoreCompleto extends GestoreVista {
    * never counting this session's own writes; it only grows.
    */
   readonly segmentiArrivati?: number;
+  /**
+   * Readies the key derivation while the password of `id` is asked for;
+   * the answer is called when the asking ends, telling whether it opened.
+   */
+  preparaApertura?(id: string): (aperto: boolean) => void;
   apri(
     id: string,
     password: string,

@@ -49,6 +49,7 @@ import {
   type Vista,
 } from "./rotte";
 import { PannelloSync } from "./pannello-sync";
+import { collocaAvviso } from "./posto-avviso";
 import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { guscioTelefono } from "./telefono-guscio";
 import { guscioPonte } from "./ponte-guscio";
@@ -157,6 +158,12 @@ export class Guscio implements Interfaccia {
       (hash) => this.vai(hash),
       (lavoro) => this.conGesto(lavoro),
     );
+    // The snackbar keeps clear of the panel as the panel shows, grows or goes.
+    const colloca = (): void => collocaAvviso(this.elSnack, this.pannelloSync?.el ?? null);
+    if (typeof ResizeObserver === "function") {
+      new ResizeObserver(colloca).observe(this.pannelloSync.el);
+    }
+    window.addEventListener("resize", colloca, { passive: true });
     window.addEventListener(
       "scroll",
       () => {
@@ -251,6 +258,7 @@ export class Guscio implements Interfaccia {
     );
     document.body.appendChild(snack);
     this.elSnack = snack;
+    collocaAvviso(snack, this.pannelloSync?.el ?? null);
     setTimeout(() => {
       if (this.elSnack === snack) {
         snack.remove();

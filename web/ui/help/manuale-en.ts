@@ -114,6 +114,8 @@ Free words are searched in every value of the login (attributes, code, values an
 
 On a wide screen the logins can also be shown as a table, with the columns you choose.
 
+As in the list, from the search box **↓** moves to the table's first row, in the order you see it, **↑** on the first row goes back to the box, and **Enter** opens the row's login.
+
 ### 4.3 Creating and editing
 
 **New login** (or the **N** key) opens the editor; **E** edits the open login; **Ctrl+S** saves. Every save is a new version: the earlier ones stay in the history.

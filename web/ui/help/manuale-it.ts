@@ -115,6 +115,8 @@ Le parole libere si cercano in ogni valore del login (attributi, codice, valori 
 
 Su uno schermo largo i login si possono vedere anche come tabella, con le colonne che scegli.
 
+Come nell'elenco, dalla casella di ricerca **↓** porta alla prima riga della tabella, nell'ordine in cui la vedi, **↑** sulla prima riga torna alla casella e **Invio** apre il login della riga.
+
 ### 4.3 Creare e modificare
 
 **Nuovo login** (o il tasto **N**) apre l'editor; **E** modifica il login aperto; **Ctrl+S** salva. Ogni salvataggio è una nuova versione: le precedenti restano nella storia.

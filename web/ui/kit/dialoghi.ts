@@ -5,6 +5,7 @@
 // cancel is refused twice in a row), not by a click on the backdrop. A job
 // shown in the progress dialog must finish before the dialog goes.
 
+import { tieniFuocoSopraBarra } from "./fuoco-visibile";
 import { traduci } from "./lingua";
 import { creaIcona, creaNodo, type Figlio } from "./nodi";
 
@@ -17,6 +18,12 @@ type Chiudi<T> = (valore?: T) => void;
 
 function occupato(d: HTMLDialogElement): boolean {
   return d.dataset["occupato"] !== undefined;
+}
+
+/** The actions a tall dialog keeps stuck over its foot: the last row shown. */
+function azioniDi(d: HTMLDialogElement): Element | null {
+  const righe = [...d.querySelectorAll(".dialogo__azioni")];
+  return righe.reverse().find((r) => r.getClientRects().length > 0) ?? null;
 }
 
 function mettiAFuoco(d: HTMLDialogElement): void {
@@ -71,6 +78,12 @@ export function apriDialogo<T = unknown>(
     const contenuto = costruisci(chiudi, d);
     const corpo = creaNodo("div", { class: "dialogo__corpo" }, contenuto);
     d.appendChild(corpo);
+    tieniFuocoSopraBarra(d, {
+      barra: () => azioniDi(d),
+      cima: () => d.getBoundingClientRect().top,
+      fondo: () => d.getBoundingClientRect().bottom,
+      scorri: (dy) => d.scrollBy(0, dy),
+    });
     document.body.appendChild(d);
     d.showModal();
     mettiAFuoco(d);

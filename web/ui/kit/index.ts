@@ -9,6 +9,7 @@ export * from "./dialoghi";
 export * from "./campi";
 export * from "./combo";
 export * from "./finestra";
+export * from "./fuoco-visibile";
 export * from "./formato";
 export * from "./lingua";
 export * from "./file-locali";

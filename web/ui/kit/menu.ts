@@ -24,16 +24,42 @@ export function chiudiMenu(): void {
   chiudiAperto?.();
 }
 
-/** Where the menu goes, given the anchor's box, the menu's size and the window's. */
+/** Room kept between a menu and the window's edges, and between a menu and its anchor. */
+const MARGINE = 8;
+const DISTACCO = 4;
+
+/**
+ * Where the menu goes, given the anchor's box, the menu's size and the
+ * window's, and the height it may take (it scrolls inside when it is taller).
+ * Below the anchor when it fits, else above; when it fits on neither side it
+ * takes the roomier one, as long as that holds half the window, and
+ * otherwise the whole height of the window over the anchor: every item can
+ * be reached in a short window too.
+ */
 export function posizioneMenu(
   ancora: { top: number; bottom: number; right: number },
   menu: { width: number; height: number },
   finestra: { width: number; height: number },
-): { top: number; left: number } {
-  const sotto = ancora.bottom + menu.height + 8 < finestra.height;
-  const top = Math.max(8, sotto ? ancora.bottom + 4 : ancora.top - 4 - menu.height);
-  const left = Math.max(8, Math.min(ancora.right - menu.width, finestra.width - 8 - menu.width));
-  return { top, left };
+): { top: number; left: number; altezza: number } {
+  const left = Math.max(
+    MARGINE,
+    Math.min(ancora.right - menu.width, finestra.width - MARGINE - menu.width),
+  );
+  const intera = Math.max(0, finestra.height - 2 * MARGINE);
+  const sopra = ancora.top - DISTACCO - MARGINE;
+  if (ancora.bottom + menu.height + MARGINE < finestra.height) {
+    const top = ancora.bottom + DISTACCO;
+    return { top, left, altezza: finestra.height - DISTACCO - top };
+  }
+  if (menu.height <= sopra) {
+    return { top: ancora.top - DISTACCO - menu.height, left, altezza: sopra };
+  }
+  const sotto = finestra.height - MARGINE - ancora.bottom - DISTACCO;
+  const lato = Math.max(sotto, sopra);
+  if (lato * 2 < intera) return { top: MARGINE, left, altezza: intera };
+  return sotto >= sopra
+    ? { top: ancora.bottom + DISTACCO, left, altezza: sotto }
+    : { top: MARGINE, left, altezza: sopra };
 }
 
 export function apriMenu(ancora: HTMLElement, voci: readonly VoceMenu[]): void {
@@ -96,6 +122,7 @@ export function apriMenu(ancora: HTMLElement, voci: readonly VoceMenu[]): void {
   );
   menu.style.top = `${dove.top}px`;
   menu.style.left = `${dove.left}px`;
+  menu.style.maxHeight = `${dove.altezza}px`;
   chiudiAperto = chiudi;
   pulsanti[0]?.focus();
   // Keys count from the moment the focus is in the menu: a key pressed at

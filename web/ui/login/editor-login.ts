@@ -33,6 +33,7 @@ import {
   plurale,
   pulsanteIcona,
   sostituisciFigli,
+  tieniFuocoSopraBarra,
   traduci,
   type VoceMenu,
 } from "../kit";
@@ -718,6 +719,12 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
 
   disegnaChips();
   disegnaElementi();
+  const barra = creaNodo(
+    "div",
+    { class: "editor__barra" },
+    creaNodo("a", { class: "btn btn--testo", href: indietro }, traduci("Annulla")),
+    salva,
+  );
   const colonne: ChiaveAttributo[] = [
     "organizzazione",
     "utente",
@@ -766,12 +773,15 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
       ),
       gDataObsoleto.nodo,
     ),
-    creaNodo(
-      "div",
-      { class: "editor__barra" },
-      creaNodo("a", { class: "btn btn--testo", href: indietro }, traduci("Annulla")),
-      salva,
-    ),
+    barra,
   );
+  // The save bar sticks over the bottom of the window: a field reached by
+  // Tab is brought above it, under the top bar.
+  tieniFuocoSopraBarra(modulo, {
+    barra: () => barra,
+    cima: () => document.querySelector(".top")?.getBoundingClientRect().bottom ?? 0,
+    fondo: () => window.innerHeight,
+    scorri: (dy) => window.scrollBy(0, dy),
+  });
   return modulo;
 }

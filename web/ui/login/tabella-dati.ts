@@ -50,8 +50,20 @@ export interface OpzioniTabella<R> {
   attuale?: string;
   attenuata?(r: R): boolean;
   etichetta: string;
+  /** The accessible name of a row, which is focused as a whole. */
+  nomeRiga?(r: R): string;
   apri(r: R): void;
   filtra?(f: { campo: string; valore: string; escludi: boolean }): void;
+  /** Arrow Up on the first row: where the focus goes back to (the search box). */
+  sopraLaPrima?(): void;
+  /** Hands the owner the table's commands, again after every redraw. */
+  comandi?(c: ComandiTabella<R>): void;
+}
+
+/** What the owner of a table may ask of it: its first row in the order shown, and the focus on it. */
+export interface ComandiTabella<R> {
+  prima(): R | undefined;
+  fuocoSullaPrima(): void;
 }
 
 /** Height of one row in pixels; the style sheet draws rows at exactly this. */
@@ -399,6 +411,9 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
       if (e.key === "Enter") {
         e.preventDefault();
         o.apri(x.r);
+      } else if (e.key === "ArrowUp" && x.i === 0 && o.sopraLaPrima) {
+        e.preventDefault();
+        o.sopraLaPrima();
       } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
         e.preventDefault();
         vaiA(x.i + (e.key === "ArrowDown" ? 1 : -1));
@@ -431,6 +446,7 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     const riga = (r: R, i: number): HTMLElement => {
       const tr = modello.cloneNode(true) as HTMLElement;
       tr.setAttribute("aria-rowindex", String(i + 2));
+      if (o.nomeRiga) tr.setAttribute("aria-label", o.nomeRiga(r));
       tr.dataset["indice"] = String(i);
       if (o.attenuata?.(r)) tr.dataset["attenuata"] = "1";
       if (o.idRiga(r) === o.attuale) {
@@ -545,6 +561,10 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
       );
     };
     scatola.addEventListener("scroll", scorrendo, { passive: true });
+    o.comandi?.({
+      prima: () => (totale > 0 ? rigaAl(0) : undefined),
+      fuocoSullaPrima: () => vaiA(0),
+    });
     sostituisciFigli(
       radice,
       creaNodo(

@@ -54,7 +54,7 @@ import {
 import { guidaRicerca } from "./guida-ricerca";
 import { analizzaRicerca, erroriRicerca, termineCampo } from "./lingua-ricerca";
 import { condizioniPerCampo, contaGruppi, type PerCampo } from "./ricerca-per-campo";
-import { tabellaDati, type Colonna } from "./tabella-dati";
+import { tabellaDati, type Colonna, type ComandiTabella } from "./tabella-dati";
 import { tieniVista } from "./vista-tenuta";
 
 /** The list draws this many rows at most; the count still reports every match. */
@@ -425,6 +425,18 @@ function rigaSotto(v: VoceLogin): string[] {
   return [...new Set(valori)];
 }
 
+/**
+ * What a login's row is called for assistive technology, in the list and
+ * in the table alike: its title, then its code and the values under it, as
+ * the list's row shows them.
+ */
+export function nomeVoce(v: VoceLogin): string {
+  const sotto = [v.testata.codice, ...rigaSotto(v)].filter((x) => x !== "").join(" · ");
+  return [titoloLogin(v), sotto, v.eliminato ? traduci("eliminato") : ""]
+    .filter((x) => x !== "")
+    .join(" ");
+}
+
 /** One row of the list. */
 export function rigaLogin(
   v: VoceLogin,
@@ -444,7 +456,7 @@ export function rigaLogin(
     },
     creaNodo(
       "span",
-      { class: "avatar", style: { background: coloreDi(titolo) } },
+      { class: "avatar", "aria-hidden": "true", style: { background: coloreDi(titolo) } },
       inizialeDi(titolo),
     ),
     creaNodo(
@@ -989,9 +1001,29 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
     f = filtraLogin(c, f);
     rendi();
   }
+  const apri = (v: VoceLogin): void => {
+    statoRicerca.vista = "tabella";
+    salvaVista("tabella");
+    ui.vai("#/login/" + encodeURIComponent(v.rec));
+  };
+  // As in the list: from the search box, Arrow Down goes to the first row
+  // and Enter opens it; Arrow Up on the first row comes back.
+  let comandi: ComandiTabella<VoceLogin> | null = null;
+  casella.campo.addEventListener("keydown", (e) => {
+    const prima = comandi?.prima();
+    if (comandi === null || prima === undefined) return;
+    if (e.key === "ArrowDown") {
+      e.preventDefault();
+      comandi.fuocoSullaPrima();
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      apri(prima);
+    }
+  });
   function rendi(): void {
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
+    comandi = null;
     if (f.voci.length === 0) {
       sostituisciFigli(
         posto,
@@ -1018,11 +1050,10 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
         idRiga: (v) => v.rec,
         attenuata: (v) => v.eliminato || v.testata.obsoleto !== undefined,
         etichetta: traduci("Login"),
-        apri: (v) => {
-          statoRicerca.vista = "tabella";
-          salvaVista("tabella");
-          ui.vai("#/login/" + encodeURIComponent(v.rec));
-        },
+        nomeRiga: nomeVoce,
+        apri,
+        sopraLaPrima: () => casella.campo.focus(),
+        comandi: (k) => (comandi = k),
         filtra: ({ campo, valore, escludi }) => {
           const termine = termineCampo(campo, valore, escludi);
           statoRicerca.ricerca = (statoRicerca.ricerca + " " + termine).trim();

@@ -1,0 +1,123 @@
+// What the benchmarks of the real application (the test build under Xvfb,
+// driven through WebKitWebDriver) share: the median, the resident memory of
+// the app's process tree, and the lock and unlock through the interface,
+// timed in the page from the password submitted to the list drawn.
+import { readdir, readFile } from "node:fs/promises";
+import { setTimeout as attendi } from "node:timers/promises";
+import { dialogoApri, finché } from "../web/e2e/comune/pagina-app.mjs";
+
+export const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+/** `pid` and every process below it, each after its parent. */
+export async function processiAlbero(pid) {
+  const figli = new Map();
+  for (const nome of await readdir("/proc")) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
+      // The name in brackets may hold spaces: the fields follow the last ")".
+      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!figli.has(genitore)) figli.set(genitore, []);
+      figli.get(genitore).push(Number(nome));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const tutti = [];
+  const coda = [pid];
+  while (coda.length > 0) {
+    const p = coda.pop();
+    tutti.push(p);
+    coda.push(...(figli.get(p) ?? []));
+  }
+  return tutti;
+}
+
+/** The resident memory of `pid` and of every process below it, in bytes. */
+export async function rssAlbero(pid) {
+  let totale = 0;
+  for (const p of await processiAlbero(pid)) {
+    try {
+      const stato = await readFile(`/proc/${p}/status`, "utf8");
+      const kb = /^VmRSS:\s+(\d+) kB/m.exec(stato);
+      if (kb) totale += Number(kb[1]) * 1024;
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return totale;
+}
+
+// Runs `avvia` (a script body that starts something in the page and sets
+// `inizio`), then waits in the page for `fatto` (an expression), lets the
+// next frame paint, and answers the time since `inizio`. The page keeps the
+// figure until asked, so a wait longer than one automation request is fine.
+export async function cronometra(app, avvia, fatto, ms, testo, ...args) {
+  await app.esegui(
+    `window.__misura = null;
+     let inizio = performance.now();
+     ${avvia}
+     const guarda = () => {
+       if (!(${fatto})) return void setTimeout(guarda, 2);
+       requestAnimationFrame(() => setTimeout(() => { window.__misura = performance.now() - inizio; }, 0));
+     };
+     guarda();
+     return true;`,
+    ...args,
+  );
+  return finché(() => app.esegui(`return window.__misura;`), ms, testo);
+}
+
+export const LISTA_DISEGNATA = `location.hash.startsWith("#/login") && __prova.dialogo() == null &&
+  document.querySelector(".elenco a.voce, tbody tr[data-indice]") != null`;
+
+/**
+ * Opens the locked Bunch from its card with `password`: the time from the
+ * password submitted to the list drawn. `digitazioneMs` is how long the
+ * dialog stays open before the password is sent, as a person types it.
+ */
+export async function sblocca(app, password, digitazioneMs = 0) {
+  await dialogoApri(app, 20_000);
+  if (digitazioneMs > 0) await attendi(digitazioneMs);
+  return cronometra(
+    app,
+    `const d = __prova.dialogo();
+     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
+     inizio = performance.now();
+     d.querySelector("form").requestSubmit();`,
+    LISTA_DISEGNATA,
+    600_000,
+    "Bunch aperto",
+    password,
+  );
+}
+
+/**
+ * The first part of the last unlock, from the page's own marks: the form
+ * submitted to the manager's opening done (the header read, the key
+ * derivation, the engine's opening). The rest, up to the list drawn, is the
+ * route change and the list's first draw.
+ */
+export function aperturaNelSblocco(app) {
+  return app.esegui(
+    `const [i] = performance.getEntriesByName("morvel:sblocco:invio", "mark");
+     const [a] = performance.getEntriesByName("morvel:sblocco:aperto", "mark");
+     return i && a ? a.startTime - i.startTime : null;`,
+  );
+}
+
+/**
+ * Prints the unlocks (`sblocchi`) and the first part of each (`aperture`,
+ * the form submitted to the opening done), as medians and each figure.
+ */
+export function stampaSblocchi({ sblocchi, aperture }) {
+  const ms = (x) => `${x.toFixed(0)} ms`;
+  console.log(
+    `  unlock (submit → list drawn): ${ms(mediana(sblocchi))} [${sblocchi.map(ms).join(", ")}]`,
+  );
+  console.log(
+    `    of which submit → opened: ${ms(mediana(aperture))}, opened → list drawn: ${ms(
+      mediana(sblocchi.map((s, i) => s - (aperture[i] ?? s))),
+    )}`,
+  );
+}
