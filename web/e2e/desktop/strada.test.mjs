@@ -350,7 +350,7 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
         finché(
           () =>
             app.esegui(
-              `return (__prova.dialogo()?.textContent ?? "").includes("Ci sono modifiche non salvate in un login.");`,
+              `return (__prova.dialogo()?.textContent ?? "").includes("Il login nuovo «Bozza da non perdere» non è ancora salvato.");`,
             ),
           30_000,
           "dialogo di uscita",

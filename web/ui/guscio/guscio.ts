@@ -37,7 +37,13 @@ import {
 import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
 import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
 import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
-import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
+import type {
+  AzioneAvviso,
+  Interfaccia,
+  ModuloInSospeso,
+  Schermi,
+  SchermoRotta,
+} from "./interfaccia";
 import { comandoEsci, suRichiestaChiusura } from "./ospite";
 import {
   frammentoLeggibile,
@@ -66,6 +72,8 @@ export class Guscio implements Interfaccia {
   imp: Impostazioni = leggiImpostazioni();
   rotta: Rotta = { vista: "cassaforti" };
   guardia: (() => boolean) | null = null;
+  /** The form behind `guardia`, when it can name and save its work. */
+  private moduloInSospeso: ModuloInSospeso | null = null;
   ultimoMovimento = Date.now();
   /** The floating synchronisation panel, made at start. */
   pannelloSync: PannelloSync | null = null;
@@ -289,8 +297,9 @@ export class Guscio implements Interfaccia {
     });
   }
 
-  impostaGuardia(fn: (() => boolean) | null): void {
+  impostaGuardia(fn: (() => boolean) | null, modulo?: ModuloInSospeso): void {
     this.guardia = fn;
+    this.moduloInSospeso = fn === null ? null : (modulo ?? null);
     this.specchiaUscita();
   }
 
@@ -703,57 +712,61 @@ export class Guscio implements Interfaccia {
     }
     this.uscitaRichiesta = false;
     const attesa = this.inAttesa();
+    const repliche =
+      attesa === 0 && modifiche
+        ? ""
+        : (attesa === 0
+            ? traduci("Un allineamento è ancora in corso.")
+            : plurale(
+                attesa,
+                "Una replica non ha ancora ricevuto le ultime modifiche.",
+                "{0} repliche non hanno ancora ricevuto le ultime modifiche.",
+              )) +
+          " " +
+          traduci(
+            "Se esci adesso, verranno allineate la prossima volta che apri il Bunch, qui o su un altro dispositivo.",
+          );
+    // Unsaved typing is the question: it names the work and offers to save
+    // it; a waiting replica only adds its sentence.
+    const modulo = modifiche ? this.moduloInSospeso : null;
     const testo = modifiche
-      ? traduci("Ci sono modifiche non salvate in un login.")
-      : plurale(
-          attesa,
-          "Una replica non ha ancora ricevuto le ultime modifiche.",
-          "{0} repliche non hanno ancora ricevuto le ultime modifiche.",
-        ) +
-        " " +
-        traduci(
-          "Se esci adesso, verranno allineate la prossima volta che apri il Bunch, qui o su un altro dispositivo.",
-        );
-    const titolo = traduci("Sincronizzazione non completata");
-    const scelta = await apriDialogo<"esci" | "riprova">(
+      ? [modulo?.testo() ?? traduci("Ci sono modifiche non salvate in un login."), repliche]
+          .filter(Boolean)
+          .join(" ")
+      : repliche;
+    const titolo = modifiche
+      ? traduci("Modifiche non salvate")
+      : traduci("Sincronizzazione non completata");
+    const pulsante = (testo: string, classe: string, fai: () => void, primo = false) =>
+      creaNodo("button", { type: "button", class: classe, autofocus: primo, onclick: fai }, testo);
+    const scelta = await apriDialogo<"esci" | "riprova" | "salva">(
       (chiudi, d) => {
         d.dataset["uscita"] = "1";
         return creaNodo(
           "div",
           { class: "dialogo" },
-          creaNodo("div", { class: "dialogo__icona" }, creaIcona("sync_problem", "grande")),
+          creaNodo(
+            "div",
+            { class: "dialogo__icona" },
+            creaIcona(modifiche ? "edit" : "sync_problem", "grande"),
+          ),
           creaNodo("h2", null, titolo),
           creaNodo("p", { class: "dialogo__testo" }, testo),
           creaNodo(
             "div",
             { class: "dialogo__azioni" },
-            creaNodo(
-              "button",
-              { type: "button", class: "btn btn--testo", onclick: () => chiudi("esci") },
-              traduci("Esci comunque"),
-            ),
-            // Retrying cannot save an editor: with unsaved changes the
-            // other way out is to stay and save them.
+            pulsante(traduci("Esci comunque"), "btn btn--testo", () => chiudi("esci")),
+            // Retrying cannot save an editor: with unsaved changes the ways
+            // out are to save them and exit, or to stay.
+            modifiche && pulsante(traduci("Annulla"), "btn btn--testo", () => chiudi(undefined)),
             modifiche
-              ? creaNodo(
-                  "button",
-                  {
-                    type: "button",
-                    class: "btn btn--pieno",
-                    autofocus: true,
-                    onclick: () => chiudi(undefined),
-                  },
-                  traduci("Annulla"),
-                )
-              : creaNodo(
-                  "button",
-                  {
-                    type: "button",
-                    class: "btn btn--pieno",
-                    autofocus: true,
-                    onclick: () => chiudi("riprova"),
-                  },
+              ? modulo &&
+                  pulsante(traduci("Salva ed esci"), "btn btn--pieno", () => chiudi("salva"), true)
+              : pulsante(
                   traduci("Riprova e poi esci"),
+                  "btn btn--pieno",
+                  () => chiudi("riprova"),
+                  true,
                 ),
           ),
         );
@@ -763,14 +776,21 @@ export class Guscio implements Interfaccia {
     if (scelta === "esci") {
       this.gestore.fermaRiprova();
       await comandoEsci();
-    } else if (scelta === "riprova") {
-      this.uscitaRichiesta = true;
-      this.avviso(
-        traduci("Riprovo ad allineare; l'app si chiuderà appena tutte le repliche sono a posto."),
-      );
-      const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
-      if (puo) await comandoEsci();
+      return;
     }
+    if (scelta === "salva") {
+      // A save the form refuses (a missing description, a taken code) says
+      // why in the form, and the application stays.
+      if (modulo === null || !(await modulo.salva())) return;
+    } else if (scelta !== "riprova") return;
+    this.uscitaRichiesta = true;
+    this.avviso(
+      scelta === "salva"
+        ? traduci("Salvato; l'app si chiuderà appena tutte le repliche sono a posto.")
+        : traduci("Riprovo ad allineare; l'app si chiuderà appena tutte le repliche sono a posto."),
+    );
+    const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
+    if (puo) await comandoEsci();
   }
 
   /**

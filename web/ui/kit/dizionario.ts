@@ -1442,4 +1442,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "There is {0} replica known elsewhere not linked here: link it, or say it cannot be reached from here.",
   "Ci sono {0} repliche note altrove non collegate qui: collegale, oppure di' che da qui non si raggiungono.":
     "There are {0} replicas known elsewhere not linked here: link them, or say they cannot be reached from here.",
+  "Modifiche non salvate": "Unsaved changes",
+  "Salva ed esci": "Save and quit",
+  "Le modifiche a «{0}» non sono ancora salvate.": "The changes to «{0}» are not saved yet.",
+  "Il login nuovo non è ancora salvato.": "The new login is not saved yet.",
+  "Il login nuovo «{0}» non è ancora salvato.": "The new login «{0}» is not saved yet.",
+  "Un allineamento è ancora in corso.": "A synchronisation is still running.",
+  "Salvato; l'app si chiuderà appena tutte le repliche sono a posto.":
+    "Saved; the app will close as soon as every replica is in line.",
 });
