@@ -103,6 +103,35 @@ describe("auto-lock", () => {
     });
   }
 
+  test("the lock empties a copied secret at once, long before its delay; a plain copy stays", async () => {
+    const { pagina, chiudi } = await apri({
+      orologio: true,
+      impostazioni: { bloccoMinuti: 1, appuntiSecondi: 60 },
+    });
+    await pagina.evaluate(() => {
+      // A clipboard that records what the shell asks of it.
+      const chieste = (window.chiesteAppunti = []);
+      window.banco.ui.appunti = {
+        scrivi: (testo, segreto) => (chieste.push(["scrivi", testo, segreto]), Promise.resolve()),
+        svuotaSe: (testo) => (chieste.push(["svuotaSe", testo]), Promise.resolve("svuotati")),
+      };
+    });
+    await pagina.clock.runFor("00:50");
+    await pagina.evaluate(() => window.banco.copia("Segreta-123", true));
+    await pagina.evaluate(() => window.banco.copia("mario.rossi", false));
+    await pagina.clock.runFor("00:25");
+    assert.equal(await chiusure(pagina), 1);
+    assert.deepEqual(await pagina.evaluate(() => window.chiesteAppunti), [
+      ["scrivi", "Segreta-123", true],
+      ["scrivi", "mario.rossi", false],
+      ["svuotaSe", "Segreta-123"],
+    ]);
+    // Its timer, when it comes, has nothing left to clear.
+    await pagina.clock.runFor("01:00");
+    assert.equal(await pagina.evaluate(() => window.chiesteAppunti.length), 3);
+    await chiudi();
+  });
+
   test("never locks with the setting 0", async () => {
     const { pagina, chiudi } = await apri({ orologio: true, impostazioni: { bloccoMinuti: 0 } });
     await pagina.clock.runFor("01:30:00");

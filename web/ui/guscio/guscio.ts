@@ -94,6 +94,10 @@ export class Guscio implements Interfaccia {
   private schermoAttuale = new AbortController();
   /** Where copied values go; the desktop app may plug in a host-side clipboard. */
   appunti: Appunti = appuntiDelBrowser;
+  /** Copied secrets not cleared yet: a lock clears them at once. */
+  private readonly segretiCopiati = new Set<string>();
+  /** The clearing a lock started; it settles once every copied secret was handled. */
+  svuotamentoAlBlocco: Promise<void> = Promise.resolve();
 
   constructor(
     readonly gestore: GestoreVista,
@@ -266,7 +270,7 @@ export class Guscio implements Interfaccia {
 
   async copia(testo: string, segreto: boolean): Promise<void> {
     try {
-      await this.appunti.scrivi(testo);
+      await this.appunti.scrivi(testo, segreto);
     } catch {
       this.avviso(traduci("Il browser non permette di copiare negli appunti."));
       return;
@@ -280,7 +284,25 @@ export class Guscio implements Interfaccia {
       undefined,
       3000,
     );
-    if (svuota) setTimeout(() => void this.svuotaAppunti(testo), secondi * 1000);
+    if (!segreto) return;
+    // Whatever the delay chosen, a lock clears it (the delay is about time
+    // spent in the open Bunch, not about leaving it).
+    this.segretiCopiati.add(testo);
+    if (!svuota) return;
+    setTimeout(() => {
+      if (this.segretiCopiati.delete(testo)) void this.svuotaAppunti(testo);
+    }, secondi * 1000);
+  }
+
+  /**
+   * Clears now every secret whose clearing is still due, each only while the
+   * clipboard still holds it: a locked Bunch leaves none of its secrets in
+   * the clipboard for the next person at the keyboard.
+   */
+  private svuotaSegretiCopiati(): Promise<void> {
+    const testi = [...this.segretiCopiati];
+    this.segretiCopiati.clear();
+    return Promise.all(testi.map((t) => this.svuotaAppunti(t))).then(() => undefined);
   }
 
   private async svuotaAppunti(testo: string): Promise<void> {
@@ -626,6 +648,8 @@ export class Guscio implements Interfaccia {
 
   /** Locks: closes the open Bunch and every dialog, then shows the Bunch panel. */
   blocca(messaggio?: string): void {
+    // First of all, before anything of the lock can end the page's work.
+    this.svuotamentoAlBlocco = this.svuotaSegretiCopiati();
     if (this.gestore.aperta === null) return;
     this.guardia = null;
     void Promise.resolve(this.gestore.chiudi()).catch(() => undefined);

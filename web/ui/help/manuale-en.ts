@@ -78,7 +78,7 @@ Under **Settings** you choose:
 - **Sync every**: how often the app brings the replicas in line by itself.
 - **Private mode**: hides every value until you tap the eye.
 - **Known breaches**: checking passwords against lists of stolen passwords.
-- **Clear the clipboard**: after how many seconds a copied secret is removed from the clipboard. When the system does not allow clearing it, morvel tells you.
+- **Clear the clipboard**: after how many seconds a copied secret is removed from the clipboard; when the Bunch locks (Ctrl+L or auto-lock) it is removed at once, as long as the clipboard still holds it. When the system does not allow clearing it, morvel tells you.
 
 ## 4. Using the program
 

@@ -79,7 +79,7 @@ Dalla voce **Impostazioni** scegli:
 - **Sincronizza ogni**: ogni quanto l'app allinea da sola le repliche.
 - **Modalità riservata**: nasconde tutti i valori finché non tocchi l'occhio.
 - **Violazioni note**: il controllo delle password negli elenchi di password rubate.
-- **Svuota gli appunti**: dopo quanti secondi un valore segreto copiato viene tolto dagli appunti. Se il sistema non permette di svuotarli, morvel te lo dice.
+- **Svuota gli appunti**: dopo quanti secondi un valore segreto copiato viene tolto dagli appunti; quando il Bunch si blocca (Ctrl+L o blocco automatico) viene tolto subito, sempre che gli appunti lo contengano ancora. Se il sistema non permette di svuotarli, morvel te lo dice.
 
 ## 4. Uso del programma
 
