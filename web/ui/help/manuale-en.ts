@@ -120,7 +120,7 @@ Deleting a login removes it from the list, but its history stays in the Bunch. W
 
 ### 4.5 Importing
 
-With a Bunch open, “Import an exported file…” in the ⋮ menu at the top reads a file exported by morvel (JSON or XML, plain, compressed with gzip or in a password ZIP, whose password it asks for) and files of older archives too. Before writing anything morvel shows how many logins and items it found, the rows it could not read and the unknown fields; with “Import” the logins are encrypted in the Bunch at once and carried to the other replicas. At the end a notice says how many logins were created, updated or refused.
+With a Bunch open, “Import an exported file…” in the ⋮ menu at the top reads a file exported by morvel (JSON or XML, plain, compressed with gzip or in a password ZIP, whose password it asks for, and asks again when it is wrong) and files of older archives too. Before writing anything morvel shows how many logins and items it found, the rows it could not read and the unknown fields; with “Import” the logins are encrypted in the Bunch at once and carried to the other replicas. At the end a notice says how many logins were created, updated or refused.
 
 Logins with the same code are updated instead of duplicated: a new value is added as a new version, nothing is deleted. A file larger than 64 MiB once unpacked is not read. The original file stays where it is: once you have checked, delete it.
 

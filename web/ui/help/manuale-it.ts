@@ -121,7 +121,7 @@ Eliminare un login lo toglie dall'elenco, ma la sua storia resta nel Bunch. Se d
 
 ### 4.5 Importare
 
-Con un Bunch aperto, dal menu ⋮ in alto, «Importa un file esportato…» legge un file esportato da morvel (JSON o XML, in chiaro, compresso con gzip o in uno ZIP con password, che viene chiesta) e anche i file di archivi più vecchi. Prima di scrivere qualcosa morvel mostra quanti login ed elementi ha trovato, le righe che non ha potuto leggere e i campi sconosciuti; con «Importa» i login vengono cifrati subito nel Bunch e portati alle altre repliche. Alla fine un avviso dice quanti login sono stati creati, aggiornati o rifiutati.
+Con un Bunch aperto, dal menu ⋮ in alto, «Importa un file esportato…» legge un file esportato da morvel (JSON o XML, in chiaro, compresso con gzip o in uno ZIP con password, che viene chiesta e, se sbagliata, chiesta di nuovo) e anche i file di archivi più vecchi. Prima di scrivere qualcosa morvel mostra quanti login ed elementi ha trovato, le righe che non ha potuto leggere e i campi sconosciuti; con «Importa» i login vengono cifrati subito nel Bunch e portati alle altre repliche. Alla fine un avviso dice quanti login sono stati creati, aggiornati o rifiutati.
 
 I login con lo stesso codice si aggiornano invece di duplicarsi: un valore nuovo si aggiunge come nuova versione, nulla si cancella. Un file che una volta decompresso supera 64 MiB non viene letto. Il file originale resta dov'è: quando hai controllato, cancellalo.
 
