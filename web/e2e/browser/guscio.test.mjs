@@ -508,7 +508,7 @@ test("with English chosen, the screens show no Italian text", async () => {
   await chiudi();
 });
 
-test("the top bar and the card read one state: a single replica or a locked Bunch has nothing to spread", async () => {
+test("the top bar says what the panel and the rows say: a scheduled synchronisation after a spread change is no state of its own", async () => {
   const { pagina, chiudi } = await apri();
   const sincro = pagina.locator("button.sincro");
   await pagina.evaluate(() => {
@@ -524,10 +524,15 @@ test("the top bar and the card read one state: a single replica or a locked Bunc
     });
     window.banco.gestore.avvisa();
   });
+  // Two replicas, both in line: the change reached them; only the full
+  // synchronisation is still to come.
+  assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  await pagina.evaluate(() => window.banco.attesa(1));
   assert.equal(
     await sincro.getAttribute("aria-label"),
-    "Stato della sincronizzazione: Da sincronizzare",
+    "Stato della sincronizzazione: 1 replica da allineare",
   );
+  await pagina.evaluate(() => window.banco.attesa(0));
   await pagina.keyboard.press("Control+l");
   await pagina.evaluate(() => (location.hash = "#/cassaforti"));
   await pagina.locator(".card .stato").waitFor();

@@ -54,7 +54,6 @@ import {
   type Vista,
 } from "./rotte";
 import { PannelloSync } from "./pannello-sync";
-import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { guscioTelefono } from "./telefono-guscio";
 import { guscioPonte } from "./ponte-guscio";
 import { apertaDi, editorNegato } from "./editor-negato";
@@ -511,29 +510,17 @@ export class Guscio implements Interfaccia {
 
   private pulsanteSincronia(): HTMLElement {
     const g = this.gestore;
-    const attesa = this.inAttesa();
-    const stato = statoSincronia({
-      inCorso: g.fase === "in-corso",
-      attesa,
-      programmata: g.sincronizzazioneProgrammata !== null,
-      aperta: g.aperta !== null,
-      replicheAttive: replicheAttive(this.voceAperta()),
-    });
-    const programmata = stato === "programmata";
-    const w = programmata ? 1 : attesa;
+    // The full synchronisation a change schedules is no state of its own:
+    // the change already went to every replica it could reach, and one it
+    // missed waits; until one waits, every replica is in line, as the
+    // synchronisation panel and the replica rows say.
+    const inCorso = g.fase === "in-corso";
+    const w = this.inAttesa();
     let testo: string;
-    if (stato === "in-corso") testo = traduci("Allineo…");
-    else if (programmata) testo = traduci("Da sincronizzare");
+    if (inCorso) testo = traduci("Allineo…");
     else if (w > 0) testo = plurale(w, "{0} replica da allineare", "{0} repliche da allineare");
     else testo = traduci("Allineate");
-    const icona =
-      g.fase === "in-corso"
-        ? "sync"
-        : programmata
-          ? "schedule"
-          : w > 0
-            ? "sync_problem"
-            : "cloud_done";
+    const icona = inCorso ? "sync" : w > 0 ? "sync_problem" : "cloud_done";
     return creaNodo(
       "button",
       {
@@ -541,7 +528,7 @@ export class Guscio implements Interfaccia {
         class: "sincro",
         title: testo,
         "aria-label": traduci("Stato della sincronizzazione: {0}", testo),
-        dataset: { fase: w > 0 && g.fase !== "in-corso" ? "in-attesa" : g.fase },
+        dataset: { fase: w > 0 && !inCorso ? "in-attesa" : g.fase },
         onclick: () => this.dettaglioSincronia(),
       },
       creaIcona(icona),

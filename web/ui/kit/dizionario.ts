@@ -32,7 +32,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Copiato.": "Copied.",
   "Copiato. Gli appunti si svuotano tra {0} secondi.":
     "Copied. The clipboard will be cleared in {0} seconds.",
-  "Da sincronizzare": "To sync",
   "Dopo aver copiato un valore segreto.": "After copying a secret value.",
   "Esci comunque": "Quit anyway",
   "Esci senza salvare": "Leave without saving",
