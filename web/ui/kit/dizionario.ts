@@ -843,16 +843,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Scollega: "Disconnect",
   "Collegamento installato in: {0}.": "Connection installed in: {0}.",
   "Collegamento non ancora installato.": "Connection not installed yet.",
-  "Collegamento installato in: {0}. Ora installa l'estensione (manuale §4.19).":
-    "Connection installed in: {0}. Now install the extension (manual §4.19).",
   "Nessun browser compatibile trovato (Chrome, Chromium, Edge, Brave).":
     "No compatible browser found (Chrome, Chromium, Edge, Brave).",
   "Collega i browser": "Connect the browsers",
   "Scollega tutto": "Disconnect all",
   "Browser scollegati.": "Browsers disconnected.",
   "Estensione del browser": "Browser extension",
-  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi (§4.19). «Collega i browser» installa il collegamento tra browser e app.":
-    "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones (§4.19). “Connect the browsers” installs the connection between browser and app.",
   "Password di «{0}» aggiornata dal browser (la vecchia resta fra gli obsoleti).":
     "Password of “{0}” updated from the browser (the old one stays among the obsolete ones).",
   "Password di «{0}» aggiornata da Android (la vecchia resta fra gli obsoleti).":
@@ -949,8 +945,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Inserite più di un anno fa: se il sito lo permette, cambiale ogni tanto, partendo dagli account importanti.":
     "Entered more than a year ago: if the site allows it, change them now and then, starting with the important accounts.",
   "Senza verifica in due passaggi": "Without two-step verification",
-  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme (§4.16).":
-    "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here (§4.16).",
   "vista 1 volta": "seen once",
   "vista {0} volte": "seen {0} times",
   debolissima: "very weak",
@@ -1449,4 +1443,9 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Un allineamento è ancora in corso.": "A synchronisation is still running.",
   "Salvato; l'app si chiuderà appena tutte le repliche sono a posto.":
     "Saved; the app will close as soon as every replica is in line.",
+  "Collegamento installato in: {0}. Ora installa l'estensione: il manuale dice come.": "Connection installed in: {0}. Now install the extension: the manual says how.",
+  "Apri il manuale": "Open the manual",
+  "Come si fa, nel manuale": "How to do it, in the manual",
+  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi. «Collega i browser» installa il collegamento tra browser e app.": "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones. “Connect the browsers” installs the connection between browser and app.",
+  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme.": "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here.",
 });
