@@ -1443,9 +1443,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Un allineamento è ancora in corso.": "A synchronisation is still running.",
   "Salvato; l'app si chiuderà appena tutte le repliche sono a posto.":
     "Saved; the app will close as soon as every replica is in line.",
-  "Collegamento installato in: {0}. Ora installa l'estensione: il manuale dice come.": "Connection installed in: {0}. Now install the extension: the manual says how.",
+  "Collegamento installato in: {0}. Ora installa l'estensione: il manuale dice come.":
+    "Connection installed in: {0}. Now install the extension: the manual says how.",
   "Apri il manuale": "Open the manual",
   "Come si fa, nel manuale": "How to do it, in the manual",
-  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi. «Collega i browser» installa il collegamento tra browser e app.": "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones. “Connect the browsers” installs the connection between browser and app.",
-  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme.": "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here.",
+  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi. «Collega i browser» installa il collegamento tra browser e app.":
+    "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones. “Connect the browsers” installs the connection between browser and app.",
+  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme.":
+    "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here.",
 });
