@@ -96,7 +96,7 @@ describe("login check", () => {
     // Two breached entries, one group of repeated ones, two weak ones, and
     // three logins with a sign-in address and no second step.
     await dialogo.getByRole("heading", { name: "8 cose da sistemare" }).waitFor();
-    await dialogo.getByText("Esaminati 3 login in uso e 3 password.").waitFor();
+    await dialogo.getByText("Esaminati: 3 login in uso, 3 password.").waitFor();
     assert.equal(
       await sezione(dialogo, "violate").locator("li").first().textContent(),
       "Banca · password · vista 9.659.365 volte",

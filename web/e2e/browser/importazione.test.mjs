@@ -61,7 +61,7 @@ describe("importing", () => {
     await avviso.waitFor();
     await pagina
       .getByRole("status")
-      .getByText("Importazione: 1 creati, 1 aggiornati, 0 rifiutati.")
+      .getByText("Importazione: 1 creato, 1 aggiornato, 0 rifiutati.")
       .waitFor();
     assert.match(pagina.url(), /#\/login$/);
     await avviso.getByRole("button", { name: "Ho capito" }).click();

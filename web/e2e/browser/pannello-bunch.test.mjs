@@ -194,7 +194,7 @@ describe("the Bunch card", () => {
     const mappa = pagina.locator("dialog").getByRole("img");
     assert.match(
       await mappa.getAttribute("aria-label"),
-      /^Mappa delle repliche: 4 dispositivi, 4 repliche in 4 luoghi, 1 ponti\.$/,
+      /^Mappa delle repliche: 4 dispositivi, 4 repliche in 4 luoghi, 1 ponte\.$/,
     );
     const isolata = pagina.locator("dialog .mappa__rep--isolata");
     assert.equal(await isolata.count(), 1);
@@ -238,7 +238,7 @@ describe("the deletions in the panel", () => {
       name: "Togliere 2 Bunch cancellati dall'elenco?",
     });
     await domanda
-      .getByText("Attenzione: 1 hanno ancora lapidi da togliere", { exact: false })
+      .getByText("Attenzione: 1 ha ancora lapidi da togliere", { exact: false })
       .waitFor();
     await domanda.getByRole("button", { name: "Togli dall'elenco" }).click();
     await pagina.getByText("2 Bunch tolti dall'elenco.").waitFor();

@@ -121,10 +121,10 @@ test("deposits into a closed Bunch's file arrive at the opening; a change waits"
         60_000,
         "avviso dei depositi",
       );
-      assert.ok(avviso.includes("Applicati 1 depositi: 2 login creati, 0 aggiornati."), avviso);
+      assert.ok(avviso.includes("Applicato 1 deposito: 2 login creati, 0 aggiornati."), avviso);
       assert.ok(
         avviso.includes(
-          "1 depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+          "1 deposito aspetta la tua conferma: cambierebbe login che ci sono già.",
         ),
         avviso,
       );

@@ -278,7 +278,7 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
         60_000,
         "importazione con un cambio",
       );
-      assert.equal(esito, "Importazione: 0 creati, 1 aggiornati, 0 rifiutati.");
+      assert.equal(esito, "Importazione: 0 creati, 1 aggiornato, 0 rifiutati.");
       await altro.esegui(`location.hash = "#/login"; return true;`);
       const dopo = await finché(
         () =>

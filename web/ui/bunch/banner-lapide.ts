@@ -213,10 +213,11 @@ export function bannerCancellazioniInCorso(ui: Interfaccia): HTMLElement[] {
       creaNodo(
         "span",
         null,
-        traduci(
-          "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.",
+        plurale(
+          c.restano?.length ?? 0,
+          "«{1}» è cancellato, ma {0} replica da qui non si raggiunge ancora: ci riprovo da solo.",
+          "«{1}» è cancellato, ma {0} repliche da qui non si raggiungono ancora: ci riprovo da solo.",
           c.etichetta,
-          plurale(c.restano?.length ?? 0, "{0} replica", "{0} repliche"),
         ),
       ),
       prosegui &&

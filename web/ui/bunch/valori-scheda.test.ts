@@ -162,13 +162,16 @@ describe("the card", () => {
   });
 
   it.each([
-    [c("a", { tipo: "drive" }), "su Google Drive"],
-    [c("a", { tipo: "browser" }), "nell'archivio di questo browser"],
-    [c("a", { rif: "/Users/io/Dropbox/x.morvel" }), "in una cartella sincronizzata"],
-    [c("a", { rif: "/Volumes/Disco/x.morvel" }), "se quel disco o quella cartella si perde"],
-  ])("single-replica text %#", (copia, parte) => {
+    [c("a", { tipo: "drive" }), true, "su Google Drive"],
+    [c("a", { tipo: "browser" }), true, "Crea una replica su Google Drive o in un file."],
+    [c("a", { tipo: "browser" }), false, "Crea una replica in un file."],
+    [c("a", { rif: "/Users/io/Dropbox/x.morvel" }), true, "in una cartella sincronizzata"],
+    [c("a", { rif: "/Volumes/Disco/x.morvel" }), true, "(per esempio su Google Drive)"],
+    // A build without Drive proposes no Drive.
+    [c("a", { rif: "/Volumes/Disco/x.morvel" }), false, "(per esempio su un altro disco"],
+  ])("single-replica text %#", (copia, drive, parte) => {
     const discoDi = (p: string) => (p.includes("Dropbox") ? null : "Disco");
-    expect(testoReplicaUnica(copia, discoDi)).toContain(parte);
+    expect(testoReplicaUnica(copia, discoDi, drive)).toContain(parte);
   });
 });
 

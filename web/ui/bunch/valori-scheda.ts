@@ -139,18 +139,22 @@ export function comandiScheda(
 /** Where a path's volume cannot be told (the engine's rule), for the single-replica text. */
 export type DiscoDi = (percorso: string) => string | null;
 
-/** The warning for a Bunch with a single active replica. */
-export function testoReplicaUnica(c: CopiaVista, discoDi: DiscoDi): string {
+/** The warning for a Bunch with a single active replica; `drive`: Drive is offered here. */
+export function testoReplicaUnica(c: CopiaVista, discoDi: DiscoDi, drive: boolean): string {
   if (c.tipo === "drive") {
     return "C'è una sola replica, su Google Drive: se perdi l'accesso all'account o il file viene cancellato, si perdono i login. Crea una seconda replica fuori da Drive (un file su questo dispositivo o su una chiavetta).";
   }
   if (c.tipo === "browser") {
-    return "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica su Google Drive o in un file.";
+    return drive
+      ? "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica su Google Drive o in un file."
+      : "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica in un file.";
   }
   if (c.tipo === "disco" && typeof c.rif === "string" && discoDi(c.rif) === null) {
     return "C'è una sola replica, in una cartella sincronizzata: se il servizio la perde o la cancella, si perdono i login. Crea una seconda replica su un altro disco o su una chiavetta.";
   }
-  return "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive).";
+  return drive
+    ? "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive)."
+    : "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su un altro disco o su una chiavetta).";
 }
 
 /** What a replica row knows beside its record. */

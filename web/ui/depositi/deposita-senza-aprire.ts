@@ -5,7 +5,7 @@
 
 import { scriviDeposito } from "../../engine/cassaforte";
 import { gestoreCompleto, type GestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
-import { chiediConferma, conAvanzamento, traduci } from "../kit";
+import { chiediConferma, conAvanzamento, plurale, traduci } from "../kit";
 import {
   leggiFileImportazione,
   leggiImportazione,
@@ -74,7 +74,7 @@ export async function depositaSenzaAprire(ui: Interfaccia, v: VoceVista): Promis
   const letto = await leggiVoci(ui);
   if (letto === null || letto.voci.length === 0) return;
   const ok = await chiediConferma(
-    traduci("Depositare {0} login?", letto.voci.length),
+    plurale(letto.voci.length, "Depositare un login?", "Depositare {0} login?"),
     letto.sintesi +
       " " +
       traduci(

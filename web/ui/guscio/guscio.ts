@@ -36,7 +36,12 @@ import {
 } from "../kit";
 import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
 import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
-import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
+import {
+  leggiImpostazioni,
+  salvaImpostazioni,
+  testoBloccoInattivo,
+  type Impostazioni,
+} from "./impostazioni";
 import type {
   AzioneAvviso,
   Interfaccia,
@@ -664,7 +669,7 @@ export class Guscio implements Interfaccia {
     if (this.guardia?.() === true) return;
     if (avanzamentoInCorso() || this.gestore.lavoriInCorso > 0) return;
     if (adesso - this.ultimoMovimento <= minuti * 60_000) return;
-    this.blocca(traduci("Bunch bloccato dopo {0} minuti senza attività.", minuti));
+    this.blocca(testoBloccoInattivo(minuti));
   }
 
   dettaglioSincronia(): void {

@@ -34,7 +34,12 @@ function oraMinuti(t: number): string {
 function testoPasso(r: RecordSync): string {
   switch (r.passo) {
     case "elenchi":
-      return traduci("Leggo gli elenchi dei file: {0} di {1} repliche.", r.fatto, r.totale);
+      return plurale(
+        r.totale,
+        "Leggo gli elenchi dei file: {1} di {0} replica.",
+        "Leggo gli elenchi dei file: {1} di {0} repliche.",
+        r.fatto,
+      );
     case "copio":
       return r.totale > 0
         ? traduci("Copio i file mancanti: {0} di {1}.", r.fatto, r.totale)

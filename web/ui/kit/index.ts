@@ -11,5 +11,6 @@ export * from "./combo";
 export * from "./finestra";
 export * from "./formato";
 export * from "./lingua";
+export * from "./conti";
 export * from "./file-locali";
 export { dizionario } from "./dizionario";

@@ -123,6 +123,7 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
       traduci("Sì, sostituisci"),
       false,
       "find_replace",
+      traduci("No"),
     );
     if (chiede !== undefined) inAttesa.delete(chiede);
     if (!si) {

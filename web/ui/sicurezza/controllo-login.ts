@@ -20,6 +20,7 @@ import {
   loginLeggibili,
   passwordViolate,
   sezioniControllo,
+  testoEsaminati,
   titoloControllo,
   type SezioneControllo,
   type VoceViolata,
@@ -160,11 +161,7 @@ function mostra(ui: Interfaccia, x: EsitoControllo): Promise<unknown> {
         creaNodo(
           "p",
           { class: "dialogo__testo" },
-          traduci(
-            "Esaminati {0} login in uso e {1} password.",
-            x.rapporto.esaminati,
-            x.rapporto.password,
-          ),
+          testoEsaminati(x.rapporto.esaminati, x.rapporto.password),
         ),
         aiuto !== null &&
           creaNodo("p", { class: "controllo__aiuto" }, creaIcona("info", "piccola"), aiuto),

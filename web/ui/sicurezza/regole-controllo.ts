@@ -83,6 +83,15 @@ export function daSistemare(r: RapportoSicurezza, violate: readonly VoceViolata[
   );
 }
 
+/** What the check looked at. */
+export function testoEsaminati(login: number, password: number): string {
+  return traduci(
+    "Esaminati: {0}, {1}.",
+    plurale(login, "1 login in uso", "{0} login in uso"),
+    plurale(password, "1 password", "{0} password"),
+  );
+}
+
 /** The screen's heading. */
 export function titoloControllo(n: number): string {
   return n === 0

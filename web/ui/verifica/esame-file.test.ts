@@ -49,16 +49,16 @@ describe("esaminaFile", () => {
       caso: "a torn tail",
       dati: () => conCodaTagliata(contenitore(sano()), segmento(3)),
       verdetto: "bunch-danneggiato",
-      sintesi: "Bunch «Casa» con 1 problemi (vedi Verifica e ripara)",
+      sintesi: "Bunch «Casa» con 1 problema (vedi Verifica e ripara)",
       righe: [/c'è una scrittura interrotta \(\d+ byte\): si può tagliare/.source],
     },
     {
       caso: "a flipped bit",
       dati: () => conBitRovesciato(sano(), 1),
       verdetto: "bunch-danneggiato",
-      sintesi: "Bunch «Casa» con 1 problemi (vedi Verifica e ripara)",
+      sintesi: "Bunch «Casa» con 1 problema (vedi Verifica e ripara)",
       righe: [
-        "1 blocchi guasti (impronta sbagliata o nome non valido): saltati, gli altri sono salvi.",
+        "1 blocco guasto (impronta sbagliata o nome non valido): saltato, gli altri sono salvi.",
       ],
     },
     {

@@ -4,7 +4,15 @@
 
 import { FileDisco, inApp, scegliCartellaDisco } from "../../engine/luoghi";
 import type { Interfaccia, VoceVista } from "../guscio";
-import { apriDialogo, conAvanzamento, creaIcona, creaNodo, scaricaFile, traduci } from "../kit";
+import {
+  apriDialogo,
+  conAvanzamento,
+  creaIcona,
+  creaNodo,
+  plurale,
+  scaricaFile,
+  traduci,
+} from "../kit";
 import {
   bersagliVerifica,
   gestoreVerifica,
@@ -24,7 +32,7 @@ import {
   type EsitoVerifica,
 } from "./esame-verifica";
 import { registroApertura } from "./registro-apertura";
-import { marcaTempo, RegistroVerifica } from "./registro-verifica";
+import { contati, marcaTempo, RegistroVerifica } from "./registro-verifica";
 import { riparaVerifica, type CopiaPrima, type OpzioniRiparazione } from "./riparazione";
 
 function messaggio(e: unknown): string {
@@ -40,12 +48,13 @@ export function rigaReplica(es: EsameReplica): { icona: string; dopo: string } {
         ? "warning"
         : "check_circle";
   let dopo = es.raggiungibile
-    ? `${es.dimensione} byte, ${es.blocchi.size} blocchi`
+    ? `${es.dimensione} byte, ${contati(es.blocchi.size, "blocco", "blocchi")}`
     : "non raggiungibile";
   // Out of reach is said once, not again among the problems.
   const problemi = es.problemi.filter((p) => p !== "non raggiungibile");
   if (problemi.length > 0) dopo += " · " + problemi.join(", ");
-  if (es.mancanti.length > 0) dopo += ` · mancano ${es.mancanti.length} blocchi`;
+  const m = es.mancanti.length;
+  if (m > 0) dopo += ` · ${m === 1 ? "manca" : "mancano"} ${contati(m, "blocco", "blocchi")}`;
   return { icona, dopo };
 }
 
@@ -88,7 +97,12 @@ export async function rapportoVerifica(
   const n = esito.proposte.length;
   const titolo = esito.sana
     ? traduci("«{0}» è in salute", voce.etichetta)
-    : traduci("«{0}»: {1} riparazioni proposte", voce.etichetta, n);
+    : plurale(
+        n,
+        "«{1}»: {0} riparazione proposta",
+        "«{1}»: {0} riparazioni proposte",
+        voce.etichetta,
+      );
   const testoRegistro = () => esito.registro.testo();
   const scelta = await apriDialogo<"ripara">(
     (chiudi) =>

@@ -3,7 +3,7 @@
 
 import { traduci } from "../kit";
 import type { ApertaVerifica } from "./bersagli";
-import type { RegistroVerifica } from "./registro-verifica";
+import { contati, type RegistroVerifica } from "./registro-verifica";
 
 export function registroApertura(registro: RegistroVerifica, aperta: ApertaVerifica | null): void {
   if (aperta === null) {
@@ -17,7 +17,10 @@ export function registroApertura(registro: RegistroVerifica, aperta: ApertaVerif
   }
   const segmenti = aperta.numeroSegmenti ?? 0;
   const login = aperta.elenco?.().length ?? 0;
-  registro.scrivi("info", `Con la password: ${segmenti} segmenti letti, ${login} login.`);
+  registro.scrivi(
+    "info",
+    `Con la password: ${contati(segmenti, "segmento letto", "segmenti letti")}, ${login} login.`,
+  );
   let guai = 0;
   for (const [nome, motivo] of aperta.scartati ?? []) {
     guai++;

@@ -166,7 +166,7 @@ describe("riparaVerifica", () => {
     await cartella.scriviSeNonEsiste(segmento(1).nome, altro);
     const esiti = await riparaVerifica(esito, bersagli);
     expect(esiti.map((e) => [e.replica, e.tipo, e.fatto, e.dettaglio])).toEqual([
-      ["c", "completa", true, "1 file aggiunti"],
+      ["c", "completa", true, "1 file aggiunto"],
     ]);
     expect(await cartella.leggi(segmento(1).nome)).toEqual(altro);
     expect(await cartella.leggi(segmento(2).nome)).toEqual(segmento(2).dati);
