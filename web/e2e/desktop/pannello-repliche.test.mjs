@@ -122,6 +122,31 @@ describe("the Bunch panel on two folder replicas", () => {
     await avvia(primo);
     await creaBunch(app, PASSWORD);
     assert.ok((await blocchi(fileA)).includes("morvel.json"));
+    // A second replica in the same folder is offered only with a word that
+    // it protects nothing; choosing another place makes none.
+    await vaiAlPannello(app, "Personale");
+    await menuScheda(app, "Personale", "Crea una replica");
+    await finché(
+      () =>
+        app.esegui(
+          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
+        ),
+      10_000,
+      "scelta del luogo",
+    );
+    const avvertimento = await finché(
+      () =>
+        app.esegui(
+          `const d = __prova.dialogo(); return d?.querySelector("h2")?.textContent === "Accanto a un'altra replica" ? d.textContent : null;`,
+        ),
+      10_000,
+      "avvertimento della stessa cartella",
+    );
+    assert.ok(avvertimento.includes(`c'è già la replica «${fileA}»`), avvertimento);
+    assert.ok(avvertimento.includes("non protegge da nulla"), avvertimento);
+    await nelDialogo(app, "Scegli un altro posto");
+    await finché(() => app.esegui(`return __prova.dialogo() == null;`), 10_000, "dialogo chiuso");
+    assert.equal((await righe(app, "Personale")).length, 1);
     await app.chiudi();
 
     await avvia(secondo);
