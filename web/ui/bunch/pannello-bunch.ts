@@ -2,10 +2,16 @@
 // actions to open, create and add; and what the Bunch screens give the
 // shell (the panel's route, its floating button, the menu items).
 
-import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
+import {
+  gestoreCompleto,
+  POSTO_MENU,
+  type Interfaccia,
+  type Schermi,
+  type VoceMenuSchermi,
+} from "../guscio";
 import { inApp, inAppAndroid } from "../../engine/luoghi";
 import { driveDisponibile } from "../../integrations";
-import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci, type VoceMenu } from "../kit";
+import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci } from "../kit";
 import { aggiungiReplicaEsistente, nuovoBunch } from "./apertura";
 import { bannerCancellazioniInCorso } from "./banner-lapide";
 import { cancellatiQui } from "./cancellati-qui";
@@ -133,14 +139,20 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
 }
 
 /** The menu items of the Bunch screens (new Bunch, add a replica). */
-function vociMenuBunch(ui: Interfaccia): VoceMenu[] {
+function vociMenuBunch(ui: Interfaccia): VoceMenuSchermi[] {
   if (!gestoreCompleto(ui.gestore)) return [];
   return [
-    { icona: "add", testo: traduci("Nuovo Bunch"), fai: () => void nuovoBunch(ui) },
+    {
+      icona: "add",
+      testo: traduci("Nuovo Bunch"),
+      fai: () => void nuovoBunch(ui),
+      posto: POSTO_MENU.nuovoBunch,
+    },
     {
       icona: "library_add",
       testo: traduci("Aggiungi una replica esistente"),
       fai: () => void aggiungiReplicaEsistente(ui),
+      posto: POSTO_MENU.aggiungiReplica,
     },
   ];
 }

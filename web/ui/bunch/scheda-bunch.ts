@@ -314,6 +314,7 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
       return {
         icona: "outbox",
         testo: traduci("Deposita un file senza aprire…"),
+        separatore: true,
         fai: () => agganciScheda.deposita?.apri(ui, v),
       };
     case "depositi":

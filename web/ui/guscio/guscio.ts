@@ -48,6 +48,7 @@ import type {
   ModuloInSospeso,
   Schermi,
   SchermoRotta,
+  VoceMenuSchermi,
 } from "./interfaccia";
 import { comandoEsci, suRichiestaChiusura } from "./ospite";
 import {
@@ -555,8 +556,16 @@ export class Guscio implements Interfaccia {
   }
 
   private vociMenu(): VoceMenu[] {
+    // The items every build has come first, in their fixed order, whichever
+    // folder gives them; the others follow in the folders' order.
+    const posto = (v: VoceMenuSchermi) => v.posto ?? Number.MAX_SAFE_INTEGER;
+    const dagliSchermi = this.schermi
+      .flatMap((s) => s.vociMenu?.(this) ?? [])
+      .map((v, i) => ({ v, i }))
+      .sort((a, b) => posto(a.v) - posto(b.v) || a.i - b.i)
+      .map(({ v: { posto: _posto, ...voce } }) => voce);
     return [
-      ...this.schermi.flatMap((s) => s.vociMenu?.(this) ?? []),
+      ...dagliSchermi,
       {
         icona: "keyboard",
         testo: traduci("Scorciatoie da tastiera"),

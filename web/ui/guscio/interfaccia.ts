@@ -72,9 +72,27 @@ export interface SchermoRotta {
   aggiorna?(ui: Interfaccia, rotta: Rotta, prima: Rotta): boolean;
 }
 
+/**
+ * The place of the items the shell's menu always holds, in their order;
+ * items without one follow them, in the order of the folders that give them.
+ */
+export const POSTO_MENU = Object.freeze({
+  importaFile: 1,
+  importaFoglio: 2,
+  scaricaFoglio: 3,
+  nuovoBunch: 4,
+  aggiungiReplica: 5,
+});
+
+/** An item a folder of screens adds to the shell's menu. */
+export interface VoceMenuSchermi extends VoceMenu {
+  /** One of `POSTO_MENU`; none for the items that follow those. */
+  posto?: number;
+}
+
 /** What one folder of screens gives the shell. */
 export interface Schermi {
   readonly rotte: Partial<Readonly<Record<Vista, SchermoRotta>>>;
   /** Items the screens add to the shell's menu, before the shell's own. */
-  vociMenu?(ui: Interfaccia): VoceMenu[];
+  vociMenu?(ui: Interfaccia): VoceMenuSchermi[];
 }

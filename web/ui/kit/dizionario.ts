@@ -60,8 +60,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Nasconde il valore di tutti gli elementi, anche non segreti, finché non tocchi l'occhio. Utile se qualcuno guarda lo schermo. C'è anche il pulsante con l'occhio in alto.":
     "Hides the value of every item, secret or not, until you tap the eye. Useful when someone is looking at the screen. The eye button at the top does the same.",
   "Navigazione principale": "Main navigation",
-  "Permette di chiedere a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.":
-    "Allows asking Have I Been Pwned whether your passwords are in the lists of stolen passwords. Only the beginning (5 characters) of each password's hash leaves the device: neither the password nor the whole hash does.",
+  "Nel «Controllo dei login» (menu ⋮ del Bunch aperto) chiede a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.":
+    "In the “Login check” (⋮ menu of the open Bunch) it asks Have I Been Pwned whether your passwords are in the lists of stolen passwords. Only the beginning (5 characters) of each password's hash leaves the device: neither the password nor the whole hash does.",
   "Nessun Bunch su questo dispositivo": "No Bunch on this device",
   "Non sono riuscito a svuotare gli appunti: il valore copiato potrebbe esserci ancora. Ci riprovo appena torni sulla pagina.":
     "I could not clear the clipboard: the copied value may still be there. I will try again as soon as you are back on the page.",
