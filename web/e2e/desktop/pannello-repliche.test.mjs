@@ -362,25 +362,21 @@ describe("the Bunch panel on two folder replicas", () => {
     assert.equal((await stat(fileB)).size, sana.length);
     assert.ok((await readFile(fileB)).equals(sana));
 
-    // The report shows again, sound; its log goes to the Downloads folder.
+    // The report shows again, sound; its log goes where the native save
+    // dialog says (the test build answers the third folder), as an export
+    // does, and nothing lands in Downloads behind the user's back.
     await finché(
       () => app.esegui(`return __prova.dialogo()?.querySelector("h2")?.textContent;`),
       10_000,
       "nuovo rapporto",
     ).then((t) => assert.equal(t, "«Casa» è in salute"));
     await nelDialogo(app, "Salva il registro");
-    const scaricati = join(cartelle.home, "Downloads");
-    // The download may show its file a moment before its bytes.
-    const testo = await finché(
-      async () => {
-        const nome = (await readdir(scaricati)).find((n) => /^morvel-verifica_.+\.txt$/.test(n));
-        const t = nome === undefined ? "" : await readFile(join(scaricati, nome), "utf8");
-        return t.endsWith("\n") ? t : null;
-      },
-      15_000,
-      "registro scaricato",
-    );
-    assert.ok(testo.includes("Coda interrotta"), testo);
+    const salvato = await avvisoCon(app, "Registro salvato in", 15_000);
+    const nome = (await readdir(copie)).find((n) => /^morvel-verifica_.+\.txt$/.test(n));
+    assert.ok(nome !== undefined && salvato.includes(join(copie, nome)), salvato);
+    const testo = await readFile(join(copie, nome), "utf8");
+    assert.ok(testo.endsWith("\n") && testo.includes("Coda interrotta"), testo);
+    assert.deepEqual(await readdir(join(cartelle.home, "Downloads")), []);
     await nelDialogo(app, "Chiudi");
   });
   test("a replica deleted through the slow confirmation; the wrong case keeps it disabled", async () => {

@@ -1527,4 +1527,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "1 file su Google Drive": "1 file on Google Drive",
   "«{1}»: {0} riparazione proposta": "“{1}”: {0} repair proposed",
   "«{1}»: {0} riparazioni proposte": "“{1}”: {0} repairs proposed",
+  "Dove salvo il registro?": "Where should I save the log?",
+  "Registro salvato in {0}.": "Log saved to {0}.",
 });

@@ -2,7 +2,7 @@
 // report (one line per replica and per proposal, the detailed log), and the
 // repair on request, with the copies from before kept first.
 
-import { FileDisco, inApp, scegliCartellaDisco } from "../../engine/luoghi";
+import { FileDisco, inApp, salvaConNome, scegliCartellaDisco } from "../../engine/luoghi";
 import type { Interfaccia, VoceVista } from "../guscio";
 import {
   apriDialogo,
@@ -159,13 +159,7 @@ export async function rapportoVerifica(
           "div",
           { class: "dialogo__azioni" },
           pulsante(traduci("Copia il registro"), () => void ui.copia(testoRegistro(), false)),
-          pulsante(traduci("Salva il registro"), () =>
-            scaricaFile(
-              "morvel-verifica_" + marcaTempo() + ".txt",
-              new TextEncoder().encode(testoRegistro() + "\n"),
-              "text/plain",
-            ),
-          ),
+          pulsante(traduci("Salva il registro"), () => void salvaRegistro(ui, testoRegistro())),
           pulsante(traduci("Chiudi"), () => chiudi(), n > 0 ? "btn btn--testo" : "btn btn--pieno"),
           n > 0 ? pulsante(traduci("Ripara"), () => chiudi("ripara"), "btn btn--pieno") : null,
         ),
@@ -173,6 +167,26 @@ export async function rapportoVerifica(
     { pieno: true, etichetta },
   );
   if (scelta === "ripara") await ripara(ui, voce, esito, bersagli);
+}
+
+/**
+ * Saves the log as a text file: in the desktop app where the user says,
+ * through the native save dialog, as the export does; in a browser among
+ * its downloads.
+ */
+async function salvaRegistro(ui: Interfaccia, testo: string): Promise<void> {
+  const nome = "morvel-verifica_" + marcaTempo() + ".txt";
+  const dati = new TextEncoder().encode(testo + "\n");
+  if (!inApp()) {
+    scaricaFile(nome, dati, "text/plain");
+    return;
+  }
+  try {
+    const percorso = await salvaConNome(traduci("Dove salvo il registro?"), nome, "txt", dati);
+    if (percorso !== null) ui.avviso(traduci("Registro salvato in {0}.", percorso));
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", e instanceof Error ? e.message : String(e)));
+  }
 }
 
 const discoCopie: DiscoCopie = {
