@@ -215,6 +215,22 @@ describe("a replica row", () => {
     expect(riga(copia).chip).toEqual(attese);
   });
 
+  it.each([
+    ["Safari", "safari", ["Mai allineata", "Safari può cancellarla", "In uso"]],
+    ["persistent storage", "persistente", ["Mai allineata", "Persistente", "In uso"]],
+    ["storage that may go", "non-persistente", ["Mai allineata", "Non persistente", "In uso"]],
+    ["a browser that has not said", null, ["Mai allineata", "In uso"]],
+  ] as const)("a browser replica with %s shows it before «In uso»", (_, p, attese) => {
+    const copia = c("a", { tipo: "browser" });
+    const r = valoriRiga(voce([copia, c("z")]), copia, ctx({ aperta: "B", copiaAttuale: "a" }));
+    expect(chipRiga(copia, r, p).map((x) => x.testo)).toEqual(attese);
+    // A replica elsewhere than in the browser never shows it.
+    const disco = c("a");
+    expect(
+      chipRiga(disco, valoriRiga(voce([disco, c("z")]), disco, ctx()), p).map((x) => x.testo),
+    ).toEqual(["Mai allineata"]);
+  });
+
   it("shows the only replica, the preferred one and the one in use", () => {
     expect(riga(c("a"), []).chip).toEqual(["Unica replica"]);
     expect(riga(c("a"), [c("z")], ctx(), { copiaPreferita: "a" }).chip).toEqual([

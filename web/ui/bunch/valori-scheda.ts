@@ -175,8 +175,46 @@ export function valoriRiga(v: VoceVista, c: CopiaVista, ctx: ContestoScheda): Va
   };
 }
 
+/**
+ * What keeps a `browser` replica: Safari (and every browser of an iPhone or
+ * iPad) deletes the data of a site not opened for some days; elsewhere the
+ * storage is persistent or not; null while the browser has not said.
+ */
+export type Persistenza = "safari" | "persistente" | "non-persistente" | null;
+
+/** The persistence chip of a `browser` replica, or null while nothing is known. */
+export function chipPersistenza(p: Persistenza): Chip | null {
+  switch (p) {
+    case "safari":
+      return {
+        testo: "Safari può cancellarla",
+        icona: "warning",
+        stile: "errore",
+        titolo:
+          "Safari e i browser su iPhone e iPad cancellano i dati di un sito non aperto per circa 7 giorni.",
+      };
+    case "persistente":
+      return {
+        testo: "Persistente",
+        icona: "encrypted",
+        stile: "ok",
+        titolo:
+          "Il browser non la cancella per fare spazio; si perde solo se cancelli i dati del sito.",
+      };
+    case "non-persistente":
+      return {
+        testo: "Non persistente",
+        icona: "warning",
+        stile: "attesa",
+        titolo: "Il browser potrebbe cancellarla se il disco si riempie.",
+      };
+    default:
+      return null;
+  }
+}
+
 /** The row's chips, in order. The relative date of the sync goes in `valori`. */
-export function chipRiga(c: CopiaVista, r: ValoriRiga): Chip[] {
+export function chipRiga(c: CopiaVista, r: ValoriRiga, persistenza: Persistenza = null): Chip[] {
   const chip: Chip[] = [];
   const nonVista = Boolean(c.daAllineare) && !c.dissociata && (r.giorni ?? 0) >= 1;
   if (c.lapide) {
@@ -227,6 +265,8 @@ export function chipRiga(c: CopiaVista, r: ValoriRiga): Chip[] {
   if (nonVista && c.ultimoAllineamento) {
     chip.push({ testo: "ultima volta {0}", valori: [c.ultimoAllineamento] });
   }
+  const conservata = c.tipo === "browser" ? chipPersistenza(persistenza) : null;
+  if (conservata !== null) chip.push(conservata);
   if (r.inUso) chip.push({ testo: "In uso", stile: "aperta" });
   return chip;
 }

@@ -1529,4 +1529,13 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "«{1}»: {0} riparazioni proposte": "“{1}”: {0} repairs proposed",
   "Dove salvo il registro?": "Where should I save the log?",
   "Registro salvato in {0}.": "Log saved to {0}.",
+  "Safari può cancellarla": "Safari may delete it",
+  "Safari e i browser su iPhone e iPad cancellano i dati di un sito non aperto per circa 7 giorni.":
+    "Safari and the browsers on iPhone and iPad delete the data of a site not opened for about 7 days.",
+  Persistente: "Persistent",
+  "Il browser non la cancella per fare spazio; si perde solo se cancelli i dati del sito.":
+    "The browser does not delete it to make room; it is lost only if you clear the site's data.",
+  "Non persistente": "Not persistent",
+  "Il browser potrebbe cancellarla se il disco si riempie.":
+    "The browser might delete it if the disk fills up.",
 });
