@@ -11,7 +11,14 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import {
+  apriConPassword,
+  bloccaConTasti,
+  creaBunch,
+  finché,
+  nuovoLoginEditor,
+  prepara,
+} from "../comune/pagina-app.mjs";
 
 let schermo;
 let cartelle;
@@ -132,20 +139,6 @@ test("a secret is offered with the hint that keeps it out of clipboard histories
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const PASSWORD_LOGIN = "Seconda-Chiave-77";
 
-async function blocca() {
-  await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-      ),
-    20_000,
-    "Bunch bloccato",
-  );
-}
-
 /** Presses the copy button of the detail's element `etichetta`. */
 async function copiaElemento(etichetta) {
   await finché(
@@ -163,37 +156,14 @@ async function copiaElemento(etichetta) {
 test("locking empties a copied secret at once, and leaves what the user copied since", async () => {
   await prepara(app);
   await creaBunch(app, PASSWORD);
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector("form.modulo--login .elemento__valore-input") != null;`,
-      ),
-    10_000,
-    "editor",
-  );
-  await app.esegui(
-    `const f = document.querySelector("form.modulo--login");
-     __prova.scrivi(f.querySelector('[name="descrizione"]'), "Posta");
-     const v = f.querySelectorAll(".elemento__valore-input");
-     __prova.scrivi(v[0], "anna.rossi");
-     __prova.scrivi(v[1], arguments[0]);
-     f.requestSubmit();
-     return true;`,
-    PASSWORD_LOGIN,
-  );
-  const dettaglio = await finché(
-    () => app.esegui(`return document.querySelector("article.dettaglio") ? location.hash : null;`),
-    20_000,
-    "dettaglio",
-  );
+  const dettaglio = await nuovoLoginEditor(app, "Posta", ["anna.rossi", PASSWORD_LOGIN]);
 
   // The delay of the settings (30 s) is far away: only the lock can empty it now.
   await copiaElemento("password");
   await finché(async () => (await leggiDaFuori()) === PASSWORD_LOGIN, 5_000, "segreto copiato");
   assert.ok((await formati()).includes(SUGGERIMENTO));
   const bloccato = Date.now();
-  await blocca();
+  await bloccaConTasti(app);
   await finché(async () => (await leggiDaFuori()) === "", 5_000, "appunti svuotati al blocco");
   assert.ok(Date.now() - bloccato < 10_000);
 
@@ -205,7 +175,7 @@ test("locking empties a copied secret at once, and leaves what the user copied s
   await finché(async () => (await leggiDaFuori()) === PASSWORD_LOGIN, 5_000, "segreto copiato");
   const fine = await copiaDaFuori("indirizzo copiato dopo");
   try {
-    await blocca();
+    await bloccaConTasti(app);
     await attendi(1_500);
     assert.equal(await leggiDaFuori(), "indirizzo copiato dopo");
   } finally {

@@ -18,7 +18,14 @@ import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara, voceAperta } from "../comune/pagina-app.mjs";
+import {
+  apriConPassword,
+  creaBunch,
+  finché,
+  prepara,
+  sceltaDelLuogo,
+  voceAperta,
+} from "../comune/pagina-app.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
@@ -356,14 +363,7 @@ test("Anna adds the shared file, opens it with her password after the founder's 
       20_000,
       "pulsante Aggiungi",
     );
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await sceltaDelLuogo(app);
     await avviso(app, "aprilo con la sua password");
     await apri(app, PW_ANNA);
     const domanda = await finché(

@@ -20,6 +20,7 @@ import { corniciDi } from "../comune/motore.mjs";
 import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 import {
   avvisoCon,
+  creaReplicaSulDisco,
   menuScheda,
   nelDialogo,
   pannelloFinito,
@@ -38,15 +39,7 @@ async function blocchi(percorso) {
 
 /** «Crea una replica» from the card, on the disk: the folder the test build's dialog answers. */
 async function creaReplica(app) {
-  await menuScheda(app, NOME, "Crea una replica");
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
+  await creaReplicaSulDisco(app, NOME);
   await avvisoCon(app, "Replica creata e allineata.", 60_000);
 }
 

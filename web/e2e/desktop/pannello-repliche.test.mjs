@@ -23,6 +23,7 @@ import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-a
 import {
   avvisoCon,
   azioneAvviso,
+  creaReplicaSulDisco,
   menuRiga,
   menuScheda,
   nelDialogo,
@@ -125,15 +126,7 @@ describe("the Bunch panel on two folder replicas", () => {
     // A second replica in the same folder is offered only with a word that
     // it protects nothing; choosing another place makes none.
     await vaiAlPannello(app, "Personale");
-    await menuScheda(app, "Personale", "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await creaReplicaSulDisco(app, "Personale");
     const avvertimento = await finché(
       () =>
         app.esegui(
@@ -151,15 +144,7 @@ describe("the Bunch panel on two folder replicas", () => {
 
     await avvia(secondo);
     await vaiAlPannello(app, "Personale");
-    await menuScheda(app, "Personale", "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await creaReplicaSulDisco(app, "Personale");
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
     assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
     let r = await finché(
@@ -387,15 +372,7 @@ describe("the Bunch panel on two folder replicas", () => {
     await mkdir(terzo);
     await avvia(terzo);
     await vaiAlPannello(app, "Casa");
-    await menuScheda(app, "Casa", "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await creaReplicaSulDisco(app, "Casa");
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
     await apriEAttendi(app, PASSWORD);
     await vaiAlPannello(app, "Casa");

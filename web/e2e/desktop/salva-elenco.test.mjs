@@ -12,7 +12,13 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import {
+  apriConPassword,
+  bloccaConTasti,
+  creaBunch,
+  finché,
+  prepara,
+} from "../comune/pagina-app.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../comune/semina.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
@@ -38,20 +44,6 @@ after(async () => {
 /** The list's rows in order: title, and whether the node is one marked before the save. */
 const RIGHE = `return [...document.querySelectorAll(".elenco a.voce")].map((a) => [
   a.querySelector(".voce__titolo").textContent, a.__vecchia === true]);`;
-
-async function blocca() {
-  await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-      ),
-    20_000,
-    "Bunch bloccato",
-  );
-}
 
 /** Opens `href` in the editor, writes `descrizione`, saves; answers once the detail shows. */
 async function salvaDaEditor(href, descrizione, editor = href + "/modifica") {
@@ -96,7 +88,7 @@ test("a save keeps the list: only the saved row is built, at its place, with the
   await caricaMotoreSemina(app);
   const file = join(dove, "Personale.morvel");
   await seminaLogin(app, file, PASSWORD, LOGIN);
-  await blocca();
+  await bloccaConTasti(app);
   await apriConPassword(app, PASSWORD, 60_000);
   await finché(
     () => app.esegui(`return document.querySelectorAll(".elenco a.voce").length === ${LOGIN};`),

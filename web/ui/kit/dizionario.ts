@@ -1409,9 +1409,9 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "There are {0} replicas known elsewhere not linked here: link them, or say they cannot be reached from here.",
   "Modifiche non salvate": "Unsaved changes",
   "Salva ed esci": "Save and quit",
-  "Le modifiche a «{0}» non sono ancora salvate.": "The changes to «{0}» are not saved yet.",
+  "Le modifiche a «{0}» non sono ancora salvate.": "The changes to “{0}” are not saved yet.",
   "Il login nuovo non è ancora salvato.": "The new login is not saved yet.",
-  "Il login nuovo «{0}» non è ancora salvato.": "The new login «{0}» is not saved yet.",
+  "Il login nuovo «{0}» non è ancora salvato.": "The new login “{0}” is not saved yet.",
   "Un allineamento è ancora in corso.": "A synchronisation is still running.",
   "Salvato; l'app si chiuderà appena tutte le repliche sono a posto.":
     "Saved; the app will close as soon as every replica is in line.",
@@ -1538,4 +1538,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Non persistente": "Not persistent",
   "Il browser potrebbe cancellarla se il disco si riempie.":
     "The browser might delete it if the disk fills up.",
+  "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica in un file.": "There is a single replica, in this browser's storage: if you clear the site's data, the logins are lost. Create a replica in a file.",
+  "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su un altro disco o su una chiavetta).": "There is a single replica: if that disk or folder is lost, the logins are lost. Create a replica in another place (for example on another disk or a USB stick).",
 });
