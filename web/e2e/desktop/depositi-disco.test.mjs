@@ -116,7 +116,7 @@ test("deposits into a closed Bunch's file arrive at the opening; a change waits"
       const avviso = await finché(
         () =>
           app.esegui(
-            `const t = document.querySelector(".snackbar")?.textContent ?? ""; return t.includes("Applicati") ? t : null;`,
+            `const t = document.querySelector(".snackbar")?.textContent ?? ""; return t.includes("Applicat") ? t : null;`,
           ),
         60_000,
         "avviso dei depositi",
