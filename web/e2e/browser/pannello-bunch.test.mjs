@@ -225,7 +225,7 @@ describe("the deletions in the panel", () => {
     await banner.waitFor();
 
     await pagina
-      .getByText("«Vecchio» è cancellato, ma 1 replica da qui non si raggiungono ancora", {
+      .getByText("«Vecchio» è cancellato, ma 1 replica da qui non si raggiunge ancora", {
         exact: false,
       })
       .waitFor();
