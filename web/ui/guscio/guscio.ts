@@ -783,7 +783,14 @@ export class Guscio implements Interfaccia {
             pulsante(traduci("Esci comunque"), "btn btn--testo", () => chiudi("esci")),
             // Retrying cannot save an editor: with unsaved changes the ways
             // out are to save them and exit, or to stay.
-            modifiche && pulsante(traduci("Annulla"), "btn btn--testo", () => chiudi(undefined)),
+            // Without a way to save, staying is the first choice.
+            modifiche &&
+              pulsante(
+                traduci("Annulla"),
+                modulo ? "btn btn--testo" : "btn btn--pieno",
+                () => chiudi(undefined),
+                !modulo,
+              ),
             modifiche
               ? modulo &&
                   pulsante(traduci("Salva ed esci"), "btn btn--pieno", () => chiudi("salva"), true)
