@@ -512,10 +512,14 @@ test("the top bar says what the panel and the rows say: a scheduled synchronisat
   const { pagina, chiudi } = await apri();
   const sincro = pagina.locator("button.sincro");
   await pagina.evaluate(() => {
+    // As the manager has it while the synchronisation after a change is due.
     window.banco.gestore.sincronizzazioneProgrammata = 1;
+    window.banco.gestore.fase = "in-attesa";
     window.banco.gestore.avvisa();
   });
   assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  // Nor does its colour warn.
+  assert.equal(await sincro.getAttribute("data-fase"), "ferma");
   await pagina.evaluate(() => {
     window.banco.gestore.registro.voci[0].copie.push({
       id: "c2",

@@ -519,7 +519,7 @@ export class Guscio implements Interfaccia {
     // The full synchronisation a change schedules is no state of its own:
     // the change already went to every replica it could reach, and one it
     // missed waits; until one waits, every replica is in line, as the
-    // synchronisation panel and the replica rows say.
+    // synchronisation panel and the replica rows say, in words and colour.
     const inCorso = g.fase === "in-corso";
     const w = this.inAttesa();
     let testo: string;
@@ -534,7 +534,7 @@ export class Guscio implements Interfaccia {
         class: "sincro",
         title: testo,
         "aria-label": traduci("Stato della sincronizzazione: {0}", testo),
-        dataset: { fase: w > 0 && !inCorso ? "in-attesa" : g.fase },
+        dataset: { fase: inCorso ? "in-corso" : w > 0 ? "in-attesa" : "ferma" },
         onclick: () => this.dettaglioSincronia(),
       },
       creaIcona(icona),
