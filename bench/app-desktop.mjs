@@ -29,7 +29,7 @@ import { readdir, readFile, writeFile, mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/desktop.mjs";
-import { creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
+import { bloccaConTasti, creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
 import { nelMotore } from "../web/e2e/comune/motore.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
 import { registra } from "./registra-riga.mjs";
@@ -169,21 +169,6 @@ async function censoCiclo(pid) {
     }
   }
   return righe.join("; ");
-}
-
-/** Locks with Ctrl+L and waits for the Bunch's card. */
-async function blocca(app) {
-  await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-      ),
-    20_000,
-    "Bunch bloccato",
-  );
 }
 
 // Runs `avvia` (a script body that starts something in the page and sets
@@ -348,11 +333,11 @@ try {
   console.log(`seeded ${NUMERO} logins in ${((performance.now() - t0) / 1000).toFixed(1)} s`);
 
   // A first unlock untimed: the file in the system's cache, the page warm.
-  await blocca(app);
+  await bloccaConTasti(app);
   await sblocca(app);
   for (let i = 0; i < VOLTE; i++) {
     esito.derivazioni.push(await derivazione(app));
-    await blocca(app);
+    await bloccaConTasti(app);
     esito.sblocchi.push(await sblocca(app));
     esito.aperture.push((await aperturaNelSblocco(app)) ?? NaN);
     console.error(
@@ -446,7 +431,7 @@ try {
 
   if (CICLI > 0) {
     for (let i = 0; i < CICLI; i++) {
-      await blocca(app);
+      await bloccaConTasti(app);
       await sblocca(app);
       esito.cicli.push(await rssAlbero(pidFresco));
       if (process.env.MORVEL_BENCH_CICLI_DETTAGLIO)

@@ -123,9 +123,7 @@ test("deposits into a closed Bunch's file arrive at the opening; a change waits"
       );
       assert.ok(avviso.includes("Applicato 1 deposito: 2 login creati, 0 aggiornati."), avviso);
       assert.ok(
-        avviso.includes(
-          "1 deposito aspetta la tua conferma: cambierebbe login che ci sono già.",
-        ),
+        avviso.includes("1 deposito aspetta la tua conferma: cambierebbe login che ci sono già."),
         avviso,
       );
       for (const tema of ["chiaro", "scuro"]) {

@@ -20,6 +20,7 @@ import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import {
   apriConPassword,
+  apriEditorNuovo,
   creaBunch,
   finché,
   prepara,
@@ -139,15 +140,7 @@ function titoli(app) {
 
 /** Creates a login through the editor; answers the snackbar's text. */
 async function nuovoLogin(app, descrizione, valore) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
-      ),
-    10_000,
-    "editor",
-  );
+  await apriEditorNuovo(app);
   await app.esegui(
     `const f = document.querySelector("form.modulo--login");
      __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);

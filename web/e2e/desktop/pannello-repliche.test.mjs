@@ -19,7 +19,13 @@ import { appendFile, mkdir, readdir, readFile, rename, stat } from "node:fs/prom
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import {
+  apriConPassword,
+  apriEditorNuovo,
+  creaBunch,
+  finché,
+  prepara,
+} from "../comune/pagina-app.mjs";
 import {
   avvisoCon,
   azioneAvviso,
@@ -54,15 +60,7 @@ async function apriEAttendi(app, password) {
 
 /** Saves a new login through the editor. */
 async function nuovoLogin(app, descrizione, utente, password) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
-      ),
-    10_000,
-    "editor",
-  );
+  await apriEditorNuovo(app);
   await app.esegui(
     `const f = document.querySelector("form.modulo--login");
      __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
