@@ -1538,6 +1538,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Non persistente": "Not persistent",
   "Il browser potrebbe cancellarla se il disco si riempie.":
     "The browser might delete it if the disk fills up.",
-  "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica in un file.": "There is a single replica, in this browser's storage: if you clear the site's data, the logins are lost. Create a replica in a file.",
-  "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su un altro disco o su una chiavetta).": "There is a single replica: if that disk or folder is lost, the logins are lost. Create a replica in another place (for example on another disk or a USB stick).",
+  "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica in un file.":
+    "There is a single replica, in this browser's storage: if you clear the site's data, the logins are lost. Create a replica in a file.",
+  "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su un altro disco o su una chiavetta).":
+    "There is a single replica: if that disk or folder is lost, the logins are lost. Create a replica in another place (for example on another disk or a USB stick).",
 });
