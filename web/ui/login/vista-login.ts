@@ -46,6 +46,7 @@ import {
   linkSicuro,
   ricercaAttiva,
   salvaVista,
+  ricercaPer,
   statoRicerca,
   titoloLogin,
   type EsitoFiltro,
@@ -1078,6 +1079,7 @@ export function vistaLogin(ui: Interfaccia, rec?: string, modo?: Modo, op?: stri
   const g = ui.gestore;
   if (!gestoreCompleto(g) || g.aperta === null) return creaNodo("div");
   const c = g.aperta;
+  ricercaPer(c);
   if (statoRicerca.vista === "tabella" && rec === undefined && modo === undefined) {
     return tabellaLogin(ui, c);
   }
