@@ -207,9 +207,8 @@ export function sceltaDisco(app) {
 }
 
 /** «Crea una replica» on the card of `nome`, on the disk; waits until it is made and in sync. */
-export async function creaReplicaSulDisco(app, nome) {
-  await menuScheda(app, nome, "Crea una replica");
-  await sceltaDisco(app);
+export async function creaReplicaAllineata(app, nome) {
+  await creaReplicaSulDisco(app, nome);
   await avvisoCon(app, "Replica creata e allineata.", 60_000);
 }
 
