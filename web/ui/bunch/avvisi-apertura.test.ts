@@ -121,7 +121,7 @@ describe("the notice after an opening", () => {
     avvisiDopoApertura(ui);
     const [testo, azione, durata] = avviso.mock.calls[0]! as [string, { testo: string }, number];
     expect(testo).toBe(
-      "Dopo l'apertura un passo non è riuscito: Applicazione dei depositi. Applicati 1 depositi: 1 login creati, 0 aggiornati.",
+      "Dopo l'apertura un passo non è riuscito: Applicazione dei depositi. Applicato 1 deposito: 1 login creato, 0 aggiornati.",
     );
     expect([azione.testo, durata]).toEqual(["Dettagli", 20_000]);
   });

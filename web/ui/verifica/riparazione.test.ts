@@ -159,7 +159,7 @@ describe("riparaVerifica", () => {
     const bersagli = [bersaglio("b", file)];
     const prima = await esameVerifica(bersagli);
     expect(prima.proposte.map((p) => p.spiegazione)).toEqual([
-      "Riscrivere il file con i soli blocchi sani (via 1 doppioni).",
+      "Riscrivere il file con i soli blocchi sani (via 1 doppione).",
     ]);
     const [e] = await riparaVerifica(prima, bersagli);
     expect(e!.fatto).toBe(true);
