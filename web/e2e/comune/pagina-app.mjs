@@ -157,15 +157,32 @@ export function voceAperta(app, testo) {
   );
 }
 
-/** Locks the open Bunch with Ctrl+L and waits for its card's "Apri". */
+/**
+ * Locks the open Bunch with Ctrl+L and waits for its card's "Apri". In the
+ * desktop app a lock ends the page's web process and loads the interface
+ * afresh in a new one: the old page is marked first, so that the wait knows
+ * the new one from it, and the test helpers are put in the new page.
+ */
 export async function blocca(app) {
   await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
+    `window.__primaDelBlocco = true;
+     document.body.focus();
+     document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true }));
+     return true;`,
   );
   await finché(
     () =>
       app.esegui(
-        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
+        `return window.__primaDelBlocco !== true && ${INTERFACCIA_SU.replace(/^return /, "")}`,
+      ),
+    60_000,
+    "pagina nuova dopo il blocco",
+  );
+  await prepara(app);
+  await finché(
+    () =>
+      app.esegui(
+        `return location.hash === "#/cassaforti" && __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
       ),
     20_000,
     "Bunch bloccato",

@@ -11,7 +11,7 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriConPassword, blocca, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 import { avviaAppConPolkit } from "../comune/polkit.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
@@ -24,22 +24,6 @@ before(async () => {
 after(async () => {
   await schermo?.chiudi();
 });
-
-async function blocca(app) {
-  await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-  );
-  // The lock may reload the page: the helpers are injected again.
-  await prepara(app);
-  await finché(
-    () =>
-      app.esegui(
-        `return __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-      ),
-    20_000,
-    "Bunch bloccato",
-  );
-}
 
 const STATO_DIALOGO = `const d = __prova.dialogo();
   if (location.hash === "#/login" && !d) return { aperto: true };

@@ -17,6 +17,7 @@ import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import {
   apriConPassword,
   apriEditorNuovo,
+  blocca,
   creaBunch as creaBunchComune,
   finché,
   prepara,
@@ -149,17 +150,7 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
       await app.esegui(`return __prova.clicca("Elenco");`);
 
       // Ctrl+L locks: the Bunch closes and the panel shows its card.
-      await app.esegui(
-        `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `return location.hash === "#/cassaforti" && __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-          ),
-        10_000,
-        "bloccato",
-      );
+      await blocca(app);
 
       await apriConPassword(app, "password-sbagliata-123");
       const errore = await finché(
@@ -289,17 +280,7 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
       await new Promise((ok) => setTimeout(ok, 4000));
       assert.equal(await app.esegui(`return location.hash;`), "#/login", "il Bunch resta aperto");
 
-      await app.esegui(
-        `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-      );
-      await finché(
-        () =>
-          app.esegui(
-            `return location.hash === "#/cassaforti" && __prova.pulsante("Apri", document.querySelector(".card--bunch")) != null;`,
-          ),
-        10_000,
-        "bloccato",
-      );
+      await blocca(app);
 
       // "Annulla" while the key is derived: nothing opens, not even later.
       await apriConPassword(app, PASSWORD);
