@@ -15,7 +15,7 @@ import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { bunchInDueCartelle, dueDispositivi } from "../comune/dispositivi.mjs";
-import { corniciDi } from "../comune/motore.mjs";
+import { idNelFile } from "../comune/motore.mjs";
 import { apriConPassword, finché, fotoNeiTemi } from "../comune/pagina-app.mjs";
 import {
   aggiungiReplicaDalDisco,
@@ -30,12 +30,6 @@ import { caricaMotoreSemina, seminaLogin } from "../comune/semina.mjs";
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NUOVA = "Quercia-lanterna-fiume-1987!";
 const NOME = "Personale";
-
-/** The Bunch id in a replica file's header. */
-async function idNelFile(percorso) {
-  const testata = corniciDi(await readFile(percorso)).find((c) => c.nome === "morvel.json");
-  return JSON.parse(testata.dati.toString("utf8")).id;
-}
 
 /** Opens the Bunch from its card and waits for the login list. */
 async function apri(app, password) {
