@@ -8,9 +8,16 @@ import { avviaApp } from "./desktop.mjs";
 import { apriConPassword, finché, prepara, voceAperta } from "./pagina-app.mjs";
 import { aggiungiDaDisco } from "./pannello-bunch.mjs";
 
-/** An app on `cartelle` whose native dialogs answer with the folder `luogo`. */
-export async function dispositivo(schermo, cartelle, luogo) {
-  const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: luogo } });
+/**
+ * An app on `cartelle` whose native dialogs answer with the folder `luogo`,
+ * ready for the page helpers; `env` adds to its environment.
+ */
+export async function dispositivo(schermo, cartelle, luogo, env = {}) {
+  const app = await avviaApp({
+    schermo,
+    cartelle,
+    env: { ...env, MORVEL_PROVA_DIALOGHI: luogo },
+  });
   try {
     await prepara(app);
   } catch (e) {
