@@ -33,29 +33,41 @@ export async function dueDispositivi() {
   const [primo, secondo] = await Promise.all([cartelleTemporanee(), cartelleTemporanee()]);
   const comune = join(primo.radice, "Dropbox");
   await mkdir(comune);
-  const d = {
+  const d = Object.assign(unaAppAllaVolta(schermo), {
     schermo,
     primo,
     secondo,
     comune,
-    /** The app of the current step, or undefined. */
-    app: undefined,
-    async avvia(cartelle, cartellaDialoghi) {
-      d.app = await dispositivo(schermo, cartelle, cartellaDialoghi);
-      return d.app;
-    },
-    async chiudi() {
-      await d.app?.chiudi();
-      d.app = undefined;
-    },
+    avvia: (cartelle, cartellaDialoghi) => d.avviaSu(cartelle, cartellaDialoghi),
     async pulisci() {
       await d.chiudi();
       await primo.pulisci();
       await secondo.pulisci();
       await schermo.chiudi();
     },
-  };
+  });
   return d;
+}
+
+/**
+ * The one app of a step on `schermo`: `avviaSu` starts it on `cartelle`,
+ * ready for the page helpers, its dialogs answering with `luogo`; `chiudi`
+ * ends it.
+ */
+function unaAppAllaVolta(schermo) {
+  const passo = {
+    /** The app of the current step, or undefined. */
+    app: undefined,
+    async avviaSu(cartelle, luogo, env = {}) {
+      passo.app = await dispositivo(schermo, cartelle, luogo, env);
+      return passo.app;
+    },
+    async chiudi() {
+      await passo.app?.chiudi();
+      passo.app = undefined;
+    },
+  };
+  return passo;
 }
 
 /**
@@ -83,24 +95,15 @@ export async function unDispositivo(schermo, luogo = "bunch") {
   const cartelle = await cartelleTemporanee();
   const dove = join(cartelle.radice, luogo);
   await mkdir(dove, { recursive: true });
-  const d = {
+  const d = Object.assign(unaAppAllaVolta(schermo), {
     cartelle,
     dove,
-    /** The app of the current step, or undefined. */
-    app: undefined,
-    async avvia(env = {}) {
-      d.app = await dispositivo(schermo, cartelle, dove, env);
-      return d.app;
-    },
-    async chiudi() {
-      await d.app?.chiudi();
-      d.app = undefined;
-    },
+    avvia: (env = {}) => d.avviaSu(cartelle, dove, env),
     async pulisci() {
       await d.chiudi();
       await cartelle.pulisci();
     },
-  };
+  });
   return d;
 }
 
