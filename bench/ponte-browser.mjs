@@ -8,18 +8,18 @@
 // echo, and the status answer does no Bunch work.
 //   node bench/ponte-browser.mjs [rounds]
 import { appendFileSync } from "node:fs";
-import { mkdir } from "node:fs/promises";
 import { spawn } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { BINARIO_PROVA, ambiente, avviaXvfb } from "../web/e2e/comune/desktop.mjs";
+import { unDispositivo } from "../web/e2e/comune/dispositivi.mjs";
 import {
-  BINARIO_PROVA,
-  ambiente,
-  avviaApp,
-  avviaXvfb,
-  cartelleTemporanee,
-} from "../web/e2e/comune/desktop.mjs";
-import { finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
+  apriConPassword,
+  blocca,
+  bunchAperto,
+  creaBunch,
+  finché,
+} from "../web/e2e/comune/pagina-app.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
 
 const giri = Number(process.argv[2] ?? 200);
@@ -74,65 +74,11 @@ function browserFinto(env) {
   };
 }
 
-async function creaBunch(app) {
-  await finché(() => app.esegui(`return __prova.clicca("Crea un Bunch");`), 20_000, "Crea");
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('[name="nome"]') != null;`),
-    10_000,
-    "modulo",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('[name="password"]'), arguments[0]);
-     __prova.scrivi(d.querySelector('[name="ripeti"]'), arguments[0]);
-     const c = d.querySelector('[name="capito"]'); c.checked = true; c.dispatchEvent(new Event("change"));
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    PASSWORD,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-  await finché(
-    () =>
-      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
-    60_000,
-    "Bunch creato",
-  );
-}
-
 // Locks with Ctrl+L, then opens the Bunch again from its card.
 async function bloccaERiapri(app) {
-  await app.esegui(
-    `document.body.focus(); document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })); return true;`,
-  );
-  await finché(
-    () => app.esegui(`return __prova.clicca("Apri", document.querySelector(".card--bunch"));`),
-    20_000,
-    "pulsante Apri",
-  );
-  await finché(
-    () => app.esegui(`return __prova.dialogo()?.querySelector('input[type="password"]') != null;`),
-    10_000,
-    "dialogo Apri",
-  );
-  await app.esegui(
-    `const d = __prova.dialogo();
-     __prova.scrivi(d.querySelector('input[type="password"]'), arguments[0]);
-     d.querySelector("form").requestSubmit();
-     return true;`,
-    PASSWORD,
-  );
-  await finché(
-    () => app.esegui(`return location.hash.startsWith("#/login") && __prova.dialogo() == null;`),
-    300_000,
-    "Bunch riaperto",
-  );
+  await blocca(app);
+  await apriConPassword(app, PASSWORD, 20_000);
+  await bunchAperto(app, 300_000);
 }
 
 const percentile = (v, p) => {
@@ -142,17 +88,14 @@ const percentile = (v, p) => {
 const pagina = (i) => `https://esempio-${i}.it/accesso`;
 
 const schermo = await avviaXvfb();
-const cartelle = await cartelleTemporanee();
-const dove = join(cartelle.radice, "bunch");
-await mkdir(dove, { recursive: true });
+const dispositivo = await unDispositivo(schermo);
+const { cartelle, dove } = dispositivo;
 const env = { MORVEL_PROVA_DIALOGHI: dove };
-let app;
 let browser;
 let esito;
 try {
-  app = await avviaApp({ schermo, cartelle, env });
-  await prepara(app);
-  await creaBunch(app);
+  const app = await dispositivo.avvia();
+  await creaBunch(app, PASSWORD);
 
   // The fastest seed: the engine in the page writes the logins into the
   // Bunch's file; the interface then opens it again.
@@ -214,8 +157,7 @@ try {
   };
 } finally {
   await browser?.chiudi();
-  await app?.chiudi();
-  await cartelle.pulisci();
+  await dispositivo.pulisci();
   await schermo.chiudi();
 }
 

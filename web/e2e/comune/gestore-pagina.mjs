@@ -7,9 +7,10 @@
 //   before(async () => ({ schermo, motore } = await schermoConGestore()));
 //   after(() => schermo?.chiudi());
 //   await nelMotore(app, PREPARA_GESTORE + salvaLogin(), "posta");
+//   await suDispositivo(schermo, motore, cartelle, salvaLogin(), "posta"); // a fresh app
 
-import { avviaXvfb } from "./desktop.mjs";
-import { moduloMotore } from "./motore.mjs";
+import { avviaApp, avviaXvfb } from "./desktop.mjs";
+import { caricaMotore, moduloMotore, nelMotore } from "./motore.mjs";
 
 /** What the manager's suites use of the engine; `altre` adds to it. */
 export const ESPORTAZIONI_GESTORE = `
@@ -35,6 +36,25 @@ export async function schermoConGestore(altre = "") {
 export const PREPARA_GESTORE = `
   s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
   s.gestore = new m.Gestore(s.registro, new m.Fabbrica());`;
+
+/**
+ * Runs `corpo` in a fresh app on the data folders `cartelle` of one device,
+ * with the manager built first and closed after, then ends the app.
+ */
+export async function suDispositivo(schermo, motore, cartelle, corpo, ...args) {
+  const app = await avviaApp({ schermo, cartelle });
+  try {
+    await caricaMotore(app, motore);
+    return await nelMotore(
+      app,
+      `${PREPARA_GESTORE}
+       try { ${corpo} } finally { s.gestore.chiudi(); s.gestore.fermaRiprova(); }`,
+      ...args,
+    );
+  } finally {
+    await app.chiudi();
+  }
+}
 
 /**
  * Creates a Bunch in the file `args[0]` with the password `args[2]` and the

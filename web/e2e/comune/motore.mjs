@@ -9,6 +9,7 @@
 //
 // Also reads a ".morvel" container in node, frame by frame.
 
+import { readFile } from "node:fs/promises";
 import { resolve } from "node:path";
 import { build } from "esbuild";
 import sodium from "libsodium-wrappers-sumo";
@@ -101,6 +102,12 @@ export function corniciDi(byte) {
     p = inizio + intestazione.l;
   }
   return cornici;
+}
+
+/** The Bunch id in the header of the replica file `percorso`. */
+export async function idNelFile(percorso) {
+  const testata = corniciDi(await readFile(percorso)).find((c) => c.nome === "morvel.json");
+  return JSON.parse(testata.dati.toString("utf8")).id;
 }
 
 /** The 32 hex of the BLAKE2b-128 of `dati`. */

@@ -226,6 +226,15 @@ export async function apriConPassword(app, password, ms = 10_000, etichetta = ""
   );
 }
 
+/** Waits until the open Bunch shows its logins with no dialog over them. */
+export function bunchAperto(app, ms = 60_000) {
+  return finché(
+    () => app.esegui(`return location.hash.startsWith("#/login") && !__prova.dialogo();`),
+    ms,
+    "Bunch aperto",
+  );
+}
+
 /**
  * The window as it stands, in both themes, as PNG files named
  * `{nome}-chiaro.png` and `{nome}-scuro.png` in artefatti/schermate.

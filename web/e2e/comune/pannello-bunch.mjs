@@ -77,18 +77,6 @@ export function menuRiga(app, descrizione, voce) {
   );
 }
 
-/** Chooses the disk in the open place choice. */
-export function scegliDisco(app) {
-  return finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-}
-
 /** «Aggiungi una replica esistente» on the disk: the file the test build's dialog answers. */
 export async function aggiungiDaDisco(app) {
   await finché(
@@ -96,7 +84,7 @@ export async function aggiungiDaDisco(app) {
     20_000,
     "pulsante Aggiungi",
   );
-  await scegliDisco(app);
+  await sceltaDelLuogo(app);
 }
 
 /** The rows of the card of `nome`: description, chips and whether it looks dissociated. */
@@ -194,18 +182,6 @@ export function righeDialogo(app) {
   );
 }
 
-/** Picks the disk in the open choice of a place (the test build's dialog answers the folder). */
-export function sceltaDisco(app) {
-  return finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
-}
-
 /** «Crea una replica» on the card of `nome`, on the disk; waits until it is made and in sync. */
 export async function creaReplicaAllineata(app, nome) {
   await creaReplicaSulDisco(app, nome);
@@ -214,12 +190,7 @@ export async function creaReplicaAllineata(app, nome) {
 
 /** «Aggiungi una replica esistente» from the panel, on the disk; waits for the snackbar with `attesa`. */
 export async function aggiungiReplicaDalDisco(app, attesa = "aprilo con la sua password") {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-    20_000,
-    "pulsante Aggiungi",
-  );
-  await sceltaDisco(app);
+  await aggiungiDaDisco(app);
   return avvisoCon(app, attesa, 60_000);
 }
 

@@ -6,10 +6,18 @@
 
 import { avviaApp } from "./desktop.mjs";
 import { apriConPassword, finché, prepara, voceAperta } from "./pagina-app.mjs";
+import { aggiungiDaDisco } from "./pannello-bunch.mjs";
 
-/** An app on `cartelle` whose native dialogs answer with the folder `luogo`. */
-export async function dispositivo(schermo, cartelle, luogo) {
-  const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: luogo } });
+/**
+ * An app on `cartelle` whose native dialogs answer with the folder `luogo`,
+ * ready for the page helpers; `env` adds to its environment.
+ */
+export async function dispositivo(schermo, cartelle, luogo, env = {}) {
+  const app = await avviaApp({
+    schermo,
+    cartelle,
+    env: { ...env, MORVEL_PROVA_DIALOGHI: luogo },
+  });
   try {
     await prepara(app);
   } catch (e) {
@@ -227,19 +235,7 @@ export async function approva(app, codice) {
 
 /** Adds the Bunch file of the shared folder as an existing replica (the native dialog answers it). */
 export async function aggiungiReplicaEsistente(app) {
-  await finché(
-    () => app.esegui(`return __prova.clicca("Aggiungi una replica esistente");`),
-    20_000,
-    "pulsante Aggiungi",
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-      ),
-    10_000,
-    "scelta del luogo",
-  );
+  await aggiungiDaDisco(app);
   await avviso(app, "aprilo con la sua password");
 }
 

@@ -15,7 +15,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { avviaApp, cartelleTemporanee, cedi, utenteSenzaPrivilegi } from "../comune/desktop.mjs";
 import { caricaMotore, nelMotore } from "../comune/motore.mjs";
-import { schermoConGestore } from "../comune/gestore-pagina.mjs";
+import {
+  PREPARA_GESTORE,
+  bunchInDueFile,
+  salvaLogin,
+  schermoConGestore,
+} from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const NUOVA = "quercia-lanterna-fiume-1987";
@@ -47,28 +52,12 @@ test("a change of password with one replica file unreadable is refused and chang
       await caricaMotore(app, motore);
       const id = await nelMotore(
         app,
-        `const [fileA, fileB, password, kdf] = args;
-           s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-           s.gestore = new m.Gestore(s.registro, new m.Fabbrica());
-           const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
-           const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
-             etichetta: "Casa", password, dispositivo: s.registro.dispositivo, kdf,
-           });
-           const testata = c.testata;
-           c.chiudi();
-           await s.registro.aggiungiCopia(testata, copiaA);
-           await s.registro.aggiungiCopia(testata, {
-             tipo: "disco", descrizione: fileB, rif: fileB, formato: "file", daCreare: true,
-           });
-           await s.gestore.apri(testata.id, password);
-           const t = m.testataVuota();
-           t.codice = "posta";
-           t.attr.descrizione.v = "Posta";
-           const corpo = m.corpoVuoto();
-           corpo.elementi.push(m.nuovoElemento("password", "segreta"));
-           await s.gestore.salva(null, t, corpo);
-           await s.gestore.riallinea(testata.id);
-           return testata.id;`,
+        `${PREPARA_GESTORE}
+         ${bunchInDueFile("Casa")}
+         await s.gestore.apri(s.id, args[2]);
+         ${salvaLogin('"posta"')}
+         await s.gestore.riallinea(s.id);
+         return s.id;`,
         fileA,
         fileB,
         PASSWORD,

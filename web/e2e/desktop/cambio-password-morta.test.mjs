@@ -15,8 +15,8 @@ import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { bunchInDueCartelle, dueDispositivi } from "../comune/dispositivi.mjs";
-import { corniciDi } from "../comune/motore.mjs";
-import { apriConPassword, finché, fotoNeiTemi } from "../comune/pagina-app.mjs";
+import { idNelFile } from "../comune/motore.mjs";
+import { apriConPassword, bunchAperto, finché, fotoNeiTemi } from "../comune/pagina-app.mjs";
 import {
   aggiungiReplicaDalDisco,
   avvisoCon,
@@ -26,40 +26,18 @@ import {
   vaiAlPannello,
 } from "../comune/pannello-bunch.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../comune/semina.mjs";
+import { titoli } from "../comune/utenti-desktop.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const NUOVA = "Quercia-lanterna-fiume-1987!";
 const NOME = "Personale";
 
-/** The Bunch id in a replica file's header. */
-async function idNelFile(percorso) {
-  const testata = corniciDi(await readFile(percorso)).find((c) => c.nome === "morvel.json");
-  return JSON.parse(testata.dati.toString("utf8")).id;
-}
-
 /** Opens the Bunch from its card and waits for the login list. */
 async function apri(app, password) {
   await vaiAlPannello(app, NOME);
   await apriConPassword(app, password, 20_000);
-  await finché(
-    () => app.esegui(`return location.hash.startsWith("#/login") && !__prova.dialogo();`),
-    120_000,
-    "Bunch aperto",
-  );
+  await bunchAperto(app, 120_000);
 }
-
-/** The titles of the login list of the open Bunch. */
-const titoli = (app) =>
-  finché(
-    () =>
-      app.esegui(
-        `if (!location.hash.startsWith("#/login") || document.querySelector("dialog[open]")) return null;
-         const e = document.querySelector(".elenco");
-         return e ? [...e.querySelectorAll("a.voce .voce__titolo")].map((x) => x.textContent) : null;`,
-      ),
-    60_000,
-    "elenco dei login",
-  );
 
 describe("a change of password with a dead replica that alone holds a login", () => {
   let d;

@@ -10,8 +10,13 @@ import { mkdir, mkdtemp, readFile, rename, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, corniciDi, nelMotore } from "../comune/motore.mjs";
-import { schermoConGestore } from "../comune/gestore-pagina.mjs";
+import { caricaMotore, idNelFile, nelMotore } from "../comune/motore.mjs";
+import {
+  PREPARA_GESTORE,
+  bunchInDueFile,
+  salvaLogin,
+  schermoConGestore,
+} from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const NUOVA = "quercia-lanterna-fiume-1987";
@@ -21,12 +26,6 @@ const KDF = { ops: 1, mem: 8192 };
 let schermo, motore;
 before(async () => ({ schermo, motore } = await schermoConGestore()));
 after(() => schermo?.chiudi());
-
-/** The Bunch id in a replica file's header. */
-async function idNelFile(percorso) {
-  const testata = corniciDi(await readFile(percorso)).find((c) => c.nome === "morvel.json");
-  return JSON.parse(testata.dati.toString("utf8")).id;
-}
 
 // Opens the Bunch with a password and answers its login codes, or the error.
 const APRI = `
@@ -53,30 +52,12 @@ test("a change of password rewrites both folder replicas, or neither", async () 
       await caricaMotore(app, motore);
       const id = await nelMotore(
         app,
-        `const [fileA, fileB, password, kdf] = args;
-         s.registro = await m.Registro.carica(new m.ArchivioRegistro(), m.byteCasuali);
-         s.gestore = new m.Gestore(s.registro, new m.Fabbrica());
-         const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
-         const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
-           etichetta: "Casa", password, dispositivo: s.registro.dispositivo, kdf,
-         });
-         const testata = c.testata;
-         c.chiudi();
-         await s.registro.aggiungiCopia(testata, copiaA);
-         await s.registro.aggiungiCopia(testata, {
-           tipo: "disco", descrizione: fileB, rif: fileB, formato: "file", daCreare: true,
-         });
-         await s.gestore.apri(testata.id, password);
-         for (const codice of ["posta", "banca"]) {
-           const t = m.testataVuota();
-           t.codice = codice;
-           t.attr.descrizione.v = "Sito " + codice;
-           const corpo = m.corpoVuoto();
-           corpo.elementi.push(m.nuovoElemento("password", "segreta-" + codice));
-           await s.gestore.salva(null, t, corpo);
-         }
-         await s.gestore.riallinea(testata.id);
-         return testata.id;`,
+        `${PREPARA_GESTORE}
+         ${bunchInDueFile("Casa")}
+         await s.gestore.apri(s.id, args[2]);
+         for (const c of ["posta", "banca"]) ${salvaLogin("c")}
+         await s.gestore.riallinea(s.id);
+         return s.id;`,
         fileA,
         fileB,
         PASSWORD,

@@ -9,9 +9,8 @@ import assert from "node:assert/strict";
 import { copyFile, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, nelMotore } from "../comune/motore.mjs";
-import { PREPARA_GESTORE, salvaLogin, schermoConGestore } from "../comune/gestore-pagina.mjs";
+import { cartelleTemporanee } from "../comune/desktop.mjs";
+import { salvaLogin, schermoConGestore, suDispositivo } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
@@ -22,22 +21,6 @@ after(() => schermo?.chiudi());
 
 const CODICI = `return s.gestore.aperta.elenco().map((v) => v.testata.codice).sort();`;
 
-/** Runs `corpo` in a fresh app on the data folders of one device, then closes it. */
-async function suDispositivo(cartelle, corpo, ...args) {
-  const app = await avviaApp({ schermo, cartelle });
-  try {
-    await caricaMotore(app, motore);
-    return await nelMotore(
-      app,
-      `${PREPARA_GESTORE}
-       try { ${corpo} } finally { s.gestore.chiudi(); s.gestore.fermaRiprova(); }`,
-      ...args,
-    );
-  } finally {
-    await app.chiudi();
-  }
-}
-
 test("blocks saved into a conflict copy on another device come back into the replica", async () => {
   const primo = await cartelleTemporanee();
   const secondo = await cartelleTemporanee();
@@ -46,6 +29,8 @@ test("blocks saved into a conflict copy on another device come back into the rep
   const copia = join(cartella, "P (conflicted copy).morvel");
   try {
     const id = await suDispositivo(
+      schermo,
+      motore,
       primo,
       `const [file, password, kdf] = args;
        const info = { tipo: "disco", descrizione: file, rif: file, formato: "file" };
@@ -66,6 +51,8 @@ test("blocks saved into a conflict copy on another device come back into the rep
     // The cloud client keeps both versions: the second device writes into the copy.
     await copyFile(file, copia);
     const daSecondo = await suDispositivo(
+      schermo,
+      motore,
       secondo,
       `const [copia, password] = args;
        const info = { tipo: "disco", descrizione: copia, rif: copia, formato: "file" };
@@ -81,6 +68,8 @@ test("blocks saved into a conflict copy on another device come back into the rep
     const copiaPrima = await readFile(copia);
 
     const dopo = await suDispositivo(
+      schermo,
+      motore,
       primo,
       `const [id, password] = args;
        await s.gestore.apri(id, password);
@@ -93,6 +82,8 @@ test("blocks saved into a conflict copy on another device come back into the rep
     assert.deepEqual(await readFile(copia), copiaPrima);
     // "P.morvel" itself now holds the login: a fresh reading of the file alone sees it.
     const soloFile = await suDispositivo(
+      schermo,
+      motore,
       secondo,
       `const [file, password] = args;
        const c = await m.Cassaforte.apri(

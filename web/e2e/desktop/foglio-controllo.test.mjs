@@ -16,58 +16,26 @@
 // (MORVEL_PROVA_VIOLAZIONI), a weak password used by two logins shows in the
 // sections of breached, reused and weak passwords.
 
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { createHash } from "node:crypto";
 import { once } from "node:events";
 import { createServer } from "node:http";
-import { mkdir, readdir, stat, writeFile } from "node:fs/promises";
+import { readdir, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara, voceMenu } from "../comune/pagina-app.mjs";
+import { schermoDelFile, unDispositivo } from "../comune/dispositivi.mjs";
+import { creaBunch, finché, nuovoLoginEditor, prepara, voceMenu } from "../comune/pagina-app.mjs";
 import { avvisoCon } from "../comune/pannello-bunch.mjs";
 
 const esegui = promisify(execFile);
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 
-let schermo;
-before(async () => {
-  schermo = await avviaXvfb();
-});
-after(async () => {
-  await schermo?.chiudi();
-});
+const schermo = schermoDelFile();
 
 /** The text of the notice at the bottom once it holds `parte`. */
 const avviso = (app, parte, ms = 60_000) => avvisoCon(app, parte, ms);
-
-async function nuovoLogin(app, descrizione, utente, password) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () => app.esegui(`return document.querySelector('form.modulo--login') != null;`),
-    10_000,
-    "editor",
-  );
-  await app.esegui(
-    `const f = document.querySelector("form.modulo--login");
-     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
-     const valori = f.querySelectorAll(".elemento__valore-input");
-     __prova.scrivi(valori[0], arguments[1]);
-     __prova.scrivi(valori[1], arguments[2]);
-     f.requestSubmit();
-     return true;`,
-    descrizione,
-    utente,
-    password,
-  );
-  await finché(
-    () => app.esegui(`return /^#\\/login\\/(?!nuovo)/.test(location.hash);`),
-    20_000,
-    "login salvato",
-  );
-}
 
 /** The titles in the list of logins, once there are `n`. */
 async function titoliElenco(app, n) {
@@ -85,18 +53,12 @@ async function titoliElenco(app, n) {
 }
 
 test("the recovery sheet prints alone to a PDF whose QR Code decodes to the code", async () => {
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
+  const d = await unDispositivo(schermo());
+  const { cartelle } = d;
   const pdf = join(cartelle.radice, "foglio.pdf");
-  await mkdir(dove, { recursive: true });
   try {
-    const app = await avviaApp({
-      schermo,
-      cartelle,
-      env: { MORVEL_PROVA_DIALOGHI: dove, MORVEL_PROVA_STAMPA: pdf },
-    });
+    const app = await d.avvia({ MORVEL_PROVA_STAMPA: pdf });
     try {
-      await prepara(app);
       await creaBunch(app, PASSWORD);
       await voceMenu(app, "Chiave di recupero");
       const gruppi = await finché(
@@ -174,18 +136,16 @@ test("the recovery sheet prints alone to a PDF whose QR Code decodes to the code
       await app.chiudi();
     }
   } finally {
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });
 
 test("a CSV sheet picked in the open dialog creates its logins", async () => {
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
-  await mkdir(dove, { recursive: true });
+  const d = await unDispositivo(schermo());
+  const { dove } = d;
   try {
-    const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+    const app = await d.avvia();
     try {
-      await prepara(app);
       await creaBunch(app, PASSWORD);
       // Written once the Bunch file is there: the open dialog answers the
       // first file that fits the sheet filters, and the Bunch is not one.
@@ -221,7 +181,7 @@ test("a CSV sheet picked in the open dialog creates its logins", async () => {
       await app.chiudi();
     }
   } finally {
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });
 
@@ -254,17 +214,10 @@ async function servizioFinto() {
 
 test("the login check reports a weak, reused, breached password in its sections", async () => {
   const finto = await servizioFinto();
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
-  await mkdir(dove, { recursive: true });
+  const d = await unDispositivo(schermo());
   try {
-    const app = await avviaApp({
-      schermo,
-      cartelle,
-      env: { MORVEL_PROVA_DIALOGHI: dove, MORVEL_PROVA_VIOLAZIONI: finto.origine },
-    });
+    const app = await d.avvia({ MORVEL_PROVA_VIOLAZIONI: finto.origine });
     try {
-      await prepara(app);
       // The breach check runs only once the user allowed it.
       await app.esegui(
         `const i = JSON.parse(localStorage.getItem("morvel.impostazioni") ?? "{}");
@@ -279,9 +232,9 @@ test("the login check reports a weak, reused, breached password in its sections"
       );
       await prepara(app);
       await creaBunch(app, PASSWORD);
-      await nuovoLogin(app, "Forum", "anna", "password");
-      await nuovoLogin(app, "Negozio", "anna.rossi", "password");
-      await nuovoLogin(app, "Banca", "anna.r", "Lampione-azzurro-sotto-la-neve-77");
+      await nuovoLoginEditor(app, "Forum", ["anna", "password"]);
+      await nuovoLoginEditor(app, "Negozio", ["anna.rossi", "password"]);
+      await nuovoLoginEditor(app, "Banca", ["anna.r", "Lampione-azzurro-sotto-la-neve-77"]);
 
       await voceMenu(app, "Controllo dei login");
       const sezioni = await finché(
@@ -319,6 +272,6 @@ test("the login check reports a weak, reused, breached password in its sections"
     }
   } finally {
     finto.server.close();
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });

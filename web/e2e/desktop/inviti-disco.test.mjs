@@ -14,11 +14,9 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché } from "../comune/pagina-app.mjs";
+import { readdir } from "node:fs/promises";
+import { dueDispositivi } from "../comune/dispositivi.mjs";
+import { creaBunch, finché, fotoNeiTemi } from "../comune/pagina-app.mjs";
 import {
   aggiungiReplicaEsistente,
   apri,
@@ -31,46 +29,28 @@ import {
   voceScheda,
 } from "../comune/utenti-desktop.mjs";
 
-const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Quercia-sul-colle-del-vento-31";
 const PW_ANNA = "Anna-ha-una-password-sua-77";
 
-let schermo;
-let fondatore;
-let anna;
-let luogo;
+/** The founder's device, Anna's, and the folder both reach. */
+let d;
 /** What Anna's request screen showed. */
 let richiesta;
 /** The founder's fingerprint, as the users dialog shows it. */
 let improntaFondatore;
 
 before(async () => {
-  schermo = await avviaXvfb();
-  fondatore = await cartelleTemporanee();
-  anna = await cartelleTemporanee();
-  luogo = await mkdtemp(join(tmpdir(), "morvel-inviti-"));
-  await mkdir(SCHERMATE, { recursive: true });
+  d = await dueDispositivi();
 });
-after(async () => {
-  await fondatore?.pulisci();
-  await anna?.pulisci();
-  if (luogo) await rm(luogo, { recursive: true, force: true });
-  await schermo?.chiudi();
-});
+after(() => d?.pulisci());
 
 /** An app on `cartelle` whose native dialogs answer with the shared folder. */
 function dispositivo(cartelle) {
-  return dispositivoCon(schermo, cartelle, luogo);
+  return dispositivoCon(d.schermo, cartelle, d.comune);
 }
 
 /** The page in both themes, for a look at the dialogs. */
-async function foto(app, nome) {
-  for (const tema of ["chiaro", "scuro"]) {
-    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
-    await writeFile(resolve(SCHERMATE, `inviti-${nome}-${tema}.png`), await app.schermata());
-  }
-  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
-}
+const foto = (app, nome) => fotoNeiTemi(app, `inviti-${nome}`);
 
 /** Opens the detail of the login titled `titolo`, then answers its "Chi lo vede" text. */
 async function dettaglio(app, titolo) {
@@ -83,7 +63,7 @@ async function dettaglio(app, titolo) {
 }
 
 test("Anna's request from the panel is approved in the founder's invitation dialog", async () => {
-  const suaApp = await dispositivo(anna);
+  const suaApp = await dispositivo(d.secondo);
   try {
     await finché(
       () => suaApp.esegui(`return __prova.clicca("Chiedi di entrare in un Bunch");`),
@@ -135,7 +115,7 @@ test("Anna's request from the panel is approved in the founder's invitation dial
     await suaApp.chiudi();
   }
 
-  const app = await dispositivo(fondatore);
+  const app = await dispositivo(d.primo);
   try {
     await creaBunch(app, PASSWORD);
     await titoli(app);
@@ -239,7 +219,7 @@ test("Anna's request from the panel is approved in the founder's invitation dial
     await app.chiudi();
   }
   assert.deepEqual(
-    (await readdir(luogo)).filter((n) => n.endsWith(".morvel")).length,
+    (await readdir(d.comune)).filter((n) => n.endsWith(".morvel")).length,
     1,
     "un solo file del Bunch nella cartella comune",
   );
@@ -247,7 +227,7 @@ test("Anna's request from the panel is approved in the founder's invitation dial
 
 test("Anna adds the shared file, opens it with her password after the founder's fingerprint, and only reads", async () => {
   assert.ok(improntaFondatore, "serve l'invito del test precedente");
-  const app = await dispositivo(anna);
+  const app = await dispositivo(d.secondo);
   try {
     await aggiungiReplicaEsistente(app);
     await apri(app, PW_ANNA);
@@ -301,7 +281,7 @@ test("Anna adds the shared file, opens it with her password after the founder's 
 test("revoked by the founder, Anna can no longer save nor read what he saves afterwards", async () => {
   assert.ok(improntaFondatore, "serve l'invito del primo test");
   // Anna's device has the Bunch open all along.
-  const suaApp = await dispositivo(anna);
+  const suaApp = await dispositivo(d.secondo);
   try {
     await apri(suaApp, PW_ANNA);
     assert.deepEqual(await titoli(suaApp), ["Posta"]);
@@ -320,7 +300,7 @@ test("revoked by the founder, Anna can no longer save nor read what he saves aft
   }
 
   // Opened again, her Bunch still shows only what she could read before.
-  const ancora = await dispositivo(anna);
+  const ancora = await dispositivo(d.secondo);
   try {
     await apri(ancora, PW_ANNA);
     assert.deepEqual(await titoli(ancora), ["Posta"]);
@@ -331,7 +311,7 @@ test("revoked by the founder, Anna can no longer save nor read what he saves aft
 
 /** On the founder's device: Anna revoked, "Posta" changed, a new login saved. */
 async function revocaEScrivi() {
-  const app = await dispositivo(fondatore);
+  const app = await dispositivo(d.primo);
   try {
     await apri(app, PASSWORD);
     assert.deepEqual(await titoli(app), ["Posta"]);

@@ -17,14 +17,15 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { appendFile, mkdir, readdir, readFile, rename, stat } from "node:fs/promises";
 import { join } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { cartelleTemporanee } from "../comune/desktop.mjs";
+import { schermoDelFile } from "../comune/dispositivi.mjs";
 import { corniciDi } from "../comune/motore.mjs";
 import {
   apriConPassword,
-  apriEditorNuovo,
+  bunchAperto,
   creaBunch,
   finché,
-  prepara,
+  nuovoLoginEditor,
 } from "../comune/pagina-app.mjs";
 import {
   avvisoCon,
@@ -38,6 +39,7 @@ import {
   righe,
   vaiAlPannello,
 } from "../comune/pannello-bunch.mjs";
+import { dispositivo } from "../comune/utenti-desktop.mjs";
 
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 
@@ -49,44 +51,11 @@ async function blocchi(percorso) {
     .sort();
 }
 
-async function apriEAttendi(app, password) {
-  await apriConPassword(app, password);
-  await finché(
-    () => app.esegui(`return location.hash.startsWith("#/login") && !__prova.dialogo();`),
-    60_000,
-    "Bunch aperto",
-  );
-}
-
-/** Saves a new login through the editor. */
-async function nuovoLogin(app, descrizione, utente, password) {
-  await apriEditorNuovo(app);
-  await app.esegui(
-    `const f = document.querySelector("form.modulo--login");
-     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
-     const valori = f.querySelectorAll(".elemento__valore-input");
-     __prova.scrivi(valori[0], arguments[1]);
-     __prova.scrivi(valori[1], arguments[2]);
-     f.requestSubmit();
-     return true;`,
-    descrizione,
-    utente,
-    password,
-  );
-  await finché(
-    () =>
-      app.esegui(
-        `return location.hash.startsWith("#/login/") && !location.hash.endsWith("/nuovo");`,
-      ),
-    20_000,
-    "login salvato",
-  );
-}
-
 const segmenti = (nomi) => nomi.filter((n) => n.startsWith("seg/")).length;
 
+const schermo = schermoDelFile();
+
 describe("the Bunch panel on two folder replicas", () => {
-  let schermo;
   let cartelle;
   let primo;
   let secondo;
@@ -97,12 +66,10 @@ describe("the Bunch panel on two folder replicas", () => {
   let app;
 
   const avvia = async (cartellaDialoghi) => {
-    app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: cartellaDialoghi } });
-    await prepara(app);
+    app = await dispositivo(schermo(), cartelle, cartellaDialoghi);
   };
 
   before(async () => {
-    schermo = await avviaXvfb();
     cartelle = await cartelleTemporanee();
     primo = join(cartelle.radice, "primo");
     secondo = join(cartelle.radice, "secondo");
@@ -114,7 +81,6 @@ describe("the Bunch panel on two folder replicas", () => {
   after(async () => {
     await app?.chiudi();
     await cartelle?.pulisci();
-    await schermo?.chiudi();
   });
 
   test("create, a second replica, rename, prefer, dissociate and undo, sync now", async () => {
@@ -213,11 +179,12 @@ describe("the Bunch panel on two folder replicas", () => {
     assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
   });
   test("a folder moved away, a save, the partial panel with its cause, «Riprova ora»", async () => {
-    await apriEAttendi(app, PASSWORD);
+    await apriConPassword(app, PASSWORD);
+    await bunchAperto(app);
     const prima = segmenti(await blocchi(fileA));
     const altrove = `${secondo}-spostata`;
     await rename(secondo, altrove);
-    await nuovoLogin(app, "Posta elettronica", "anna@example.org", "prima-password-1");
+    await nuovoLoginEditor(app, "Posta elettronica", ["anna@example.org", "prima-password-1"]);
 
     // The save reached the first replica; the retry that follows cannot
     // reach the second and shows why, with what to do.
@@ -372,7 +339,8 @@ describe("the Bunch panel on two folder replicas", () => {
     await vaiAlPannello(app, "Casa");
     await creaReplicaSulDisco(app, "Casa");
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
-    await apriEAttendi(app, PASSWORD);
+    await apriConPassword(app, PASSWORD);
+    await bunchAperto(app);
     await vaiAlPannello(app, "Casa");
     // One that is not in use goes.
     const [via, resta] = (await righe(app, "Casa"))[0].chip.includes("In uso")

@@ -13,28 +13,22 @@
 // folder dialog with the folder, a save with the proposed name inside it,
 // an open-file with its first file that fits the filters.
 
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { copyFile, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
+import { copyFile, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
 import { promisify } from "node:util";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara, voceMenu } from "../comune/pagina-app.mjs";
+import { schermoDelFile, unDispositivo } from "../comune/dispositivi.mjs";
+import { creaBunch, finché, nuovoLoginEditor, voceMenu } from "../comune/pagina-app.mjs";
 import { avvisoCon } from "../comune/pannello-bunch.mjs";
 
 const esegui = promisify(execFile);
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 const PASSWORD_ZIP = "Zip-segreto-di-prova-9";
 
-let schermo;
-before(async () => {
-  schermo = await avviaXvfb();
-});
-after(async () => {
-  await schermo?.chiudi();
-});
+const schermo = schermoDelFile();
 
 /** Debian's 7zip installs `7zz`; p7zip's `7z` does as well. */
 async function settezip() {
@@ -47,32 +41,6 @@ async function settezip() {
     }
   }
   throw new Error("7-Zip non è installato (make deps)");
-}
-
-async function nuovoLogin(app, descrizione, utente, password) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () => app.esegui(`return document.querySelector('form.modulo--login') != null;`),
-    10_000,
-    "editor",
-  );
-  await app.esegui(
-    `const f = document.querySelector("form.modulo--login");
-     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
-     const valori = f.querySelectorAll(".elemento__valore-input");
-     __prova.scrivi(valori[0], arguments[1]);
-     __prova.scrivi(valori[1], arguments[2]);
-     f.requestSubmit();
-     return true;`,
-    descrizione,
-    utente,
-    password,
-  );
-  await finché(
-    () => app.esegui(`return /^#\\/login\\/(?!nuovo)/.test(location.hash);`),
-    20_000,
-    "login salvato",
-  );
 }
 
 /** The text of the notice at the bottom once it holds `parte`. */
@@ -98,21 +66,18 @@ async function importaZip(app, passwordZip) {
 
 test("a password ZIP export is read by 7-Zip and imported into a second Bunch", async () => {
   const settezipComando = await settezip();
-  const primo = await cartelleTemporanee();
-  const secondo = await cartelleTemporanee();
+  const primo = await unDispositivo(schermo());
+  const secondo = await unDispositivo(schermo());
   const estratto = await mkdtemp(join(tmpdir(), "morvel-7z-"));
-  const dove = join(primo.radice, "bunch");
-  const doveSecondo = join(secondo.radice, "bunch");
-  await mkdir(dove, { recursive: true });
-  await mkdir(doveSecondo, { recursive: true });
+  const dove = primo.dove;
+  const doveSecondo = secondo.dove;
   let zip;
   try {
-    const app = await avviaApp({ schermo, cartelle: primo, env: { MORVEL_PROVA_DIALOGHI: dove } });
+    const app = await primo.avvia();
     try {
-      await prepara(app);
       await creaBunch(app, PASSWORD);
-      await nuovoLogin(app, "Posta elettronica", "anna@example.org", "prima-password-1");
-      await nuovoLogin(app, "Banca", "anna.rossi", "seconda-password-2");
+      await nuovoLoginEditor(app, "Posta elettronica", ["anna@example.org", "prima-password-1"]);
+      await nuovoLoginEditor(app, "Banca", ["anna.rossi", "seconda-password-2"]);
 
       await voceMenu(app, "Esporta i login");
       await finché(
@@ -180,13 +145,8 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
 
     // The second device: its own HOME and Bunch, the ZIP beside it.
     await copyFile(zip, join(doveSecondo, file[0]));
-    const altro = await avviaApp({
-      schermo,
-      cartelle: secondo,
-      env: { MORVEL_PROVA_DIALOGHI: doveSecondo },
-    });
+    const altro = await secondo.avvia();
     try {
-      await prepara(altro);
       await creaBunch(altro, PASSWORD);
 
       // A wrong password asks again, saying so, and imports nothing.
@@ -300,13 +260,11 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
 });
 
 test("the recovery sheet's QR Code decodes to its code, and the empty sheet is saved", async () => {
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
-  await mkdir(dove, { recursive: true });
+  const d = await unDispositivo(schermo());
+  const { cartelle, dove } = d;
   try {
-    const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+    const app = await d.avvia();
     try {
-      await prepara(app);
       await creaBunch(app, PASSWORD);
       await voceMenu(app, "Chiave di recupero");
       const foglio = await finché(
@@ -358,6 +316,6 @@ test("the recovery sheet's QR Code decodes to its code, and the empty sheet is s
       await app.chiudi();
     }
   } finally {
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });

@@ -10,9 +10,8 @@ import assert from "node:assert/strict";
 import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { avviaApp, cartelleTemporanee } from "../comune/desktop.mjs";
-import { caricaMotore, nelMotore } from "../comune/motore.mjs";
-import { PREPARA_GESTORE, schermoConGestore } from "../comune/gestore-pagina.mjs";
+import { cartelleTemporanee } from "../comune/desktop.mjs";
+import { bunchInDueFile, schermoConGestore, suDispositivo } from "../comune/gestore-pagina.mjs";
 
 const PASSWORD = "cavallo-batteria-graffetta-42";
 const KDF = { ops: 1, mem: 8192 };
@@ -20,22 +19,6 @@ const KDF = { ops: 1, mem: 8192 };
 let schermo, motore;
 before(async () => ({ schermo, motore } = await schermoConGestore()));
 after(() => schermo?.chiudi());
-
-/** Runs `corpo` in a fresh app on the data folders of one device, then closes it. */
-async function suDispositivo(cartelle, corpo, ...args) {
-  const app = await avviaApp({ schermo, cartelle });
-  try {
-    await caricaMotore(app, motore);
-    return await nelMotore(
-      app,
-      `${PREPARA_GESTORE}
-       try { ${corpo} } finally { s.gestore.chiudi(); s.gestore.fermaRiprova(); }`,
-      ...args,
-    );
-  } finally {
-    await app.chiudi();
-  }
-}
 
 // The replicas this device lists for the Bunch: description and identity.
 const REPLICHE = `
@@ -52,23 +35,15 @@ test("a second device given one of two folders lists both once the Bunch is open
   await Promise.all([mkdir(join(radice, "casa")), mkdir(join(radice, "ufficio"))]);
   try {
     const { id, repliche } = await suDispositivo(
+      schermo,
+      motore,
       primo,
-      `const [fileA, fileB, password, kdf] = args;
-       const copiaA = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };
-       const c = await m.Cassaforte.crea(await s.gestore.fabbrica.apriFile(copiaA), {
-         etichetta: "Famiglia", password, dispositivo: s.registro.dispositivo, kdf,
-       });
-       const testata = c.testata;
-       c.chiudi();
-       await s.registro.aggiungiCopia(testata, copiaA);
-       await s.registro.aggiungiCopia(testata, {
-         tipo: "disco", descrizione: fileB, rif: fileB, formato: "file", daCreare: true,
-       });
+      `${bunchInDueFile("Famiglia")}
        // The opening synchronises both files: each gets its identity, and
        // this device's sightings of both go into the sister map.
-       await s.gestore.apri(testata.id, password);
-       await s.gestore.riallinea(testata.id);
-       const id = testata.id;
+       const id = s.id;
+       await s.gestore.apri(id, args[2]);
+       await s.gestore.riallinea(id);
        const repliche = (() => { ${REPLICHE} })();
        return { id, repliche };`,
       fileA,
@@ -86,6 +61,8 @@ test("a second device given one of two folders lists both once the Bunch is open
     );
 
     const visteDalSecondo = await suDispositivo(
+      schermo,
+      motore,
       secondo,
       `const [id, fileA, password] = args;
        const info = { tipo: "disco", descrizione: fileA, rif: fileA, formato: "file" };

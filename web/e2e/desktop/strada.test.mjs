@@ -9,39 +9,29 @@
 // MORVEL_PROVA_DIALOGHI. Key derivation runs at the product's own cost:
 // the road takes four derivations in all.
 
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile, readdir, rename, symlink, writeFile } from "node:fs/promises";
-import { join, resolve } from "node:path";
-import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { readFile, readdir, rename, symlink } from "node:fs/promises";
+import { join } from "node:path";
+import { schermoDelFile, unDispositivo } from "../comune/dispositivi.mjs";
 import {
   apriConPassword,
   apriEditorNuovo,
   blocca,
   creaBunch as creaBunchComune,
   finché,
+  fotoNeiTemi,
   prepara,
+  sceltaDelLuogo,
 } from "../comune/pagina-app.mjs";
+import { dispositivo } from "../comune/utenti-desktop.mjs";
 
-const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
 const PASSWORD = "Tramonto-viola-sul-lago-42!";
 
-let schermo;
-before(async () => {
-  schermo = await avviaXvfb();
-  await mkdir(SCHERMATE, { recursive: true });
-});
-after(async () => {
-  await schermo?.chiudi();
-});
+const schermo = schermoDelFile();
 
-async function foto(app, nome) {
-  for (const tema of ["chiaro", "scuro"]) {
-    await app.esegui(`document.documentElement.dataset.tema = arguments[0]; return true;`, tema);
-    await writeFile(resolve(SCHERMATE, `strada-${nome}-${tema}.png`), await app.schermata());
-  }
-  await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
-}
+/** The window in both themes, in the screenshots' folder. */
+const foto = (app, nome) => fotoNeiTemi(app, `strada-${nome}`);
 
 const voci = (app) =>
   app.esegui(
@@ -113,14 +103,11 @@ function creaBunch(app, conFoto = false) {
 }
 
 test("create a Bunch, add logins, lock, reopen, restart", async () => {
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
-  await mkdir(dove, { recursive: true });
-  const env = { MORVEL_PROVA_DIALOGHI: dove };
+  const d = await unDispositivo(schermo());
+  const { dove } = d;
   try {
-    const app = await avviaApp({ schermo, cartelle, env });
+    const app = await d.avvia();
     try {
-      await prepara(app);
       await creaBunch(app, true);
 
       const file = await readdir(dove);
@@ -175,9 +162,8 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
       await app.chiudi();
     }
 
-    const dopo = await avviaApp({ schermo, cartelle, env });
+    const dopo = await d.avvia();
     try {
-      await prepara(dopo);
       const titolo = await finché(
         () =>
           dopo.esegui(`return document.querySelector(".card--bunch .card__titolo")?.textContent;`),
@@ -211,7 +197,7 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
       await dopo.chiudi();
     }
   } finally {
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });
 
@@ -219,14 +205,10 @@ test("create a Bunch, add logins, lock, reopen, restart", async () => {
 // "Annulla" while the password is checked leaves the Bunch locked, and typed
 // changes in an editor hold the window's close until the user chooses.
 test("damaged settings, a cancelled opening and a dirty editor at close", async () => {
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
-  await mkdir(dove, { recursive: true });
-  const env = { MORVEL_PROVA_DIALOGHI: dove };
+  const d = await unDispositivo(schermo());
   try {
-    const app = await avviaApp({ schermo, cartelle, env });
+    const app = await d.avvia();
     try {
-      await prepara(app);
       // "abc" minutes once locked every Bunch within seconds.
       await app.esegui(
         `localStorage.setItem("morvel.impostazioni", JSON.stringify({
@@ -360,34 +342,27 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
       await app.chiudi();
     }
   } finally {
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });
 
 // One file reached through a symlinked folder is the replica already known:
 // adding it again adds nothing and says so.
 test("the same file through a symlinked folder is not a second replica", async () => {
-  const cartelle = await cartelleTemporanee();
-  const dove = join(cartelle.radice, "bunch");
+  const d = await unDispositivo(schermo());
+  const { cartelle, dove } = d;
   const collegamento = join(cartelle.radice, "collegamento");
-  await mkdir(dove, { recursive: true });
   await symlink(dove, collegamento);
   try {
-    const app = await avviaApp({ schermo, cartelle, env: { MORVEL_PROVA_DIALOGHI: dove } });
+    const app = await d.avvia();
     try {
-      await prepara(app);
       await creaBunch(app);
     } finally {
       await app.chiudi();
     }
 
-    const dopo = await avviaApp({
-      schermo,
-      cartelle,
-      env: { MORVEL_PROVA_DIALOGHI: collegamento },
-    });
+    const dopo = await dispositivo(schermo(), cartelle, collegamento);
     try {
-      await prepara(dopo);
       await finché(
         () =>
           dopo.esegui(
@@ -396,14 +371,7 @@ test("the same file through a symlinked folder is not a second replica", async (
         20_000,
         "pulsante Aggiungi",
       );
-      await finché(
-        () =>
-          dopo.esegui(
-            `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-          ),
-        10_000,
-        "scelta del luogo",
-      );
+      await sceltaDelLuogo(dopo);
       const avviso = await finché(
         () =>
           dopo.esegui(
@@ -421,6 +389,6 @@ test("the same file through a symlinked folder is not a second replica", async (
       await dopo.chiudi();
     }
   } finally {
-    await cartelle.pulisci();
+    await d.pulisci();
   }
 });
