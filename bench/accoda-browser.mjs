@@ -106,7 +106,10 @@ await build({
 const js = join(cartella, "pagina.js");
 const codice = await readFile(js, "utf8");
 if (!codice.includes("./accoda-sincrono.worker.ts")) throw new Error("worker URL not found");
-await writeFile(js, codice.replaceAll("./accoda-sincrono.worker.ts", "./accoda-sincrono.worker.js"));
+await writeFile(
+  js,
+  codice.replaceAll("./accoda-sincrono.worker.ts", "./accoda-sincrono.worker.js"),
+);
 await writeFile(
   join(cartella, "index.html"),
   `<!doctype html><html><head><meta charset="utf-8"></head><body><script type="module" src="pagina.js"></script></body></html>`,
@@ -136,7 +139,9 @@ console.log(`1 KiB appended to a private-storage replica, median of ${giri}:`);
 console.log(`  size     replica     writable stream (fallback)   bare sync access handle`);
 for (const e of esiti) {
   const nome = e.n === 0 ? "empty" : `${e.n / MB} MB`;
-  console.log(`  ${nome.padEnd(8)} ${ms(e.replica)}  ${ms(e.flusso)}                   ${ms(e.sincrono)}`);
+  console.log(
+    `  ${nome.padEnd(8)} ${ms(e.replica)}  ${ms(e.flusso)}                   ${ms(e.sincrono)}`,
+  );
   if (e.n === 0) continue;
   appendFileSync(
     risultati,

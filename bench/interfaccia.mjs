@@ -13,7 +13,9 @@ const giri = Number(process.argv[2] ?? 7);
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
 for (const nome of (await readdir(resolve(dist, "assets"))).filter((n) => /\.(js|css)$/.test(n))) {
   const dati = await readFile(resolve(dist, "assets", nome));
-  console.log(`${nome.padEnd(28)} ${kib(dati.length).padStart(11)}  gzip ${kib(gzipSync(dati, { level: 9 }).length)}`);
+  console.log(
+    `${nome.padEnd(28)} ${kib(dati.length).padStart(11)}  gzip ${kib(gzipSync(dati, { level: 9 }).length)}`,
+  );
 }
 
 const server = await avviaServer(dist);
@@ -34,4 +36,6 @@ try {
 }
 tempi.sort((a, b) => a - b);
 const mediana = tempi[Math.floor(tempi.length / 2)];
-console.log(`boot to first route: median ${mediana.toFixed(0)} ms, min ${tempi[0].toFixed(0)} ms, max ${tempi.at(-1).toFixed(0)} ms (${giri} fresh pages)`);
+console.log(
+  `boot to first route: median ${mediana.toFixed(0)} ms, min ${tempi[0].toFixed(0)} ms, max ${tempi.at(-1).toFixed(0)} ms (${giri} fresh pages)`,
+);

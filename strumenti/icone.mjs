@@ -87,7 +87,10 @@ async function main() {
           `<body style="margin:0;background:${fondo}"><img src="${src}" style="display:block;width:${lato * scala}px;height:${lato * scala}px;margin:${(lato * (1 - scala)) / 2}px"></body>`,
         );
         await pagina.waitForFunction(() => document.images[0]?.complete);
-        await pagina.screenshot({ path: join(id.cartella, nome), omitBackground: fondo === "transparent" });
+        await pagina.screenshot({
+          path: join(id.cartella, nome),
+          omitBackground: fondo === "transparent",
+        });
       }
     }
   } finally {

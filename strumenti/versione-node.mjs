@@ -99,7 +99,10 @@ function insieme(testo) {
       ...(alto.length === 0 ? [] : alto.length === 3 ? [["<=", alto]] : [["<", oltre(alto)]]),
     ];
   }
-  const parole = testo.replace(/(\^|~|>=|<=|>|<|=)\s+/g, "$1").split(/\s+/).filter(Boolean);
+  const parole = testo
+    .replace(/(\^|~|>=|<=|>|<|=)\s+/g, "$1")
+    .split(/\s+/)
+    .filter(Boolean);
   return parole.flatMap(comparatori);
 }
 

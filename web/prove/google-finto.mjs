@@ -184,7 +184,11 @@ export const CORPO_QUOTA = JSON.stringify({
  * Starts the fake. `clienti`: the OAuth clients it accepts ({id, segreto};
  * a web client has no secret). `email`: the account that consents.
  */
-export async function avviaGoogleFinto({ clienti = [], email = "utente@example.com", porta = 0 } = {}) {
+export async function avviaGoogleFinto({
+  clienti = [],
+  email = "utente@example.com",
+  porta = 0,
+} = {}) {
   const s = {
     email,
     consenso: "consenti",
@@ -293,7 +297,13 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     const modulo = /x-www-form-urlencoded/.test(req.headers["content-type"] ?? "")
       ? Object.fromEntries(new URLSearchParams(corpo.toString("utf8")))
       : null;
-    s.richieste.push({ metodo: req.method, percorso, query: url.search, modulo, byte: corpo.length });
+    s.richieste.push({
+      metodo: req.method,
+      percorso,
+      query: url.search,
+      modulo,
+      byte: corpo.length,
+    });
 
     const g = guastoPer(req, percorso);
     if (g) {
@@ -306,7 +316,9 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
         return;
       }
       if (g.stato) {
-        const testo = g.quota ? CORPO_QUOTA : (g.corpo ?? JSON.stringify({ error: { code: g.stato } }));
+        const testo = g.quota
+          ? CORPO_QUOTA
+          : (g.corpo ?? JSON.stringify({ error: { code: g.stato } }));
         res.writeHead(g.stato, {
           "Content-Type": "application/json; charset=UTF-8",
           ...intestazioniCors(req),
@@ -322,7 +334,12 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     if (percorso.startsWith("/drive/v3/") || percorso.startsWith("/upload/drive/v3/")) {
       const accesso = tokenDi(req);
       if (!accesso) {
-        return erroreDrive(res, 401, "authError", "Request had invalid authentication credentials.");
+        return erroreDrive(
+          res,
+          401,
+          "authError",
+          "Request had invalid authentication credentials.",
+        );
       }
       return drive(req, res, url, corpo, accesso);
     }
@@ -335,7 +352,8 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     const cl = cliente(p.get("client_id"));
     const uri = p.get("redirect_uri") ?? "";
     if (!cl) return json(res, 401, { error: "invalid_client" });
-    if (!/^http:\/\/127\.0\.0\.1(:\d+)?\//.test(uri)) return json(res, 400, { error: "redirect_uri_mismatch" });
+    if (!/^http:\/\/127\.0\.0\.1(:\d+)?\//.test(uri))
+      return json(res, 400, { error: "redirect_uri_mismatch" });
     const torna = (pezzi, frammento) => {
       const q = new URLSearchParams(pezzi).toString();
       res.writeHead(302, { Location: frammento ? `${uri}#${q}` : `${uri}?${q}` });
@@ -343,11 +361,15 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     };
     const stato = p.get("state") ?? "";
     const implicito = p.get("response_type") === "token";
-    if (p.get("scope") !== AMBITO) return torna({ error: "invalid_scope", state: stato }, implicito);
+    if (p.get("scope") !== AMBITO)
+      return torna({ error: "invalid_scope", state: stato }, implicito);
     if (s.consenso === "rifiuta") return torna({ error: "access_denied", state: stato }, implicito);
     if (implicito) {
       const t = emettiToken(cl, s.email, null);
-      return torna({ access_token: t.access_token, token_type: "Bearer", expires_in: "3599", state: stato }, true);
+      return torna(
+        { access_token: t.access_token, token_type: "Bearer", expires_in: "3599", state: stato },
+        true,
+      );
     }
     if (p.get("response_type") !== "code" || p.get("code_challenge_method") !== "S256") {
       return torna({ error: "invalid_request", state: stato }, false);
@@ -361,7 +383,10 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     s.ultimoCorpoToken = m;
     const cl = cliente(m.client_id);
     if (!cl || (cl.segreto !== undefined && cl.segreto !== m.client_secret)) {
-      return json(res, 401, { error: "invalid_client", error_description: "The OAuth client was not found." });
+      return json(res, 401, {
+        error: "invalid_client",
+        error_description: "The OAuth client was not found.",
+      });
     }
     if (m.grant_type === "authorization_code") {
       const c = s.codici.get(m.code ?? "");
@@ -370,7 +395,10 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
         return json(res, 400, { error: "invalid_grant", error_description: "Bad Request" });
       }
       if (sha256url(m.code_verifier ?? "") !== c.sfida) {
-        return json(res, 400, { error: "invalid_grant", error_description: "Invalid code verifier." });
+        return json(res, 400, {
+          error: "invalid_grant",
+          error_description: "Invalid code verifier.",
+        });
       }
       const rinnovo = "1//" + casuale(30);
       s.rinnovi.set(rinnovo, { cliente: cl.id, email: c.email, revocato: false });
@@ -381,7 +409,10 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     if (m.grant_type === "refresh_token") {
       const r = s.rinnovi.get(m.refresh_token ?? "");
       if (!r || r.revocato || r.cliente !== cl.id) {
-        return json(res, 400, { error: "invalid_grant", error_description: "Token has been expired or revoked." });
+        return json(res, 400, {
+          error: "invalid_grant",
+          error_description: "Token has been expired or revoked.",
+        });
       }
       return json(res, 200, emettiToken(cl, r.email, m.refresh_token));
     }
@@ -459,7 +490,12 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       return f && f.proprietario === accesso.email ? f : null;
     };
 
-    if (p === "/drive/v3/about") return json(res, 200, s.aboutSenzaEmail ? { user: {} } : { user: { emailAddress: accesso.email } });
+    if (p === "/drive/v3/about")
+      return json(
+        res,
+        200,
+        s.aboutSenzaEmail ? { user: {} } : { user: { emailAddress: accesso.email } },
+      );
 
     if (p === "/drive/v3/files" && req.method === "GET") {
       let clausole;
@@ -468,8 +504,11 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       } catch (e) {
         return erroreDrive(res, 400, "invalid", `Invalid Value: ${e.message}`);
       }
-      if (url.searchParams.get("spaces") !== "drive") return erroreDrive(res, 400, "invalid", "spaces");
-      const elenco = [...s.file.values()].filter((f) => f.proprietario === accesso.email && soddisfa(f, clausole));
+      if (url.searchParams.get("spaces") !== "drive")
+        return erroreDrive(res, 400, "invalid", "spaces");
+      const elenco = [...s.file.values()].filter(
+        (f) => f.proprietario === accesso.email && soddisfa(f, clausole),
+      );
       return pagina(res, elenco, url, "files", campiInterni(fields, "files"));
     }
 
@@ -530,17 +569,40 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       return res.end();
     }
     if (revisioni && !m[2] && req.method === "GET") {
-      return pagina(res, file.revisioni, url, "revisions", campiInterni(fields, "revisions"), (r, campi) => {
-        const tutto = { id: r.id, modifiedTime: r.modifiedTime, md5Checksum: r.md5Checksum, size: String(r.dati.length) };
-        if (campi === null) return tutto;
-        return Object.fromEntries(campi.split(",").filter((n) => n in tutto).map((n) => [n, tutto[n]]));
-      });
+      return pagina(
+        res,
+        file.revisioni,
+        url,
+        "revisions",
+        campiInterni(fields, "revisions"),
+        (r, campi) => {
+          const tutto = {
+            id: r.id,
+            modifiedTime: r.modifiedTime,
+            md5Checksum: r.md5Checksum,
+            size: String(r.dati.length),
+          };
+          if (campi === null) return tutto;
+          return Object.fromEntries(
+            campi
+              .split(",")
+              .filter((n) => n in tutto)
+              .map((n) => [n, tutto[n]]),
+          );
+        },
+      );
     }
     const rev = file.revisioni.find((r) => r.id === m[2]);
     if (!rev) return erroreDrive(res, 404, "notFound", "Revision not found.");
     if (req.method === "GET" && url.searchParams.get("alt") === "media") return media(rev.dati);
     if (req.method === "DELETE") {
-      if (file.revisioni.length === 1) return erroreDrive(res, 400, "cannotDeleteOnlyRevision", "The last revision cannot be deleted.");
+      if (file.revisioni.length === 1)
+        return erroreDrive(
+          res,
+          400,
+          "cannotDeleteOnlyRevision",
+          "The last revision cannot be deleted.",
+        );
       file.revisioni = file.revisioni.filter((r) => r !== rev);
       res.writeHead(204, intestazioniCors(req));
       return res.end();
@@ -557,7 +619,11 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
       appProperties: f.appProperties,
       md5Checksum: f.md5,
       contenuto: f.contenuto.toString("base64"),
-      revisioni: f.revisioni.map((r) => ({ id: r.id, modifiedTime: r.modifiedTime, md5Checksum: r.md5Checksum })),
+      revisioni: f.revisioni.map((r) => ({
+        id: r.id,
+        modifiedTime: r.modifiedTime,
+        md5Checksum: r.md5Checksum,
+      })),
     };
   }
 
@@ -657,10 +723,23 @@ export async function avviaGoogleFinto({ clienti = [], email = "utente@example.c
     stato() {
       return {
         consensi: s.consensi,
-        richieste: s.richieste.map((r) => ({ metodo: r.metodo, percorso: r.percorso, query: r.query, byte: r.byte })),
+        richieste: s.richieste.map((r) => ({
+          metodo: r.metodo,
+          percorso: r.percorso,
+          query: r.query,
+          byte: r.byte,
+        })),
         ultimoCorpoToken: s.ultimoCorpoToken,
-        rinnovi: [...s.rinnovi.entries()].map(([token, r]) => ({ token, email: r.email, revocato: r.revocato })),
-        file: [...s.file.values()].map((f) => ({ id: f.id, name: f.name, revisioni: f.revisioni.length })),
+        rinnovi: [...s.rinnovi.entries()].map(([token, r]) => ({
+          token,
+          email: r.email,
+          revocato: r.revocato,
+        })),
+        file: [...s.file.values()].map((f) => ({
+          id: f.id,
+          name: f.name,
+          revisioni: f.revisioni.length,
+        })),
       };
     },
     /** An outage: the port stops answering (open connections are cut); the state stays. */
@@ -694,7 +773,8 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
     return i > 0 ? process.argv[i + 1] : undefined;
   };
   const clienti = [];
-  if (arg("--client-id")) clienti.push({ id: arg("--client-id"), segreto: arg("--client-secret") ?? "" });
+  if (arg("--client-id"))
+    clienti.push({ id: arg("--client-id"), segreto: arg("--client-secret") ?? "" });
   if (arg("--client-web")) clienti.push({ id: arg("--client-web") });
   const google = await avviaGoogleFinto({
     clienti,

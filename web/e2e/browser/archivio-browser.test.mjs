@@ -86,7 +86,10 @@ test("browser places over the real private file system", async () => {
   const server = await avviaServer(join(cartella, "dist"));
   const browser = await avviaChromium();
   try {
-    await writeFile(join(cartella, "index.html"), '<!doctype html><script type="module" src="./entrata.ts"></script>');
+    await writeFile(
+      join(cartella, "index.html"),
+      '<!doctype html><script type="module" src="./entrata.ts"></script>',
+    );
     await writeFile(join(cartella, "entrata.ts"), ENTRATA);
     await build({
       root: cartella,

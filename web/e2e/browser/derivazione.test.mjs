@@ -34,7 +34,10 @@ test("keys derived in the page's worker equal those derived in place", async () 
   const server = await avviaServer(join(cartella, "dist"));
   const browser = await avviaChromium();
   try {
-    await writeFile(join(cartella, "index.html"), '<!doctype html><script type="module" src="./entrata.ts"></script>');
+    await writeFile(
+      join(cartella, "index.html"),
+      '<!doctype html><script type="module" src="./entrata.ts"></script>',
+    );
     await writeFile(join(cartella, "entrata.ts"), ENTRATA);
     await build({
       root: cartella,
@@ -45,13 +48,20 @@ test("keys derived in the page's worker equal those derived in place", async () 
       worker: { format: "es" },
     });
     const file = await readdir(join(cartella, "dist", "assets"));
-    assert.ok(file.some((f) => f.startsWith("derivazione.worker")), "worker bundled: " + file.join(", "));
+    assert.ok(
+      file.some((f) => f.startsWith("derivazione.worker")),
+      "worker bundled: " + file.join(", "),
+    );
     const pagina = await browser.newPage();
     await pagina.goto(server.url);
     await pagina.waitForFunction(() => globalThis.esito !== undefined, null, { timeout: 30000 });
     const esito = await pagina.evaluate(() => globalThis.esito);
     const nativo = "9243e5af20c9f7d8dde51ea8feb379bda899327fe4d09d7d5b4c67bdfb647511";
-    assert.deepEqual(esito, { nelLavoratore: nativo, inPagina: nativo, errore: "Parametri Argon2id troppo deboli." });
+    assert.deepEqual(esito, {
+      nelLavoratore: nativo,
+      inPagina: nativo,
+      errore: "Parametri Argon2id troppo deboli.",
+    });
   } finally {
     await browser.close();
     await server.chiudi();

@@ -49,7 +49,10 @@ async function nelHeap(cdp, testo) {
 }
 
 test("locking releases the login list's listeners and every decrypted title", async () => {
-  const contesto = await browser.newContext({ locale: "it-IT", viewport: { width: 1280, height: 800 } });
+  const contesto = await browser.newContext({
+    locale: "it-IT",
+    viewport: { width: 1280, height: 800 },
+  });
   const pagina = await contesto.newPage();
   const errori = [];
   pagina.on("pageerror", (e) => errori.push(e.message));
@@ -66,7 +69,8 @@ test("locking releases the login list's listeners and every decrypted title", as
   await pagina.evaluate(() => {
     const riquadro = document.querySelector(".ed__elenco");
     const scorrevole = [riquadro, ...riquadro.querySelectorAll("*")].find(
-      (el) => el.scrollHeight > el.clientHeight + 100 && getComputedStyle(el).overflowY !== "visible",
+      (el) =>
+        el.scrollHeight > el.clientHeight + 100 && getComputedStyle(el).overflowY !== "visible",
     );
     (scorrevole ?? document.scrollingElement).scrollTop = 6000;
   });

@@ -61,14 +61,28 @@ async function latoPng(percorso) {
 describe("the built files", () => {
   test("assets hold exactly the application, command and dialog modules, the key-derivation and append workers, one style sheet and the twelve fonts", async () => {
     const nomi = await readdir(join(dist, "assets"));
-    const js = nomi.filter((n) => n.endsWith(".js")).map((n) => n.replace(new RegExp(`-${HASH}\\.js$`), ""));
-    assert.deepEqual(js.sort(), ["accoda-sincrono.worker", "core", "derivazione.worker", "dist-js", "index"]);
+    const js = nomi
+      .filter((n) => n.endsWith(".js"))
+      .map((n) => n.replace(new RegExp(`-${HASH}\\.js$`), ""));
+    assert.deepEqual(js.sort(), [
+      "accoda-sincrono.worker",
+      "core",
+      "derivazione.worker",
+      "dist-js",
+      "index",
+    ]);
     assert.deepEqual(
-      nomi.filter((n) => n.endsWith(".css")).map((n) => n.replace(new RegExp(`-${HASH}\\.css$`), "")),
+      nomi
+        .filter((n) => n.endsWith(".css"))
+        .map((n) => n.replace(new RegExp(`-${HASH}\\.css$`), "")),
       ["index"],
     );
-    const fonti = nomi.filter((n) => n.endsWith(".woff2")).map((n) => n.replace(new RegExp(`-${HASH}\\.woff2$`), ""));
-    const attese = ["roboto-flex", "roboto-mono"].flatMap((f) => SOTTOINSIEMI.map((s) => `${f}-${s}-wght-normal`));
+    const fonti = nomi
+      .filter((n) => n.endsWith(".woff2"))
+      .map((n) => n.replace(new RegExp(`-${HASH}\\.woff2$`), ""));
+    const attese = ["roboto-flex", "roboto-mono"].flatMap((f) =>
+      SOTTOINSIEMI.map((s) => `${f}-${s}-wght-normal`),
+    );
     assert.deepEqual(fonti.sort(), attese.sort());
     assert.equal(nomi.length, 5 + 1 + 12, `unexpected files in assets/: ${nomi.join(", ")}`);
   });
@@ -78,10 +92,16 @@ describe("the built files", () => {
       for (const nome of [...ICONE, "manifest.webmanifest"]) {
         assert.ok((await stat(join(dist, cartella, nome))).size > 0, `${cartella}/${nome}`);
       }
-      const manifesto = JSON.parse(await readFile(join(dist, cartella, "manifest.webmanifest"), "utf8"));
+      const manifesto = JSON.parse(
+        await readFile(join(dist, cartella, "manifest.webmanifest"), "utf8"),
+      );
       for (const icona of manifesto.icons) {
         if (icona.sizes === "any") continue;
-        assert.equal(await latoPng(join(dist, cartella, icona.src)), icona.sizes, `${cartella}/${icona.src}`);
+        assert.equal(
+          await latoPng(join(dist, cartella, icona.src)),
+          icona.sizes,
+          `${cartella}/${icona.src}`,
+        );
       }
       assert.equal(await latoPng(join(dist, cartella, "icona-32.png")), "32x32");
     }
@@ -125,7 +145,10 @@ describe("index.html as parsed, without scripts", () => {
     const pagina = await contesto.newPage();
     await pagina.goto(server.url);
     testa = await pagina.evaluate(() => {
-      const meta = (sel) => [...document.querySelectorAll(sel)].map((e) => Object.fromEntries([...e.attributes].map((a) => [a.name, a.value])));
+      const meta = (sel) =>
+        [...document.querySelectorAll(sel)].map((e) =>
+          Object.fromEntries([...e.attributes].map((a) => [a.name, a.value])),
+        );
       return {
         lingua: document.documentElement.lang,
         charset: document.characterSet,
@@ -133,7 +156,11 @@ describe("index.html as parsed, without scripts", () => {
         meta: meta("head meta"),
         link: meta("head link"),
         script: meta("script"),
-        corpo: [...document.body.children].map((e) => ({ tag: e.tagName, id: e.id, testo: e.textContent })),
+        corpo: [...document.body.children].map((e) => ({
+          tag: e.tagName,
+          id: e.id,
+          testo: e.textContent,
+        })),
         testoVisibile: document.body.innerText.trim(),
       };
     });
@@ -149,11 +176,20 @@ describe("index.html as parsed, without scripts", () => {
     assert.equal(testa.charset, "UTF-8");
     assert.equal(testa.titolo, "morvel");
     const per = (nome) => testa.meta.filter((m) => m.name === nome);
-    assert.deepEqual(per("viewport").map((m) => m.content), ["width=device-width, initial-scale=1, viewport-fit=cover"]);
-    assert.deepEqual(per("description").map((m) => m.content), [
-      "morvel — le tue chiavi, tutte in un mazzo: i tuoi login cifrati, nei posti che scegli tu, sempre allineati.",
-    ]);
-    assert.deepEqual(per("color-scheme").map((m) => m.content), ["light dark"]);
+    assert.deepEqual(
+      per("viewport").map((m) => m.content),
+      ["width=device-width, initial-scale=1, viewport-fit=cover"],
+    );
+    assert.deepEqual(
+      per("description").map((m) => m.content),
+      [
+        "morvel — le tue chiavi, tutte in un mazzo: i tuoi login cifrati, nei posti che scegli tu, sempre allineati.",
+      ],
+    );
+    assert.deepEqual(
+      per("color-scheme").map((m) => m.content),
+      ["light dark"],
+    );
     assert.deepEqual(
       per("theme-color").map((m) => [m.media, m.content]),
       [
@@ -161,7 +197,10 @@ describe("index.html as parsed, without scripts", () => {
         ["(prefers-color-scheme: dark)", "#0e1514"],
       ],
     );
-    assert.deepEqual(per("referrer").map((m) => m.content), ["no-referrer"]);
+    assert.deepEqual(
+      per("referrer").map((m) => m.content),
+      ["no-referrer"],
+    );
   });
 
   test("the page's content-security policy, directive by directive", () => {
@@ -175,7 +214,9 @@ describe("index.html as parsed, without scripts", () => {
   test("icons, manifest, the module, its preload and the style sheet", () => {
     const link = testa.link.map(({ rel, href, type, sizes }) => ({ rel, href, type, sizes }));
     const pulisci = (l) => Object.fromEntries(Object.entries(l).filter(([, v]) => v !== undefined));
-    const visti = link.map(pulisci).map((l) => ({ ...l, href: l.href.replace(new RegExp(`-${HASH}\\.(js|css)$`), "-#.$1") }));
+    const visti = link
+      .map(pulisci)
+      .map((l) => ({ ...l, href: l.href.replace(new RegExp(`-${HASH}\\.(js|css)$`), "-#.$1") }));
     assert.deepEqual(visti, [
       { rel: "icon", href: "./favicon.svg", type: "image/svg+xml" },
       { rel: "icon", href: "./icona-32.png", type: "image/png", sizes: "32x32" },
@@ -191,7 +232,9 @@ describe("index.html as parsed, without scripts", () => {
   });
 
   test("the body holds only the app element with its no-script text", () => {
-    assert.deepEqual(testa.corpo, [{ tag: "DIV", id: "app", testo: "morvel ha bisogno di JavaScript." }]);
+    assert.deepEqual(testa.corpo, [
+      { tag: "DIV", id: "app", testo: "morvel ha bisogno di JavaScript." },
+    ]);
     assert.equal(testa.testoVisibile, "morvel ha bisogno di JavaScript.");
   });
 });

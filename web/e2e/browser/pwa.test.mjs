@@ -27,7 +27,8 @@ const MANIFESTI = {
   "morvlini/manifest.webmanifest": {
     name: "morvlini",
     short_name: "morvlini",
-    description: "La chiave in tasca: i tuoi login nel telefono, con una copia al sicuro nel tuo Google Drive.",
+    description:
+      "La chiave in tasca: i tuoi login nel telefono, con una copia al sicuro nel tuo Google Drive.",
     start_url: "../",
     scope: "../",
     display: "standalone",

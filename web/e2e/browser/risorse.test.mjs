@@ -42,9 +42,20 @@ describe("the page's resources", () => {
 
   test("loads the module, its preload, the style sheet and the icons, all from its own origin", async () => {
     const origine = new URL(server.url).origin;
-    const percorsi = richieste.map((u) => new URL(u)).filter((u) => u.origin === origine).map((u) => u.pathname);
-    for (const atteso of [/^\/$/, /^\/assets\/index-.*\.js$/, /^\/assets\/core-.*\.js$/, /^\/assets\/index-.*\.css$/]) {
-      assert.ok(percorsi.some((p) => atteso.test(p)), `no request for ${atteso}: ${percorsi.join(" ")}`);
+    const percorsi = richieste
+      .map((u) => new URL(u))
+      .filter((u) => u.origin === origine)
+      .map((u) => u.pathname);
+    for (const atteso of [
+      /^\/$/,
+      /^\/assets\/index-.*\.js$/,
+      /^\/assets\/core-.*\.js$/,
+      /^\/assets\/index-.*\.css$/,
+    ]) {
+      assert.ok(
+        percorsi.some((p) => atteso.test(p)),
+        `no request for ${atteso}: ${percorsi.join(" ")}`,
+      );
     }
     // The dialog module waits for its first use.
     assert.ok(!percorsi.some((p) => p.includes("/dist-js-")), "the dialog module loaded at start");
@@ -73,13 +84,10 @@ describe("the page's resources", () => {
       };
     });
     assert.equal(stato.totale, 12);
-    assert.deepEqual(
-      stato.caricate.map((f) => [f.famiglia, f.latino]).sort(),
-      [
-        ["Roboto Flex Variable", true],
-        ["Roboto Mono Variable", true],
-      ],
-    );
+    assert.deepEqual(stato.caricate.map((f) => [f.famiglia, f.latino]).sort(), [
+      ["Roboto Flex Variable", true],
+      ["Roboto Mono Variable", true],
+    ]);
     assert.ok(stato.flex && stato.mono);
     assert.ok(richieste.some((u) => /\/assets\/roboto-flex-latin-wght-normal-.*\.woff2$/.test(u)));
     assert.ok(richieste.some((u) => /\/assets\/roboto-mono-latin-wght-normal-.*\.woff2$/.test(u)));
@@ -107,17 +115,29 @@ describe("the page's resources", () => {
           () => "rifiutato",
         );
       // Google's token host is for the host alone: the page never names it.
-      const esterno = [await prova("https://example.com/"), await prova("https://oauth2.googleapis.com/token")];
+      const esterno = [
+        await prova("https://example.com/"),
+        await prova("https://oauth2.googleapis.com/token"),
+      ];
       await new Promise((ok) => setTimeout(ok, 50));
       inline.remove();
-      return { wasm, valutato, inline: window.__inline === true, esterno, violazioni: window.__violazioni };
+      return {
+        wasm,
+        valutato,
+        inline: window.__inline === true,
+        esterno,
+        violazioni: window.__violazioni,
+      };
     });
     assert.equal(esito.wasm, "compilato");
     assert.equal(esito.valutato, "EvalError");
     assert.equal(esito.inline, false);
     assert.deepEqual(esito.esterno, ["rifiutato", "rifiutato"]);
     for (const host of ["https://example.com", "https://oauth2.googleapis.com"]) {
-      assert.ok(esito.violazioni.some((v) => v.startsWith(`connect-src ${host}`)), esito.violazioni.join("; "));
+      assert.ok(
+        esito.violazioni.some((v) => v.startsWith(`connect-src ${host}`)),
+        esito.violazioni.join("; "),
+      );
     }
     // Refused by the policy before any request was made.
     assert.deepEqual(fuori, []);

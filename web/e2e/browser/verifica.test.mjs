@@ -44,9 +44,7 @@ describe("check and repair", () => {
   test("reports each replica, and repairs after downloading the copy from before", async () => {
     const { pagina, dialogo, chiudi } = await apri();
     await dialogo.getByRole("heading", { name: "«Casa»: 2 riparazioni proposte" }).waitFor();
-    await dialogo
-      .getByText("— 531 byte, 2 blocchi · coda interrotta · manca 1 blocco")
-      .waitFor();
+    await dialogo.getByText("— 531 byte, 2 blocchi · coda interrotta · manca 1 blocco").waitFor();
     await dialogo.getByText(/— non raggiungibile$/).waitFor();
     const registro = dialogo.getByLabel("Registro della verifica");
     assert.match(

@@ -39,8 +39,14 @@ export async function avviaPortachiavi(cartelle) {
   for (let i = 0; i < 100; i++) {
     const { stdout } = await esegui(
       "dbus-send",
-      ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-        "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+      [
+        "--session",
+        "--print-reply",
+        "--dest=org.freedesktop.DBus",
+        "/",
+        "org.freedesktop.DBus.NameHasOwner",
+        "string:org.freedesktop.secrets",
+      ],
       { env },
     ).catch(() => ({ stdout: "" }));
     if (stdout.includes("boolean true")) break;

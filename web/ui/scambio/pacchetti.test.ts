@@ -1,12 +1,6 @@
 import { BlobReader, ZipReader } from "@zip.js/zip.js";
 import { beforeAll, describe, expect, it } from "vitest";
-import {
-  bombaGzip,
-  cartellaDi,
-  deflateDiSpazi,
-  zipDi,
-  type Deflate,
-} from "../../prove/bombe.mjs";
+import { bombaGzip, cartellaDi, deflateDiSpazi, zipDi, type Deflate } from "../../prove/bombe.mjs";
 import { ErrorePasswordZipMancante } from "./errori";
 import { leggiXlsx } from "./foglio-xlsx";
 import {
