@@ -235,14 +235,19 @@ export async function approva(app, codice) {
 
 /** Adds the Bunch file of the shared folder as an existing replica (the native dialog answers it). */
 export async function aggiungiReplicaEsistente(app) {
+  // The button is on the Bunches screen, where an app with a Bunch open is not.
+  await app.esegui(`location.hash = "#/cassaforti"; return true;`);
   await aggiungiDaDisco(app);
   await avviso(app, "aprilo con la sua password");
 }
 
-/** On an invited person's device: adds the shared file and opens it, confirming the founder. */
-export async function entraNelBunch(app, password) {
+/**
+ * On an invited person's device: adds the shared file and opens it (the card
+ * named `etichetta`, or the first), confirming the founder.
+ */
+export async function entraNelBunch(app, password, etichetta = "") {
   await aggiungiReplicaEsistente(app);
-  await apri(app, password);
+  await apri(app, password, etichetta);
   await finché(
     () =>
       app.esegui(

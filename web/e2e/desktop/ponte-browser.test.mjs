@@ -21,13 +21,17 @@ import {
   avviaXvfb,
   cartelleTemporanee,
 } from "../comune/desktop.mjs";
+import { ESPORTAZIONI_GESTORE } from "../comune/gestore-pagina.mjs";
 import { caricaMotoreSemina } from "../comune/semina.mjs";
-import { nelMotore } from "../comune/motore.mjs";
+import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
 import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { entraNelBunch, titoli } from "../comune/utenti-desktop.mjs";
 
 const ESTENSIONE = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
 const PASSWORD_BUNCH = "Tramonto-viola-sul-lago-42!";
 const PAGINA = "https://posta.example.org/accesso";
+const PASSWORD_FAMIGLIA = "Quercia-sul-colle-del-vento-31";
+const PASSWORD_ANNA = "Anna-ha-una-password-sua-77";
 
 let schermo;
 before(async () => {
@@ -359,6 +363,93 @@ test("bridge scenarios through the real host: boot, pairing text, an app's login
         bunch: "Personale",
       });
     });
+
+    await t.test(
+      "a login this user may only read answers «sola-lettura» and stays as it was",
+      async () => {
+        // The founder is a device of its own: the engine in the page with a
+        // registry kept in memory. He writes a shared Bunch into the folder
+        // the native dialogs answer with (the open-file dialog answers the
+        // first file by name: "Famiglia" before "Personale"), invites Anna
+        // and shares his login with her for reading.
+        const pagina = "https://famiglia.example.org/accesso";
+        await caricaMotore(
+          app,
+          await moduloMotore(`${ESPORTAZIONI_GESTORE}
+            export { ArchivioMemoria } from "./registro";
+            export { creaRichiesta } from "./utenti";`),
+        );
+        await nelMotore(
+          app,
+          `const [percorso, password, pwAnna, url, kdf] = args;
+           const registro = await m.Registro.carica(new m.ArchivioMemoria(), m.byteCasuali);
+           const gestore = new m.Gestore(registro, new m.Fabbrica());
+           const copia = { tipo: "disco", descrizione: percorso, rif: percorso, formato: "file" };
+           const nuova = await m.Cassaforte.crea(await gestore.fabbrica.apriFile(copia), {
+             etichetta: "Famiglia", password, dispositivo: registro.dispositivo, kdf,
+           });
+           const testata = nuova.testata;
+           nuova.chiudi();
+           await registro.aggiungiCopia(testata, copia);
+           const c = await gestore.apri(testata.id, password);
+           try {
+             await gestore.attivaUtenti("Marco");
+             const r = await m.creaRichiesta("Anna", pwAnna, kdf);
+             await gestore.approva(r.codice, r.impronta, { invita: false, amministra: false });
+             const t = m.testataVuota();
+             t.codice = "1";
+             t.attr.descrizione.v = "Casa";
+             t.attr.urlAccesso.v = url;
+             const corpo = m.corpoVuoto();
+             corpo.elementi.push(m.nuovoElemento("utente", "casa@example.org"));
+             corpo.elementi.push(m.nuovoElemento("password", "pw-della-casa", { segreto: true }));
+             const rec = await gestore.salva(null, t, corpo);
+             const anna = c.utenti().find((u) => u.nome === "Anna");
+             await gestore.condividi(rec, { [anna.id]: "lettura" });
+             await gestore.attendiDiffusioni();
+           } finally {
+             gestore.chiudi();
+           }
+           return true;`,
+          join(dove, "Famiglia.morvel"),
+          PASSWORD_FAMIGLIA,
+          PASSWORD_ANNA,
+          pagina,
+          { ops: 1, mem: 8192 },
+        );
+
+        // This device is Anna's: she adds the shared file and opens it.
+        await entraNelBunch(app, PASSWORD_ANNA, "Famiglia");
+        assert.deepEqual(await titoli(app), ["Casa"]);
+        assert.deepEqual(await unMessaggio(envPonte, { tipo: "stato", gettone }), {
+          abbinato: true,
+          aperto: true,
+          bunch: "Famiglia",
+        });
+        const { voci } = await unMessaggio(envPonte, { tipo: "cerca", gettone, url: pagina });
+        assert.deepEqual(
+          voci?.map((v) => [v.nome, v.utente]),
+          [["Casa", "casa@example.org"]],
+        );
+
+        // Her browser saw a new password typed for that login: the answer is
+        // the code the extension understands, and the login is untouched.
+        assert.deepEqual(
+          await unMessaggio(envPonte, {
+            tipo: "salva",
+            gettone,
+            url: pagina,
+            utente: "casa@example.org",
+            password: "Una-nuova-scritta-da-Anna-9",
+          }),
+          { errore: "sola-lettura" },
+        );
+        assert.deepEqual(
+          await unMessaggio(envPonte, { tipo: "valori", gettone, url: pagina, rec: voci[0].rec }),
+          { utente: "casa@example.org", password: "pw-della-casa" },
+        );
+      },
+    );
   } finally {
     for (const s of mute) s.destroy();
     await app?.chiudi();

@@ -121,7 +121,8 @@ test("after Anna leaves, the founder's next opening keeps what he writes out of 
       10_000,
       "luogo del Bunch nuovo",
     );
-    await avviso(app, "Fatto: login portati nel Bunch nuovo", 120_000);
+    // One login or more: the sentence counts them.
+    await avviso(app, "nel Bunch nuovo «", 120_000);
   });
 
   // The founder opens: her exit arrives, and the opening makes the epoch she never gets.
