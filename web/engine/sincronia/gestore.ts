@@ -18,7 +18,8 @@ import {
   TESTO_SENZA_TRASFERIMENTO,
   type CassaforteGestita,
 } from "./gestore-tipi";
-import { diffondiSuRepliche, testoEsito } from "./sincronia";
+import { testoEsito } from "./esiti-replica";
+import { diffondiSuRepliche } from "./sincronia";
 
 export * from "./gestore-tipi";
 export {
