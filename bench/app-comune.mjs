@@ -2,36 +2,14 @@
 // driven through WebKitWebDriver) share: the median, the resident memory of
 // the app's process tree, and the lock and unlock through the interface,
 // timed in the page from the password submitted to the list drawn.
-import { readdir, readFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import { setTimeout as attendi } from "node:timers/promises";
 import { dialogoApri, finché } from "../web/e2e/comune/pagina-app.mjs";
+import { processiAlbero } from "./processi.mjs";
 
 export const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-/** `pid` and every process below it, each after its parent. */
-export async function processiAlbero(pid) {
-  const figli = new Map();
-  for (const nome of await readdir("/proc")) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = await readFile(`/proc/${nome}/stat`, "utf8");
-      // The name in brackets may hold spaces: the fields follow the last ")".
-      const genitore = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!figli.has(genitore)) figli.set(genitore, []);
-      figli.get(genitore).push(Number(nome));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const tutti = [];
-  const coda = [pid];
-  while (coda.length > 0) {
-    const p = coda.pop();
-    tutti.push(p);
-    coda.push(...(figli.get(p) ?? []));
-  }
-  return tutti;
-}
+export { processiAlbero };
 
 /** The resident memory of `pid` and of every process below it, in bytes. */
 export async function rssAlbero(pid) {

@@ -32,7 +32,6 @@ import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/deskt
 import { blocca, creaBunch, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
 import { nelMotore } from "../web/e2e/comune/motore.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
-import { processiAlbero } from "./processi.mjs";
 import { registra } from "./registra-riga.mjs";
 import {
   LISTA_DISEGNATA,

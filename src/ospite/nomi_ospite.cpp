@@ -23,14 +23,18 @@ constexpr const char *svuota_appunti = "plugin:clipboard|svuota_se";
 void smista_appunti(const std::string &nome, const Carico &carico, Applicazione &app,
                     Risolutore risolvi) {
   std::string testo;
+  bool segreto = false;
   try {
-    testo = Argomenti(nome, carico).testo("testo");
+    Argomenti argomenti(nome, carico);
+    testo = argomenti.testo("testo");
+    if (nome == scrivi_appunti) segreto = argomenti.booleano_opz("segreto").value_or(false);
   } catch (const ErroreArgomenti &e) {
+    azzera(testo);
     risolvi(Rifiuto{e.what()});
     return;
   }
   if (nome == scrivi_appunti) {
-    bool scritto = app.scrivi_appunti(testo);
+    bool scritto = app.scrivi_appunti(testo, segreto);
     azzera(testo);
     if (scritto) {
       risolvi(nlohmann::json(nullptr));

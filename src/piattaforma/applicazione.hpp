@@ -56,8 +56,10 @@ public:
 
   // Puts `testo` on the system clipboard (the one Ctrl+V pastes from). The
   // host keeps its copy only while it holds the clipboard and wipes it when
-  // it lets go. False when the clipboard could not be taken.
-  virtual bool scrivi_appunti(const std::string &testo) = 0;
+  // it lets go. A `segreto` copy is also offered with the hint that
+  // clipboard-history managers read as "do not keep this". False when the
+  // clipboard could not be taken.
+  virtual bool scrivi_appunti(const std::string &testo, bool segreto) = 0;
 
   // Empties the system clipboard only when it still holds exactly `testo`,
   // whichever program holds it now. `fatto` receives, exactly once and on the

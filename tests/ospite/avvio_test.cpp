@@ -45,10 +45,12 @@ struct AppFinta : Applicazione {
     in_attesa = std::move(fatto);
   }
   std::string appunti;
+  bool appunti_segreti = false;
   bool appunti_disponibili = true;
-  bool scrivi_appunti(const std::string &testo) override {
+  bool scrivi_appunti(const std::string &testo, bool segreto) override {
     if (!appunti_disponibili) return false;
     appunti = testo;
+    appunti_segreti = segreto;
     return true;
   }
   void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) override {
@@ -267,6 +269,7 @@ TEST_F(NomiOspite, RinnovoDellaPaginaSoloSuUnaRotta) {
 TEST_F(NomiOspite, AppuntiScriviESvuotaSoloSeUguali) {
   ASSERT_TRUE(chiama("plugin:clipboard|scrivi", json{{"testo", "p4ss"}}));
   EXPECT_EQ(app.appunti, "p4ss");
+  EXPECT_FALSE(app.appunti_segreti);
   EXPECT_EQ(std::get<json>(risposte.at(0)), json(nullptr));
   // Another text is not the copied one: left alone.
   ASSERT_TRUE(chiama("plugin:clipboard|svuota_se", json{{"testo", "altro"}}));
@@ -275,10 +278,14 @@ TEST_F(NomiOspite, AppuntiScriviESvuotaSoloSeUguali) {
   ASSERT_TRUE(chiama("plugin:clipboard|svuota_se", json{{"testo", "p4ss"}}));
   EXPECT_EQ(std::get<json>(risposte.at(2)), json(true));
   EXPECT_EQ(app.appunti, "");
+  // A secret goes with the hint that keeps it out of clipboard histories.
+  ASSERT_TRUE(chiama("plugin:clipboard|scrivi", json{{"testo", "p4ss"}, {"segreto", true}}));
+  EXPECT_TRUE(app.appunti_segreti);
+  EXPECT_EQ(std::get<json>(risposte.at(3)), json(nullptr));
   // A clipboard that cannot be taken is a rejection, not a silent success.
   app.appunti_disponibili = false;
   ASSERT_TRUE(chiama("plugin:clipboard|scrivi", json{{"testo", "p4ss"}}));
-  EXPECT_TRUE(std::holds_alternative<Rifiuto>(risposte.at(3)));
+  EXPECT_TRUE(std::holds_alternative<Rifiuto>(risposte.at(4)));
 }
 
 TEST_F(NomiOspite, AppuntiArgomentiSbagliati) {
@@ -293,6 +300,9 @@ TEST_F(NomiOspite, AppuntiArgomentiSbagliati) {
       {"plugin:clipboard|svuota_se", json{{"testo", 5}},
        "invalid args `testo` for command `plugin:clipboard|svuota_se`: invalid type: integer "
        "`5`, expected a string"},
+      {"plugin:clipboard|scrivi", json{{"testo", "p4ss"}, {"segreto", "sì"}},
+       "invalid args `segreto` for command `plugin:clipboard|scrivi`: invalid type: string "
+       "\"sì\", expected a boolean"},
   };
   for (const auto &c : casi) {
     risposte.clear();

@@ -17,13 +17,26 @@ namespace {
 
 GtkClipboard *appunti_di_sistema() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
+// The hint clipboard-history managers (Klipper, and the others that follow
+// it) honour: a copy offered with it is pasted as usual but never recorded
+// in their history, where it would outlive the clearing.
+constexpr const char *suggerimento_segreto = "x-kde-passwordManagerHint";
+constexpr guint info_testo = 0;
+constexpr guint info_suggerimento = 1;
+
 // What this process offers while it holds the clipboard; wiped when another
 // program (or a clearing) takes it.
 struct Offerto {
   std::string testo;
 };
 
-void consegna(GtkClipboard *, GtkSelectionData *selezione, guint, gpointer dati) {
+void consegna(GtkClipboard *, GtkSelectionData *selezione, guint info, gpointer dati) {
+  if (info == info_suggerimento) {
+    static constexpr char valore[] = "secret";
+    gtk_selection_data_set(selezione, gtk_selection_data_get_target(selezione), 8,
+                           reinterpret_cast<const guchar *>(valore), sizeof valore - 1);
+    return;
+  }
   const auto &testo = static_cast<Offerto *>(dati)->testo;
   gtk_selection_data_set_text(selezione, testo.data(), static_cast<gint>(testo.size()));
 }
@@ -55,9 +68,13 @@ void su_testo_attuale(GtkClipboard *appunti, const gchar *attuale, gpointer dati
 
 } // namespace
 
-bool scrivi_appunti_sistema(const std::string &testo) {
+bool scrivi_appunti_sistema(const std::string &testo, bool segreto) {
   GtkTargetList *lista = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_text_targets(lista, 0);
+  gtk_target_list_add_text_targets(lista, info_testo);
+  if (segreto) {
+    gtk_target_list_add(lista, gdk_atom_intern_static_string(suggerimento_segreto), 0,
+                        info_suggerimento);
+  }
   gint quanti = 0;
   GtkTargetEntry *voci = gtk_target_table_new_from_list(lista, &quanti);
   gtk_target_list_unref(lista);
@@ -77,7 +94,9 @@ void svuota_appunti_sistema_se(std::string testo, std::function<void(bool)> fatt
   gtk_clipboard_request_text(appunti_di_sistema(), su_testo_attuale, confronto);
 }
 
-bool OspiteGtk::scrivi_appunti(const std::string &testo) { return scrivi_appunti_sistema(testo); }
+bool OspiteGtk::scrivi_appunti(const std::string &testo, bool segreto) {
+  return scrivi_appunti_sistema(testo, segreto);
+}
 
 void OspiteGtk::svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) {
   svuota_appunti_sistema_se(std::move(testo), std::move(fatto));

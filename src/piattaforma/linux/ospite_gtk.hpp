@@ -38,7 +38,7 @@ public:
   bool mostra_e_metti_a_fuoco() override;
   void dialogo(const OpzioniDialogo &opzioni, bool salva,
                std::function<void(nlohmann::json)> fatto) override;
-  bool scrivi_appunti(const std::string &testo) override;
+  bool scrivi_appunti(const std::string &testo, bool segreto) override;
   void svuota_appunti_se(std::string testo, std::function<void(bool)> fatto) override;
   void rinnova_pagina(const std::string &rotta) override;
 
@@ -87,7 +87,7 @@ void mostra_dialogo_file(GtkWindow *finestra, const OpzioniDialogo &opzioni, boo
 
 // The system clipboard (CLIPBOARD selection) for copied secrets: what
 // Applicazione::scrivi_appunti and svuota_appunti_se do.
-bool scrivi_appunti_sistema(const std::string &testo);
+bool scrivi_appunti_sistema(const std::string &testo, bool segreto);
 void svuota_appunti_sistema_se(std::string testo, std::function<void(bool)> fatto);
 
 // Navigation kept to the app's origin; downloads to the Downloads folder;

@@ -25,7 +25,7 @@ import {
   type VoceLogin,
   type VoceVista,
 } from "../../ui/guscio";
-import { conAvanzamento, dizionario } from "../../ui/kit";
+import { conAvanzamento, creaNodo, dizionario } from "../../ui/kit";
 import { schermiLogin } from "../../ui/login";
 import { schermiScambio } from "../../ui/scambio";
 import {
@@ -517,6 +517,8 @@ async function richiestaDiProva(): Promise<{ codice: string; impronta: string }>
 
 const banco = {
   dizionario,
+  /** The element builder, for the tests of the fields it builds. */
+  kit: { creaNodo },
   utenti: utentiDiProva,
   chiamateUtenti,
   richiesta: richiestaDiProva,

@@ -118,9 +118,8 @@ describe("the family warnings on the card", () => {
       await procedura
         .getByText("Regola d'oro NON rispettata: da qui non raggiungi nessuna replica ponte.")
         .waitFor();
-      await procedura
-        .getByRole("button", { name: "Crea una replica (per esempio su Google Drive)" })
-        .waitFor();
+      // This build has no Drive, so the button names no Drive example.
+      await procedura.getByRole("button", { name: "Crea una replica", exact: true }).waitFor();
       await procedura.getByRole("button", { name: "Fatto" }).click();
       await procedura.waitFor({ state: "hidden" });
       assert.deepEqual(errori, []);

@@ -57,7 +57,7 @@ after(async () => {
   finto?.chiudi();
 });
 
-async function apri({ larghezza = 1280, tema = "chiaro", violazioni = true } = {}) {
+async function apri({ larghezza = 1280, tema = "chiaro", violazioni = true, login = LOGIN } = {}) {
   const contesto = await browser.newContext({
     locale: "it-IT",
     viewport: { width: larghezza, height: 800 },
@@ -72,7 +72,7 @@ async function apri({ larghezza = 1280, tema = "chiaro", violazioni = true } = {
   const pagina = await contesto.newPage();
   await pagina.goto(server.url + "?completo#/bunch");
   await pagina.waitForSelector(".shell main#contenuto > *");
-  await pagina.evaluate((l) => window.banco.apriConPassword(l), LOGIN);
+  await pagina.evaluate((l) => window.banco.apriConPassword(l), login);
   return { pagina, chiudi: () => contesto.close() };
 }
 
@@ -93,9 +93,10 @@ describe("login check", () => {
     range.intestazioni = [];
     const { pagina, chiudi } = await apri();
     const dialogo = await controlla(pagina);
-    // Two breached entries, one group of repeated ones, two weak ones.
-    await dialogo.getByRole("heading", { name: "5 cose da sistemare" }).waitFor();
-    await dialogo.getByText("Esaminati 3 login in uso e 3 password.").waitFor();
+    // Two breached entries, one group of repeated ones, two weak ones, and
+    // three logins with a sign-in address and no second step.
+    await dialogo.getByRole("heading", { name: "8 cose da sistemare" }).waitFor();
+    await dialogo.getByText("Esaminati: 3 login in uso, 3 password.").waitFor();
     assert.equal(
       await sezione(dialogo, "violate").locator("li").first().textContent(),
       "Banca · password · vista 9.659.365 volte",
@@ -131,7 +132,7 @@ describe("login check", () => {
     await dialogo
       .getByText("Controllo delle violazioni note non riuscito: Have I Been Pwned ha risposto 503")
       .waitFor();
-    await dialogo.getByRole("heading", { name: "3 cose da sistemare" }).waitFor();
+    await dialogo.getByRole("heading", { name: "6 cose da sistemare" }).waitFor();
     assert.equal(await sezione(dialogo, "violate").count(), 0);
     range.stato = 200;
     await chiudi();
@@ -142,10 +143,30 @@ describe("login check", () => {
     const { pagina, chiudi } = await apri({ violazioni: false });
     const dialogo = await controlla(pagina);
     await dialogo.getByText(/è spento: si accende in Impostazioni/).waitFor();
-    await dialogo.getByRole("heading", { name: "3 cose da sistemare" }).waitFor();
+    await dialogo.getByRole("heading", { name: "6 cose da sistemare" }).waitFor();
     assert.deepEqual(range.chiesti, []);
     await dialogo.getByRole("button", { name: "Chiudi" }).click();
     await dialogo.waitFor({ state: "detached" });
+    await chiudi();
+  });
+
+  test("the heading counts what the screen lists: a login without a second step is one thing to fix", async () => {
+    const { pagina, chiudi } = await apri({
+      violazioni: false,
+      login: [{ titolo: "Negozio", password: FORTE }],
+    });
+    const dialogo = await controlla(pagina);
+    await dialogo.getByRole("heading", { name: "1 cosa da sistemare" }).waitFor();
+    assert.equal(await sezione(dialogo, "senza2fa").locator("li").count(), 1);
+    // No section number in the words; the manual is one link away.
+    assert.doesNotMatch(await dialogo.textContent(), /§/);
+    await sezione(dialogo, "senza2fa").locator("summary").click();
+    await sezione(dialogo, "senza2fa")
+      .getByRole("link", { name: "Come si fa, nel manuale" })
+      .click();
+    await dialogo.waitFor({ state: "detached" });
+    assert.equal(await pagina.evaluate(() => location.hash), "#/aiuto/416-codici-a-due-fattori");
+    await pagina.locator("#m-416-codici-a-due-fattori").waitFor();
     await chiudi();
   });
 
@@ -158,7 +179,7 @@ describe("login check", () => {
       ]) {
         const { pagina, chiudi } = await apri({ larghezza, tema });
         const dialogo = await controlla(pagina);
-        await dialogo.getByRole("heading", { name: "5 cose da sistemare" }).waitFor();
+        await dialogo.getByRole("heading", { name: "8 cose da sistemare" }).waitFor();
         await pagina.waitForTimeout(250);
         await pagina.screenshot({
           path: resolve(SCHERMATE, `controllo-login-${tema}-${forma}.png`),

@@ -35,7 +35,7 @@ async function apri() {
 describe("received deposits", () => {
   test("lists outcomes and waiting deposits, confirms one and discards the other", async () => {
     const { pagina, dialogo, chiudi } = await apri();
-    await dialogo.getByText("2 creati, 0 aggiornati, 1 rifiutati").waitFor();
+    await dialogo.getByText("2 creati, 0 aggiornati, 1 rifiutato").waitFor();
     await dialogo.getByText("5: manca il nome").waitFor();
     await dialogo.getByText("Deposito troppo grande: non aperto.").waitFor();
     await dialogo.getByText("Cambierebbe: 1: password, utente, nota").waitFor();
@@ -52,8 +52,8 @@ describe("received deposits", () => {
     await dialogo.locator(".codice-buca", { hasText: codice }).waitFor();
 
     await attesa.first().getByRole("button", { name: "Conferma" }).click();
-    await pagina.getByText("Deposito applicato: 1 creati, 1 aggiornati.").waitFor();
-    await dialogo.getByText("1 creati, 1 aggiornati, 0 rifiutati").waitFor();
+    await pagina.getByText("Deposito applicato: 1 creato, 1 aggiornato.").waitFor();
+    await dialogo.getByText("1 creato, 1 aggiornato, 0 rifiutati").waitFor();
     assert.equal(await attesa.count(), 1);
 
     await attesa.first().getByRole("button", { name: "Scarta" }).click();

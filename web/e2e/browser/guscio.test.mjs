@@ -103,6 +103,35 @@ describe("auto-lock", () => {
     });
   }
 
+  test("the lock empties a copied secret at once, long before its delay; a plain copy stays", async () => {
+    const { pagina, chiudi } = await apri({
+      orologio: true,
+      impostazioni: { bloccoMinuti: 1, appuntiSecondi: 60 },
+    });
+    await pagina.evaluate(() => {
+      // A clipboard that records what the shell asks of it.
+      const chieste = (window.chiesteAppunti = []);
+      window.banco.ui.appunti = {
+        scrivi: (testo, segreto) => (chieste.push(["scrivi", testo, segreto]), Promise.resolve()),
+        svuotaSe: (testo) => (chieste.push(["svuotaSe", testo]), Promise.resolve("svuotati")),
+      };
+    });
+    await pagina.clock.runFor("00:50");
+    await pagina.evaluate(() => window.banco.copia("Segreta-123", true));
+    await pagina.evaluate(() => window.banco.copia("mario.rossi", false));
+    await pagina.clock.runFor("00:25");
+    assert.equal(await chiusure(pagina), 1);
+    assert.deepEqual(await pagina.evaluate(() => window.chiesteAppunti), [
+      ["scrivi", "Segreta-123", true],
+      ["scrivi", "mario.rossi", false],
+      ["svuotaSe", "Segreta-123"],
+    ]);
+    // Its timer, when it comes, has nothing left to clear.
+    await pagina.clock.runFor("01:00");
+    assert.equal(await pagina.evaluate(() => window.chiesteAppunti.length), 3);
+    await chiudi();
+  });
+
   test("never locks with the setting 0", async () => {
     const { pagina, chiudi } = await apri({ orologio: true, impostazioni: { bloccoMinuti: 0 } });
     await pagina.clock.runFor("01:30:00");
@@ -508,14 +537,18 @@ test("with English chosen, the screens show no Italian text", async () => {
   await chiudi();
 });
 
-test("the top bar and the card read one state: a single replica or a locked Bunch has nothing to spread", async () => {
+test("the top bar says what the panel and the rows say: a scheduled synchronisation after a spread change is no state of its own", async () => {
   const { pagina, chiudi } = await apri();
   const sincro = pagina.locator("button.sincro");
   await pagina.evaluate(() => {
+    // As the manager has it while the synchronisation after a change is due.
     window.banco.gestore.sincronizzazioneProgrammata = 1;
+    window.banco.gestore.fase = "in-attesa";
     window.banco.gestore.avvisa();
   });
   assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  // Nor does its colour warn.
+  assert.equal(await sincro.getAttribute("data-fase"), "ferma");
   await pagina.evaluate(() => {
     window.banco.gestore.registro.voci[0].copie.push({
       id: "c2",
@@ -524,10 +557,15 @@ test("the top bar and the card read one state: a single replica or a locked Bunc
     });
     window.banco.gestore.avvisa();
   });
+  // Two replicas, both in line: the change reached them; only the full
+  // synchronisation is still to come.
+  assert.equal(await sincro.getAttribute("aria-label"), "Stato della sincronizzazione: Allineate");
+  await pagina.evaluate(() => window.banco.attesa(1));
   assert.equal(
     await sincro.getAttribute("aria-label"),
-    "Stato della sincronizzazione: Da sincronizzare",
+    "Stato della sincronizzazione: 1 replica da allineare",
   );
+  await pagina.evaluate(() => window.banco.attesa(0));
   await pagina.keyboard.press("Control+l");
   await pagina.evaluate(() => (location.hash = "#/cassaforti"));
   await pagina.locator(".card .stato").waitFor();

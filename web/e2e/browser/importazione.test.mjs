@@ -62,14 +62,14 @@ describe("importing", () => {
     await conferma.getByText("Importare 2 login?").waitFor();
     const testo = await conferma.textContent();
     assert.match(testo, /Dal foglio «csv» di «logins\.csv»: 2 login con 4 elementi/);
-    assert.match(testo, /1 login senza codice/);
+    assert.match(testo, /Un login senza codice: se reimporti lo stesso foglio nasce di nuovo\./);
     assert.ok(!testo.includes("Segreta-1") && !testo.includes("mario"), testo);
     await conferma.getByRole("button", { name: "Importa" }).click();
     const avviso = pagina.getByRole("alertdialog").filter({ hasText: "Distruggi il foglio" });
     await avviso.waitFor();
     await pagina
       .getByRole("status")
-      .getByText("Importazione: 1 creati, 1 aggiornati, 0 rifiutati.")
+      .getByText("Importazione: 1 creato, 1 aggiornato, 0 rifiutati.")
       .waitFor();
     assert.match(pagina.url(), /#\/login$/);
     await avviso.getByRole("button", { name: "Ho capito" }).click();
@@ -89,7 +89,7 @@ describe("importing", () => {
     const { pagina, chiudi } = await apri();
     const json = JSON.stringify([{ id: 7, descrizione: "Posta", elementi: [] }]);
     await scegliDalMenu(pagina, "Importa un file esportato…", "export.json", json);
-    await pagina.getByRole("alertdialog").getByText("Importare 1 login?").waitFor();
+    await pagina.getByRole("alertdialog").getByText("Importare un login?").waitFor();
     await pagina.evaluate(() => (window.banco.gestore.importaFallisce = "disco pieno"));
     await pagina.getByRole("alertdialog").getByRole("button", { name: "Importa" }).click();
     await pagina.getByRole("status").getByText("Importazione non riuscita: disco pieno").waitFor();

@@ -190,7 +190,9 @@ describe("keyboard", () => {
     const menuAperto = () =>
       pagina.waitForFunction(() => document.activeElement?.getAttribute("role") === "menuitem");
     await menuAperto();
-    assert.equal(await attivo(), "Nuovo Bunch");
+    // With no Bunch open the fixed order starts at the empty sheet.
+    const primo = "Scarica il foglio per importare…";
+    assert.equal(await attivo(), primo);
     // Screens add their own items: the arrows go through whatever is there, in order.
     const testi = await voci.allTextContents();
     assert.equal(testi.at(-1), "Impostazioni");
@@ -200,7 +202,7 @@ describe("keyboard", () => {
       assert.equal(await attivo(), testo);
     }
     await pagina.keyboard.press("ArrowDown");
-    assert.equal(await attivo(), "Nuovo Bunch");
+    assert.equal(await attivo(), primo);
     await pagina.keyboard.press("ArrowUp");
     assert.equal(await attivo(), "Impostazioni");
     await pagina.keyboard.press("Escape");

@@ -111,6 +111,42 @@ describe("the card menu", () => {
     }
   });
 
+  test("the top menu keeps its fixed order; the card's menu opens a group at «Deposita…»", async () => {
+    const { pagina, errori, chiudi } = await conBunchAperto();
+    // The open menu as read: each item's text, "—" for a separator.
+    const menuLetto = () =>
+      pagina
+        .locator(".menu > *")
+        .evaluateAll((v) =>
+          v.map((x) => (x.tagName === "HR" ? "—" : x.textContent.replace(/^[a-z_]+/, "").trim())),
+        );
+    try {
+      await pagina.getByRole("button", { name: "Menu", exact: true }).click();
+      await pagina.getByRole("menuitem").first().waitFor();
+      const alto = await menuLetto();
+      assert.deepEqual(alto.slice(0, 5), [
+        "Importa un file esportato…",
+        "Importa un foglio Excel o Google…",
+        "Scarica il foglio per importare…",
+        "Nuovo Bunch",
+        "Aggiungi una replica esistente",
+      ]);
+      assert.deepEqual(alto.slice(-3), ["—", "Scorciatoie da tastiera", "Impostazioni"]);
+      await pagina.keyboard.press("Escape");
+
+      await apriMenu(pagina);
+      const scheda = await menuLetto();
+      const deposita = scheda.indexOf("Deposita un file senza aprire…");
+      assert.ok(deposita > 0, JSON.stringify(scheda));
+      assert.equal(scheda[deposita - 1], "—", JSON.stringify(scheda));
+      assert.equal(scheda[scheda.indexOf("Cancella il Bunch…") - 1], "—");
+      await pagina.keyboard.press("Escape");
+      assert.deepEqual(errori, []);
+    } finally {
+      await chiudi();
+    }
+  });
+
   test("the replica procedure of a Bunch alone on this device", async () => {
     const { pagina, errori, chiudi } = await conBunchAperto();
     try {

@@ -189,7 +189,7 @@ describe("the Bunch card", () => {
     const mappa = pagina.locator("dialog").getByRole("img");
     assert.match(
       await mappa.getAttribute("aria-label"),
-      /^Mappa delle repliche: 4 dispositivi, 4 repliche in 4 luoghi, 1 ponti\.$/,
+      /^Mappa delle repliche: 4 dispositivi, 4 repliche in 4 luoghi, 1 ponte\.$/,
     );
     const isolata = pagina.locator("dialog .mappa__rep--isolata");
     assert.equal(await isolata.count(), 1);
@@ -220,7 +220,7 @@ describe("the deletions in the panel", () => {
     await banner.waitFor();
 
     await pagina
-      .getByText("«Vecchio» è cancellato, ma 1 replica da qui non si raggiungono ancora", {
+      .getByText("«Vecchio» è cancellato, ma 1 replica da qui non si raggiunge ancora", {
         exact: false,
       })
       .waitFor();
@@ -233,7 +233,7 @@ describe("the deletions in the panel", () => {
       name: "Togliere 2 Bunch cancellati dall'elenco?",
     });
     await domanda
-      .getByText("Attenzione: 1 hanno ancora lapidi da togliere", { exact: false })
+      .getByText("Attenzione: 1 ha ancora lapidi da togliere", { exact: false })
       .waitFor();
     await domanda.getByRole("button", { name: "Togli dall'elenco" }).click();
     await pagina.getByText("2 Bunch tolti dall'elenco.").waitFor();
@@ -258,6 +258,44 @@ describe("the synchronisation panel", () => {
     assert.equal(await pannello.isHidden(), true);
     await pagina.evaluate(() => window.banco.ui.dettaglioSincronia());
     await pannello.getByText("«Casa»: allineamento parziale").waitFor();
+    await chiudi();
+  });
+
+  test("the user's partial result stays over the automatic retries until one ends differently", async () => {
+    const { pagina, chiudi } = await apri();
+    const pannello = pagina.locator(".pannello-sync");
+    const titolo = pannello.locator(".sync__titolo");
+    const utente = { ...SYNC_PARZIALE, origine: "utente" };
+    await pagina.evaluate((r) => window.banco.sincronia(r, 3000), utente);
+    await pannello.getByText("«Casa»: allineamento parziale").waitFor();
+    // The retry starts, runs past 350 ms and ends the same way: the user's
+    // result, with its remedy and «Riprova ora», stays all along.
+    const riprova = { ...SYNC_PARZIALE, origine: "automatica" };
+    for (const [r, fa] of [
+      [{ ...riprova, passo: "elenchi", esito: undefined }, 0],
+      [{ ...riprova, passo: "elenchi", esito: undefined }, 1000],
+      [riprova, 1500],
+    ]) {
+      await pagina.evaluate(([r, fa]) => window.banco.sincronia(r, fa), [r, fa]);
+      await pagina.waitForTimeout(500);
+      assert.equal(await titolo.innerText(), "«Casa»: allineamento parziale");
+      await pannello.getByRole("button", { name: "Riprova ora" }).waitFor();
+      await pannello.getByText("non collegata (disco rimovibile)", { exact: false }).waitFor();
+    }
+    // Well past the 6 s a good result is kept for, it is still there.
+    await pagina.waitForTimeout(6500);
+    await pagina.evaluate(() => window.banco.gestore.avvisa());
+    assert.equal(await pannello.isHidden(), false);
+    // A retry that ends well takes it away.
+    await pagina.evaluate((r) => window.banco.sincronia(r, 500), { ...riprova, esito: "ok" });
+    assert.equal(await pannello.isHidden(), true);
+
+    // Closed by the user, it stays closed through a retry with the same outcome.
+    await pagina.evaluate((r) => window.banco.sincronia(r, 3000), utente);
+    await pannello.getByRole("button", { name: "Chiudi" }).click();
+    await pagina.evaluate((r) => window.banco.sincronia(r, 1500), riprova);
+    await pagina.waitForTimeout(500);
+    assert.equal(await pannello.isHidden(), true);
     await chiudi();
   });
 

@@ -134,7 +134,7 @@ describe("change of password", () => {
     await dialogo.getByLabel("Password nuova", { exact: true }).fill(FORTE);
     await cambia.click();
     const esito = pagina.getByRole("dialog", { name: "Password cambiata" });
-    await esito.getByText("2 login nel Bunch nuovo; 1 login eliminati non portati.").waitFor();
+    await esito.getByText("2 login nel Bunch nuovo; 1 login eliminato non portato.").waitFor();
     const testo = await esito.textContent();
     assert.match(testo, /Disco · casa\.bunch — riscritta con il Bunch nuovo/);
     assert.match(testo, /diventerà lapide appena raggiungibile \(permesso negato\)/);

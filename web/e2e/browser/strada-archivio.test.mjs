@@ -110,6 +110,10 @@ test("a Bunch in the browser's storage: create, two logins, lock, reopen, reload
     await pagina.keyboard.press("Control+l");
     await pagina.waitForFunction(() => location.hash === "#/cassaforti");
     await pagina.locator(".card--bunch").getByRole("button", { name: "Apri" }).waitFor();
+    // The replica in the browser's storage says whether the browser keeps it.
+    const chip = pagina.locator(".riga-replica .chip").filter({ hasText: /ersistente$/ });
+    await chip.waitFor();
+    assert.match(await chip.getAttribute("title"), /Il browser (non la cancella|potrebbe)/);
 
     await apriConPassword(pagina, "password-sbagliata-123");
     await pagina

@@ -133,7 +133,7 @@ describe("exit handshake", () => {
 });
 
 describe("a login's editor with typed changes", () => {
-  test("holds the close; «Annulla» keeps the text, «Esci comunque» exits", async () => {
+  test("holds the close under its own name; «Annulla» keeps the text, «Esci comunque» exits", async () => {
     const { pagina, chiudi } = await apriInApp();
     await pagina.evaluate(() => window.banco.conLogin());
     await pagina.evaluate(() => (location.hash = "#/login/nuovo"));
@@ -149,9 +149,12 @@ describe("a login's editor with typed changes", () => {
     );
 
     await chiediChiusura(pagina);
-    const dialogo = pagina.getByRole("dialog", { name: "Sincronizzazione non completata" });
-    await dialogo.getByText("Ci sono modifiche non salvate in un login.").waitFor();
-    assert.equal(await dialogo.getByRole("button", { name: "Riprova e poi esci" }).count(), 0);
+    const dialogo = pagina.getByRole("dialog", { name: "Modifiche non salvate" });
+    await dialogo.getByText("Il login nuovo non è ancora salvato.").waitFor();
+    assert.deepEqual(
+      await dialogo.getByRole("button").evaluateAll((b) => b.map((x) => x.textContent)),
+      ["Esci comunque", "Annulla", "Salva ed esci"],
+    );
     await dialogo.getByRole("button", { name: "Annulla" }).click();
     await dialogo.waitFor({ state: "detached" });
     assert.equal(await campo.inputValue(), "posta di casa");
@@ -161,6 +164,60 @@ describe("a login's editor with typed changes", () => {
     await dialogo.getByRole("button", { name: "Esci comunque" }).click();
     await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
     await chiudi();
+  });
+
+  test("«Salva ed esci» saves the login, then exits; a save the form refuses keeps the app", async () => {
+    const { pagina, chiudi } = await apriInApp();
+    await pagina.evaluate(() => window.banco.conLogin());
+    const salvati = await pagina.evaluateHandle(() => {
+      const s = [];
+      window.banco.gestore.salva = (rec, testata) => {
+        s.push(testata.attr.descrizione.v);
+        return Promise.resolve("r9");
+      };
+      return s;
+    });
+    await pagina.evaluate(() => (location.hash = "#/login/nuovo"));
+    // An element typed without a description: the form refuses the save and says why.
+    const valore = pagina.locator("form.modulo--login .elemento__valore-input").first();
+    await valore.fill("anna.rossi");
+    await chiediChiusura(pagina);
+    const dialogo = pagina.getByRole("dialog", { name: "Modifiche non salvate" });
+    await dialogo.getByRole("button", { name: "Salva ed esci" }).click();
+    await pagina.getByRole("status").getByText("Scrivi la descrizione del login.").waitFor();
+    assert.deepEqual(await salvati.jsonValue(), []);
+    assert.deepEqual(await comandi(pagina, "esci"), []);
+
+    await pagina.locator('form.modulo--login [name="descrizione"]').fill("Posta di casa");
+    await chiediChiusura(pagina);
+    await dialogo.getByText("Il login nuovo «Posta di casa» non è ancora salvato.").waitFor();
+    await dialogo.getByRole("button", { name: "Salva ed esci" }).click();
+    await pagina.waitForFunction(() => window.__comandi.some(([c]) => c === "esci"));
+    assert.deepEqual(await salvati.jsonValue(), ["Posta di casa"]);
+    await chiudi();
+  });
+
+  test("an edit of a saved login is named by its title, with the waiting replicas after it", async () => {
+    const contesto = await browser.newContext({ locale: "it-IT" });
+    await contesto.addInitScript(ospiteFinto);
+    const pagina = await contesto.newPage();
+    await pagina.goto(server.url + "?completo");
+    await pagina.waitForSelector(".shell main#contenuto > *");
+    await pagina.evaluate(() => {
+      window.banco.apri("Casa", "Banca");
+      window.banco.attesa(2);
+    });
+    await pagina.evaluate(() => (location.hash = "#/login/r1/modifica"));
+    await pagina.locator('form.modulo--login [name="note"]').fill("una nota");
+    await chiediChiusura(pagina);
+    const dialogo = pagina.getByRole("dialog", { name: "Modifiche non salvate" });
+    await dialogo
+      .getByText(
+        "Le modifiche a «Banca» non sono ancora salvate. 2 repliche non hanno ancora ricevuto le ultime modifiche.",
+        { exact: false },
+      )
+      .waitFor();
+    await contesto.close();
   });
 
   // Whatever would draw the editor again while it holds typed changes.
@@ -201,7 +258,7 @@ describe("a login's editor with typed changes", () => {
         false,
       );
       await chiediChiusura(pagina);
-      await pagina.getByText("Ci sono modifiche non salvate in un login.").waitFor();
+      await pagina.getByText("Il login nuovo «posta di casa» non è ancora salvato.").waitFor();
       await chiudi();
     });
   }

@@ -45,7 +45,7 @@ describe("check and repair", () => {
     const { pagina, dialogo, chiudi } = await apri();
     await dialogo.getByRole("heading", { name: "«Casa»: 2 riparazioni proposte" }).waitFor();
     await dialogo
-      .getByText("— 531 byte, 2 blocchi · coda interrotta · mancano 1 blocchi")
+      .getByText("— 531 byte, 2 blocchi · coda interrotta · manca 1 blocco")
       .waitFor();
     await dialogo.getByText(/— non raggiungibile$/).waitFor();
     const registro = dialogo.getByLabel("Registro della verifica");

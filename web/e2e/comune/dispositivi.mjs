@@ -14,7 +14,7 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "./desktop.mjs";
 import { creaBunch, prepara } from "./pagina-app.mjs";
-import { creaReplicaSulDisco, vaiAlPannello } from "./pannello-bunch.mjs";
+import { creaReplicaAllineata, vaiAlPannello } from "./pannello-bunch.mjs";
 
 export async function dueDispositivi() {
   const schermo = await avviaXvfb();
@@ -63,7 +63,7 @@ export async function bunchInDueCartelle(d, password, nome) {
   await d.chiudi();
   const app = await d.avvia(d.primo, d.comune);
   await vaiAlPannello(app, nome);
-  await creaReplicaSulDisco(app, nome);
+  await creaReplicaAllineata(app, nome);
   await d.chiudi();
   return join(documenti, `${nome}.morvel`);
 }

@@ -108,7 +108,18 @@ export async function creaBunch(app, password, primaDiInviare, tipo = "disco") {
   );
   if (primaDiInviare) await primaDiInviare(app, nome);
   await app.esegui(`__prova.dialogo().querySelector("form").requestSubmit(); return true;`);
+  await sceltaDelLuogo(app, tipo);
   await finché(
+    () =>
+      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
+    60_000,
+    "Bunch creato",
+  );
+}
+
+/** Picks the kind of place `tipo` in the place choice, once it shows. */
+export function sceltaDelLuogo(app, tipo = "disco") {
+  return finché(
     () =>
       app.esegui(
         `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="' + arguments[0] + '"]'); if (!b) return false; b.click(); return true;`,
@@ -116,12 +127,6 @@ export async function creaBunch(app, password, primaDiInviare, tipo = "disco") {
       ),
     10_000,
     "scelta del luogo",
-  );
-  await finché(
-    () =>
-      app.esegui(`return location.hash === "#/login" && document.querySelector(".ed") != null;`),
-    60_000,
-    "Bunch creato",
   );
 }
 
@@ -216,4 +221,44 @@ export async function fotoNeiTemi(app, nome) {
     await writeFile(resolve(cartella, `${nome}-${tema}.png`), await app.schermata());
   }
   await app.esegui(`delete document.documentElement.dataset.tema; return true;`);
+}
+
+/** Goes to the editor of a new login and waits for its elements. */
+export async function apriEditorNuovo(app) {
+  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
+  await finché(
+    () =>
+      app.esegui(
+        `return document.querySelector("form.modulo--login .elemento__valore-input") != null;`,
+      ),
+    10_000,
+    "editor",
+  );
+}
+
+/**
+ * A new login through the editor, `descrizione` and the values of its first
+ * elements (a user name and a password for a new login); answers the route
+ * of its detail once it shows.
+ */
+export async function nuovoLoginEditor(app, descrizione, valori) {
+  await apriEditorNuovo(app);
+  await app.esegui(
+    `const f = document.querySelector("form.modulo--login");
+     __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
+     const v = f.querySelectorAll(".elemento__valore-input");
+     arguments[1].forEach((x, i) => __prova.scrivi(v[i], x));
+     f.requestSubmit();
+     return true;`,
+    descrizione,
+    valori,
+  );
+  return finché(
+    () =>
+      app.esegui(
+        `return document.querySelector("article.dettaglio") && !location.hash.endsWith("/nuovo") ? location.hash : null;`,
+      ),
+    20_000,
+    "dettaglio",
+  );
 }

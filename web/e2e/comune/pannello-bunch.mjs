@@ -3,7 +3,7 @@
 // dialogs, and the floating synchronisation panel as the user reads it.
 // They need the page helpers of pagina-app.mjs (`prepara`).
 
-import { finché } from "./pagina-app.mjs";
+import { finché, sceltaDelLuogo } from "./pagina-app.mjs";
 
 /** Goes to the Bunch panel and waits for the card of `nome`. */
 export async function vaiAlPannello(app, nome) {
@@ -56,6 +56,15 @@ export function menuScheda(app, nome, voce) {
     `Altre azioni per ${nome}`,
     voce,
   );
+}
+
+/**
+ * «Crea una replica» from the card of `nome`, on the disk: the test build's
+ * folder dialog answers the folder the app was started with.
+ */
+export async function creaReplicaSulDisco(app, nome) {
+  await menuScheda(app, nome, "Crea una replica");
+  await sceltaDelLuogo(app);
 }
 
 /** Clicks `voce` in the menu of the replica row described by `descrizione`. */
@@ -198,9 +207,8 @@ export function sceltaDisco(app) {
 }
 
 /** «Crea una replica» on the card of `nome`, on the disk; waits until it is made and in sync. */
-export async function creaReplicaSulDisco(app, nome) {
-  await menuScheda(app, nome, "Crea una replica");
-  await sceltaDisco(app);
+export async function creaReplicaAllineata(app, nome) {
+  await creaReplicaSulDisco(app, nome);
   await avvisoCon(app, "Replica creata e allineata.", 60_000);
 }
 

@@ -11,7 +11,7 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriEditorNuovo, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 // The shortest delay the settings offer.
 const RITARDO_S = 15;
@@ -53,15 +53,7 @@ const oathtool = (secondi) =>
 test("a code copied from the detail leaves the clipboard after the chosen delay", async () => {
   await prepara(app);
   await creaBunch(app, "Tramonto-viola-sul-lago-42!");
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector("form.modulo--login .elemento__valore-input") != null;`,
-      ),
-    10_000,
-    "editor",
-  );
+  await apriEditorNuovo(app);
   await app.esegui(
     `const f = document.querySelector("form.modulo--login");
      __prova.scrivi(f.querySelector('[name="descrizione"]'), "Esempio");

@@ -124,16 +124,14 @@ test("deposits into a closed Bunch's file arrive at the opening; a change waits"
       const avviso = await finché(
         () =>
           app.esegui(
-            `const t = document.querySelector(".snackbar")?.textContent ?? ""; return t.includes("Applicati") ? t : null;`,
+            `const t = document.querySelector(".snackbar")?.textContent ?? ""; return t.includes("Applicat") ? t : null;`,
           ),
         60_000,
         "avviso dei depositi",
       );
-      assert.ok(avviso.includes("Applicati 1 depositi: 2 login creati, 0 aggiornati."), avviso);
+      assert.ok(avviso.includes("Applicato 1 deposito: 2 login creati, 0 aggiornati."), avviso);
       assert.ok(
-        avviso.includes(
-          "1 depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
-        ),
+        avviso.includes("1 deposito aspetta la tua conferma: cambierebbe login che ci sono già."),
         avviso,
       );
       for (const tema of ["chiaro", "scuro"]) {

@@ -21,7 +21,7 @@ import { creaBunch, finché, fotoNeiTemi, prepara } from "../comune/pagina-app.m
 import {
   aggiungiReplicaDalDisco,
   cancellaBunchDallaScheda,
-  creaReplicaSulDisco,
+  creaReplicaAllineata,
   menuScheda,
   nelDialogo,
   pannelloFinito,
@@ -98,7 +98,7 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
     await chiudi();
     await avvia(primo, comune);
     await vaiAlPannello(app, NOME);
-    await creaReplicaSulDisco(app, NOME);
+    await creaReplicaAllineata(app, NOME);
     await chiudi();
 
     // The second device adds the shared file, then makes its own replica.
@@ -107,7 +107,7 @@ describe("a Bunch deleted on one device, seen from another through a shared fold
     await chiudi();
     await avvia(secondo, join(secondo.radice, "documenti"));
     await vaiAlPannello(app, NOME);
-    await creaReplicaSulDisco(app, NOME);
+    await creaReplicaAllineata(app, NOME);
     assert.deepEqual(
       (await righe(app, NOME)).map((r) => r.descrizione),
       [nuvola, fileB],

@@ -16,6 +16,7 @@ import { avviaApp, avviaXvfb } from "../comune/desktop.mjs";
 import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 import {
   avvisoCon,
+  creaReplicaSulDisco,
   menuScheda,
   pannelloFinito,
   righe,
@@ -126,15 +127,7 @@ describe("the Bunch panel with a Google Drive replica", () => {
     idDrive = (await g.google.fileChiamati(`${NOME}.morvel`))[0]?.id;
     assert.ok(idDrive, "il Bunch è su Drive");
     await vaiAlPannello(app, NOME);
-    await menuScheda(app, NOME, "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await creaReplicaSulDisco(app, NOME);
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
     const r = await finché(
       async () => {

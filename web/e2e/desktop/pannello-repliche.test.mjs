@@ -19,10 +19,17 @@ import { appendFile, mkdir, readdir, readFile, rename, stat } from "node:fs/prom
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { corniciDi } from "../comune/motore.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import {
+  apriConPassword,
+  apriEditorNuovo,
+  creaBunch,
+  finché,
+  prepara,
+} from "../comune/pagina-app.mjs";
 import {
   avvisoCon,
   azioneAvviso,
+  creaReplicaSulDisco,
   menuRiga,
   menuScheda,
   nelDialogo,
@@ -53,15 +60,7 @@ async function apriEAttendi(app, password) {
 
 /** Saves a new login through the editor. */
 async function nuovoLogin(app, descrizione, utente, password) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
-      ),
-    10_000,
-    "editor",
-  );
+  await apriEditorNuovo(app);
   await app.esegui(
     `const f = document.querySelector("form.modulo--login");
      __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
@@ -122,19 +121,28 @@ describe("the Bunch panel on two folder replicas", () => {
     await avvia(primo);
     await creaBunch(app, PASSWORD);
     assert.ok((await blocchi(fileA)).includes("morvel.json"));
+    // A second replica in the same folder is offered only with a word that
+    // it protects nothing; choosing another place makes none.
+    await vaiAlPannello(app, "Personale");
+    await creaReplicaSulDisco(app, "Personale");
+    const avvertimento = await finché(
+      () =>
+        app.esegui(
+          `const d = __prova.dialogo(); return d?.querySelector("h2")?.textContent === "Accanto a un'altra replica" ? d.textContent : null;`,
+        ),
+      10_000,
+      "avvertimento della stessa cartella",
+    );
+    assert.ok(avvertimento.includes(`c'è già la replica «${fileA}»`), avvertimento);
+    assert.ok(avvertimento.includes("non protegge da nulla"), avvertimento);
+    await nelDialogo(app, "Scegli un altro posto");
+    await finché(() => app.esegui(`return __prova.dialogo() == null;`), 10_000, "dialogo chiuso");
+    assert.equal((await righe(app, "Personale")).length, 1);
     await app.chiudi();
 
     await avvia(secondo);
     await vaiAlPannello(app, "Personale");
-    await menuScheda(app, "Personale", "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await creaReplicaSulDisco(app, "Personale");
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
     assert.deepEqual(await blocchi(fileB), await blocchi(fileA));
     let r = await finché(
@@ -337,25 +345,21 @@ describe("the Bunch panel on two folder replicas", () => {
     assert.equal((await stat(fileB)).size, sana.length);
     assert.ok((await readFile(fileB)).equals(sana));
 
-    // The report shows again, sound; its log goes to the Downloads folder.
+    // The report shows again, sound; its log goes where the native save
+    // dialog says (the test build answers the third folder), as an export
+    // does, and nothing lands in Downloads behind the user's back.
     await finché(
       () => app.esegui(`return __prova.dialogo()?.querySelector("h2")?.textContent;`),
       10_000,
       "nuovo rapporto",
     ).then((t) => assert.equal(t, "«Casa» è in salute"));
     await nelDialogo(app, "Salva il registro");
-    const scaricati = join(cartelle.home, "Downloads");
-    // The download may show its file a moment before its bytes.
-    const testo = await finché(
-      async () => {
-        const nome = (await readdir(scaricati)).find((n) => /^morvel-verifica_.+\.txt$/.test(n));
-        const t = nome === undefined ? "" : await readFile(join(scaricati, nome), "utf8");
-        return t.endsWith("\n") ? t : null;
-      },
-      15_000,
-      "registro scaricato",
-    );
-    assert.ok(testo.includes("Coda interrotta"), testo);
+    const salvato = await avvisoCon(app, "Registro salvato in", 15_000);
+    const nome = (await readdir(copie)).find((n) => /^morvel-verifica_.+\.txt$/.test(n));
+    assert.ok(nome !== undefined && salvato.includes(join(copie, nome)), salvato);
+    const testo = await readFile(join(copie, nome), "utf8");
+    assert.ok(testo.endsWith("\n") && testo.includes("Coda interrotta"), testo);
+    assert.deepEqual(await readdir(join(cartelle.home, "Downloads")), []);
     await nelDialogo(app, "Chiudi");
   });
   test("a replica deleted through the slow confirmation; the wrong case keeps it disabled", async () => {
@@ -366,15 +370,7 @@ describe("the Bunch panel on two folder replicas", () => {
     await mkdir(terzo);
     await avvia(terzo);
     await vaiAlPannello(app, "Casa");
-    await menuScheda(app, "Casa", "Crea una replica");
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "scelta del luogo",
-    );
+    await creaReplicaSulDisco(app, "Casa");
     await avvisoCon(app, "Replica creata e allineata.", 60_000);
     await apriEAttendi(app, PASSWORD);
     await vaiAlPannello(app, "Casa");

@@ -189,24 +189,38 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
       await prepara(altro);
       await creaBunch(altro, PASSWORD);
 
+      // A wrong password asks again, saying so, and imports nothing.
       await importaZip(altro, "password-sbagliata");
-      assert.equal(
-        await avviso(altro, "Password dello ZIP"),
-        "Password dello ZIP sbagliata, o archivio rovinato.",
+      await finché(
+        () =>
+          altro.esegui(
+            `const i = document.querySelector('dialog[open] [name="password-zip"]');
+             return i != null && i.value === "" &&
+               i.closest(".campo")?.querySelector(".campo__aiuto")?.textContent ===
+                 "Password dello ZIP sbagliata, o archivio rovinato.";`,
+          ),
+        30_000,
+        "password dello ZIP chiesta di nuovo",
       );
-      await chiudiAvviso(altro);
       assert.equal(
         await altro.esegui(`return document.querySelectorAll(".elenco a.voce").length;`),
         0,
       );
 
       // The same file twice: the logins are created, then, being unchanged,
-      // left as they are (nothing is written again).
-      for (const atteso of [
+      // left as they are (nothing is written again). The first time, the
+      // right password goes into the dialog that asked again.
+      for (const [volta, atteso] of [
         "Importazione: 2 creati, 0 aggiornati, 0 rifiutati.",
         "Importazione: 0 creati, 0 aggiornati, 0 rifiutati.",
-      ]) {
-        await importaZip(altro, PASSWORD_ZIP);
+      ].entries()) {
+        if (volta === 0) {
+          await altro.esegui(
+            `const i = document.querySelector('dialog[open] [name="password-zip"]');
+             __prova.scrivi(i, arguments[0]); i.form.requestSubmit(); return true;`,
+            PASSWORD_ZIP,
+          );
+        } else await importaZip(altro, PASSWORD_ZIP);
         await finché(
           () => altro.esegui(`return __prova.clicca("Importa", __prova.dialogo());`),
           30_000,
@@ -264,7 +278,7 @@ test("a password ZIP export is read by 7-Zip and imported into a second Bunch", 
         60_000,
         "importazione con un cambio",
       );
-      assert.equal(esito, "Importazione: 0 creati, 1 aggiornati, 0 rifiutati.");
+      assert.equal(esito, "Importazione: 0 creati, 1 aggiornato, 0 rifiutati.");
       await altro.esegui(`location.hash = "#/login"; return true;`);
       const dopo = await finché(
         () =>

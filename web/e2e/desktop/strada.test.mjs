@@ -16,6 +16,7 @@ import { join, resolve } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import {
   apriConPassword,
+  apriEditorNuovo,
   creaBunch as creaBunchComune,
   finché,
   prepara,
@@ -47,15 +48,7 @@ const voci = (app) =>
   );
 
 async function nuovoLogin(app, descrizione, utente, password, conGeneratore = false) {
-  await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-  await finché(
-    () =>
-      app.esegui(
-        `return document.querySelector('form.modulo--login [name="descrizione"]') != null;`,
-      ),
-    10_000,
-    "editor",
-  );
+  await apriEditorNuovo(app);
   await app.esegui(
     `const f = document.querySelector("form.modulo--login");
      __prova.scrivi(f.querySelector('[name="descrizione"]'), arguments[0]);
@@ -350,7 +343,7 @@ test("damaged settings, a cancelled opening and a dirty editor at close", async 
         finché(
           () =>
             app.esegui(
-              `return (__prova.dialogo()?.textContent ?? "").includes("Ci sono modifiche non salvate in un login.");`,
+              `return (__prova.dialogo()?.textContent ?? "").includes("Il login nuovo «Bozza da non perdere» non è ancora salvato.");`,
             ),
           30_000,
           "dialogo di uscita",

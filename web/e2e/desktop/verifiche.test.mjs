@@ -16,7 +16,7 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
 import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
-import { creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriEditorNuovo, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 
 let schermo;
 let motore;
@@ -143,15 +143,7 @@ test("a login's detail shows the codes oathtool gives", async () => {
     try {
       await prepara(app);
       await creaBunch(app, "Tramonto-viola-sul-lago-42!");
-      await app.esegui(`location.hash = "#/login/nuovo"; return true;`);
-      await finché(
-        () =>
-          app.esegui(
-            `return document.querySelector("form.modulo--login .elemento__valore-input") != null;`,
-          ),
-        10_000,
-        "editor",
-      );
+      await apriEditorNuovo(app);
       // The first element becomes a labelled seed; the password element holds the address.
       await app.esegui(
         `const f = document.querySelector("form.modulo--login");

@@ -636,7 +636,7 @@ describe("Fabbrica", () => {
     expect(
       await new Fabbrica().vicine({ tipo: "disco", formato: "file", rif: "Personale.morvel" }),
     ).toEqual([]);
-    canale.invoca.mockResolvedValue(["a\\b.morvel", "a\\b (2).morvel"]);
+    canale.invoca.mockResolvedValue({ trovati: ["a\\b.morvel", "a\\b (2).morvel"], saltati: [] });
     const linux = await new Fabbrica().vicine({
       tipo: "disco",
       formato: "file",

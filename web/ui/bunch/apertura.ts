@@ -381,19 +381,21 @@ export function avvisiDopoApertura(
     const creati = depositi.reduce((s, d) => s + (d.creati?.length ?? 0), 0);
     const aggiornati = depositi.reduce((s, d) => s + (d.aggiornati?.length ?? 0), 0);
     parti.push(
-      traduci(
-        "Applicati {0} depositi: {1} login creati, {2} aggiornati.",
+      plurale(
         depositi.length,
-        creati,
-        aggiornati,
+        "Applicato {0} deposito: {1}, {2}.",
+        "Applicati {0} depositi: {1}, {2}.",
+        plurale(creati, "1 login creato", "{0} login creati"),
+        plurale(aggiornati, "{0} aggiornato", "{0} aggiornati"),
       ),
     );
   }
   if (attesa.length > 0)
     parti.push(
-      traduci(
-        "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+      plurale(
         attesa.length,
+        "{0} deposito aspetta la tua conferma: cambierebbe login che ci sono già.",
+        "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
       ),
     );
   if (altri > 0)

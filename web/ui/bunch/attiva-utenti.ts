@@ -57,7 +57,7 @@ export async function attivaUtentiDialogo(ui: Interfaccia, v: VoceVista): Promis
           "p",
           { class: "dialogo__testo" },
           traduci(
-            "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Inviti e condivisione arriveranno nelle prossime fasi.",
+            "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Dopo potrai invitare altre persone e condividere con loro i login che vuoi.",
           ),
         ),
         campo(traduci("Il tuo nome nel Bunch"), input).nodo,

@@ -33,7 +33,7 @@ describe("the notice after an opening", () => {
       "applied deposits alone",
       [applicato],
       [],
-      "Applicati 1 depositi: 2 login creati, 0 aggiornati.",
+      "Applicato 1 deposito: 2 login creati, 0 aggiornati.",
     ],
     [
       "waiting deposits alone",
@@ -45,7 +45,7 @@ describe("the notice after an opening", () => {
       "both",
       [applicato],
       [{ nome: "x" }],
-      "Applicati 1 depositi: 2 login creati, 0 aggiornati. 1 depositi aspettano la tua conferma: cambierebbero login che ci sono già.",
+      "Applicato 1 deposito: 2 login creati, 0 aggiornati. 1 deposito aspetta la tua conferma: cambierebbe login che ci sono già.",
     ],
   ])("tells of %s", (_caso, applicati, attesa, testo) => {
     const { ui, avviso } = interfaccia(applicati, attesa);
@@ -58,7 +58,7 @@ describe("the notice after an opening", () => {
     const { ui, avviso } = interfaccia([], [{ nome: "x" }]);
     avvisiDopoApertura(ui);
     expect(avviso.mock.calls[0]![0]).toBe(
-      "1 deposits wait for your confirmation: they would change logins that are already there.",
+      "1 deposit waits for your confirmation: it would change logins that are already there.",
     );
   });
 

@@ -2,6 +2,7 @@
 // among the others that share the Bunch, with the way out of each.
 
 import type { AvvisoFamiglia } from "../../engine/registro";
+import { driveDisponibile } from "../../integrations";
 import { gestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
 import { creaIcona, creaNodo, plurale, traduci } from "../kit";
 import { agganci } from "./apertura";
@@ -18,15 +19,19 @@ interface FormaBanner {
 }
 
 /** The style, icon, text and buttons of one family warning. */
-export function formaBannerFamiglia(a: AvvisoFamiglia): FormaBanner {
+export function formaBannerFamiglia(a: AvvisoFamiglia, drive = driveDisponibile()): FormaBanner {
   switch (a.genere) {
     case "isola":
       return {
         attenzione: true,
         icona: "wifi_off",
-        testo: traduci(
-          "Questo dispositivo è un'isola: non raggiunge nessuna replica che vedono anche gli altri dispositivi. Le modifiche fatte qui non arrivano agli altri, e quelle degli altri non arrivano qui. Collega la replica ponte (di solito su Google Drive) o creane una.",
-        ),
+        testo: drive
+          ? traduci(
+              "Questo dispositivo è un'isola: non raggiunge nessuna replica che vedono anche gli altri dispositivi. Le modifiche fatte qui non arrivano agli altri, e quelle degli altri non arrivano qui. Collega la replica ponte (di solito su Google Drive) o creane una.",
+            )
+          : traduci(
+              "Questo dispositivo è un'isola: non raggiunge nessuna replica che vedono anche gli altri dispositivi. Le modifiche fatte qui non arrivano agli altri, e quelle degli altri non arrivano qui. Collega la replica ponte o creane una.",
+            ),
         bottoni: ["crea", "sistema"],
       };
     case "ponte-unico":

@@ -213,12 +213,15 @@ export function bannerCancellazioniInCorso(ui: Interfaccia): HTMLElement[] {
       creaNodo(
         "span",
         null,
-        traduci(
+        plurale(
+          c.restano?.length ?? 0,
           vecchiaVersione(c)
-            ? "La vecchia versione di «{0}» (password cambiata) aspetta ancora {1} che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo."
-            : "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.",
+            ? "La vecchia versione di «{1}» (password cambiata) aspetta ancora {0} replica che da qui non si raggiunge: diventerà una lapide appena raggiungibile; ci riprovo da solo."
+            : "«{1}» è cancellato, ma {0} replica da qui non si raggiunge ancora: ci riprovo da solo.",
+          vecchiaVersione(c)
+            ? "La vecchia versione di «{1}» (password cambiata) aspetta ancora {0} repliche che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo."
+            : "«{1}» è cancellato, ma {0} repliche da qui non si raggiungono ancora: ci riprovo da solo.",
           c.etichetta,
-          plurale(c.restano?.length ?? 0, "{0} replica", "{0} repliche"),
         ),
       ),
       prosegui &&

@@ -71,7 +71,7 @@ export async function dimenticaCancellatiDialogo(
       ? traduci("Togliere «{0}» dall'elenco?", record[0]!.etichetta)
       : traduci("Togliere {0} Bunch cancellati dall'elenco?", record.length),
     conLapidi > 0
-      ? `${testo} ${traduci("Attenzione: {0} hanno ancora lapidi da togliere; togliendoli dall'elenco non potrai più farlo da qui.", conLapidi)}`
+      ? `${testo} ${plurale(conLapidi, "Attenzione: {0} ha ancora lapidi da togliere; togliendolo dall'elenco non potrai più farlo da qui.", "Attenzione: {0} hanno ancora lapidi da togliere; togliendoli dall'elenco non potrai più farlo da qui.")}`
       : testo,
     traduci("Togli dall'elenco"),
     true,

@@ -50,6 +50,17 @@ const ICONE_TIPO: Readonly<Record<string, string>> = {
 };
 const ICONE_GENERE = { computer: "computer", telefono: "mobile", browser: "language" } as const;
 
+/** The map's summary for assistive technology: "4 dispositivi, 4 repliche in 4 luoghi, 1 ponte." */
+export function riassuntoMappa(s: SagomaMappa["riassunto"]): string {
+  return traduci(
+    "{0}, {1} in {2}, {3}.",
+    plurale(s.dispositivi, "{0} dispositivo", "{0} dispositivi"),
+    plurale(s.repliche, "{0} replica", "{0} repliche"),
+    plurale(s.luoghi, "{0} luogo", "{0} luoghi"),
+    plurale(s.ponti, "{0} ponte", "{0} ponti"),
+  );
+}
+
 /** Cuts a text to n characters, the last one an ellipsis when it was longer. */
 export function taglia(testo: string, n: number): string {
   return testo.length > n ? testo.slice(0, n - 1) + "…" : testo;
@@ -177,13 +188,7 @@ export function attributiCornice(
   return {
     viewBox: `0 0 ${LARGHEZZA} ${altezza}`,
     role: "img",
-    "aria-label": `${traduci("Mappa delle repliche")}: ${traduci(
-      "{0} dispositivi, {1} repliche in {2} luoghi, {3} ponti.",
-      s.dispositivi,
-      s.repliche,
-      s.luoghi,
-      s.ponti,
-    )}`,
+    "aria-label": `${traduci("Mappa delle repliche")}: ${riassuntoMappa(s)}`,
     style: `--mappa-alt: ${altezza}`,
   };
 }

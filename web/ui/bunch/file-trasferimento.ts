@@ -3,6 +3,7 @@
 // travel with it.
 
 import { inApp, inAppAndroid, salvaConNome } from "../../engine/luoghi";
+import { driveDisponibile } from "../../integrations";
 import { gestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
 import { chiediConferma, scaricaFile, traduci } from "../kit";
 import { nomeFileBunch } from "./nomi-file";
@@ -52,9 +53,13 @@ export async function fileDiTrasferimentoDialogo(ui: Interfaccia, v: VoceVista):
   if (!puoFareTrasferimento(g)) return;
   const si = await chiediConferma(
     traduci("Creare un file di trasferimento?"),
-    traduci(
-      "È il Bunch intero, cifrato, in un solo file: si legge solo con la password. Puoi mandarlo per posta, in chat o su una chiavetta, ma la password MAI insieme al file: dilla a voce. Sull'altro dispositivo: «Aggiungi una replica esistente» → il file. Poi crea lì una replica ponte (Google Drive), altrimenti le due copie si allontanano.",
-    ),
+    driveDisponibile()
+      ? traduci(
+          "È il Bunch intero, cifrato, in un solo file: si legge solo con la password. Puoi mandarlo per posta, in chat o su una chiavetta, ma la password MAI insieme al file: dilla a voce. Sull'altro dispositivo: «Aggiungi una replica esistente» → il file. Poi crea lì una replica ponte (Google Drive), altrimenti le due copie si allontanano.",
+        )
+      : traduci(
+          "È il Bunch intero, cifrato, in un solo file: si legge solo con la password. Puoi mandarlo per posta, in chat o su una chiavetta, ma la password MAI insieme al file: dilla a voce. Sull'altro dispositivo: «Aggiungi una replica esistente» → il file. Poi crea lì una replica ponte (per esempio in una cartella condivisa), altrimenti le due copie si allontanano.",
+        ),
     traduci("Crea il file"),
     false,
     "upload_file",

@@ -8,3 +8,5 @@ export { agganci } from "./apertura";
 export { agganciScheda, type PulsantePannello } from "./scheda-bunch";
 export { scegliLuogoSicuro } from "./scelta-luogo";
 export { consiglioTradotto } from "./consigli-password";
+export { testoVista } from "./riga-sorella";
+export { riassuntoMappa } from "./disegno-mappa";

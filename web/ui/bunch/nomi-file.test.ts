@@ -4,6 +4,7 @@ import {
   nomeFileBunch,
   nomeFileLibero,
   nomePromessoCambiato,
+  replicaNellaCartella,
   sembraDriveDesktop,
   tipiDiLuogo,
   uniscePercorso,
@@ -78,6 +79,35 @@ describe("uniscePercorso", () => {
     ["C:/Dati\\sub", "x.morvel", "C:/Dati\\sub/x.morvel"],
   ])("%s + %s", (c, n, atteso) => {
     expect(uniscePercorso(c, n)).toBe(atteso);
+  });
+});
+
+describe("replicaNellaCartella", () => {
+  const copie = [
+    { id: "file", tipo: "disco", rif: "/home/a/Casa.morvel" },
+    { id: "vecchia", tipo: "disco", rif: "/home/b/Casa" },
+    { id: "dissociata", tipo: "disco", rif: "/home/c/Casa.morvel", dissociata: true },
+    { id: "lapide", tipo: "disco", rif: "/home/d/Casa.morvel", lapide: { t: "x" } },
+    { id: "drive", tipo: "drive", rif: "1AbC" },
+  ];
+  it.each([
+    ["/home/a", "file"],
+    ["/home/a/", "file"],
+    // A folder replica: inside it, or in the folder that holds it.
+    ["/home/b/Casa", "vecchia"],
+    ["/home/b", "vecchia"],
+    ["/home/a/sotto", undefined],
+    // A replica no longer in use protects nothing either way.
+    ["/home/c", undefined],
+    ["/home/d", undefined],
+  ])("a new replica in %s stands beside %s", (cartella, atteso) => {
+    expect(replicaNellaCartella(copie, cartella)?.id).toBe(atteso);
+  });
+
+  it("reads either slash", () => {
+    expect(
+      replicaNellaCartella([{ tipo: "disco", rif: "C:\\Dati\\Casa.morvel" }], "C:/Dati"),
+    ).toBeDefined();
   });
 });
 

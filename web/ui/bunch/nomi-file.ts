@@ -79,6 +79,24 @@ export function uniscePercorso(cartella: string, nome: string): string {
   return pulita + sep + nome;
 }
 
+/**
+ * The active replica among `copie` that already lives in `cartella`: a file
+ * there, or a folder replica that is that folder or stands in it. Paths compare without
+ * trailing separators and with either slash; a record that is not a path on
+ * this computer, dissociated or a tombstone never matches.
+ */
+export function replicaNellaCartella<
+  C extends { tipo: string; rif?: unknown; dissociata?: boolean; lapide?: unknown },
+>(copie: readonly C[], cartella: string): C | undefined {
+  const norma = (p: string) => p.replace(/\\/g, "/").replace(/\/+$/, "");
+  const qui = norma(cartella);
+  return copie.find((c) => {
+    if (c.tipo !== "disco" || typeof c.rif !== "string" || c.dissociata || c.lapide) return false;
+    const rif = norma(c.rif);
+    return rif === qui || rif.slice(0, rif.lastIndexOf("/")) === qui;
+  });
+}
+
 /** What the platform offers for keeping a Bunch. */
 export interface Piattaforma {
   app: boolean;

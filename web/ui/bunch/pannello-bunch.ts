@@ -2,12 +2,31 @@
 // actions to open, create and add; and what the Bunch screens give the
 // shell (the panel's route, its floating button, the menu items).
 
-import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
-import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci, type VoceMenu } from "../kit";
+import {
+  gestoreCompleto,
+  POSTO_MENU,
+  type Interfaccia,
+  type Schermi,
+  type VoceMenuSchermi,
+} from "../guscio";
+import { inApp, inAppAndroid } from "../../engine/luoghi";
+import { driveDisponibile } from "../../integrations";
+import { creaIcona, creaNodo, illustrazioneBenvenuto, traduci } from "../kit";
 import { aggiungiReplicaEsistente, nuovoBunch } from "./apertura";
 import { bannerCancellazioniInCorso } from "./banner-lapide";
 import { cancellatiQui } from "./cancellati-qui";
 import { agganciScheda, schedaBunch } from "./scheda-bunch";
+
+/** Where a Bunch can be kept with this build on this platform, for the welcome. */
+function luoghiPossibili(): string {
+  const luoghi = inAppAndroid()
+    ? [traduci("nel telefono")]
+    : inApp()
+      ? [traduci("sul computer"), traduci("su una chiavetta")]
+      : [traduci("in questo browser"), traduci("in un file del computer")];
+  if (driveDisponibile()) luoghi.push(traduci("su Google Drive"));
+  return luoghi.join(", ");
+}
 
 function pulsante(
   testo: string,
@@ -79,7 +98,8 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
           "p",
           null,
           traduci(
-            "Un Bunch è il tuo mazzo di login, cifrato, in un solo file che puoi tenere dove vuoi — sul Mac, su Google Drive, su una chiavetta, nel telefono — e replicare in più posti. Le repliche restano allineate da sole.",
+            "Un Bunch è il tuo mazzo di login, cifrato, in un solo file che puoi tenere dove vuoi — {0} — e replicare in più posti. Le repliche restano allineate da sole.",
+            luoghiPossibili(),
           ),
         ),
         creaNodo(
@@ -119,14 +139,20 @@ export function pannelloBunch(ui: Interfaccia): HTMLElement {
 }
 
 /** The menu items of the Bunch screens (new Bunch, add a replica). */
-function vociMenuBunch(ui: Interfaccia): VoceMenu[] {
+function vociMenuBunch(ui: Interfaccia): VoceMenuSchermi[] {
   if (!gestoreCompleto(ui.gestore)) return [];
   return [
-    { icona: "add", testo: traduci("Nuovo Bunch"), fai: () => void nuovoBunch(ui) },
+    {
+      icona: "add",
+      testo: traduci("Nuovo Bunch"),
+      fai: () => void nuovoBunch(ui),
+      posto: POSTO_MENU.nuovoBunch,
+    },
     {
       icona: "library_add",
       testo: traduci("Aggiungi una replica esistente"),
       fai: () => void aggiungiReplicaEsistente(ui),
+      posto: POSTO_MENU.aggiungiReplica,
     },
   ];
 }

@@ -85,6 +85,13 @@ function vociMenu(ui: Interfaccia, v: VoceVista, s: Sorella): VoceMenu[] {
 }
 
 /** One row of a sister replica, with its age, newest sighting and menu. */
+/** How long ago a sister was last seen: never, today, or so many days ago. */
+export function testoVista(giorni: number | null): string {
+  if (giorni === null) return traduci("mai vista");
+  if (giorni === 0) return traduci("vista oggi");
+  return plurale(giorni, "vista {0} giorno fa", "vista {0} giorni fa");
+}
+
 export function rigaSorella(ui: Interfaccia, v: VoceVista, s: Sorella, ora: number): HTMLElement {
   const lingua = linguaAttuale();
   const voci = vociMenu(ui, v, s);
@@ -100,9 +107,7 @@ export function rigaSorella(ui: Interfaccia, v: VoceVista, s: Sorella, ora: numb
     : creaNodo(
         "span",
         { class: `chip chip--piccolo${giorni !== null && giorni >= 7 ? " stato--attesa" : ""}` },
-        giorni === null
-          ? traduci("mai vista")
-          : plurale(giorni, "vista {0} giorno fa", "vista {0} giorni fa"),
+        testoVista(giorni),
       );
   return creaNodo(
     "li",

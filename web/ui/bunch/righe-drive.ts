@@ -5,7 +5,7 @@
 
 import { condividiTesto, configurazioneGoogle, linkDrive } from "../../integrations";
 import { gestoreCompleto, type CopiaVista, type Interfaccia, type VoceVista } from "../guscio";
-import { creaIcona, creaNodo, traduci } from "../kit";
+import { creaIcona, creaNodo, plurale, traduci } from "../kit";
 import { esitoRiga } from "./valori-scheda";
 
 /** The Drive id a record points at: its `rif` as text, or the `id` inside it; else null. */
@@ -173,7 +173,11 @@ export async function riprovaOra(ui: Interfaccia, v: VoceVista): Promise<void> {
     const esito = await ui.conGesto(() => riallinea(v.id));
     ui.avviso(
       esito?.completo
-        ? traduci("Tutte le repliche sono allineate ({0} file copiati).", ricevuti(esito))
+        ? plurale(
+            ricevuti(esito),
+            "Tutte le repliche sono allineate ({0} file copiato).",
+            "Tutte le repliche sono allineate ({0} file copiati).",
+          )
         : traduci("Allineamento parziale: alcune repliche non rispondono."),
     );
   } catch (e) {

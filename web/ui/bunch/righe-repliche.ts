@@ -4,6 +4,7 @@
 // manager when it has the member, else through the registry where that is
 // enough; an action that needs a member the manager lacks stays out.
 
+import { eSafari, persistenza } from "../../engine/luoghi";
 import {
   gestoreCompleto,
   registroRepliche,
@@ -31,6 +32,7 @@ import {
   type CapacitaRiga,
   type Chip,
   type ContestoScheda,
+  type Persistenza,
   type VoceRiga,
 } from "./valori-scheda";
 import { avvisaErrore } from "./cancella-bunch";
@@ -369,6 +371,18 @@ function vocaMenu(ui: Interfaccia, v: VoceVista, c: CopiaVista, voce: VoceRiga):
   }
 }
 
+// What this browser last said of its storage: a row draws with it at once,
+// then with the browser's fresh answer (a grant of persistence may come at
+// any time).
+let persistenzaNota: Persistenza = null;
+
+async function leggiPersistenza(): Promise<Persistenza> {
+  if (eSafari()) return (persistenzaNota = "safari");
+  const p = await persistenza();
+  persistenzaNota = p === null ? null : p ? "persistente" : "non-persistente";
+  return persistenzaNota;
+}
+
 /** One row of a replica record; it carries the record's id for the highlight. */
 export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLElement {
   const r = valoriRiga(v, c, contestoScheda(ui, v));
@@ -377,6 +391,20 @@ export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLE
     .map((x) => vocaMenu(ui, v, c, x))
     .filter((x): x is VoceMenu => x !== null);
   const percorso = c.tipo === "disco" || c.tipo === "cartella";
+  const chips = creaNodo("div", { class: "chips riga-replica__chip" });
+  const disegnaChips = (p: Persistenza) =>
+    chips.replaceChildren(
+      ...chipRiga(c, r, p).map((x) => disegnaChip(x, x.testo === "ultima volta {0}")),
+    );
+  disegnaChips(persistenzaNota);
+  // The browser answers whether its storage is persistent a moment later:
+  // the chip joins the row, or changes, then.
+  if (c.tipo === "browser") {
+    const prima = persistenzaNota;
+    void leggiPersistenza().then((p) => {
+      if (p !== prima) disegnaChips(p);
+    });
+  }
   return creaNodo(
     "li",
     {
@@ -392,11 +420,7 @@ export function rigaReplica(ui: Interfaccia, v: VoceVista, c: CopiaVista): HTMLE
         { class: `riga-replica__nome${percorso ? " mono" : ""}`, title: c.descrizione },
         c.descrizione,
       ),
-      creaNodo(
-        "div",
-        { class: "chips riga-replica__chip" },
-        chipRiga(c, r).map((x) => disegnaChip(x, x.testo === "ultima volta {0}")),
-      ),
+      chips,
       esito && creaNodo("p", { class: "riga-replica__esito" }, traduci(esito)),
       c.tipo === "drive" && extraRigaDrive(ui, v, c),
     ),

@@ -28,6 +28,7 @@ import {
   nomeFileLibero,
   nomePromessoCambiato,
   tipiDiLuogo,
+  replicaNellaCartella,
   uniscePercorso,
   type Piattaforma,
 } from "./nomi-file";
@@ -311,6 +312,7 @@ async function flussoDisco(
   ui: Interfaccia,
   modo: ModoLuogo,
   nome: string,
+  idBunch?: string,
 ): Promise<LuogoScelto | null> {
   if (modo === "aggiungi") {
     const percorso = await scegliFileBunch(traduci("File del Bunch"));
@@ -348,6 +350,28 @@ async function flussoDisco(
     );
     return null;
   }
+  // A second replica beside the first shares its disk and its fate: it
+  // protects from nothing, and the user is told before it is made.
+  const vicina =
+    modo === "sorella" && idBunch !== undefined
+      ? replicaNellaCartella(ui.gestore.registro.voce(idBunch)?.copie ?? [], cartella)
+      : undefined;
+  if (
+    vicina !== undefined &&
+    !(await chiediConferma(
+      traduci("Accanto a un'altra replica"),
+      traduci(
+        "In questa cartella c'è già la replica «{0}» di questo Bunch. Una seconda replica accanto non protegge da nulla: se la cartella o il disco si perdono, si perdono tutte e due. Meglio un altro disco, una chiavetta o una cartella sincronizzata.",
+        vicina.descrizione,
+      ),
+      traduci("Crea qui lo stesso"),
+      false,
+      "warning",
+      traduci("Scegli un altro posto"),
+    ))
+  ) {
+    return null;
+  }
   const libero = await nomeFileLibero(nome, (n) => fileOccupato(uniscePercorso(cartella, n)));
   if (libero === null) return null;
   const promesso = nomePromessoCambiato(nome, libero);
@@ -355,11 +379,17 @@ async function flussoDisco(
     promesso !== null &&
     !(await chiediConferma(
       traduci("Il file ha un altro nome"),
-      traduci(
-        "In questa cartella c'è già «{0}»: il Bunch sarà creato nel file «{1}».",
-        promesso,
-        libero,
-      ),
+      modo === "sorella"
+        ? traduci(
+            "In questa cartella c'è già «{0}»: la replica sarà creata nel file «{1}».",
+            promesso,
+            libero,
+          )
+        : traduci(
+            "In questa cartella c'è già «{0}»: il Bunch sarà creato nel file «{1}».",
+            promesso,
+            libero,
+          ),
       traduci("Crea «{0}»", libero),
       false,
       "info",
@@ -404,7 +434,7 @@ export async function scegliLuogo(
   ui: Interfaccia,
   modo: ModoLuogo,
   nome: string,
-  _idBunch?: string,
+  idBunch?: string,
 ): Promise<LuogoScelto | null> {
   const tipi = tipiDiLuogo(piattaformaAttuale());
   if (modo === "aggiungi" && tipi.length > 0 && vecchiaOfferta(ui)) tipi.push("vecchia");
@@ -418,7 +448,7 @@ export async function scegliLuogo(
   if (tipo === "aprisalva") return flussoApriSalva(ui, modo, nome, aiuti);
   return ui.conGesto(() => {
     if (tipo === "vecchia") return inApp() ? flussoVecchia(ui) : flussoVecchiaBrowser(ui, aiuti);
-    if (tipo === "disco") return flussoDisco(ui, modo, nome);
+    if (tipo === "disco") return flussoDisco(ui, modo, nome, idBunch);
     if (tipo === "drive") return flussoDrive(ui, modo, nome);
     if (tipo === "cartella") return flussoCartella(ui, modo, nome, aiuti);
     if (tipo === "browser") return flussoBrowser(ui, modo, nome, aiuti);

@@ -32,7 +32,7 @@ import {
 } from "./righe-repliche";
 import { bannerLapide } from "./banner-lapide";
 import { rigaSorella } from "./riga-sorella";
-import { scegliLuogoSicuro } from "./scelta-luogo";
+import { driveDisponibile, scegliLuogoSicuro } from "./scelta-luogo";
 import { sorelleDi } from "./sorelle-aperte";
 import { cancellaBunchDialogo } from "./cancella-bunch";
 import { sistemaRepliche } from "./sistema-repliche";
@@ -316,6 +316,7 @@ function voceMenu(ui: Interfaccia, v: VoceVista, voce: VoceScheda): VoceMenu | n
       return {
         icona: "outbox",
         testo: traduci("Deposita un file senza aprire…"),
+        separatore: true,
         fai: () => agganciScheda.deposita?.apri(ui, v),
       };
     case "depositi":
@@ -488,7 +489,11 @@ export function schedaBunch(ui: Interfaccia, v: VoceVista): HTMLElement {
         "div",
         { class: "banner banner--attenzione" },
         creaIcona("warning"),
-        creaNodo("span", null, traduci(testoReplicaUnica(unica, discoDiPercorso))),
+        creaNodo(
+          "span",
+          null,
+          traduci(testoReplicaUnica(unica, discoDiPercorso, driveDisponibile())),
+        ),
         puoCreare &&
           pulsante(traduci("Crea una replica"), "add_link", () => void nuovaReplica(ui, v)),
       ),

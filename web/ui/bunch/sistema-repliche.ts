@@ -3,6 +3,7 @@
 // rule (reach at least one bridge replica) said plainly underneath.
 
 import type { AvvisoFamiglia, RiassuntoFamiglia, Sorella } from "../../engine/registro";
+import { driveDisponibile } from "../../integrations";
 import { gestoreCompleto, type Interfaccia, type VoceVista } from "../guscio";
 import { apriDialogo, creaIcona, creaNodo, dataOra, linguaAttuale, traduci } from "../kit";
 import { agganci, aggiungiReplicaEsistente, rigaImpronta } from "./apertura";
@@ -187,9 +188,13 @@ export async function sistemaRepliche(ui: Interfaccia, v: VoceVista): Promise<vo
             creaNodo(
               "span",
               null,
-              traduci(
-                "Per ora questo Bunch lo usa solo questo dispositivo, quindi non c'è ancora una replica ponte. Quando ne aggiungerai un altro, collegali alla stessa replica (di solito su Google Drive): diventerà il ponte.",
-              ),
+              driveDisponibile()
+                ? traduci(
+                    "Per ora questo Bunch lo usa solo questo dispositivo, quindi non c'è ancora una replica ponte. Quando ne aggiungerai un altro, collegali alla stessa replica (di solito su Google Drive): diventerà il ponte.",
+                  )
+                : traduci(
+                    "Per ora questo Bunch lo usa solo questo dispositivo, quindi non c'è ancora una replica ponte. Quando ne aggiungerai un altro, collegali alla stessa replica: diventerà il ponte.",
+                  ),
             ),
           )
         : regola === "isola"
@@ -203,7 +208,9 @@ export async function sistemaRepliche(ui: Interfaccia, v: VoceVista): Promise<vo
                 traduci("Regola d'oro NON rispettata: da qui non raggiungi nessuna replica ponte."),
               ),
               bottone(
-                traduci("Crea una replica (per esempio su Google Drive)"),
+                driveDisponibile()
+                  ? traduci("Crea una replica (per esempio su Google Drive)")
+                  : traduci("Crea una replica"),
                 "add_link",
                 poi(() => agganci.nuovaReplica?.(ui, voce)),
               ),

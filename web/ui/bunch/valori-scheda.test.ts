@@ -162,13 +162,16 @@ describe("the card", () => {
   });
 
   it.each([
-    [c("a", { tipo: "drive" }), "su Google Drive"],
-    [c("a", { tipo: "browser" }), "nell'archivio di questo browser"],
-    [c("a", { rif: "/Users/io/Dropbox/x.morvel" }), "in una cartella sincronizzata"],
-    [c("a", { rif: "/Volumes/Disco/x.morvel" }), "se quel disco o quella cartella si perde"],
-  ])("single-replica text %#", (copia, parte) => {
+    [c("a", { tipo: "drive" }), true, "su Google Drive"],
+    [c("a", { tipo: "browser" }), true, "Crea una replica su Google Drive o in un file."],
+    [c("a", { tipo: "browser" }), false, "Crea una replica in un file."],
+    [c("a", { rif: "/Users/io/Dropbox/x.morvel" }), true, "in una cartella sincronizzata"],
+    [c("a", { rif: "/Volumes/Disco/x.morvel" }), true, "(per esempio su Google Drive)"],
+    // A build without Drive proposes no Drive.
+    [c("a", { rif: "/Volumes/Disco/x.morvel" }), false, "(per esempio su un altro disco"],
+  ])("single-replica text %#", (copia, drive, parte) => {
     const discoDi = (p: string) => (p.includes("Dropbox") ? null : "Disco");
-    expect(testoReplicaUnica(copia, discoDi)).toContain(parte);
+    expect(testoReplicaUnica(copia, discoDi, drive)).toContain(parte);
   });
 });
 
@@ -210,6 +213,22 @@ describe("a replica row", () => {
     ["tombstone", c("a", { lapide: {}, morta: true }), ["Lapide: Bunch cancellato altrove"]],
   ])("chips: %s", (_, copia, attese) => {
     expect(riga(copia).chip).toEqual(attese);
+  });
+
+  it.each([
+    ["Safari", "safari", ["Mai allineata", "Safari può cancellarla", "In uso"]],
+    ["persistent storage", "persistente", ["Mai allineata", "Persistente", "In uso"]],
+    ["storage that may go", "non-persistente", ["Mai allineata", "Non persistente", "In uso"]],
+    ["a browser that has not said", null, ["Mai allineata", "In uso"]],
+  ] as const)("a browser replica with %s shows it before «In uso»", (_, p, attese) => {
+    const copia = c("a", { tipo: "browser" });
+    const r = valoriRiga(voce([copia, c("z")]), copia, ctx({ aperta: "B", copiaAttuale: "a" }));
+    expect(chipRiga(copia, r, p).map((x) => x.testo)).toEqual(attese);
+    // A replica elsewhere than in the browser never shows it.
+    const disco = c("a");
+    expect(
+      chipRiga(disco, valoriRiga(voce([disco, c("z")]), disco, ctx()), p).map((x) => x.testo),
+    ).toEqual(["Mai allineata"]);
   });
 
   it("shows the only replica, the preferred one and the one in use", () => {

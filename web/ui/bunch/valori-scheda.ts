@@ -139,18 +139,22 @@ export function comandiScheda(
 /** Where a path's volume cannot be told (the engine's rule), for the single-replica text. */
 export type DiscoDi = (percorso: string) => string | null;
 
-/** The warning for a Bunch with a single active replica. */
-export function testoReplicaUnica(c: CopiaVista, discoDi: DiscoDi): string {
+/** The warning for a Bunch with a single active replica; `drive`: Drive is offered here. */
+export function testoReplicaUnica(c: CopiaVista, discoDi: DiscoDi, drive: boolean): string {
   if (c.tipo === "drive") {
     return "C'è una sola replica, su Google Drive: se perdi l'accesso all'account o il file viene cancellato, si perdono i login. Crea una seconda replica fuori da Drive (un file su questo dispositivo o su una chiavetta).";
   }
   if (c.tipo === "browser") {
-    return "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica su Google Drive o in un file.";
+    return drive
+      ? "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica su Google Drive o in un file."
+      : "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica in un file.";
   }
   if (c.tipo === "disco" && typeof c.rif === "string" && discoDi(c.rif) === null) {
     return "C'è una sola replica, in una cartella sincronizzata: se il servizio la perde o la cancella, si perdono i login. Crea una seconda replica su un altro disco o su una chiavetta.";
   }
-  return "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive).";
+  return drive
+    ? "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su Google Drive)."
+    : "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su un altro disco o su una chiavetta).";
 }
 
 /** What a replica row knows beside its record. */
@@ -191,8 +195,46 @@ export function valoriRiga(v: VoceVista, c: CopiaVista, ctx: ContestoScheda): Va
   };
 }
 
+/**
+ * What keeps a `browser` replica: Safari (and every browser of an iPhone or
+ * iPad) deletes the data of a site not opened for some days; elsewhere the
+ * storage is persistent or not; null while the browser has not said.
+ */
+export type Persistenza = "safari" | "persistente" | "non-persistente" | null;
+
+/** The persistence chip of a `browser` replica, or null while nothing is known. */
+export function chipPersistenza(p: Persistenza): Chip | null {
+  switch (p) {
+    case "safari":
+      return {
+        testo: "Safari può cancellarla",
+        icona: "warning",
+        stile: "errore",
+        titolo:
+          "Safari e i browser su iPhone e iPad cancellano i dati di un sito non aperto per circa 7 giorni.",
+      };
+    case "persistente":
+      return {
+        testo: "Persistente",
+        icona: "encrypted",
+        stile: "ok",
+        titolo:
+          "Il browser non la cancella per fare spazio; si perde solo se cancelli i dati del sito.",
+      };
+    case "non-persistente":
+      return {
+        testo: "Non persistente",
+        icona: "warning",
+        stile: "attesa",
+        titolo: "Il browser potrebbe cancellarla se il disco si riempie.",
+      };
+    default:
+      return null;
+  }
+}
+
 /** The row's chips, in order. The relative date of the sync goes in `valori`. */
-export function chipRiga(c: CopiaVista, r: ValoriRiga): Chip[] {
+export function chipRiga(c: CopiaVista, r: ValoriRiga, persistenza: Persistenza = null): Chip[] {
   const chip: Chip[] = [];
   const nonVista = Boolean(c.daAllineare) && !c.dissociata && (r.giorni ?? 0) >= 1;
   if (c.lapide) {
@@ -243,6 +285,8 @@ export function chipRiga(c: CopiaVista, r: ValoriRiga): Chip[] {
   if (nonVista && c.ultimoAllineamento) {
     chip.push({ testo: "ultima volta {0}", valori: [c.ultimoAllineamento] });
   }
+  const conservata = c.tipo === "browser" ? chipPersistenza(persistenza) : null;
+  if (conservata !== null) chip.push(conservata);
   if (r.inUso) chip.push({ testo: "In uso", stile: "aperta" });
   return chip;
 }

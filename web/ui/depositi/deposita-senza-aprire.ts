@@ -22,6 +22,7 @@ import {
   conAvanzamento,
   creaIcona,
   creaNodo,
+  plurale,
   segnaErrore,
   traduci,
   type Figlio,
@@ -145,7 +146,7 @@ async function confermaDeposito(
   letto: { nome: string; voci: unknown[]; sintesi: string },
   chiave: ChiaveMostrata,
 ): Promise<{ buca?: string } | undefined> {
-  const titolo = traduci("Depositare {0} login?", letto.voci.length);
+  const titolo = plurale(letto.voci.length, "Depositare un login?", "Depositare {0} login?");
   const input = creaNodo("input", {
     type: "text",
     name: "buca",

@@ -8,6 +8,7 @@ import { gestoreCompleto, type GestoreCompleto, type Interfaccia } from "../gusc
 import {
   apriDialogo,
   chiediConferma,
+  contiEsito,
   creaIcona,
   creaNodo,
   dataOra,
@@ -54,13 +55,7 @@ function rigaEsito(e: EsitoMostrato): HTMLElement {
       creaNodo(
         "div",
         { class: "dialogo__testo" },
-        e.errore ??
-          traduci(
-            "{0} creati, {1} aggiornati, {2} rifiutati",
-            e.creati,
-            e.aggiornati,
-            e.rifiutati.length,
-          ),
+        e.errore ?? contiEsito(e.creati, e.aggiornati, e.rifiutati.length),
       ),
       rifiutati !== "" && creaNodo("div", { class: "dialogo__testo" }, rifiutati),
     ),
@@ -165,7 +160,7 @@ function testoConfermato(esito: unknown): string {
   const [e] = esitiMostrati([esito]);
   if (e === undefined) return traduci("Deposito applicato.");
   if (e.errore !== null) return traduci("Deposito non applicato: {0}", e.errore);
-  return traduci("Deposito applicato: {0} creati, {1} aggiornati.", e.creati, e.aggiornati);
+  return traduci("Deposito applicato: {0}.", contiEsito(e.creati, e.aggiornati));
 }
 
 /**

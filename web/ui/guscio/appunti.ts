@@ -19,7 +19,8 @@ import { inApp, invoca } from "../../engine/luoghi";
 export type EsitoSvuota = "svuotati" | "cambiati" | "non-riuscito";
 
 export interface Appunti {
-  scrivi(testo: string): Promise<void>;
+  /** Copies `testo`; a secret is marked so that clipboard histories do not keep it, where the platform can. */
+  scrivi(testo: string, segreto?: boolean): Promise<void>;
   /** Empties the clipboard if it still holds `testo`; rejects when that cannot be done. */
   svuotaSe(testo: string): Promise<Exclude<EsitoSvuota, "non-riuscito">>;
 }
@@ -50,8 +51,8 @@ export function appuntiDellaPagina(c: () => LettoreScrittore): Appunti {
 
 /** Copying and clearing through the desktop host, on the system clipboard. */
 export const appuntiDellOspite: Appunti = {
-  async scrivi(testo) {
-    await invoca("plugin:clipboard|scrivi", { testo });
+  async scrivi(testo, segreto = false) {
+    await invoca("plugin:clipboard|scrivi", { testo, segreto });
   },
   async svuotaSe(testo) {
     const svuotati = await invoca<boolean>("plugin:clipboard|svuota_se", { testo });
@@ -66,7 +67,7 @@ const pagina = appuntiDellaPagina(() => navigator.clipboard);
  * the desktop app, the browser's own elsewhere.
  */
 export const appuntiDelBrowser: Appunti = {
-  scrivi: (testo) => (inApp() ? appuntiDellOspite : pagina).scrivi(testo),
+  scrivi: (testo, segreto) => (inApp() ? appuntiDellOspite : pagina).scrivi(testo, segreto),
   svuotaSe: (testo) => (inApp() ? appuntiDellOspite : pagina).svuotaSe(testo),
 };
 

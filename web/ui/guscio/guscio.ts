@@ -37,8 +37,20 @@ import {
 import { appuntiDelBrowser, svuotaSeAncora, type Appunti } from "./appunti";
 import { prendiAvvisoDopoBlocco, rinnovaDopoBlocco, rinnovaNellOspite } from "./rinnovo-blocco";
 import type { FabbricaVista, GestoreVista, VoceVista } from "./contratti";
-import { leggiImpostazioni, salvaImpostazioni, type Impostazioni } from "./impostazioni";
-import type { AzioneAvviso, Interfaccia, Schermi, SchermoRotta } from "./interfaccia";
+import {
+  leggiImpostazioni,
+  salvaImpostazioni,
+  testoBloccoInattivo,
+  type Impostazioni,
+} from "./impostazioni";
+import type {
+  AzioneAvviso,
+  Interfaccia,
+  ModuloInSospeso,
+  Schermi,
+  SchermoRotta,
+  VoceMenuSchermi,
+} from "./interfaccia";
 import { comandoEsci, suRichiestaChiusura } from "./ospite";
 import {
   frammentoLeggibile,
@@ -50,7 +62,6 @@ import {
 } from "./rotte";
 import { PannelloSync } from "./pannello-sync";
 import { collocaAvviso } from "./posto-avviso";
-import { replicheAttive, statoSincronia } from "./stato-sincronia";
 import { guscioTelefono } from "./telefono-guscio";
 import { guscioPonte } from "./ponte-guscio";
 import { apertaDi, editorNegato } from "./editor-negato";
@@ -76,6 +87,8 @@ export class Guscio implements Interfaccia {
   imp: Impostazioni = leggiImpostazioni();
   rotta: Rotta = { vista: "cassaforti" };
   guardia: (() => boolean) | null = null;
+  /** The form behind `guardia`, when it can name and save its work. */
+  private moduloInSospeso: ModuloInSospeso | null = null;
   ultimoMovimento = Date.now();
   /** The floating synchronisation panel, made at start. */
   pannelloSync: PannelloSync | null = null;
@@ -96,8 +109,10 @@ export class Guscio implements Interfaccia {
   private schermoAttuale = new AbortController();
   /** Where copied values go; the desktop app may plug in a host-side clipboard. */
   appunti: Appunti = appuntiDelBrowser;
-  /** Copied secrets whose clearing is still to come. */
-  private readonly daSvuotare = new Set<string>();
+  /** Copied secrets not cleared yet: a lock clears them at once. */
+  private readonly segretiCopiati = new Set<string>();
+  /** The clearing a lock started; it settles once every copied secret was handled. */
+  svuotamentoAlBlocco: Promise<void> = Promise.resolve();
   /** Stops the wait for the page's reload after the last lock. */
   private fermaRinnovo: (() => void) | null = null;
 
@@ -282,7 +297,7 @@ export class Guscio implements Interfaccia {
 
   async copia(testo: string, segreto: boolean): Promise<void> {
     try {
-      await this.appunti.scrivi(testo);
+      await this.appunti.scrivi(testo, segreto);
     } catch {
       this.avviso(traduci("Il browser non permette di copiare negli appunti."));
       return;
@@ -296,14 +311,28 @@ export class Guscio implements Interfaccia {
       undefined,
       3000,
     );
-    if (svuota) {
-      this.daSvuotare.add(testo);
-      setTimeout(() => void this.svuotaAppunti(testo), secondi * 1000);
-    }
+    if (!segreto) return;
+    // Whatever the delay chosen, a lock clears it (the delay is about time
+    // spent in the open Bunch, not about leaving it).
+    this.segretiCopiati.add(testo);
+    if (!svuota) return;
+    setTimeout(() => {
+      if (this.segretiCopiati.delete(testo)) void this.svuotaAppunti(testo);
+    }, secondi * 1000);
+  }
+
+  /**
+   * Clears now every secret whose clearing is still due, each only while the
+   * clipboard still holds it: a locked Bunch leaves none of its secrets in
+   * the clipboard for the next person at the keyboard.
+   */
+  private svuotaSegretiCopiati(): Promise<void> {
+    const testi = [...this.segretiCopiati];
+    this.segretiCopiati.clear();
+    return Promise.all(testi.map((t) => this.svuotaAppunti(t))).then(() => undefined);
   }
 
   private async svuotaAppunti(testo: string): Promise<void> {
-    if (!this.daSvuotare.delete(testo)) return;
     if ((await svuotaSeAncora(this.appunti, testo)) !== "non-riuscito") return;
     this.avviso(
       traduci(
@@ -317,8 +346,9 @@ export class Guscio implements Interfaccia {
     });
   }
 
-  impostaGuardia(fn: (() => boolean) | null): void {
+  impostaGuardia(fn: (() => boolean) | null, modulo?: ModuloInSospeso): void {
     this.guardia = fn;
+    this.moduloInSospeso = fn === null ? null : (modulo ?? null);
     this.specchiaUscita();
   }
 
@@ -508,29 +538,17 @@ export class Guscio implements Interfaccia {
 
   private pulsanteSincronia(): HTMLElement {
     const g = this.gestore;
-    const attesa = this.inAttesa();
-    const stato = statoSincronia({
-      inCorso: g.fase === "in-corso",
-      attesa,
-      programmata: g.sincronizzazioneProgrammata !== null,
-      aperta: g.aperta !== null,
-      replicheAttive: replicheAttive(this.voceAperta()),
-    });
-    const programmata = stato === "programmata";
-    const w = programmata ? 1 : attesa;
+    // The full synchronisation a change schedules is no state of its own:
+    // the change already went to every replica it could reach, and one it
+    // missed waits; until one waits, every replica is in line, as the
+    // synchronisation panel and the replica rows say, in words and colour.
+    const inCorso = g.fase === "in-corso";
+    const w = this.inAttesa();
     let testo: string;
-    if (stato === "in-corso") testo = traduci("Allineo…");
-    else if (programmata) testo = traduci("Da sincronizzare");
+    if (inCorso) testo = traduci("Allineo…");
     else if (w > 0) testo = plurale(w, "{0} replica da allineare", "{0} repliche da allineare");
     else testo = traduci("Allineate");
-    const icona =
-      g.fase === "in-corso"
-        ? "sync"
-        : programmata
-          ? "schedule"
-          : w > 0
-            ? "sync_problem"
-            : "cloud_done";
+    const icona = inCorso ? "sync" : w > 0 ? "sync_problem" : "cloud_done";
     return creaNodo(
       "button",
       {
@@ -538,7 +556,7 @@ export class Guscio implements Interfaccia {
         class: "sincro",
         title: testo,
         "aria-label": traduci("Stato della sincronizzazione: {0}", testo),
-        dataset: { fase: w > 0 && g.fase !== "in-corso" ? "in-attesa" : g.fase },
+        dataset: { fase: inCorso ? "in-corso" : w > 0 ? "in-attesa" : "ferma" },
         onclick: () => this.dettaglioSincronia(),
       },
       creaIcona(icona),
@@ -560,8 +578,16 @@ export class Guscio implements Interfaccia {
   }
 
   private vociMenu(): VoceMenu[] {
+    // The items every build has come first, in their fixed order, whichever
+    // folder gives them; the others follow in the folders' order.
+    const posto = (v: VoceMenuSchermi) => v.posto ?? Number.MAX_SAFE_INTEGER;
+    const dagliSchermi = this.schermi
+      .flatMap((s) => s.vociMenu?.(this) ?? [])
+      .map((v, i) => ({ v, i }))
+      .sort((a, b) => posto(a.v) - posto(b.v) || a.i - b.i)
+      .map(({ v: { posto: _posto, ...voce } }) => voce);
     return [
-      ...this.schermi.flatMap((s) => s.vociMenu?.(this) ?? []),
+      ...dagliSchermi,
       {
         icona: "keyboard",
         testo: traduci("Scorciatoie da tastiera"),
@@ -645,6 +671,8 @@ export class Guscio implements Interfaccia {
 
   /** Locks: closes the open Bunch and every dialog, then shows the Bunch panel. */
   blocca(messaggio?: string): void {
+    // First of all, before anything of the lock can end the page's work.
+    this.svuotamentoAlBlocco = this.svuotaSegretiCopiati();
     if (this.gestore.aperta === null) return;
     this.guardia = null;
     const chiusura = Promise.resolve(this.gestore.chiudi()).catch(() => undefined);
@@ -665,8 +693,7 @@ export class Guscio implements Interfaccia {
   /**
    * In the desktop app, drops the page's heap after a lock: the interface is
    * loaded afresh in a new web process once nothing would be lost by it. The
-   * copied secrets still to be cleared are cleared first, since their timers
-   * end with the page.
+   * clearing of copied secrets the lock started ends first.
    */
   private rinnovaDopoBlocco(messaggio: string | undefined): void {
     this.fermaRinnovo?.();
@@ -683,7 +710,7 @@ export class Guscio implements Interfaccia {
         }),
         pulisci: async () => {
           await this.gestore.attendiDiffusioni();
-          await Promise.all([...this.daSvuotare].map((t) => this.svuotaAppunti(t)));
+          await this.svuotamentoAlBlocco;
         },
         archivio: archivioLocale(),
         rinnova: rinnovaNellOspite,
@@ -708,7 +735,7 @@ export class Guscio implements Interfaccia {
     if (this.guardia?.() === true) return;
     if (avanzamentoInCorso() || this.gestore.lavoriInCorso > 0) return;
     if (adesso - this.ultimoMovimento <= minuti * 60_000) return;
-    this.blocca(traduci("Bunch bloccato dopo {0} minuti senza attività.", minuti));
+    this.blocca(testoBloccoInattivo(minuti));
   }
 
   dettaglioSincronia(): void {
@@ -767,57 +794,68 @@ export class Guscio implements Interfaccia {
     }
     this.uscitaRichiesta = false;
     const attesa = this.inAttesa();
+    const repliche =
+      attesa === 0 && modifiche
+        ? ""
+        : (attesa === 0
+            ? traduci("Un allineamento è ancora in corso.")
+            : plurale(
+                attesa,
+                "Una replica non ha ancora ricevuto le ultime modifiche.",
+                "{0} repliche non hanno ancora ricevuto le ultime modifiche.",
+              )) +
+          " " +
+          traduci(
+            "Se esci adesso, verranno allineate la prossima volta che apri il Bunch, qui o su un altro dispositivo.",
+          );
+    // Unsaved typing is the question: it names the work and offers to save
+    // it; a waiting replica only adds its sentence.
+    const modulo = modifiche ? this.moduloInSospeso : null;
     const testo = modifiche
-      ? traduci("Ci sono modifiche non salvate in un login.")
-      : plurale(
-          attesa,
-          "Una replica non ha ancora ricevuto le ultime modifiche.",
-          "{0} repliche non hanno ancora ricevuto le ultime modifiche.",
-        ) +
-        " " +
-        traduci(
-          "Se esci adesso, verranno allineate la prossima volta che apri il Bunch, qui o su un altro dispositivo.",
-        );
-    const titolo = traduci("Sincronizzazione non completata");
-    const scelta = await apriDialogo<"esci" | "riprova">(
+      ? [modulo?.testo() ?? traduci("Ci sono modifiche non salvate in un login."), repliche]
+          .filter(Boolean)
+          .join(" ")
+      : repliche;
+    const titolo = modifiche
+      ? traduci("Modifiche non salvate")
+      : traduci("Sincronizzazione non completata");
+    const pulsante = (testo: string, classe: string, fai: () => void, primo = false) =>
+      creaNodo("button", { type: "button", class: classe, autofocus: primo, onclick: fai }, testo);
+    const scelta = await apriDialogo<"esci" | "riprova" | "salva">(
       (chiudi, d) => {
         d.dataset["uscita"] = "1";
         return creaNodo(
           "div",
           { class: "dialogo" },
-          creaNodo("div", { class: "dialogo__icona" }, creaIcona("sync_problem", "grande")),
+          creaNodo(
+            "div",
+            { class: "dialogo__icona" },
+            creaIcona(modifiche ? "edit" : "sync_problem", "grande"),
+          ),
           creaNodo("h2", null, titolo),
           creaNodo("p", { class: "dialogo__testo" }, testo),
           creaNodo(
             "div",
             { class: "dialogo__azioni" },
-            creaNodo(
-              "button",
-              { type: "button", class: "btn btn--testo", onclick: () => chiudi("esci") },
-              traduci("Esci comunque"),
-            ),
-            // Retrying cannot save an editor: with unsaved changes the
-            // other way out is to stay and save them.
+            pulsante(traduci("Esci comunque"), "btn btn--testo", () => chiudi("esci")),
+            // Retrying cannot save an editor: with unsaved changes the ways
+            // out are to save them and exit, or to stay.
+            // Without a way to save, staying is the first choice.
+            modifiche &&
+              pulsante(
+                traduci("Annulla"),
+                modulo ? "btn btn--testo" : "btn btn--pieno",
+                () => chiudi(undefined),
+                !modulo,
+              ),
             modifiche
-              ? creaNodo(
-                  "button",
-                  {
-                    type: "button",
-                    class: "btn btn--pieno",
-                    autofocus: true,
-                    onclick: () => chiudi(undefined),
-                  },
-                  traduci("Annulla"),
-                )
-              : creaNodo(
-                  "button",
-                  {
-                    type: "button",
-                    class: "btn btn--pieno",
-                    autofocus: true,
-                    onclick: () => chiudi("riprova"),
-                  },
+              ? modulo &&
+                  pulsante(traduci("Salva ed esci"), "btn btn--pieno", () => chiudi("salva"), true)
+              : pulsante(
                   traduci("Riprova e poi esci"),
+                  "btn btn--pieno",
+                  () => chiudi("riprova"),
+                  true,
                 ),
           ),
         );
@@ -827,14 +865,21 @@ export class Guscio implements Interfaccia {
     if (scelta === "esci") {
       this.gestore.fermaRiprova();
       await comandoEsci();
-    } else if (scelta === "riprova") {
-      this.uscitaRichiesta = true;
-      this.avviso(
-        traduci("Riprovo ad allineare; l'app si chiuderà appena tutte le repliche sono a posto."),
-      );
-      const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
-      if (puo) await comandoEsci();
+      return;
     }
+    if (scelta === "salva") {
+      // A save the form refuses (a missing description, a taken code) says
+      // why in the form, and the application stays.
+      if (modulo === null || !(await modulo.salva())) return;
+    } else if (scelta !== "riprova") return;
+    this.uscitaRichiesta = true;
+    this.avviso(
+      scelta === "salva"
+        ? traduci("Salvato; l'app si chiuderà appena tutte le repliche sono a posto.")
+        : traduci("Riprovo ad allineare; l'app si chiuderà appena tutte le repliche sono a posto."),
+    );
+    const puo = await this.conGesto(() => this.gestore.tentaPrimaDiUscire()).catch(() => false);
+    if (puo) await comandoEsci();
   }
 
   /**

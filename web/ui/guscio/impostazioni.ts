@@ -2,7 +2,7 @@
 // failures never stop the interface: reading falls back to the defaults and
 // a failed write is skipped.
 
-import type { Lingua } from "../kit";
+import { plurale, type Lingua } from "../kit";
 
 export const CHIAVE_IMPOSTAZIONI = "morvel.impostazioni";
 
@@ -104,4 +104,13 @@ export function salvaImpostazioni(
   } catch {
     // A full or forbidden storage only loses the change of this session.
   }
+}
+
+/** The notice of an automatic lock after `minuti` minutes without activity. */
+export function testoBloccoInattivo(minuti: number): string {
+  return plurale(
+    minuti,
+    "Bunch bloccato dopo {0} minuto senza attività.",
+    "Bunch bloccato dopo {0} minuti senza attività.",
+  );
 }

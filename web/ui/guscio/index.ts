@@ -10,6 +10,5 @@ export * from "./impostazioni";
 export { avvio, type DatiAvvio } from "./avvio";
 export type { CreaGestore } from "./collegamento-motore";
 export { Guscio } from "./guscio";
-export * from "./stato-sincronia";
 export { PannelloSync } from "./pannello-sync";
 export * from "./regole-sync";

@@ -17,6 +17,14 @@ export interface AzioneAvviso {
   fai: () => void;
 }
 
+/** What a form holding typed changes offers a close of the application. */
+export interface ModuloInSospeso {
+  /** The sentence that names the unsaved work, in the interface language. */
+  testo(): string;
+  /** Saves as the form's own button does; answers whether it was saved. */
+  salva(): Promise<boolean>;
+}
+
 /** What a screen may use of the shell. */
 export interface Interfaccia {
   readonly gestore: GestoreVista;
@@ -32,8 +40,11 @@ export interface Interfaccia {
   conGesto<T>(lavoro: () => Promise<T> | T): Promise<T>;
   /** Copies a value, clearing it later from the clipboard when it is a secret. */
   copia(testo: string, segreto: boolean): Promise<void>;
-  /** Sets (or clears) the check that holds a route change back over unsaved work. */
-  impostaGuardia(fn: (() => boolean) | null): void;
+  /**
+   * Sets (or clears) the check that holds a route change and a close back
+   * over unsaved work; `modulo` names that work and saves it for a close.
+   */
+  impostaGuardia(fn: (() => boolean) | null, modulo?: ModuloInSospeso): void;
   /** Applies the theme of the settings to the page. */
   applicaTema(): void;
   /** Whether the window is wide enough to show a list beside its detail. */
@@ -61,9 +72,27 @@ export interface SchermoRotta {
   aggiorna?(ui: Interfaccia, rotta: Rotta, prima: Rotta): boolean;
 }
 
+/**
+ * The place of the items the shell's menu always holds, in their order;
+ * items without one follow them, in the order of the folders that give them.
+ */
+export const POSTO_MENU = Object.freeze({
+  importaFile: 1,
+  importaFoglio: 2,
+  scaricaFoglio: 3,
+  nuovoBunch: 4,
+  aggiungiReplica: 5,
+});
+
+/** An item a folder of screens adds to the shell's menu. */
+export interface VoceMenuSchermi extends VoceMenu {
+  /** One of `POSTO_MENU`; none for the items that follow those. */
+  posto?: number;
+}
+
 /** What one folder of screens gives the shell. */
 export interface Schermi {
   readonly rotte: Partial<Readonly<Record<Vista, SchermoRotta>>>;
   /** Items the screens add to the shell's menu, before the shell's own. */
-  vociMenu?(ui: Interfaccia): VoceMenu[];
+  vociMenu?(ui: Interfaccia): VoceMenuSchermi[];
 }

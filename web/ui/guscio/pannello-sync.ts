@@ -12,6 +12,8 @@ import {
   haCausa,
   visibile as decidi,
   causaVista,
+  firmaSync,
+  risultatoTenuto,
   type CopiaSync,
   type RecordSync,
 } from "./regole-sync";
@@ -32,7 +34,12 @@ function oraMinuti(t: number): string {
 function testoPasso(r: RecordSync): string {
   switch (r.passo) {
     case "elenchi":
-      return traduci("Leggo gli elenchi dei file: {0} di {1} repliche.", r.fatto, r.totale);
+      return plurale(
+        r.totale,
+        "Leggo gli elenchi dei file: {1} di {0} replica.",
+        "Leggo gli elenchi dei file: {1} di {0} repliche.",
+        r.fatto,
+      );
     case "copio":
       return r.totale > 0
         ? traduci("Copio i file mancanti: {0} di {1}.", r.fatto, r.totale)
@@ -115,6 +122,8 @@ export class PannelloSync {
   readonly el: HTMLElement;
   chiusoPer = 0;
   ultimaFirmaAuto = "";
+  /** A result the user asked for, shown over the automatic retries that follow it. */
+  tenuto: RecordSync | null = null;
   timer: ReturnType<typeof setTimeout> | null = null;
   forzato = false;
 
@@ -134,8 +143,16 @@ export class PannelloSync {
     gestore.addEventListener("cambio", () => this.disegna());
   }
 
+  /** The record to show: the manager's, or the user's result it keeps over a retry. */
   private get record(): RecordSync | null {
-    return (this.gestore.sincronizzazione as RecordSync | null) ?? null;
+    const r = (this.gestore.sincronizzazione as RecordSync | null) ?? null;
+    if (r === null) return null;
+    this.tenuto = risultatoTenuto(this.tenuto, r);
+    if (r.origine === "utente" || this.tenuto === null) return r;
+    // The retry's outcome is the user's one, seen: once the user closes the
+    // result, the same outcome again does not show it back.
+    if (r.passo === "fine") this.ultimaFirmaAuto = firmaSync(r);
+    return this.tenuto;
   }
 
   mostra(): void {
@@ -146,6 +163,9 @@ export class PannelloSync {
 
   chiudi(r: RecordSync): void {
     this.chiusoPer = r.iniziata;
+    // A result closed is a result seen: a retry ending the same way stays hidden.
+    if (r.passo === "fine") this.ultimaFirmaAuto = firmaSync(r);
+    if (this.tenuto === r) this.tenuto = null;
     this.forzato = false;
     this.el.hidden = true;
   }

@@ -7,6 +7,7 @@ import {
 import {
   avanzamentoSync,
   causaERimedio,
+  risultatoTenuto,
   visibile,
   type CopiaSync,
   type RecordSync,
@@ -112,6 +113,49 @@ describe("visibile", () => {
   it("holds a close only for the closed sync", () => {
     const s = stato({ chiusoPer: T0 });
     expect(visibile(s, rec({ origine: "utente", iniziata: T0 + 1 }), T0 + 1).mostra).toBe(true);
+  });
+});
+
+describe("risultatoTenuto", () => {
+  const utente = fine("parziale", 100, { origine: "utente", copie: guasta });
+  it.each<[string, RecordSync | null, RecordSync, RecordSync | null]>([
+    ["a user sync that did not end well is kept", null, utente, utente],
+    [
+      "a user sync that ended well keeps nothing",
+      utente,
+      fine("ok", 100, { origine: "utente" }),
+      null,
+    ],
+    ["a user sync running keeps the last result", utente, rec({ origine: "utente" }), utente],
+    ["an automatic retry running keeps it", utente, rec({ iniziata: T0 + 2000 }), utente],
+    [
+      "an automatic retry ending the same way keeps it",
+      utente,
+      fine("parziale", 300, { iniziata: T0 + 2000, copie: guasta }),
+      utente,
+    ],
+    [
+      "an automatic retry ending well drops it",
+      utente,
+      fine("ok", 300, { iniziata: T0 + 2000 }),
+      null,
+    ],
+    [
+      "an automatic retry ending another way drops it",
+      utente,
+      fine("errore", 300, { iniziata: T0 + 2000, copie: guasta }),
+      null,
+    ],
+    [
+      "another Bunch's sync ending well keeps it",
+      utente,
+      fine("ok", 300, { idBunch: "z" }),
+      utente,
+    ],
+    ["another Bunch's failure drops it", utente, fine("parziale", 300, { idBunch: "z" }), null],
+    ["nothing kept, nothing to keep", null, fine("parziale", 300, { copie: guasta }), null],
+  ])("%s", (_, tenuto, r, atteso) => {
+    expect(risultatoTenuto(tenuto, r)).toBe(atteso);
   });
 });
 

@@ -95,6 +95,26 @@ export function visibile(s: StatoPannello, r: RecordSync, ora: number): Decision
   return { mostra: true, firma };
 }
 
+/**
+ * The result the user asked for that the panel keeps showing, after `r`:
+ * a synchronisation the user started and that did not end well stays over
+ * the automatic retries that follow it, until one of them, or any later
+ * synchronisation, ends differently (or the user closes it). A retry of the
+ * same Bunch that meets the same replicas out of reach changes nothing the
+ * user needs to know, and hiding the cause and its remedy then would only
+ * lose them.
+ */
+export function risultatoTenuto(tenuto: RecordSync | null, r: RecordSync): RecordSync | null {
+  if (r.origine === "utente") {
+    if (r.passo !== "fine") return tenuto;
+    return r.esito === "ok" ? null : r;
+  }
+  if (tenuto === null || r.passo !== "fine") return tenuto;
+  const uguale =
+    r.idBunch === tenuto.idBunch ? firmaSync(r) === firmaSync(tenuto) : r.esito === "ok";
+  return uguale ? tenuto : null;
+}
+
 /** The bar's value: done of total, or null for an indeterminate bar. */
 export function avanzamentoSync(r: RecordSync): { fatto: number; totale: number } | null {
   if (r.passo === "fine") return { fatto: 1, totale: 1 };

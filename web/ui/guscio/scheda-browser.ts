@@ -10,7 +10,8 @@ import {
   nomeMostrabile,
   salvaEstensioniAbbinate,
 } from "../../integrations";
-import { creaIcona, creaNodo, traduci } from "../kit";
+import { rottaSezione } from "../help";
+import { creaIcona, creaNodo, linguaAttuale, traduci, type Figlio } from "../kit";
 import type { Interfaccia } from "./interfaccia";
 
 function nomi(valore: unknown): string[] {
@@ -21,9 +22,12 @@ function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
+/** The manual's section on the extension, in the interface's language. */
+const sezioneEstensione = (): string => rottaSezione("4.19", linguaAttuale());
+
 export function schedaBrowser(
   ui: Interfaccia,
-  riga: (titolo: string, descrizione: string, controllo: HTMLElement) => HTMLElement,
+  riga: (titolo: string, descrizione: Figlio, controllo: HTMLElement) => HTMLElement,
 ): HTMLElement | null {
   if (!inApp() || inAppAndroid()) return null;
   const archivio = ambientePonteDellaPagina().archivio;
@@ -82,16 +86,20 @@ export function schedaBrowser(
             .then(
               (v) => {
                 const scritti = nomi(v);
+                if (scritti.length === 0) {
+                  ui.avviso(
+                    traduci("Nessun browser compatibile trovato (Chrome, Chromium, Edge, Brave)."),
+                    undefined,
+                    10_000,
+                  );
+                  return;
+                }
                 ui.avviso(
-                  scritti.length > 0
-                    ? traduci(
-                        "Collegamento installato in: {0}. Ora installa l'estensione (manuale §4.19).",
-                        scritti.join(", "),
-                      )
-                    : traduci(
-                        "Nessun browser compatibile trovato (Chrome, Chromium, Edge, Brave).",
-                      ),
-                  undefined,
+                  traduci(
+                    "Collegamento installato in: {0}. Ora installa l'estensione: il manuale dice come.",
+                    scritti.join(", "),
+                  ),
+                  { testo: traduci("Apri il manuale"), fai: () => ui.vai(sezioneEstensione()) },
                   10_000,
                 );
               },
@@ -122,9 +130,13 @@ export function schedaBrowser(
   aggiorna();
   return riga(
     traduci("Estensione del browser"),
-    traduci(
-      "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi (§4.19). «Collega i browser» installa il collegamento tra browser e app.",
-    ),
+    [
+      traduci(
+        "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi. «Collega i browser» installa il collegamento tra browser e app.",
+      ),
+      " ",
+      creaNodo("a", { href: sezioneEstensione() }, traduci("Come si fa, nel manuale")),
+    ],
     creaNodo("div", { class: "impostazione__colonna" }, pulsanti, stato, elenco),
   );
 }

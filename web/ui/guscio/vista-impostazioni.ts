@@ -230,7 +230,7 @@ export function vistaImpostazioni(ui: Interfaccia): HTMLElement {
       ui,
       traduci("Violazioni note"),
       traduci(
-        "Permette di chiedere a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.",
+        "Nel «Controllo dei login» (menu ⋮ del Bunch aperto) chiede a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.",
       ),
       "violazioni",
       [no(traduci("Spento")), { valore: true, testo: traduci("Acceso"), icona: "travel_explore" }],

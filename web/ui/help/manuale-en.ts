@@ -25,7 +25,7 @@ A Bunch is a set of logins encrypted with a password chosen by whoever creates i
 
 ### 1.2 Replicas
 
-The same Bunch can live in several places: each copy is a **replica**, complete and equal to the others. A replica can be a \`.morvel\` file in a folder (a folder kept in sync by a cloud service too), a file on Google Drive, or the browser's storage. Replicas are made equal by copying the blocks one of them lacks; copying never needs the password.
+The same Bunch can live in several places: each copy is a **replica**, complete and equal to the others. A replica can be a \`.morvel\` file in a folder (a folder kept in sync by a cloud service too), a file on Google Drive, or the browser's storage. Replicas are made equal by copying the blocks one of them lacks; copying never needs the password. A replica protects only when it lives somewhere else: two replicas in the same folder are lost together, and morvel says so when you choose where to create one. A replica in the browser's storage shows whether the browser keeps it ("Persistent") or might delete it ("Not persistent", "Safari may delete it").
 
 ### 1.3 Who sees what
 
@@ -78,7 +78,7 @@ Under **Settings** you choose:
 - **Sync every**: how often the app brings the replicas in line by itself.
 - **Private mode**: hides every value until you tap the eye.
 - **Known breaches**: checking passwords against lists of stolen passwords.
-- **Clear the clipboard**: after how many seconds a copied secret is removed from the clipboard. When the system does not allow clearing it, morvel tells you.
+- **Clear the clipboard**: after how many seconds a copied secret is removed from the clipboard; when the Bunch locks (Ctrl+L or auto-lock) it is removed at once, as long as the clipboard still holds it. When the system does not allow clearing it, morvel tells you.
 
 ## 4. Using the program
 
@@ -98,7 +98,7 @@ On Linux the permission sits in the Secret Service under the service \`morvel.go
 
 #### 4.1.2 The synchronisation panel
 
-The synchronisation button at the top tells whether the replicas are in line, how many wait for changes and whether a synchronisation is running. Press it for the details.
+The synchronisation button at the top tells whether the replicas are in line, how many wait for changes and whether a synchronisation is running, as the panel and the replica rows do. Press it for the details. When "Sync now" does not reach every replica, the panel stays with the cause and the remedy while morvel retries by itself, until you close it or a synchronisation ends differently.
 
 ### 4.2 Logins
 
@@ -106,7 +106,7 @@ The **Logins** view lists the logins of the open Bunch; choose one to see its de
 
 #### 4.2.1 Searching
 
-Type in the search box (or press **/**): search ignores case and accents.
+Type in the search box (or press **/**): search ignores case and accents. The search stays while you move between logins, list and table of the same Bunch; opening another Bunch starts with an empty box.
 
 Free words are searched in every value of the login (attributes, code, values and notes of the elements, not the labels) and must all be there; a phrase in double quotes is searched whole; \`-word\` excludes. \`field:text\` searches one attribute (\`org:banca\`), \`field:=text\` asks for exactly that value, \`field:*\` a filled attribute and \`field:""\` an empty one. Dates compare by year, month or day (\`creato>2024\`, \`modificato<2025-06\`); \`stato:obsoleto\`, \`stato:eliminato\`, \`stato:conflitto\` and \`stato:depositato\` pick logins by state. Between two slashes goes a regular expression (\`/^\\d{5}$/\`): when it is not valid an error line shows and the rest of the search still applies. **How to search**, beside the box, sums it all up; **Search by field** opens a form with one condition per attribute and label/value pairs over the elements.
 
@@ -126,7 +126,7 @@ Deleting a login removes it from the list, but its history stays in the Bunch. W
 
 ### 4.5 Importing
 
-With a Bunch open, “Import an exported file…” in the ⋮ menu at the top reads a file exported by morvel (JSON or XML, plain, compressed with gzip or in a password ZIP, whose password it asks for) and files of older archives too. Before writing anything morvel shows how many logins and items it found, the rows it could not read and the unknown fields; with “Import” the logins are encrypted in the Bunch at once and carried to the other replicas. At the end a notice says how many logins were created, updated or refused.
+With a Bunch open, “Import an exported file…” in the ⋮ menu at the top reads a file exported by morvel (JSON or XML, plain, compressed with gzip or in a password ZIP, whose password it asks for, and asks again when it is wrong) and files of older archives too. Before writing anything morvel shows how many logins and items it found, the rows it could not read and the unknown fields; with “Import” the logins are encrypted in the Bunch at once and carried to the other replicas. At the end a notice says how many logins were created, updated or refused.
 
 Logins with the same code are updated instead of duplicated: a new value is added as a new version, nothing is deleted. A file larger than 64 MiB once unpacked is not read. The original file stays where it is: once you have checked, delete it.
 
@@ -140,7 +140,7 @@ After importing morvel reminds you that the sheet holds passwords in clear: dest
 
 ### 4.6 Quitting
 
-If you close the app while a replica has not received the latest changes yet, morvel asks whether to try again before quitting or to quit anyway. Quitting anyway loses nothing: the replicas are brought in line next time.
+If you close the app while a replica has not received the latest changes yet, morvel asks whether to try again before quitting or to quit anyway. Quitting anyway loses nothing: the replicas are brought in line next time. If instead you are editing a login and have not saved it, the question names the login and offers "Save and quit": it saves and closes as soon as the replicas have the change; if the login cannot be saved (a missing description, for example), the app stays open and the form says why.
 
 ### 4.7 Deposits
 
@@ -181,7 +181,7 @@ A Bunch can be shared with other people: each has their own user and sees the lo
 
 ### 4.12 Check and repair
 
-"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy. Blocks written by a newer version of morvel, which this one cannot read, stay as they are: the check names them, but they are not damaged and are never repaired.
+"Check and repair…" checks every block of the replicas and puts back those that are missing or damaged, when another replica holds a sound copy. Blocks written by a newer version of morvel, which this one cannot read, stay as they are: the check names them, but they are not damaged and are never repaired. "Save the log" saves the report where you choose (in a browser, among the downloads).
 
 ### 4.13 The terminal edition
 
@@ -324,7 +324,7 @@ If the page does not have the focus when the time is up, the browser does not al
 
 ### 8.5 The app does not close at once
 
-A replica still waits for changes: choose "Try again, then quit" or "Quit anyway".
+A replica still waits for changes: choose "Try again, then quit" or "Quit anyway". With a login edited and not saved, choose "Save and quit", or "Cancel" to go back to the form.
 
 ### 8.6 The Bunch locked by itself
 

@@ -26,7 +26,7 @@ Un Bunch è un mazzo di login cifrato con una password che sceglie chi lo crea. 
 
 ### 1.2 Repliche
 
-Lo stesso Bunch può stare in più posti: ogni copia è una **replica**, completa e alla pari delle altre. Una replica può essere un file \`.morvel\` in una cartella (anche una cartella sincronizzata da un servizio cloud), un file su Google Drive o l'archivio del browser. Le repliche si allineano copiando i blocchi che a una mancano: per copiare non serve la password.
+Lo stesso Bunch può stare in più posti: ogni copia è una **replica**, completa e alla pari delle altre. Una replica può essere un file \`.morvel\` in una cartella (anche una cartella sincronizzata da un servizio cloud), un file su Google Drive o l'archivio del browser. Le repliche si allineano copiando i blocchi che a una mancano: per copiare non serve la password. Una replica protegge solo se sta in un altro posto: due repliche nella stessa cartella si perdono insieme, e morvel lo dice quando scegli dove crearla. Una replica nell'archivio del browser mostra se il browser la conserva («Persistente») o se potrebbe cancellarla («Non persistente», «Safari può cancellarla»).
 
 ### 1.3 Chi vede cosa
 
@@ -79,7 +79,7 @@ Dalla voce **Impostazioni** scegli:
 - **Sincronizza ogni**: ogni quanto l'app allinea da sola le repliche.
 - **Modalità riservata**: nasconde tutti i valori finché non tocchi l'occhio.
 - **Violazioni note**: il controllo delle password negli elenchi di password rubate.
-- **Svuota gli appunti**: dopo quanti secondi un valore segreto copiato viene tolto dagli appunti. Se il sistema non permette di svuotarli, morvel te lo dice.
+- **Svuota gli appunti**: dopo quanti secondi un valore segreto copiato viene tolto dagli appunti; quando il Bunch si blocca (Ctrl+L o blocco automatico) viene tolto subito, sempre che gli appunti lo contengano ancora. Se il sistema non permette di svuotarli, morvel te lo dice.
 
 ## 4. Uso del programma
 
@@ -99,7 +99,7 @@ Su Linux il permesso sta nel Secret Service sotto il servizio \`morvel.google-dr
 
 #### 4.1.2 Il pannello di sincronizzazione
 
-Il pulsante di sincronizzazione in alto dice se le repliche sono allineate, quante aspettano delle modifiche e se un allineamento è in corso. Premendolo vedi i dettagli.
+Il pulsante di sincronizzazione in alto dice se le repliche sono allineate, quante aspettano delle modifiche e se un allineamento è in corso, come il pannello e le righe delle repliche. Premendolo vedi i dettagli. Quando «Sincronizza ora» non raggiunge tutte le repliche, il pannello resta con la causa e il rimedio anche mentre morvel riprova da solo, finché non lo chiudi o un allineamento finisce diversamente.
 
 ### 4.2 I login
 
@@ -107,7 +107,7 @@ La vista **Login** elenca i login del Bunch aperto; scegline uno per vederne il 
 
 #### 4.2.1 Cercare
 
-Scrivi nella casella di ricerca (o premi **/**): la ricerca ignora maiuscole e accenti.
+Scrivi nella casella di ricerca (o premi **/**): la ricerca ignora maiuscole e accenti. La ricerca resta mentre ti sposti fra login, elenco e tabella dello stesso Bunch; aprendo un altro Bunch si riparte dalla casella vuota.
 
 Le parole libere si cercano in ogni valore del login (attributi, codice, valori e note degli elementi, non le etichette) e devono esserci tutte; una frase fra virgolette si cerca intera; \`-parola\` esclude. \`campo:testo\` cerca in un solo attributo (\`org:banca\`), \`campo:=testo\` vuole esattamente quel valore, \`campo:*\` un attributo pieno e \`campo:""\` uno vuoto. Le date si confrontano per anno, mese o giorno (\`creato>2024\`, \`modificato<2025-06\`); \`stato:obsoleto\`, \`stato:eliminato\`, \`stato:conflitto\` e \`stato:depositato\` scelgono i login per stato. Fra due barre si scrive un'espressione regolare (\`/^\\d{5}$/\`): se non è valida compare una riga d'errore e il resto della ricerca vale lo stesso. **Come si cerca**, accanto alla casella, riassume tutto; **Ricerca per campo** apre un modulo con una condizione per attributo e coppie etichetta/valore sugli elementi.
 
@@ -127,7 +127,7 @@ Eliminare un login lo toglie dall'elenco, ma la sua storia resta nel Bunch. Se d
 
 ### 4.5 Importare
 
-Con un Bunch aperto, dal menu ⋮ in alto, «Importa un file esportato…» legge un file esportato da morvel (JSON o XML, in chiaro, compresso con gzip o in uno ZIP con password, che viene chiesta) e anche i file di archivi più vecchi. Prima di scrivere qualcosa morvel mostra quanti login ed elementi ha trovato, le righe che non ha potuto leggere e i campi sconosciuti; con «Importa» i login vengono cifrati subito nel Bunch e portati alle altre repliche. Alla fine un avviso dice quanti login sono stati creati, aggiornati o rifiutati.
+Con un Bunch aperto, dal menu ⋮ in alto, «Importa un file esportato…» legge un file esportato da morvel (JSON o XML, in chiaro, compresso con gzip o in uno ZIP con password, che viene chiesta e, se sbagliata, chiesta di nuovo) e anche i file di archivi più vecchi. Prima di scrivere qualcosa morvel mostra quanti login ed elementi ha trovato, le righe che non ha potuto leggere e i campi sconosciuti; con «Importa» i login vengono cifrati subito nel Bunch e portati alle altre repliche. Alla fine un avviso dice quanti login sono stati creati, aggiornati o rifiutati.
 
 I login con lo stesso codice si aggiornano invece di duplicarsi: un valore nuovo si aggiunge come nuova versione, nulla si cancella. Un file che una volta decompresso supera 64 MiB non viene letto. Il file originale resta dov'è: quando hai controllato, cancellalo.
 
@@ -141,7 +141,7 @@ Dopo l'importazione morvel ricorda che il foglio contiene le password in chiaro:
 
 ### 4.6 Uscire
 
-Se chiudi l'app mentre una replica non ha ancora ricevuto le ultime modifiche, morvel chiede se riprovare ad allinearla prima di uscire o uscire comunque. Uscendo comunque non si perde nulla: le repliche si allineano la volta dopo.
+Se chiudi l'app mentre una replica non ha ancora ricevuto le ultime modifiche, morvel chiede se riprovare ad allinearla prima di uscire o uscire comunque. Uscendo comunque non si perde nulla: le repliche si allineano la volta dopo. Se invece stai modificando un login e non l'hai salvato, la domanda dice quale login e offre «Salva ed esci»: salva e chiude appena le repliche hanno la modifica; se il login non si può salvare (per esempio manca la descrizione), l'app resta aperta e il modulo dice perché.
 
 ### 4.7 Depositi
 
@@ -182,7 +182,7 @@ Un Bunch può essere condiviso con altre persone: ognuna ha il suo utente e vede
 
 ### 4.12 Verifica e ripara
 
-«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana. I blocchi scritti da una versione più nuova di morvel, che questa non sa leggere, restano come sono: la verifica li nomina, ma non sono guasti e non si riparano.
+«Verifica e ripara…» controlla ogni blocco delle repliche e rimette al loro posto quelli che mancano o sono guasti, quando un'altra replica ne ha una copia sana. I blocchi scritti da una versione più nuova di morvel, che questa non sa leggere, restano come sono: la verifica li nomina, ma non sono guasti e non si riparano. «Salva il registro» salva il resoconto dove scegli (nel browser, fra i download).
 
 ### 4.13 L'edizione da terminale
 
@@ -325,7 +325,7 @@ Se la pagina non ha il fuoco quando scade il tempo, il browser non permette di s
 
 ### 8.5 L'app non si chiude subito
 
-Una replica aspetta ancora delle modifiche: scegli «Riprova e poi esci» o «Esci comunque».
+Una replica aspetta ancora delle modifiche: scegli «Riprova e poi esci» o «Esci comunque». Se c'è un login modificato e non salvato, scegli «Salva ed esci» o «Annulla» per tornare al modulo.
 
 ### 8.6 Il Bunch si è bloccato da solo
 

@@ -5,6 +5,7 @@ import { sorgenti } from "../../prove/sorgenti-interfaccia";
 import { ancoraDi, ancoreDi, leggiBlocchi, leggiInline, trovaAncora } from "./manuale";
 import { manualeEn } from "./manuale-en";
 import { manualeIt } from "./manuale-it";
+import { manualeDi, rottaSezione } from "./manuali";
 
 describe("ancoraDi", () => {
   it.each([
@@ -155,6 +156,25 @@ describe("the manuals", () => {
     for (const testo of [manualeIt, manualeEn]) {
       expect(link.filter((a) => trovaAncora(ancoreDi(testo), a) === undefined)).toEqual([]);
     }
+  });
+
+  it("leads every section number the interface names to its heading, in both languages", () => {
+    const numeri = sorgenti(resolve(import.meta.dirname, ".."))
+      .filter((f) => !f.includes("/help/"))
+      .flatMap((f) =>
+        [...readFileSync(f, "utf8").matchAll(/(?:rottaSezione\(|manuale: )"([\d.]+)"/g)].map(
+          (m) => m[1] ?? "",
+        ),
+      );
+    expect(numeri).toEqual(expect.arrayContaining(["4.16", "4.19"]));
+    for (const lingua of ["it", "en"] as const) {
+      const ancore = ancoreDi(manualeDi(lingua));
+      for (const n of numeri) {
+        const rotta = rottaSezione(n, lingua);
+        expect(ancore.map((a) => "#/aiuto/" + a)).toContain(rotta);
+      }
+    }
+    expect(rottaSezione("99.9", "it")).toBe("#/aiuto");
   });
 
   it("finds the same section by number from the other language's anchor", () => {

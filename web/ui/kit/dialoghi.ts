@@ -131,13 +131,17 @@ export async function mostraTabella(
   );
 }
 
-/** True only when the action button was chosen. */
+/**
+ * True only when the action button was chosen; `rinuncia` names the other
+ * button ("Annulla" unless the question asks for a plain "No").
+ */
 export async function chiediConferma(
   titolo: string,
   testo: string,
   azione: string,
   pericoloso = false,
   icona = "warning",
+  rinuncia = traduci("Annulla"),
 ): Promise<boolean> {
   const scelta = await apriDialogo<boolean>(
     (chiudi) =>
@@ -153,7 +157,7 @@ export async function chiediConferma(
           creaNodo(
             "button",
             { type: "button", class: "btn btn--testo", onclick: () => chiudi(false) },
-            traduci("Annulla"),
+            rinuncia,
           ),
           creaNodo(
             "button",

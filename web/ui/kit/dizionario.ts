@@ -32,7 +32,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Copiato.": "Copied.",
   "Copiato. Gli appunti si svuotano tra {0} secondi.":
     "Copied. The clipboard will be cleared in {0} seconds.",
-  "Da sincronizzare": "To sync",
   "Dopo aver copiato un valore segreto.": "After copying a secret value.",
   "Esci comunque": "Quit anyway",
   "Esci senza salvare": "Leave without saving",
@@ -61,8 +60,8 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Nasconde il valore di tutti gli elementi, anche non segreti, finché non tocchi l'occhio. Utile se qualcuno guarda lo schermo. C'è anche il pulsante con l'occhio in alto.":
     "Hides the value of every item, secret or not, until you tap the eye. Useful when someone is looking at the screen. The eye button at the top does the same.",
   "Navigazione principale": "Main navigation",
-  "Permette di chiedere a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.":
-    "Allows asking Have I Been Pwned whether your passwords are in the lists of stolen passwords. Only the beginning (5 characters) of each password's hash leaves the device: neither the password nor the whole hash does.",
+  "Nel «Controllo dei login» (menu ⋮ del Bunch aperto) chiede a Have I Been Pwned se le tue password sono negli elenchi di password rubate. Esce solo l'inizio (5 caratteri) dell'impronta di ogni password: né la password né l'impronta intera lasciano il dispositivo.":
+    "In the “Login check” (⋮ menu of the open Bunch) it asks Have I Been Pwned whether your passwords are in the lists of stolen passwords. Only the beginning (5 characters) of each password's hash leaves the device: neither the password nor the whole hash does.",
   "Nessun Bunch su questo dispositivo": "No Bunch on this device",
   "Non sono riuscito a svuotare gli appunti: il valore copiato potrebbe esserci ancora. Ci riprovo appena torni sulla pagina.":
     "I could not clear the clipboard: the copied value may still be there. I will try again as soon as you are back on the page.",
@@ -92,8 +91,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Svuota gli appunti": "Clear the clipboard",
   Tema: "Theme",
   "Tutte le repliche attive sono allineate.": "Every active replica is in sync.",
-  "Un Bunch è il tuo mazzo di login, cifrato, in un solo file che puoi tenere dove vuoi — sul Mac, su Google Drive, su una chiavetta, nel telefono — e replicare in più posti. Le repliche restano allineate da sole.":
-    "A Bunch is your set of logins, encrypted, in one file that you can keep wherever you like — on your computer, on Google Drive, on a USB stick, on your phone — and replicate in several places. The replicas stay in line by themselves.",
   "Una replica non ha ancora ricevuto le ultime modifiche.":
     "One replica has not received the latest changes yet.",
   "Uscire senza salvare?": "Leave without saving?",
@@ -158,8 +155,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "On: the next time you open a Bunch with its password I keep it, and after that {0} is enough.",
   "Sblocco con l'impronta spento: le password conservate sono state cancellate.":
     "Fingerprint unlock off: the kept passwords have been deleted.",
-  "Applicati {0} depositi: {1} login creati, {2} aggiornati.":
-    "Applied {0} deposits: {1} logins created, {2} updated.",
   "{0} depositi aspettano la tua conferma: cambierebbero login che ci sono già.":
     "{0} deposits wait for your confirmation: they would change logins that are already there.",
   "Un altro deposito aspetta nella cartella.": "One more deposit waits in the folder.",
@@ -566,8 +561,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Password dello ZIP sbagliata, o archivio rovinato.": "Wrong ZIP password, or damaged archive.",
   "Il file gzip è rovinato o incompleto.": "The gzip file is damaged or incomplete.",
   "L'archivio ZIP è rovinato o non si legge.": "The ZIP archive is damaged or cannot be read.",
-  "Dal file «{0}» ({1}): {2} login con {3} elementi, di cui {4} obsoleti.":
-    "From the file “{0}” ({1}): {2} logins with {3} elements, {4} of them obsolete.",
   "{0} righe lette con correzioni automatiche.": "{0} lines read with automatic corrections.",
   "{0} righe illeggibili (righe {1}).": "{0} unreadable lines (lines {1}).",
   "Campi sconosciuti, non importati: {0}.": "Unknown fields, not imported: {0}.",
@@ -628,8 +621,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "No login to import: rows skipped {0} (no description, invalid or repeated code).",
   "Nessun login da importare: il foglio «data» è vuoto.":
     "No login to import: the “data” sheet is empty.",
-  "Dal foglio «{0}» di «{1}»: {2} login con {3} elementi (i valori non si mostrano).":
-    "From sheet “{0}” of “{1}”: {2} logins with {3} items (values are not shown).",
   "{0} righe saltate (righe {1}): senza descrizione, codice non valido o ripetuto.":
     "{0} rows skipped (rows {1}): no description, invalid or repeated code.",
   "{0} login senza codice: se reimporti lo stesso foglio nascono di nuovo.":
@@ -648,8 +639,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Scegli il file da importare": "Choose the file to import",
   "File da importare": "Files to import",
   "Il file non c'è più.": "The file is no longer there.",
-  "Importazione: {0} creati, {1} aggiornati, {2} rifiutati.":
-    "Import: {0} created, {1} updated, {2} refused.",
   "Importazione non riuscita: {0}": "Import failed: {0}",
   "Importo i login…": "Importing the logins…",
   "Leggo il file…": "Reading the file…",
@@ -678,8 +667,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Rimovibile: "Removable",
   "ultima volta {0}": "last time {0}",
   "Mappa delle repliche": "Replica map",
-  "{0} dispositivi, {1} repliche in {2} luoghi, {3} ponti.":
-    "{0} devices, {1} replicas in {2} places, {3} bridges.",
   "vista il {0}": "seen on {0}",
   ora: "now",
   "{0} replica": "{0} replica",
@@ -802,8 +789,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "This folder holds a replica of “{0}”: a copy here would pass for a conflict copy. Choose another folder.",
   "Questo Bunch NON è fra i tuoi: forse dimenticato. Puoi aggiungerlo con «Aggiungi una replica esistente».":
     "This Bunch is NOT among yours: perhaps forgotten. You can add it with “Add an existing replica”.",
-  "Questo Bunch è già fra i tuoi («{0}», {1} repliche).":
-    "This Bunch is already among yours (“{0}”, {1} replicas).",
   "Cerca i Bunch": "Find Bunches",
   "Cerca i Bunch…": "Find Bunches…",
   "Cerco i Bunch in {0}…": "Looking for Bunches in {0}…",
@@ -841,7 +826,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Verifico «{0}»…": "Checking “{0}”…",
   "{0} file di morvel in {1}": "{0} morvel files in {1}",
   "«{0}» è in salute": "“{0}” is healthy",
-  "«{0}»: {1} riparazioni proposte": "“{0}”: {1} repairs proposed",
   "È un Bunch?": "Is it a Bunch?",
   "Dice se un file (anche dimenticato) è un Bunch, senza password":
     "Tells whether a file (even a forgotten one) is a Bunch, without a password",
@@ -863,16 +847,12 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   Scollega: "Disconnect",
   "Collegamento installato in: {0}.": "Connection installed in: {0}.",
   "Collegamento non ancora installato.": "Connection not installed yet.",
-  "Collegamento installato in: {0}. Ora installa l'estensione (manuale §4.19).":
-    "Connection installed in: {0}. Now install the extension (manual §4.19).",
   "Nessun browser compatibile trovato (Chrome, Chromium, Edge, Brave).":
     "No compatible browser found (Chrome, Chromium, Edge, Brave).",
   "Collega i browser": "Connect the browsers",
   "Scollega tutto": "Disconnect all",
   "Browser scollegati.": "Browsers disconnected.",
   "Estensione del browser": "Browser extension",
-  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi (§4.19). «Collega i browser» installa il collegamento tra browser e app.":
-    "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones (§4.19). “Connect the browsers” installs the connection between browser and app.",
   "Password di «{0}» aggiornata dal browser (la vecchia resta fra gli obsoleti).":
     "Password of “{0}” updated from the browser (the old one stays among the obsolete ones).",
   "Password di «{0}» aggiornata da Android (la vecchia resta fra gli obsoleti).":
@@ -881,8 +861,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Login «{0}» salvato da Android.": "Login “{0}” saved from Android.",
   "Cerco le repliche…": "Looking for the replicas…",
   "Controllo e annoto le repliche…": "Checking and noting the replicas…",
-  "Leggo gli elenchi dei file: {0} di {1} repliche.":
-    "Reading the file lists: {0} of {1} replicas.",
   "Copio i file mancanti: {0} di {1}.": "Copying the missing files: {0} of {1}.",
   "Nessun file da copiare.": "No file to copy.",
   "Finito alle {0}, in meno di un secondo.": "Finished at {0}, in less than a second.",
@@ -958,7 +936,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Nessun problema trovato": "No problems found",
   "{0} cosa da sistemare": "{0} thing to fix",
   "{0} cose da sistemare": "{0} things to fix",
-  "Esaminati {0} login in uso e {1} password.": "Examined {0} logins in use and {1} passwords.",
   "Controllo delle violazioni note non riuscito: {0}": "The check of known breaches failed: {0}",
   "Il controllo delle violazioni note (Have I Been Pwned) è spento: si accende in Impostazioni.":
     "The check of known breaches (Have I Been Pwned) is off: turn it on in Settings.",
@@ -975,8 +952,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Inserite più di un anno fa: se il sito lo permette, cambiale ogni tanto, partendo dagli account importanti.":
     "Entered more than a year ago: if the site allows it, change them now and then, starting with the important accounts.",
   "Senza verifica in due passaggi": "Without two-step verification",
-  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme (§4.16).":
-    "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here (§4.16).",
   "vista 1 volta": "seen once",
   "vista {0} volte": "seen {0} times",
   debolissima: "very weak",
@@ -1037,8 +1012,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Password cambiata": "Password changed",
   "Il Bunch nuovo non ha ancora una chiave di recupero: creala dal menu ⋮ → «Chiave di recupero…» e stampala.":
     "The new Bunch has no recovery key yet: create it from the menu ⋮ → “Recovery key…” and print it.",
-  "{0} login nel Bunch nuovo; {1} login eliminati non portati.":
-    "{0} logins in the new Bunch; {1} deleted logins not carried over.",
   "Se qualcuno conosce la password vecchia, può ancora aprire le COPIE vecchie del Bunch che ha già preso (esportazioni, backup, repliche non raggiungibili): cambia le password dei login più importanti nei loro siti, e dai la nuova chiave dei depositi a chi deposita.":
     "If someone knows the old password, they can still open the old COPIES of the Bunch they already took (exports, backups, unreachable replicas): change the passwords of the most important logins on their sites, and give the new deposit key to those who deposit.",
   "Apri il Bunch per cambiarne la password.": "Open the Bunch to change its password.",
@@ -1216,8 +1189,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "Esco da «{0}»…": "Leaving “{0}”…",
   "Creo il Bunch nuovo con i tuoi login e lo verifico; solo dopo esco dal vecchio.":
     "Creating the new Bunch with your logins and checking it; only then leaving the old one.",
-  "Fatto: login portati nel Bunch nuovo «{1}», ora aperto: {0}. Il vecchio resta nell'elenco: puoi toglierlo.":
-    "Done: logins taken into the new Bunch “{1}”, now open: {0}. The old one stays in the list: you can remove it.",
   "Il login di cui sei il proprietario va in un Bunch nuovo, tutto tuo; poi esci da questo, dove viene cancellato. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.":
     "The login you own goes into a new Bunch, all yours; then you leave this one, where it is deleted. The logins others shared with you stay theirs. Leaving cannot be undone: coming back needs a new invitation.",
   "I {0} login di cui sei il proprietario vanno in un Bunch nuovo, tutto tuo; poi esci da questo, dove vengono cancellati. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.":
@@ -1387,8 +1358,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "“{0}” deleted it on {1}. Shall I also delete {2} of this device? If you made changes here after that date and need them, cancel and use “Export…” first.",
   "Cancella anche qui": "Delete here too",
   "«{0}» cancellato anche qui": "“{0}” deleted here too",
-  "«{0}» è cancellato, ma {1} da qui non si raggiungono ancora: ci riprovo da solo.":
-    "“{0}” is deleted, but {1} cannot be reached from here yet: I will try again by myself.",
   "«{0}»: cancellazione ripresa": "“{0}”: deletion resumed",
   "Togliere le lapidi di «{0}»?": "Remove the tombstones of “{0}”?",
   "Fallo solo quando TUTTI i dispositivi che usavano questo Bunch hanno confermato la cancellazione. Un dispositivo che non ha ancora visto la lapide tiene le sue repliche e non saprà più che il Bunch è stato cancellato.":
@@ -1417,19 +1386,19 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "This device forgets the old version: its logins are in the new Bunch, with the new password. The tombstones written in the replicas stay and keep warning the other devices. Should you find a replica of the old version, you could add it again and open it with the previous password.",
   "{0} di questi sono vecchie versioni lasciate da un cambio di password: i loro login sono nel Bunch nuovo.":
     "{0} of these are old versions left by a change of password: their logins are in the new Bunch.",
-  "La vecchia versione di «{0}» (password cambiata) aspetta ancora {1} che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo.":
-    "The old version of “{0}” (password changed) still waits for {1} that cannot be reached from here: they will become tombstones once reachable; I will try again by myself.",
+  "La vecchia versione di «{1}» (password cambiata) aspetta ancora {0} replica che da qui non si raggiunge: diventerà una lapide appena raggiungibile; ci riprovo da solo.":
+    "The old version of “{1}” (password changed) still waits for {0} replica that cannot be reached from here: it will become a tombstone once reachable; I will try again by myself.",
+  "La vecchia versione di «{1}» (password cambiata) aspetta ancora {0} repliche che da qui non si raggiungono: diventeranno lapidi appena raggiungibili; ci riprovo da solo.":
+    "The old version of “{1}” (password changed) still waits for {0} replicas that cannot be reached from here: they will become tombstones once reachable; I will try again by myself.",
   Dettagli: "Details",
   "Depositi ricevuti": "Received deposits",
   "Nessun deposito finora.": "No deposits so far.",
-  "{0} creati, {1} aggiornati, {2} rifiutati": "{0} created, {1} updated, {2} refused",
   "Cambierebbe: {0}": "Would change: {0}",
   "Creerebbe: {0}": "Would create: {0}",
   Scarta: "Discard",
   Conferma: "Confirm",
   "Deposito applicato.": "Deposit applied.",
   "Deposito non applicato: {0}": "Deposit not applied: {0}",
-  "Deposito applicato: {0} creati, {1} aggiornati.": "Deposit applied: {0} created, {1} updated.",
   "Scartare questo deposito?": "Discard this deposit?",
   "Non sarà più proposto: i login che porta non entrano nel Bunch.":
     "It will not be offered again: the logins it carries do not enter the Bunch.",
@@ -1486,8 +1455,6 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
   "pulsante\u0004Attiva": "Turn on",
   "Attiva gli utenti": "Turn users on",
   "Attivare gli utenti in «{0}»?": "Turn users on in “{0}”?",
-  "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Inviti e condivisione arriveranno nelle prossime fasi.":
-    "First step of the multi-user Bunch, still a trial: you become the founder and from now on every change to this Bunch is signed with your key, which derives from the password. Earlier apps keep reading the Bunch. Invitations and sharing will come in the next steps.",
   Proprietario: "Owner",
   "Utenti attivi: da ora le modifiche di «{0}» sono firmate.":
     "Users on: from now on the changes to “{0}” are signed.",
@@ -1539,4 +1506,139 @@ export const dizionario: Readonly<Record<string, string>> = Object.freeze({
     "There is {0} replica known elsewhere not linked here: link it, or say it cannot be reached from here.",
   "Ci sono {0} repliche note altrove non collegate qui: collegale, oppure di' che da qui non si raggiungono.":
     "There are {0} replicas known elsewhere not linked here: link them, or say they cannot be reached from here.",
+  "Modifiche non salvate": "Unsaved changes",
+  "Salva ed esci": "Save and quit",
+  "Le modifiche a «{0}» non sono ancora salvate.": "The changes to “{0}” are not saved yet.",
+  "Il login nuovo non è ancora salvato.": "The new login is not saved yet.",
+  "Il login nuovo «{0}» non è ancora salvato.": "The new login “{0}” is not saved yet.",
+  "Un allineamento è ancora in corso.": "A synchronisation is still running.",
+  "Salvato; l'app si chiuderà appena tutte le repliche sono a posto.":
+    "Saved; the app will close as soon as every replica is in line.",
+  "Collegamento installato in: {0}. Ora installa l'estensione: il manuale dice come.":
+    "Connection installed in: {0}. Now install the extension: the manual says how.",
+  "Apri il manuale": "Open the manual",
+  "Come si fa, nel manuale": "How to do it, in the manual",
+  "Con l'estensione di morvel per Chrome, Edge o Brave, i siti propongono i tuoi login e offrono di salvarne di nuovi. «Collega i browser» installa il collegamento tra browser e app.":
+    "With the morvel extension for Chrome, Edge or Brave, sites offer your logins and offer to save new ones. “Connect the browsers” installs the connection between browser and app.",
+  "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme.":
+    "Logins with a sign-in address but neither a 2FA seed nor a note on the second step. If the site offers it, turn it on and keep the seed here.",
+  "{0} deposito aspetta la tua conferma: cambierebbe login che ci sono già.":
+    "{0} deposit waits for your confirmation: it would change logins that are already there.",
+  "Applicato {0} deposito: {1}, {2}.": "Applied {0} deposit: {1}, {2}.",
+  "Applicati {0} depositi: {1}, {2}.": "Applied {0} deposits: {1}, {2}.",
+  "1 login creato": "1 login created",
+  "{0} login creati": "{0} logins created",
+  "{0} aggiornato": "{0} updated",
+  "{0} aggiornati": "{0} updated",
+  "Prima fase del Bunch multiutente, ancora in prova: tu diventi il fondatore e da qui in poi ogni modifica di questo Bunch è firmata con la tua chiave, che deriva dalla password. Le app di prima continuano a leggere il Bunch. Dopo potrai invitare altre persone e condividere con loro i login che vuoi.":
+    "First step of the multi-user Bunch, still a trial: you become the founder and from now on every change to this Bunch is signed with your key, which derives from the password. Earlier apps keep reading the Bunch. Afterwards you can invite other people and share with them the logins you choose.",
+  "Questo dispositivo è un'isola: non raggiunge nessuna replica che vedono anche gli altri dispositivi. Le modifiche fatte qui non arrivano agli altri, e quelle degli altri non arrivano qui. Collega la replica ponte o creane una.":
+    "This device is an island: it reaches no replica the other devices also see. Changes made here do not reach the others, and theirs do not reach here. Link the bridge replica or create one.",
+  "«{1}» è cancellato, ma {0} replica da qui non si raggiunge ancora: ci riprovo da solo.":
+    "“{1}” is deleted, but {0} replica cannot be reached from here yet: I will retry by myself.",
+  "«{1}» è cancellato, ma {0} repliche da qui non si raggiungono ancora: ci riprovo da solo.":
+    "“{1}” is deleted, but {0} replicas cannot be reached from here yet: I will retry by myself.",
+  "Attenzione: {0} ha ancora lapidi da togliere; togliendolo dall'elenco non potrai più farlo da qui.":
+    "Warning: {0} still has tombstones to remove; once it is off the list you can no longer do that from here.",
+  "{0}, {1} in {2}, {3}.": "{0}, {1} in {2}, {3}.",
+  "È il Bunch intero, cifrato, in un solo file: si legge solo con la password. Puoi mandarlo per posta, in chat o su una chiavetta, ma la password MAI insieme al file: dilla a voce. Sull'altro dispositivo: «Aggiungi una replica esistente» → il file. Poi crea lì una replica ponte (per esempio in una cartella condivisa), altrimenti le due copie si allontanano.":
+    "It is the whole Bunch, encrypted, in a single file: it can only be read with the password. You can send it by mail, in a chat or on a USB stick, but NEVER the password along with the file: say it aloud. On the other device: “Add an existing replica” → the file. Then create a bridge replica there (for example in a shared folder), or the two copies drift apart.",
+  "nel telefono": "on the phone",
+  "sul computer": "on the computer",
+  "su una chiavetta": "on a USB stick",
+  "in questo browser": "in this browser",
+  "in un file del computer": "in a file on the computer",
+  "su Google Drive": "on Google Drive",
+  "Un Bunch è il tuo mazzo di login, cifrato, in un solo file che puoi tenere dove vuoi — {0} — e replicare in più posti. Le repliche restano allineate da sole.":
+    "A Bunch is your set of logins, encrypted, in a single file you can keep wherever you like — {0} — and replicate in several places. The replicas stay in sync by themselves.",
+  "vista oggi": "seen today",
+  "Tutte le repliche sono allineate ({0} file copiato).":
+    "All replicas are in sync ({0} file copied).",
+  "Accanto a un'altra replica": "Beside another replica",
+  "In questa cartella c'è già la replica «{0}» di questo Bunch. Una seconda replica accanto non protegge da nulla: se la cartella o il disco si perdono, si perdono tutte e due. Meglio un altro disco, una chiavetta o una cartella sincronizzata.":
+    "This folder already holds the replica “{0}” of this Bunch. A second replica beside it protects from nothing: if the folder or the disk is lost, both are lost. Better another disk, a USB stick or a synced folder.",
+  "Crea qui lo stesso": "Create it here anyway",
+  "Scegli un altro posto": "Choose another place",
+  "In questa cartella c'è già «{0}»: la replica sarà creata nel file «{1}».":
+    "This folder already holds “{0}”: the replica will be created in the file “{1}”.",
+  "Per ora questo Bunch lo usa solo questo dispositivo, quindi non c'è ancora una replica ponte. Quando ne aggiungerai un altro, collegali alla stessa replica: diventerà il ponte.":
+    "For now only this device uses this Bunch, so there is no bridge replica yet. When you add another device, link both to the same replica: it will become the bridge.",
+  "Depositare un login?": "Deposit one login?",
+  "Deposito applicato: {0}.": "Deposit applied: {0}.",
+  "Bunch bloccato dopo {0} minuto senza attività.":
+    "Bunch locked after {0} minute without activity.",
+  "Leggo gli elenchi dei file: {1} di {0} replica.": "Reading the file lists: {1} of {0} replica.",
+  "Leggo gli elenchi dei file: {1} di {0} repliche.":
+    "Reading the file lists: {1} of {0} replicas.",
+  "{0} creato": "{0} created",
+  "{0} creati": "{0} created",
+  "{0} rifiutato": "{0} refused",
+  "{0} rifiutati": "{0} refused",
+  "importazione: {0}": "import: {0}",
+  "deposito: {0}": "deposit: {0}",
+  No: "No",
+  "Esportato un login in {1} (Download). {2}": "Exported one login to {1} (Downloads). {2}",
+  "Esportato un login in {1}. {2}": "Exported one login to {1}. {2}",
+  "Dal foglio «{0}» di «{1}»: {2} con {3} (i valori non si mostrano).":
+    "From the sheet “{0}” of “{1}”: {2} with {3} (values are not shown).",
+  "{0} elemento": "{0} item",
+  "{0} elementi": "{0} items",
+  "{0} riga saltata (riga {1}): senza descrizione, codice non valido o ripetuto.":
+    "{0} row skipped (row {1}): no description, invalid or repeated code.",
+  "Un login senza codice: se reimporti lo stesso foglio nasce di nuovo.":
+    "One login without a code: if you import the same sheet again it is created again.",
+  "Una cella era un numero: controlla che PIN e codici non abbiano perso gli zeri iniziali.":
+    "One cell was a number: check that PINs and codes did not lose their leading zeros.",
+  "Importazione: {0}.": "Import: {0}.",
+  "Importare un login?": "Import one login?",
+  "Dal file «{0}» ({1}): {2} con {3}, di cui {4}.":
+    "From the file “{0}” ({1}): {2} with {3}, {4} of them.",
+  "{0} obsoleto": "{0} obsolete",
+  "{0} obsoleti": "{0} obsolete",
+  "{0} riga letta con correzioni automatiche.": "{0} line read with automatic corrections.",
+  "{0} riga illeggibile (riga {1}).": "{0} unreadable line (line {1}).",
+  "Esaminati: {0}, {1}.": "Examined: {0}, {1}.",
+  "1 login in uso": "1 login in use",
+  "{0} login in uso": "{0} logins in use",
+  "1 password": "1 password",
+  "{0} password": "{0} passwords",
+  "{0}; {1}.": "{0}; {1}.",
+  "1 login nel Bunch nuovo": "1 login in the new Bunch",
+  "{0} login nel Bunch nuovo": "{0} logins in the new Bunch",
+  "1 login eliminato non portato": "1 deleted login not carried over",
+  "{0} login eliminati non portati": "{0} deleted logins not carried over",
+  "{0} carattere su 36": "{0} character of 36",
+  "Non hai login tuoi in questo Bunch: il Bunch nuovo nasce vuoto; poi esci da questo. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.":
+    "You own no login in this Bunch: the new Bunch starts empty; then you leave this one. The logins others share with you stay theirs. Leaving cannot be undone: coming back needs a new invitation.",
+  "Fatto: il Bunch nuovo «{0}», vuoto, è ora aperto. Il vecchio resta nell'elenco: puoi toglierlo.":
+    "Done: the new Bunch “{0}”, empty, is now open. The old one stays in the list: you can remove it.",
+  "Fatto: un login portato nel Bunch nuovo «{1}», ora aperto. Il vecchio resta nell'elenco: puoi toglierlo.":
+    "Done: one login carried into the new Bunch “{1}”, now open. The old one stays in the list: you can remove it.",
+  "Fatto: {0} login portati nel Bunch nuovo «{1}», ora aperto. Il vecchio resta nell'elenco: puoi toglierlo.":
+    "Done: {0} logins carried into the new Bunch “{1}”, now open. The old one stays in the list: you can remove it.",
+  "Fatto. Ora condividi con lei il file del Bunch (per esempio in una cartella condivisa): lo aggiunge con «Aggiungi una replica esistente» e lo apre con la SUA password. Al primo ingresso le sarà chiesta l'impronta del fondatore: leggigliela a voce, {0}.":
+    "Done. Now share the Bunch's file with them (for example in a shared folder): they add it with “Add an existing replica” and open it with THEIR password. On the first opening they will be asked for the founder's fingerprint: read it to them aloud, {0}.",
+  "1 file di morvel in {1}": "1 morvel file in {1}",
+  "Questo Bunch è già fra i tuoi («{1}», {0} replica).":
+    "This Bunch is already one of yours (“{1}”, {0} replica).",
+  "Questo Bunch è già fra i tuoi («{1}», {0} repliche).":
+    "This Bunch is already one of yours (“{1}”, {0} replicas).",
+  "1 file su Google Drive": "1 file on Google Drive",
+  "«{1}»: {0} riparazione proposta": "“{1}”: {0} repair proposed",
+  "«{1}»: {0} riparazioni proposte": "“{1}”: {0} repairs proposed",
+  "Dove salvo il registro?": "Where should I save the log?",
+  "Registro salvato in {0}.": "Log saved to {0}.",
+  "Safari può cancellarla": "Safari may delete it",
+  "Safari e i browser su iPhone e iPad cancellano i dati di un sito non aperto per circa 7 giorni.":
+    "Safari and the browsers on iPhone and iPad delete the data of a site not opened for about 7 days.",
+  Persistente: "Persistent",
+  "Il browser non la cancella per fare spazio; si perde solo se cancelli i dati del sito.":
+    "The browser does not delete it to make room; it is lost only if you clear the site's data.",
+  "Non persistente": "Not persistent",
+  "Il browser potrebbe cancellarla se il disco si riempie.":
+    "The browser might delete it if the disk fills up.",
+  "C'è una sola replica, nell'archivio di questo browser: se cancelli i dati del sito, si perdono i login. Crea una replica in un file.":
+    "There is a single replica, in this browser's storage: if you clear the site's data, the logins are lost. Create a replica in a file.",
+  "C'è una sola replica: se quel disco o quella cartella si perde, si perdono i login. Crea una replica in un altro posto (per esempio su un altro disco o su una chiavetta).":
+    "There is a single replica: if that disk or folder is lost, the logins are lost. Create a replica in another place (for example on another disk or a USB stick).",
 });

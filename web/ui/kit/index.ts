@@ -12,5 +12,6 @@ export * from "./finestra";
 export * from "./fuoco-visibile";
 export * from "./formato";
 export * from "./lingua";
+export * from "./conti";
 export * from "./file-locali";
 export { dizionario } from "./dizionario";

@@ -70,9 +70,29 @@ export function creaNodo(
   ...figli: Figlio[]
 ): HTMLElement {
   const el = document.createElement(tag);
-  if (attributi) for (const [k, v] of Object.entries(attributi)) impostaAttributo(el, k, v);
+  let valore: unknown;
+  if (attributi) {
+    for (const [k, v] of Object.entries(attributi)) {
+      if (k === "value" && eCampo(el)) valore = v;
+      else impostaAttributo(el, k, v);
+    }
+  }
   aggiungiFigli(el, figli);
+  // A form field shows the value it was built with only through its property:
+  // a text area ignores a value attribute, and a list's value names one of its
+  // options, so it is set once they are there.
+  if (eCampo(el) && valore !== undefined && valore !== null && valore !== false) {
+    el.value = String(valore);
+  }
   return el;
+}
+
+function eCampo(el: Element): el is HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement {
+  return (
+    el instanceof HTMLInputElement ||
+    el instanceof HTMLTextAreaElement ||
+    el instanceof HTMLSelectElement
+  );
 }
 
 export function sostituisciFigli(el: Element, ...figli: Figlio[]): void {

@@ -6,7 +6,7 @@ import type { ChiaveAttributo } from "../../engine/formato";
 import { gestoreCompleto, hashDi, type CassaforteVista, type Interfaccia } from "../guscio";
 import { apriDialogo, creaIcona, creaNodo, dataOra, linguaAttuale, traduci } from "../kit";
 import { attributi } from "./filtro-login";
-import { corpoRipristinato, righeCronologia } from "./versioni-login";
+import { corpoRipristinato, corpoTenuto, righeCronologia } from "./versioni-login";
 
 const messaggio = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
@@ -149,7 +149,11 @@ export async function tieniQuesta(ui: Interfaccia, c: CassaforteVista, rec: stri
     testata = c.testataLogin?.(rec) ?? c.elenco().find((v) => v.rec === rec)?.testata ?? null;
     corpo = c.corpo(rec);
     if (testata === null || corpo === null) return;
-    for (const op of ops) corpo = corpoRipristinato(corpo, c.corpo(rec, op), ora);
+    corpo = corpoTenuto(
+      corpo,
+      ops.map((op) => c.corpo(rec, op)),
+      ora,
+    );
   } catch {
     return;
   }

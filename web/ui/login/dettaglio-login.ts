@@ -34,6 +34,21 @@ const MASCHERA = "••••••••";
 // A value with a break opportunity at each point where an address may
 // break, so a long e-mail in a narrow column wraps after its "@" or before
 // a dot instead of between two letters.
+/**
+ * An origin as the interface language says it. The stored origin keeps its
+ * Italian word ("importazione: …", "deposito: …"), which other devices and
+ * the deposits read; only its showing is translated.
+ */
+export function origineMostrata(origine: string): string {
+  const m = /^(importazione|deposito): (.*)$/s.exec(origine);
+  if (m === null) return origine;
+  // A deposit made from a file carries the file's origin inside its own.
+  const resto = origineMostrata(m[2] ?? "");
+  return m[1] === "importazione"
+    ? traduci("importazione: {0}", resto)
+    : traduci("deposito: {0}", resto);
+}
+
 function testoSpezzabile(testo: string): Array<string | HTMLElement> {
   return pezziDaSpezzare(testo).flatMap((p, i) => (i === 0 ? [p] : [creaNodo("wbr"), p]));
 }
@@ -69,7 +84,11 @@ function rigaElemento(ui: Interfaccia, e: Elemento, menu?: () => readonly VoceMe
           traduci("obsoleto dal {0}", dataOra(e.obsoletoDal, linguaAttuale())),
         ),
       e.origine?.startsWith("deposito") === true &&
-        creaNodo("span", { title: e.origine }, creaIcona("move_to_inbox", "piccola")),
+        creaNodo(
+          "span",
+          { title: origineMostrata(e.origine) },
+          creaIcona("move_to_inbox", "piccola"),
+        ),
     ),
     valore,
     creaNodo(
@@ -306,7 +325,9 @@ export function dettaglioLogin(
       traduci("data di creazione: {0}", dataOra(t.creato, lingua)),
       " · ",
       traduci("ultima variazione: {0}", dataOra(t.modificato, lingua)),
-      t.origine !== undefined && t.origine !== "" && " · " + traduci("origine: {0}", t.origine),
+      t.origine !== undefined &&
+        t.origine !== "" &&
+        " · " + traduci("origine: {0}", origineMostrata(t.origine)),
     ),
   );
 }

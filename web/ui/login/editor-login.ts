@@ -75,7 +75,17 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
   const segna = () => {
     cambiato = true;
   };
-  ui.impostaGuardia(() => cambiato);
+  ui.impostaGuardia(() => cambiato, {
+    testo: () => {
+      const titolo = l.testata.attr.descrizione.v.trim();
+      if (rec !== null)
+        return traduci("Le modifiche a «{0}» non sono ancora salvate.", titolo || l.testata.codice);
+      return titolo === ""
+        ? traduci("Il login nuovo non è ancora salvato.")
+        : traduci("Il login nuovo «{0}» non è ancora salvato.", titolo);
+    },
+    salva: () => salvaLogin(),
+  });
   const lingua = linguaAttuale();
   const indietro = rec === null ? "#/login" : hashDi({ vista: "login", rec });
 
@@ -114,6 +124,7 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
       traduci("Sì, sostituisci"),
       false,
       "find_replace",
+      traduci("No"),
     );
     if (chiede !== undefined) inAttesa.delete(chiede);
     if (!si) {
@@ -678,8 +689,9 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
     },
   });
 
-  async function salvaLogin(): Promise<void> {
-    if (salva.disabled) return;
+  /** Saves the form; answers whether it was saved. */
+  async function salvaLogin(): Promise<boolean> {
+    if (salva.disabled) return false;
     const r = preparaSalvataggio(l, {
       spuntato: obsoleto.checked,
       dal: gDataObsoleto.valore(),
@@ -687,18 +699,18 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
     if ("errore" in r && r.errore === "descrizione") {
       ui.avviso(traduci("Scrivi la descrizione del login."));
       modulo.querySelector<HTMLElement>('[name="descrizione"]')?.focus();
-      return;
+      return false;
     }
     if (!aggiornaCodice()) {
       codice.focus();
-      return;
+      return false;
     }
     if ("errore" in r) {
       ui.avviso(
         traduci("Due elementi in uso hanno la stessa etichetta: rendi obsoleto quello vecchio."),
       );
       disegnaElementi();
-      return;
+      return false;
     }
     salva.disabled = true;
     try {
@@ -709,11 +721,13 @@ export function editorLogin(ui: Interfaccia, g: GestoreCompleto, rec: string | n
       ui.impostaGuardia(null);
       ui.avviso(rec === null ? traduci("Login creato.") : traduci("Salvato."));
       ui.vai(hashDi({ vista: "login", rec: nuovoRec }));
+      return true;
     } catch (e) {
       salva.disabled = false;
       ui.avviso(
         traduci("Salvataggio non riuscito: {0}", e instanceof Error ? e.message : String(e)),
       );
+      return false;
     }
   }
 

@@ -17,6 +17,8 @@ import {
   leggiVista,
   linkSicuro,
   ricercaAttiva,
+  ricercaPer,
+  statoRicerca,
   tipiFrequenti,
   type ElementiDi,
   type StatoRicerca,
@@ -329,6 +331,26 @@ describe("search state", () => {
     [null, "elenco"],
   ])("stored view %j → %s", (v, attesa) => {
     expect(leggiVista({ getItem: () => v })).toBe(attesa);
+  });
+
+  it("belongs to the open Bunch it was typed for: another one starts empty, the view stays", () => {
+    const prima = {};
+    ricercaPer(prima);
+    Object.assign(statoRicerca, {
+      ricerca: "posta",
+      vista: "tabella",
+      perCampo: perCampoVuoto(),
+      ancheObsoleti: true,
+    });
+    ricercaPer(prima);
+    expect(statoRicerca.ricerca).toBe("posta");
+    ricercaPer({});
+    expect(statoRicerca).toEqual({
+      ricerca: "",
+      vista: "tabella",
+      perCampo: null,
+      ancheObsoleti: false,
+    });
   });
 
   it("a storage that throws gives the list", () => {

@@ -73,13 +73,32 @@ export function salvaVista(v: VistaElenco, a: Pick<Storage, "setItem"> | undefin
   }
 }
 
-/** One record for the whole page: it outlives routes and Bunches. */
+/** One record for the whole page: it outlives routes, and the view outlives Bunches too. */
 export const statoRicerca: StatoRicerca = {
   ricerca: "",
   vista: leggiVista(),
   perCampo: null,
   ancheObsoleti: false,
 };
+
+// The open Bunch the search was typed for, held weakly: a closed Bunch is not
+// kept alive by the page's search.
+let ricercaDi: WeakRef<object> | null = null;
+
+/**
+ * Makes the search belong to the open Bunch `c`: a query typed over another
+ * Bunch's list (or over an earlier opening) would narrow this one's without
+ * a word, and a fresh import would look as if most of it had failed; so
+ * another Bunch starts with an empty search and its obsolete logins hidden.
+ * The chosen view stays.
+ */
+export function ricercaPer(c: object): void {
+  if (ricercaDi?.deref() === c) return;
+  ricercaDi = new WeakRef(c);
+  statoRicerca.ricerca = "";
+  statoRicerca.perCampo = null;
+  statoRicerca.ancheObsoleti = false;
+}
 
 export function ricercaAttiva(s: StatoRicerca): boolean {
   return s.ricerca.trim() !== "" || s.perCampo !== null;

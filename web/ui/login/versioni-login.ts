@@ -57,9 +57,13 @@ export function righeCronologia(
 }
 
 /**
- * The body saved when `restaurato` becomes current again: a deep copy of
- * it, followed by every element of `attuale` it lacks (by id), declared
- * obsolete at `ora` when still in use.
+ * The body saved when `restaurato` becomes current again. A saved element
+ * never changes its obsolescence: one that was declared obsolete since the
+ * restored version stays obsolete, as it is now, and one still in use comes
+ * back with the restored version's note. Every element of `attuale` the
+ * restored version lacks (by id) follows, declared obsolete at `ora` when
+ * still in use. Without a current body (a deleted login) the version comes
+ * back as it was.
  */
 export function corpoRipristinato(
   restaurato: CorpoLogin,
@@ -67,14 +71,41 @@ export function corpoRipristinato(
   ora: string,
 ): CorpoLogin {
   const uscita = structuredClone(restaurato);
-  const presenti = new Set(uscita.elementi.map((e) => e.id));
-  for (const e of attuale?.elementi ?? []) {
+  const correnti = new Map((attuale?.elementi ?? []).map((e) => [e.id, e]));
+  uscita.elementi = uscita.elementi.map((e) => {
+    const corrente = correnti.get(e.id);
+    if (corrente === undefined) return e;
+    if (!elementoInUso(corrente)) return structuredClone(corrente);
+    delete e.obsoletoDal;
+    delete e.dichiarato;
+    return e;
+  });
+  return conMancanti(uscita, attuale, ora);
+}
+
+/**
+ * The current body kept over versions written beside it: each element of
+ * `altri` it lacks (by id) is added, declared obsolete at `ora` when in use;
+ * what the current body holds stays as it is.
+ */
+export function corpoTenuto(
+  corrente: CorpoLogin,
+  altri: readonly (CorpoLogin | null)[],
+  ora: string,
+): CorpoLogin {
+  return altri.reduce<CorpoLogin>((c, a) => conMancanti(c, a, ora), structuredClone(corrente));
+}
+
+function conMancanti(corpo: CorpoLogin, altro: CorpoLogin | null, ora: string): CorpoLogin {
+  const presenti = new Set(corpo.elementi.map((e) => e.id));
+  for (const e of altro?.elementi ?? []) {
     if (presenti.has(e.id)) continue;
     const copia = structuredClone(e);
     if (elementoInUso(copia)) dichiaraObsoleto(copia, ora, ora);
-    uscita.elementi.push(copia);
+    corpo.elementi.push(copia);
+    presenti.add(e.id);
   }
-  return uscita;
+  return corpo;
 }
 
 /**

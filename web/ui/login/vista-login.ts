@@ -7,7 +7,7 @@ import { creaIcona, creaNodo, traduci } from "../kit";
 import { dettaglioLogin } from "./dettaglio-login";
 import { editorLogin } from "./editor-login";
 import { elencoLogin } from "./elenco-login";
-import { statoRicerca } from "./filtro-login";
+import { ricercaPer, statoRicerca } from "./filtro-login";
 import { tabellaLogin } from "./tabella-login";
 import { tieniVista } from "./vista-tenuta";
 
@@ -16,6 +16,7 @@ export function vistaLogin(ui: Interfaccia, rec?: string, modo?: Modo, op?: stri
   const g = ui.gestore;
   if (!gestoreCompleto(g) || g.aperta === null) return creaNodo("div");
   const c = g.aperta;
+  ricercaPer(c);
   if (statoRicerca.vista === "tabella" && rec === undefined && modo === undefined) {
     return tabellaLogin(ui, c);
   }

@@ -22,6 +22,7 @@ import {
   conAvanzamento,
   creaIcona,
   creaNodo,
+  plurale,
   pulsanteMostraPassword,
   traduci,
 } from "../kit";
@@ -58,6 +59,22 @@ export function nomeEsportazione(etichetta: string, formato: string, ora = new D
     `${ora.getFullYear()}-${due(ora.getMonth() + 1)}-${due(ora.getDate())}_` +
     `${due(ora.getHours())}-${due(ora.getMinutes())}`;
   return `${base}_${quando}.${formato}`;
+}
+
+/**
+ * The notice after an export of `n` logins to `dove` (a path, or the file
+ * name among the browser's downloads when `scaricato`), followed by `nota`.
+ */
+export function testoEsportati(n: number, dove: string, nota: string, scaricato = false): string {
+  return scaricato
+    ? plurale(
+        n,
+        "Esportato un login in {1} (Download). {2}",
+        "Esportati {0} login in {1} (Download). {2}",
+        dove,
+        nota,
+      )
+    : plurale(n, "Esportato un login in {1}. {2}", "Esportati {0} login in {1}. {2}", dove, nota);
 }
 
 /** Whether the dialog's "Esporta" may be pressed. */
@@ -306,23 +323,10 @@ export async function esportaLogin(
         percorsiProtetti(g.registro),
       );
       if (percorso === null) return;
-      ui.avviso(
-        traduci("Esportati {0} login in {1}. {2}", pacchetto.quanti, percorso, nota),
-        undefined,
-        12_000,
-      );
+      ui.avviso(testoEsportati(pacchetto.quanti, percorso, nota), undefined, 12_000);
     } else {
       scarica(pacchetto.dati, pacchetto.nome, pacchetto.tipo);
-      ui.avviso(
-        traduci(
-          "Esportati {0} login in {1} (Download). {2}",
-          pacchetto.quanti,
-          pacchetto.nome,
-          nota,
-        ),
-        undefined,
-        12_000,
-      );
+      ui.avviso(testoEsportati(pacchetto.quanti, pacchetto.nome, nota, true), undefined, 12_000);
     }
   } catch (e) {
     if (e instanceof ErroreCassaforte) ui.avviso(e.message, undefined, 10_000);

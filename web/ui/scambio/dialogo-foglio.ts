@@ -11,10 +11,12 @@ import {
   creaIcona,
   creaNodo,
   linguaAttuale,
+  plurale,
   traduci,
 } from "../kit";
 import { scarica } from "./dialogo-esporta";
 import {
+  domandaImportazione,
   eseguiImportazione,
   puoImportare,
   scegliFileImportazione,
@@ -75,33 +77,36 @@ export function sintesiFoglio(nomeFile: string, esito: EsitoFoglio): string {
   const elementi = esito.voci.reduce((n, v) => n + v.elementi.length, 0);
   const parti = [
     traduci(
-      "Dal foglio «{0}» di «{1}»: {2} login con {3} elementi (i valori non si mostrano).",
+      "Dal foglio «{0}» di «{1}»: {2} con {3} (i valori non si mostrano).",
       esito.foglio,
       nomeFile,
-      esito.voci.length,
-      elementi,
+      plurale(esito.voci.length, "1 login", "{0} login"),
+      plurale(elementi, "{0} elemento", "{0} elementi"),
     ),
   ];
   if (esito.errori.length > 0)
     parti.push(
-      traduci(
-        "{0} righe saltate (righe {1}): senza descrizione, codice non valido o ripetuto.",
+      plurale(
         esito.errori.length,
+        "{0} riga saltata (riga {1}): senza descrizione, codice non valido o ripetuto.",
+        "{0} righe saltate (righe {1}): senza descrizione, codice non valido o ripetuto.",
         primeDieci(esito),
       ),
     );
   if (esito.senzaCodice > 0)
     parti.push(
-      traduci(
-        "{0} login senza codice: se reimporti lo stesso foglio nascono di nuovo.",
+      plurale(
         esito.senzaCodice,
+        "Un login senza codice: se reimporti lo stesso foglio nasce di nuovo.",
+        "{0} login senza codice: se reimporti lo stesso foglio nascono di nuovo.",
       ),
     );
   if (esito.numeri > 0)
     parti.push(
-      traduci(
-        "{0} celle erano numeri: controlla che PIN e codici non abbiano perso gli zeri iniziali.",
+      plurale(
         esito.numeri,
+        "Una cella era un numero: controlla che PIN e codici non abbiano perso gli zeri iniziali.",
+        "{0} celle erano numeri: controlla che PIN e codici non abbiano perso gli zeri iniziali.",
       ),
     );
   parti.push(
@@ -184,7 +189,7 @@ export async function importaFoglio(ui: Interfaccia, dato?: FileScelto): Promise
     return;
   }
   const ok = await chiediConferma(
-    traduci("Importare {0} login?", esito.voci.length),
+    domandaImportazione(esito.voci.length),
     sintesiFoglio(file.nome, esito),
     traduci("Importa"),
     false,

@@ -6,7 +6,15 @@
 import { ErroreCassaforte } from "../../engine/base";
 import { chiamaComando, FileDisco, inApp } from "../../engine/luoghi";
 import { gestoreCompleto, type GestoreCompleto, type Interfaccia } from "../guscio";
-import { chiediConferma, conAvanzamento, leggiFileScelto, scegliFileLocale, traduci } from "../kit";
+import {
+  chiediConferma,
+  conAvanzamento,
+  contiEsito,
+  leggiFileScelto,
+  plurale,
+  scegliFileLocale,
+  traduci,
+} from "../kit";
 import { ErroreScambio } from "./errori";
 import { eFoglioExcel } from "./foglio-xlsx";
 import { leggiFileImportazione } from "./lettura-file";
@@ -67,11 +75,14 @@ export function eNomeFoglio(nome: string): boolean {
 export function testoEsitoImportazione(esito: unknown): string {
   const e = (esito ?? {}) as { creati?: unknown[]; aggiornati?: unknown[]; rifiutati?: unknown[] };
   return traduci(
-    "Importazione: {0} creati, {1} aggiornati, {2} rifiutati.",
-    e.creati?.length ?? 0,
-    e.aggiornati?.length ?? 0,
-    e.rifiutati?.length ?? 0,
+    "Importazione: {0}.",
+    contiEsito(e.creati?.length ?? 0, e.aggiornati?.length ?? 0, e.rifiutati?.length ?? 0),
   );
+}
+
+/** The question before an import of `n` logins. */
+export function domandaImportazione(n: number): string {
+  return plurale(n, "Importare un login?", "Importare {0} login?");
 }
 
 const messaggio = (e: unknown) =>
@@ -135,7 +146,7 @@ export async function importaFile(
   }
   if (letto === null) return;
   const ok = await chiediConferma(
-    traduci("Importare {0} login?", letto.voci.length),
+    domandaImportazione(letto.voci.length),
     sintesiImportazione(nome, letto) +
       " " +
       traduci(

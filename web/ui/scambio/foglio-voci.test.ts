@@ -118,8 +118,8 @@ describe("rows to entries", () => {
     );
     const testo = sintesiFoglio("f.csv", { ...esito, numeri: 2 });
     expect(testo).not.toContain("SEGRETISSIMA");
-    expect(testo).toContain("1 login con 1 elementi");
-    expect(testo).toContain("1 righe saltate (righe 3)");
+    expect(testo).toContain("1 login con 1 elemento");
+    expect(testo).toContain("1 riga saltata (riga 3)");
     expect(testo).toContain("2 celle erano numeri");
   });
 });

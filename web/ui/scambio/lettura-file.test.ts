@@ -19,11 +19,22 @@ describe("reading an import file", () => {
     expect(chiesti).toEqual(["x.zip"]);
   });
 
-  it("a wrong password ends the reading", async () => {
+  it("a wrong password asks again, saying why, until the right one or a cancel", async () => {
     const zip = await impacchetta(TESTO, "x.json", "zip", "password giusta");
-    await expect(
-      leggiFileImportazione(zip.dati, "x.zip", () => Promise.resolve("sbagliata!!")),
-    ).rejects.toThrow(MESSAGGIO_PASSWORD_ZIP);
+    for (const [risposte, atteso] of [
+      [["sbagliata!!", "ancora sbagliata", "password giusta"], { testo: TESTO, nome: "x.json" }],
+      [["sbagliata!!", null], null],
+    ] as const) {
+      const chiesti: (string | undefined)[] = [];
+      const letto = await leggiFileImportazione(zip.dati, "x.zip", (_nome, errore) => {
+        chiesti.push(errore);
+        return Promise.resolve(risposte[chiesti.length - 1] ?? null);
+      });
+      expect(letto).toEqual(atteso);
+      expect(chiesti).toEqual(
+        risposte.map((_, i) => (i === 0 ? undefined : MESSAGGIO_PASSWORD_ZIP)),
+      );
+    }
   });
 
   it("never asks for a file that needs no password", async () => {

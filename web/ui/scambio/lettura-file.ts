@@ -2,16 +2,20 @@
 // password when the archive is encrypted. The import screens and the
 // deposits screen share it.
 
-import { apriDialogo, campo, creaNodo, pulsanteMostraPassword, traduci } from "../kit";
+import { apriDialogo, campo, creaNodo, pulsanteMostraPassword, segnaErrore, traduci } from "../kit";
 import { ErrorePasswordZipMancante, ErroreScambio } from "./errori";
 import { MESSAGGIO_PASSWORD_ZIP, spacchetta, type Spacchettato } from "./pacchetti";
 
-/** Asks for the password of an encrypted ZIP; null when the user cancels. */
-export type ChiediPasswordZip = (nomeFile: string) => Promise<string | null>;
+/**
+ * Asks for the password of an encrypted ZIP, saying why when `errore` is
+ * given (the last one was wrong); null when the user cancels.
+ */
+export type ChiediPasswordZip = (nomeFile: string, errore?: string) => Promise<string | null>;
 
 /**
  * The text of an import file, or null when the user cancels the ZIP
- * password. A wrong password ends the reading with the one sentence for it.
+ * password. A wrong password asks again, saying so: a slip of the keyboard
+ * does not end the import.
  */
 export async function leggiFileImportazione(
   byte: Uint8Array,
@@ -23,18 +27,21 @@ export async function leggiFileImportazione(
   } catch (e) {
     if (!(e instanceof ErrorePasswordZipMancante)) throw e;
   }
-  const password = await chiediPassword(nomeFile);
-  if (password === null) return null;
-  try {
-    return await spacchetta(byte, password);
-  } catch (e) {
-    if (e instanceof ErrorePasswordZipMancante) throw new ErroreScambio(MESSAGGIO_PASSWORD_ZIP);
-    throw e;
+  let errore: string | undefined;
+  for (;;) {
+    const password = await chiediPassword(nomeFile, errore);
+    if (password === null) return null;
+    try {
+      return await spacchetta(byte, password);
+    } catch (e) {
+      if (!(e instanceof ErroreScambio && e.message === MESSAGGIO_PASSWORD_ZIP)) throw e;
+      errore = MESSAGGIO_PASSWORD_ZIP;
+    }
   }
 }
 
 /** The dialog "Password dello ZIP"; the field is emptied however it closes. */
-export async function chiediPasswordZip(nomeFile: string): Promise<string | null> {
+export async function chiediPasswordZip(nomeFile: string, errore?: string): Promise<string | null> {
   const titolo = traduci("Password dello ZIP");
   const input = creaNodo("input", {
     type: "password",
@@ -43,6 +50,12 @@ export async function chiediPasswordZip(nomeFile: string): Promise<string | null
     spellcheck: false,
     autofocus: true,
   });
+  const gruppo = campo(titolo, input, {
+    accanto: pulsanteMostraPassword(input),
+    aiuto: errore === undefined ? undefined : traduci(errore),
+    stato: true,
+  }).nodo;
+  segnaErrore(gruppo, errore !== undefined);
   try {
     const scelta = await apriDialogo<string>(
       (chiudi) =>
@@ -65,7 +78,7 @@ export async function chiediPasswordZip(nomeFile: string): Promise<string | null
               nomeFile,
             ),
           ),
-          campo(titolo, input, { accanto: pulsanteMostraPassword(input) }).nodo,
+          gruppo,
           creaNodo(
             "div",
             { class: "dialogo__azioni" },

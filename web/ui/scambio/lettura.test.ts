@@ -316,8 +316,8 @@ describe("summary", () => {
     for (let i = 0; i < 12; i++) righe.push("rotta");
     const r = leggiImportazione(righe.join("\n"));
     expect(sintesiImportazione("vecchio.tab", r)).toBe(
-      "Dal file «vecchio.tab» (JSON): 2 login con 2 elementi, di cui 1 obsoleti. " +
-        "1 righe lette con correzioni automatiche. " +
+      "Dal file «vecchio.tab» (JSON): 2 login con 2 elementi, di cui 1 obsoleto. " +
+        "1 riga letta con correzioni automatiche. " +
         "12 righe illeggibili (righe 3, 4, 5, 6, 7, 8, 9, 10, 11, 12). " +
         "Campi sconosciuti, non importati: colore. " +
         "I login con lo stesso codice si aggiornano invece di duplicarsi.",

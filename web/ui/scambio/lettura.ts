@@ -9,7 +9,7 @@ import {
   type ElementoImportato,
   type VoceImportata,
 } from "../../engine/formato";
-import { traduci } from "../kit";
+import { plurale, traduci } from "../kit";
 import {
   ASSENTE,
   leggiCampi,
@@ -414,21 +414,32 @@ export function sintesiImportazione(nome: string, esito: EsitoLettura): string {
   );
   const parti = [
     traduci(
-      "Dal file «{0}» ({1}): {2} login con {3} elementi, di cui {4} obsoleti.",
+      "Dal file «{0}» ({1}): {2} con {3}, di cui {4}.",
       nome,
       esito.formato.toUpperCase(),
-      esito.voci.length,
-      elementi,
-      obsoleti,
+      plurale(esito.voci.length, "1 login", "{0} login"),
+      plurale(elementi, "{0} elemento", "{0} elementi"),
+      plurale(obsoleti, "{0} obsoleto", "{0} obsoleti"),
     ),
   ];
   if (esito.riparate > 0) {
-    parti.push(traduci("{0} righe lette con correzioni automatiche.", esito.riparate));
+    parti.push(
+      plurale(
+        esito.riparate,
+        "{0} riga letta con correzioni automatiche.",
+        "{0} righe lette con correzioni automatiche.",
+      ),
+    );
   }
   if (esito.errori.length > 0) {
     const numeri = esito.errori.slice(0, 10).map((e) => e.riga);
     parti.push(
-      traduci("{0} righe illeggibili (righe {1}).", esito.errori.length, numeri.join(", ")),
+      plurale(
+        esito.errori.length,
+        "{0} riga illeggibile (riga {1}).",
+        "{0} righe illeggibili (righe {1}).",
+        numeri.join(", "),
+      ),
     );
   }
   const ignorati = Object.keys(esito.campiIgnorati);

@@ -2,16 +2,22 @@
 // sheet while a Bunch is open, the empty sheet at any time, and the export.
 
 import { agganciScheda } from "../bunch";
-import { gestoreCompleto, type Interfaccia, type Schermi } from "../guscio";
+import {
+  gestoreCompleto,
+  POSTO_MENU,
+  type Interfaccia,
+  type Schermi,
+  type VoceMenuSchermi,
+} from "../guscio";
 import { traduci, type VoceMenu } from "../kit";
 import { agganciLogin } from "../login";
 import { dialogoEsporta } from "./dialogo-esporta";
 import { importaFoglio, scaricaFoglio } from "./dialogo-foglio";
 import { importaFile, puoImportare } from "./dialogo-importa";
 
-function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
+function vociMenuScambio(ui: Interfaccia): VoceMenuSchermi[] {
   const g = ui.gestore;
-  const voci: VoceMenu[] = [];
+  const voci: VoceMenuSchermi[] = [];
   const aperta = gestoreCompleto(g) ? g.aperta : null;
   if (aperta !== null && puoImportare(g)) {
     voci.push(
@@ -19,11 +25,13 @@ function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
         icona: "upload_file",
         testo: traduci("Importa un file esportato…"),
         fai: () => void importaFile(ui, importaFoglio),
+        posto: POSTO_MENU.importaFile,
       },
       {
         icona: "table_view",
         testo: traduci("Importa un foglio Excel o Google…"),
         fai: () => void importaFoglio(ui),
+        posto: POSTO_MENU.importaFoglio,
       },
     );
   }
@@ -31,6 +39,7 @@ function vociMenuScambio(ui: Interfaccia): VoceMenu[] {
     icona: "download",
     testo: traduci("Scarica il foglio per importare…"),
     fai: () => void scaricaFoglio(ui),
+    posto: POSTO_MENU.scaricaFoglio,
   });
   const voce = aperta !== null && gestoreCompleto(g) ? g.registro.voce(aperta.id) : undefined;
   if (voce)

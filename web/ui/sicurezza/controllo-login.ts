@@ -11,6 +11,7 @@ import {
 } from "../../engine/verifiche";
 import { indirizzoViolazioni } from "../../integrations";
 import { gestoreCompleto, type Interfaccia } from "../guscio";
+import { rottaSezione } from "../help";
 import { apriDialogo, conAvanzamento, creaIcona, creaNodo, linguaAttuale, traduci } from "../kit";
 import {
   daSistemare,
@@ -19,6 +20,7 @@ import {
   loginLeggibili,
   passwordViolate,
   sezioniControllo,
+  testoEsaminati,
   titoloControllo,
   type SezioneControllo,
   type VoceViolata,
@@ -66,7 +68,11 @@ async function esamina(ui: Interfaccia): Promise<EsitoControllo | undefined> {
   });
 }
 
-function sezione(s: SezioneControllo, vai: (rec: string) => void): HTMLElement {
+function sezione(
+  s: SezioneControllo,
+  vai: (rec: string) => void,
+  vaiA: (hash: string) => void,
+): HTMLElement {
   const link = (v: { rec: string; testo: string }) =>
     creaNodo(
       "li",
@@ -91,6 +97,7 @@ function sezione(s: SezioneControllo, vai: (rec: string) => void): HTMLElement {
           s.voci.map((g) => creaNodo("li", null, creaNodo("ul", null, g.map(link)))),
         )
       : creaNodo("ul", { class: "controllo__elenco" }, s.voci.flat().map(link));
+  const manuale = s.manuale === undefined ? null : rottaSezione(s.manuale, linguaAttuale());
   return creaNodo(
     "details",
     { class: "controllo__sezione", open: s.aperta, dataset: { sezione: s.chiave } },
@@ -101,7 +108,25 @@ function sezione(s: SezioneControllo, vai: (rec: string) => void): HTMLElement {
       creaNodo("b", null, s.titolo),
       creaNodo("span", { class: "controllo__n" }, String(s.voci.length)),
     ),
-    creaNodo("p", { class: "dialogo__testo" }, s.spiegazione),
+    creaNodo(
+      "p",
+      { class: "dialogo__testo" },
+      s.spiegazione,
+      manuale !== null && [
+        " ",
+        creaNodo(
+          "a",
+          {
+            href: manuale,
+            onclick: (e: Event) => {
+              e.preventDefault();
+              vaiA(manuale);
+            },
+          },
+          traduci("Come si fa, nel manuale"),
+        ),
+      ],
+    ),
     elenco,
   );
 }
@@ -119,10 +144,11 @@ function mostra(ui: Interfaccia, x: EsitoControllo): Promise<unknown> {
       );
   return apriDialogo(
     (chiudi) => {
-      const vai = (rec: string) => {
+      const vaiA = (hash: string) => {
         chiudi();
-        ui.vai(indirizzoLogin(rec));
+        ui.vai(hash);
       };
+      const vai = (rec: string) => vaiA(indirizzoLogin(rec));
       return creaNodo(
         "div",
         { class: "dialogo controllo" },
@@ -135,15 +161,11 @@ function mostra(ui: Interfaccia, x: EsitoControllo): Promise<unknown> {
         creaNodo(
           "p",
           { class: "dialogo__testo" },
-          traduci(
-            "Esaminati {0} login in uso e {1} password.",
-            x.rapporto.esaminati,
-            x.rapporto.password,
-          ),
+          testoEsaminati(x.rapporto.esaminati, x.rapporto.password),
         ),
         aiuto !== null &&
           creaNodo("p", { class: "controllo__aiuto" }, creaIcona("info", "piccola"), aiuto),
-        sezioni.map((s) => sezione(s, vai)),
+        sezioni.map((s) => sezione(s, vai, vaiA)),
         creaNodo(
           "div",
           { class: "dialogo__azioni" },

@@ -15,7 +15,13 @@ import {
   traduci,
 } from "../kit";
 import { apertaConRecupero, testoFallimento } from "./dialogo-recupero";
-import { cambioPronto, esitoRiuscito, rigaRobustezza, testoEsitoReplica } from "./regole-password";
+import {
+  cambioPronto,
+  esitoRiuscito,
+  rigaRobustezza,
+  testoEsitoReplica,
+  testoPortati,
+} from "./regole-password";
 import { robustezza } from "../../engine/cripto";
 
 interface EsitoReplica {
@@ -180,15 +186,7 @@ function mostraRisultato(
             "Il Bunch nuovo non ha ancora una chiave di recupero: creala dal menu ⋮ → «Chiave di recupero…» e stampala.",
           ),
         ),
-        creaNodo(
-          "p",
-          null,
-          traduci(
-            "{0} login nel Bunch nuovo; {1} login eliminati non portati.",
-            r.login,
-            r.eliminatiLasciati,
-          ),
-        ),
+        creaNodo("p", null, testoPortati(r.login, r.eliminatiLasciati)),
         creaNodo(
           "ul",
           { class: "elenco-salute" },

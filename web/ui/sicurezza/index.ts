@@ -8,4 +8,6 @@ export { qrRecupero } from "./qr-recupero";
 export { creaChiaveRecupero, puoCreareRecupero } from "./dialogo-recupero";
 export { cambiaPasswordDialogo, puoCambiarePassword } from "./dialogo-password";
 export { controlloLogin, puoControllare } from "./controllo-login";
-export { loginLeggibili } from "./regole-controllo";
+export { loginLeggibili, testoEsaminati, titoloControllo } from "./regole-controllo";
+export { testoPortati } from "./regole-password";
+export { aiutoCodice } from "./regole-recupero";

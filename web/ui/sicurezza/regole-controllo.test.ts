@@ -85,12 +85,18 @@ describe("breach queries and results", () => {
 describe("the count and the heading", () => {
   it.each([
     ["nothing at all", [login("a", "A", FORTE)], 0, "Nessun problema trovato"],
-    // Without two-step verification is listed but not counted.
+    // A login without a second step is listed, so it is counted too.
+    [
+      "one login without a second step and nothing else",
+      [login("b", "B", FORTE, { url: "https://b.example" })],
+      1,
+      "1 cosa da sistemare",
+    ],
     [
       "one weak login beside one without a second step",
       [login("a", "A", "abc"), login("b", "B", FORTE, { url: "https://b.example" })],
-      1,
-      "1 cosa da sistemare",
+      2,
+      "2 cose da sistemare",
     ],
     [
       "a reused weak password: one group and two weak entries",

@@ -71,9 +71,25 @@ export function passwordViolate(
   return violate.sort((a, b) => b.volte - a.volte);
 }
 
-/** Things to fix: breached passwords, groups of repeated ones, weak and old ones. */
+/**
+ * Things to fix, as the screen lists them: breached passwords, groups of
+ * repeated ones, weak and old ones, and logins that could have a second
+ * step. A heading that left out some of what follows it would say "no
+ * problem" over a list of logins to fix.
+ */
 export function daSistemare(r: RapportoSicurezza, violate: readonly VoceViolata[]): number {
-  return violate.length + r.ripetute.length + r.deboli.length + r.vecchie.length;
+  return (
+    violate.length + r.ripetute.length + r.deboli.length + r.vecchie.length + r.senza2fa.length
+  );
+}
+
+/** What the check looked at. */
+export function testoEsaminati(login: number, password: number): string {
+  return traduci(
+    "Esaminati: {0}, {1}.",
+    plurale(login, "1 login in uso", "{0} login in uso"),
+    plurale(password, "1 password", "{0} password"),
+  );
 }
 
 /** The screen's heading. */
@@ -119,6 +135,8 @@ export interface SezioneControllo {
   icona: string;
   aperta: boolean;
   spiegazione: string;
+  /** The number of the manual's section that tells more, when one does. */
+  manuale?: string;
   /** Entries, or groups of entries for the repeated passwords. */
   voci: { rec: string; testo: string }[][];
 }
@@ -179,8 +197,9 @@ export function sezioniControllo(
       icona: "pin",
       aperta: false,
       spiegazione: traduci(
-        "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme (§4.16).",
+        "Login con un indirizzo d'accesso ma senza un seme 2FA né una nota sul secondo livello. Se il sito la offre, attivala e conserva qui il seme.",
       ),
+      manuale: "4.16",
       voci: r.senza2fa.map((v) => una(v)),
     },
   ];

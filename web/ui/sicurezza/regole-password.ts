@@ -2,7 +2,7 @@
 // strength line, when the change may start, and each replica's outcome.
 
 import { robustezza } from "../../engine/cripto";
-import { traduci } from "../kit";
+import { plurale, traduci } from "../kit";
 
 /** The live line under the new password; empty while nothing is typed. */
 export function rigaRobustezza(nuova: string): string {
@@ -57,4 +57,13 @@ export function testoEsitoReplica(r: { esito: string; errore?: string }): string
 /** Whether a replica's outcome is a good one (its line gets a tick, not a warning). */
 export function esitoRiuscito(r: { esito: string }): boolean {
   return r.esito === "sostituita" || r.esito === "lapide";
+}
+
+/** The logins a change of password carried into the new Bunch, and the deleted ones it left. */
+export function testoPortati(login: number, eliminati: number): string {
+  return traduci(
+    "{0}; {1}.",
+    plurale(login, "1 login nel Bunch nuovo", "{0} login nel Bunch nuovo"),
+    plurale(eliminati, "1 login eliminato non portato", "{0} login eliminati non portati"),
+  );
 }

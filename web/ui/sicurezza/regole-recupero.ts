@@ -3,7 +3,7 @@
 // notice after activation, which claims no more than the manager answered.
 
 import { codiceRecuperoValido, normalizzaCodiceRecupero } from "../../engine/cripto";
-import { traduci } from "../kit";
+import { plurale, traduci } from "../kit";
 
 /** The key number: the last 4 characters (the check characters) of the normalised code. */
 export function numeroChiave(codice: string): string {
@@ -42,5 +42,5 @@ export function aiutoCodice(testo: string): string {
   if (n === "") return "";
   if (codiceRecuperoValido(testo)) return traduci("Codice ben scritto.");
   if (n.length >= 36) return traduci("C'è un errore di battitura: controlla le lettere.");
-  return traduci("{0} caratteri su 36", n.length);
+  return plurale(n.length, "{0} carattere su 36", "{0} caratteri su 36");
 }

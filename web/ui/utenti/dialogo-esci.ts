@@ -97,15 +97,7 @@ function modulo(etichetta: string, miei: number): Promise<Uscita | undefined> {
         },
         creaNodo("div", { class: "dialogo__icona stato--errore" }, creaIcona("logout")),
         creaNodo("h2", null, traduci("Uscire da «{0}»?", etichetta)),
-        creaNodo(
-          "p",
-          { class: "dialogo__testo" },
-          plurale(
-            miei,
-            "Il login di cui sei il proprietario va in un Bunch nuovo, tutto tuo; poi esci da questo, dove viene cancellato. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.",
-            "I {0} login di cui sei il proprietario vanno in un Bunch nuovo, tutto tuo; poi esci da questo, dove vengono cancellati. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.",
-          ),
-        ),
+        creaNodo("p", { class: "dialogo__testo" }, testoUscita(miei)),
         campo(traduci("Nome del Bunch nuovo"), nome).nodo,
         gPassword.nodo,
         creaNodo(
@@ -123,6 +115,36 @@ function modulo(etichetta: string, miei: number): Promise<Uscita | undefined> {
   ).finally(() => {
     password.value = "";
   });
+}
+
+/** What leaving does, for `miei` logins of one's own. */
+export function testoUscita(miei: number): string {
+  if (miei === 0) {
+    return traduci(
+      "Non hai login tuoi in questo Bunch: il Bunch nuovo nasce vuoto; poi esci da questo. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.",
+    );
+  }
+  return plurale(
+    miei,
+    "Il login di cui sei il proprietario va in un Bunch nuovo, tutto tuo; poi esci da questo, dove viene cancellato. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.",
+    "I {0} login di cui sei il proprietario vanno in un Bunch nuovo, tutto tuo; poi esci da questo, dove vengono cancellati. I login condivisi con te dagli altri restano a loro. L'uscita non si annulla: per rientrare serve un nuovo invito.",
+  );
+}
+
+/** The notice once left, with the `portati` logins carried into the new Bunch `nome`. */
+export function testoUscito(portati: number, nome: string): string {
+  if (portati === 0) {
+    return traduci(
+      "Fatto: il Bunch nuovo «{0}», vuoto, è ora aperto. Il vecchio resta nell'elenco: puoi toglierlo.",
+      nome,
+    );
+  }
+  return plurale(
+    portati,
+    "Fatto: un login portato nel Bunch nuovo «{1}», ora aperto. Il vecchio resta nell'elenco: puoi toglierlo.",
+    "Fatto: {0} login portati nel Bunch nuovo «{1}», ora aperto. Il vecchio resta nell'elenco: puoi toglierlo.",
+    nome,
+  );
 }
 
 /** The leave form, the place of the new Bunch, then the manager's leave. */
@@ -148,15 +170,7 @@ export async function esciDialogo(
       }),
     );
     scelta.password = "";
-    ui.avviso(
-      traduci(
-        "Fatto: login portati nel Bunch nuovo «{1}», ora aperto: {0}. Il vecchio resta nell'elenco: puoi toglierlo.",
-        r.portati,
-        r.voce.etichetta,
-      ),
-      undefined,
-      12_000,
-    );
+    ui.avviso(testoUscito(r.portati, r.voce.etichetta), undefined, 12_000);
     ui.vai("#/login");
   } catch (e) {
     ui.avviso(traduci("Non riuscito: {0}", messaggio(e)), undefined, DURATA_FALLIMENTO);

@@ -3,6 +3,7 @@
 // fingerprint read aloud by the person is identical. In a Bunch without
 // users the first approval turns them on.
 
+import { driveDisponibile } from "../../integrations";
 import type { Interfaccia } from "../guscio";
 import { apriDialogo, conAvanzamento, creaIcona, creaNodo, campo, traduci } from "../kit";
 import { campiPermessi } from "./campi-permessi";
@@ -130,10 +131,15 @@ export async function invitaDialogo(
     );
     const fondatore = (g.aperta as { improntaFondatore?: string } | null)?.improntaFondatore ?? "";
     ui.avviso(
-      traduci(
-        "Fatto. Ora condividi con lei il file del Bunch (per esempio su Google Drive): lo aggiunge con «Aggiungi una replica esistente» e lo apre con la SUA password. Al primo ingresso le sarà chiesta l'impronta del fondatore: leggigliela a voce, {0}.",
-        fondatore,
-      ),
+      driveDisponibile()
+        ? traduci(
+            "Fatto. Ora condividi con lei il file del Bunch (per esempio su Google Drive): lo aggiunge con «Aggiungi una replica esistente» e lo apre con la SUA password. Al primo ingresso le sarà chiesta l'impronta del fondatore: leggigliela a voce, {0}.",
+            fondatore,
+          )
+        : traduci(
+            "Fatto. Ora condividi con lei il file del Bunch (per esempio in una cartella condivisa): lo aggiunge con «Aggiungi una replica esistente» e lo apre con la SUA password. Al primo ingresso le sarà chiesta l'impronta del fondatore: leggigliela a voce, {0}.",
+            fondatore,
+          ),
       undefined,
       20_000,
     );

@@ -8,7 +8,7 @@ export { invitaDialogo } from "./dialogo-invita";
 export { permessiDialogo } from "./dialogo-permessi";
 export { revocaDialogo } from "./dialogo-revoca";
 export { rendiPrivatiDialogo } from "./dialogo-rendi-privati";
-export { esciDialogo } from "./dialogo-esci";
+export { esciDialogo, testoUscita, testoUscito } from "./dialogo-esci";
 export { richiestaDiEntrare } from "./richiesta-entrare";
 export { sezioneChiLoVede, accessoLogin } from "./chi-lo-vede";
 export { campiPermessi } from "./campi-permessi";

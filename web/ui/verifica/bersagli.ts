@@ -20,6 +20,8 @@ export interface ApertaVerifica {
   readonly numeroSegmenti?: number;
   readonly scartati?: ReadonlyMap<string, string>;
   readonly inSospeso?: ReadonlyMap<string, string>;
+  /** Logins whose header does not decrypt, as the last reading of the list found them. */
+  readonly illeggibili?: ReadonlySet<string>;
   elenco?(): readonly unknown[];
 }
 

@@ -5,7 +5,7 @@
 
 import { cercaBunch, FileDisco, inApp, scegliCartellaDisco } from "../../engine/luoghi";
 import type { Interfaccia, RegistroVista } from "../guscio";
-import { apriDialogo, conAvanzamento, creaIcona, creaNodo, traduci } from "../kit";
+import { apriDialogo, conAvanzamento, creaIcona, creaNodo, plurale, traduci } from "../kit";
 import { riferimentiRepliche } from "./bersagli";
 import { apriEUnBunch, testoTroppoGrande } from "./dialogo-esame";
 import { esaminaFile, iconeVerdetto, type EsameFile } from "./esame-file";
@@ -110,7 +110,7 @@ async function dialogoTrovati(
   const fuori = rigaSaltati(saltati);
   const titolo =
     trovati.length > 0
-      ? traduci("{0} file di morvel in {1}", trovati.length, cartella)
+      ? plurale(trovati.length, "1 file di morvel in {1}", "{0} file di morvel in {1}", cartella)
       : traduci("Nessun Bunch in {0}", cartella);
   await apriDialogo<void>(
     (chiudi) =>

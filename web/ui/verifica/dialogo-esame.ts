@@ -6,7 +6,7 @@
 import { massimoLetturaFile, testoFileTroppoGrande } from "../../engine/base";
 import { FileDisco, inApp, scegliFileDisco } from "../../engine/luoghi";
 import type { Interfaccia } from "../guscio";
-import { apriDialogo, creaIcona, creaNodo, scegliFileLocale, traduci } from "../kit";
+import { apriDialogo, creaIcona, creaNodo, plurale, scegliFileLocale, traduci } from "../kit";
 import { esaminaFile, iconeVerdetto, type EsameFile } from "./esame-file";
 
 /** No file is read whole above this. */
@@ -19,10 +19,11 @@ export function rigaNoto(ui: Interfaccia, esame: EsameFile): string | null {
   if (esame.testata === undefined) return null;
   const voce = ui.gestore.registro.voce(esame.testata.id);
   return voce !== undefined
-    ? traduci(
-        "Questo Bunch è già fra i tuoi («{0}», {1} repliche).",
-        voce.etichetta,
+    ? plurale(
         voce.copie.length,
+        "Questo Bunch è già fra i tuoi («{1}», {0} replica).",
+        "Questo Bunch è già fra i tuoi («{1}», {0} repliche).",
+        voce.etichetta,
       )
     : traduci(
         "Questo Bunch NON è fra i tuoi: forse dimenticato. Puoi aggiungerlo con «Aggiungi una replica esistente».",

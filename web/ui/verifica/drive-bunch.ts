@@ -4,7 +4,7 @@
 
 import { elencaFileDrive, clienteDrive, driveDisponibile, FileDrive } from "../../integrations";
 import type { Interfaccia } from "../guscio";
-import { apriDialogo, conAvanzamento, creaIcona, creaNodo, traduci } from "../kit";
+import { apriDialogo, conAvanzamento, creaIcona, creaNodo, plurale, traduci } from "../kit";
 import { riferimentiRepliche } from "./bersagli";
 import { marcaTrovato, type TrovatoBunch } from "./cerca-bunch";
 import { massimoLettura, testoTroppoGrande } from "./dialogo-esame";
@@ -92,7 +92,11 @@ async function dialogoDrive(ui: Interfaccia, trovati: readonly TrovatoDrive[]): 
         "div",
         { class: "dialogo verifica verifica--larga" },
         creaNodo("div", { class: "dialogo__icona" }, creaIcona("cloud")),
-        creaNodo("h2", null, traduci("{0} file su Google Drive", trovati.length)),
+        creaNodo(
+          "h2",
+          null,
+          plurale(trovati.length, "1 file su Google Drive", "{0} file su Google Drive"),
+        ),
         creaNodo(
           "p",
           null,

@@ -52,23 +52,23 @@ describe("esaminaFile", () => {
       verdetto: "bunch",
       sintesi: "Bunch «Casa» (2 segmenti)",
       righe: [
-        "1 blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non li legge, ma non sono guasti.",
+        "1 blocco di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non lo legge, ma non è guasto.",
       ],
     },
     {
       caso: "a torn tail",
       dati: () => conCodaTagliata(contenitore(sano()), segmento(3)),
       verdetto: "bunch-danneggiato",
-      sintesi: "Bunch «Casa» con 1 problemi (vedi Verifica e ripara)",
+      sintesi: "Bunch «Casa» con 1 problema (vedi Verifica e ripara)",
       righe: [/c'è una scrittura interrotta \(\d+ byte\): si può tagliare/.source],
     },
     {
       caso: "a flipped bit",
       dati: () => conBitRovesciato(sano(), 1),
       verdetto: "bunch-danneggiato",
-      sintesi: "Bunch «Casa» con 1 problemi (vedi Verifica e ripara)",
+      sintesi: "Bunch «Casa» con 1 problema (vedi Verifica e ripara)",
       righe: [
-        "1 blocchi guasti (impronta sbagliata o nome non valido): saltati, gli altri sono salvi.",
+        "1 blocco guasto (impronta sbagliata o nome non valido): saltato, gli altri sono salvi.",
       ],
     },
     {

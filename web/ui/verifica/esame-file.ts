@@ -16,6 +16,7 @@ import {
   type TestataBunch,
 } from "../../engine/formato";
 import { leggiImportazione } from "../scambio";
+import { contati } from "./registro-verifica";
 
 export type Verdetto =
   "bunch" | "bunch-danneggiato" | "lapide" | "testata" | "esportazione" | "non-bunch";
@@ -140,8 +141,7 @@ function esameTesto(dati: Uint8Array, dettagli: string[], dimensione: number): E
           ": " +
           n +
           " login leggibili su " +
-          lettura.righe +
-          " righe" +
+          contati(lettura.righe, "riga", "righe") +
           (k > 0 ? ", " + k + " con errori" : "") +
           ".",
         "Non è un Bunch, ma si può importare in un Bunch (Importa…) o depositare dall'esterno.",
@@ -209,20 +209,28 @@ export function esaminaFile(dati: Uint8Array, nome?: string): EsameFile {
   const guasti = lettura.scartati - lettura.altraVersione;
   const conteggi = conta(primi, numeroBlocchiLetti(lettura), guasti);
   dettagli.push(
-    `${conteggi.blocchi} blocchi sani (${primi.size} distinti): ${conteggi.segmenti} segmenti, ` +
-      `${conteggi.depositi} depositi, ${conteggi.accessi} accessi di utenti, ${conteggi.altri} altri.`,
+    `${contati(conteggi.blocchi, "blocco sano", "blocchi sani")} ` +
+      `(${contati(primi.size, "distinto", "distinti")}): ` +
+      `${contati(conteggi.segmenti, "segmento", "segmenti")}, ` +
+      `${contati(conteggi.depositi, "deposito", "depositi")}, ` +
+      `${contati(conteggi.accessi, "accesso di utenti", "accessi di utenti")}, ` +
+      `${contati(conteggi.altri, "altro", "altri")}.`,
   );
   if (lettura.altraVersione > 0) {
     dettagli.push(
-      lettura.altraVersione +
-        " blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non li legge, ma non sono guasti.",
+      lettura.altraVersione === 1
+        ? "1 blocco di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non lo legge, ma non è guasto."
+        : lettura.altraVersione +
+            " blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): questa versione non li legge, ma non sono guasti.",
     );
   }
   const problemi: string[] = [];
   if (guasti > 0) {
     problemi.push(
-      guasti +
-        " blocchi guasti (impronta sbagliata o nome non valido): saltati, gli altri sono salvi.",
+      contati(guasti, "blocco guasto", "blocchi guasti") +
+        " (impronta sbagliata o nome non valido): " +
+        (guasti === 1 ? "saltato" : "saltati") +
+        ", gli altri sono salvi.",
     );
   }
   if (lettura.troncato) {
@@ -304,7 +312,12 @@ export function esaminaFile(dati: Uint8Array, nome?: string): EsameFile {
   const esito: EsameFile = { verdetto: "bunch", sintesi: "", dettagli, conteggi, dimensione };
   if (testata !== undefined) esito.testata = testata;
   if (testata !== undefined && problemi.length === 0) {
-    esito.sintesi = "Bunch «" + testata.etichetta + "» (" + conteggi.segmenti + " segmenti)";
+    esito.sintesi =
+      "Bunch «" +
+      testata.etichetta +
+      "» (" +
+      contati(conteggi.segmenti, "segmento", "segmenti") +
+      ")";
     return esito;
   }
   esito.verdetto = "bunch-danneggiato";
@@ -313,8 +326,8 @@ export function esaminaFile(dati: Uint8Array, nome?: string): EsameFile {
       ? "Bunch «" +
         testata.etichetta +
         "» con " +
-        problemi.length +
-        " problemi (vedi Verifica e ripara)"
+        contati(problemi.length, "problema", "problemi") +
+        " (vedi Verifica e ripara)"
       : "File di morvel senza testata valida";
   return esito;
 }

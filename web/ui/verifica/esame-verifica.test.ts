@@ -88,7 +88,7 @@ describe("esameVerifica", () => {
         tipo: "compatta",
         replica: secondo!.id,
         spiegazione: expect.stringMatching(
-          /^Riscrivere il file con i soli blocchi sani \(via \d+ byte di coda interrotta, 1 doppioni\)\.$/,
+          /^Riscrivere il file con i soli blocchi sani \(via \d+ byte di coda interrotta, 1 doppione\)\.$/,
         ),
       },
     ]);

@@ -14,7 +14,7 @@ import {
 } from "../../engine/formato";
 import type { FileDiReplica, Luogo } from "../../engine/luoghi";
 import { testataDaBlocco } from "./esame-file";
-import { RegistroVerifica } from "./registro-verifica";
+import { contati, RegistroVerifica } from "./registro-verifica";
 import { UnioneBlocchi } from "./unione-blocchi";
 
 /** The folders a folder replica of the earlier format is read from. */
@@ -212,7 +212,11 @@ export async function esameReplica(
   es.coda = lettura.troncato ? dati.length - lettura.fine : 0;
   es.illeggibile = lettura.illeggibile;
   es.danneggiato = lettura.danneggiato;
-  scrivi("info", `${dati.length} byte, ${letti} blocchi (${es.blocchi.size} distinti).`);
+  scrivi(
+    "info",
+    `${dati.length} byte, ${contati(letti, "blocco", "blocchi")} ` +
+      `(${contati(es.blocchi.size, "distinto", "distinti")}).`,
+  );
   if (leggiLapide(es.blocchi) !== null) {
     es.lapide = true;
     scrivi("avviso", "È una lapide: il Bunch è stato cancellato. Nessuna riparazione.");
@@ -220,17 +224,27 @@ export async function esameReplica(
     return es;
   }
   if (es.guasti > 0) {
-    scrivi("avviso", `${es.guasti} blocchi guasti (impronta sbagliata): saltati in lettura.`);
+    scrivi(
+      "avviso",
+      `${contati(es.guasti, "blocco guasto", "blocchi guasti")} (impronta sbagliata): ` +
+        `${es.guasti === 1 ? "saltato" : "saltati"} in lettura.`,
+    );
     es.problemi.push("blocchi guasti");
   }
   if (es.altraVersione > 0) {
     scrivi(
       "info",
-      `${es.altraVersione} blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): li tengo così come sono, non sono da riparare.`,
+      es.altraVersione === 1
+        ? "1 blocco di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): lo tengo così com'è, non è da riparare."
+        : `${es.altraVersione} blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce): li tengo così come sono, non sono da riparare.`,
     );
   }
   if (es.doppi > 0) {
-    scrivi("info", `${es.doppi} blocchi doppi (vale il primo): innocui, si tolgono compattando.`);
+    scrivi(
+      "info",
+      `${contati(es.doppi, "blocco doppio", "blocchi doppi")} (vale il primo): ` +
+        `${es.doppi === 1 ? "innocuo, si toglie" : "innocui, si tolgono"} compattando.`,
+    );
   }
   if (es.coda > 0) {
     scrivi(
@@ -269,7 +283,7 @@ export async function esameVerifica(
   bersagli: readonly BersaglioVerifica[],
   registro: RegistroVerifica = new RegistroVerifica(),
 ): Promise<EsitoVerifica> {
-  registro.scrivi("info", `Verifica di ${bersagli.length} repliche.`);
+  registro.scrivi("info", `Verifica di ${contati(bersagli.length, "replica", "repliche")}.`);
   const repliche: EsameReplica[] = [];
   for (const b of bersagli) repliche.push(await esameReplica(b, registro));
 
@@ -321,13 +335,13 @@ export async function esameVerifica(
       const conTestata = es.mancanti.includes(nomeTestata);
       registro.scrivi(
         "avviso",
-        `Le mancano ${n} blocchi che altre repliche hanno${conTestata ? " (compresa la testata)" : ""}.`,
+        `Le ${n === 1 ? "manca" : "mancano"} ${contati(n, "blocco", "blocchi")} che altre repliche hanno${conTestata ? " (compresa la testata)" : ""}.`,
         es.descrizione,
       );
       proposte.push({
         tipo: conTestata ? "testata" : "completa",
         replica: es.id,
-        spiegazione: `Copiare ${n} blocchi dalle altre repliche${conTestata ? ", compresa la testata" : ""}.`,
+        spiegazione: `Copiare ${contati(n, "blocco", "blocchi")} dalle altre repliche${conTestata ? ", compresa la testata" : ""}.`,
       });
     }
     // A file damaged in its middle is never compacted: no rewrite could
@@ -335,8 +349,8 @@ export async function esameVerifica(
     if (!cartella && !es.danneggiato && (es.coda > 0 || es.guasti > 0 || es.doppi > 0)) {
       const motivi: string[] = [];
       if (es.coda > 0) motivi.push(`${es.coda} byte di coda interrotta`);
-      if (es.guasti > 0) motivi.push(`${es.guasti} blocchi guasti`);
-      if (es.doppi > 0) motivi.push(`${es.doppi} doppioni`);
+      if (es.guasti > 0) motivi.push(contati(es.guasti, "blocco guasto", "blocchi guasti"));
+      if (es.doppi > 0) motivi.push(contati(es.doppi, "doppione", "doppioni"));
       proposte.push({
         tipo: "compatta",
         replica: es.id,
@@ -349,6 +363,9 @@ export async function esameVerifica(
     conti.size <= 1 &&
     repliche.every((es) => es.raggiungibile && !es.illeggibile && es.problemi.length === 0);
   if (sana) registro.scrivi("bene", "Tutte le repliche sono sane e allineate.");
-  else registro.scrivi("avviso", `${proposte.length} riparazioni proposte.`);
+  else {
+    const n = proposte.length;
+    registro.scrivi("avviso", `${contati(n, "riparazione proposta", "riparazioni proposte")}.`);
+  }
   return { idBunch, repliche, unione, proposte, registro, sana };
 }

@@ -2,9 +2,17 @@
 // report (one line per replica and per proposal, the detailed log), and the
 // repair on request, with the copies from before kept first.
 
-import { FileDisco, inApp, scegliCartellaDisco } from "../../engine/luoghi";
+import { FileDisco, inApp, salvaConNome, scegliCartellaDisco } from "../../engine/luoghi";
 import type { Interfaccia, VoceVista } from "../guscio";
-import { apriDialogo, conAvanzamento, creaIcona, creaNodo, scaricaFile, traduci } from "../kit";
+import {
+  apriDialogo,
+  conAvanzamento,
+  creaIcona,
+  creaNodo,
+  plurale,
+  scaricaFile,
+  traduci,
+} from "../kit";
 import {
   bersagliVerifica,
   gestoreVerifica,
@@ -24,7 +32,7 @@ import {
   type EsitoVerifica,
 } from "./esame-verifica";
 import { registroApertura } from "./registro-apertura";
-import { marcaTempo, RegistroVerifica } from "./registro-verifica";
+import { contati, marcaTempo, RegistroVerifica } from "./registro-verifica";
 import { riparaVerifica, type CopiaPrima, type OpzioniRiparazione } from "./riparazione";
 
 function messaggio(e: unknown): string {
@@ -40,12 +48,13 @@ export function rigaReplica(es: EsameReplica): { icona: string; dopo: string } {
         ? "warning"
         : "check_circle";
   let dopo = es.raggiungibile
-    ? `${es.dimensione} byte, ${es.blocchi.size} blocchi`
+    ? `${es.dimensione} byte, ${contati(es.blocchi.size, "blocco", "blocchi")}`
     : "non raggiungibile";
   // Out of reach is said once, not again among the problems.
   const problemi = es.problemi.filter((p) => p !== "non raggiungibile");
   if (problemi.length > 0) dopo += " · " + problemi.join(", ");
-  if (es.mancanti.length > 0) dopo += ` · mancano ${es.mancanti.length} blocchi`;
+  const m = es.mancanti.length;
+  if (m > 0) dopo += ` · ${m === 1 ? "manca" : "mancano"} ${contati(m, "blocco", "blocchi")}`;
   return { icona, dopo };
 }
 
@@ -88,7 +97,12 @@ export async function rapportoVerifica(
   const n = esito.proposte.length;
   const titolo = esito.sana
     ? traduci("«{0}» è in salute", voce.etichetta)
-    : traduci("«{0}»: {1} riparazioni proposte", voce.etichetta, n);
+    : plurale(
+        n,
+        "«{1}»: {0} riparazione proposta",
+        "«{1}»: {0} riparazioni proposte",
+        voce.etichetta,
+      );
   const testoRegistro = () => esito.registro.testo();
   const scelta = await apriDialogo<"ripara">(
     (chiudi) =>
@@ -145,13 +159,7 @@ export async function rapportoVerifica(
           "div",
           { class: "dialogo__azioni" },
           pulsante(traduci("Copia il registro"), () => void ui.copia(testoRegistro(), false)),
-          pulsante(traduci("Salva il registro"), () =>
-            scaricaFile(
-              "morvel-verifica_" + marcaTempo() + ".txt",
-              new TextEncoder().encode(testoRegistro() + "\n"),
-              "text/plain",
-            ),
-          ),
+          pulsante(traduci("Salva il registro"), () => void salvaRegistro(ui, testoRegistro())),
           pulsante(traduci("Chiudi"), () => chiudi(), n > 0 ? "btn btn--testo" : "btn btn--pieno"),
           n > 0 ? pulsante(traduci("Ripara"), () => chiudi("ripara"), "btn btn--pieno") : null,
         ),
@@ -159,6 +167,26 @@ export async function rapportoVerifica(
     { pieno: true, etichetta },
   );
   if (scelta === "ripara") await ripara(ui, voce, esito, bersagli);
+}
+
+/**
+ * Saves the log as a text file: in the desktop app where the user says,
+ * through the native save dialog, as the export does; in a browser among
+ * its downloads.
+ */
+async function salvaRegistro(ui: Interfaccia, testo: string): Promise<void> {
+  const nome = "morvel-verifica_" + marcaTempo() + ".txt";
+  const dati = new TextEncoder().encode(testo + "\n");
+  if (!inApp()) {
+    scaricaFile(nome, dati, "text/plain");
+    return;
+  }
+  try {
+    const percorso = await salvaConNome(traduci("Dove salvo il registro?"), nome, "txt", dati);
+    if (percorso !== null) ui.avviso(traduci("Registro salvato in {0}.", percorso));
+  } catch (e) {
+    ui.avviso(traduci("Non riuscito: {0}", e instanceof Error ? e.message : String(e)));
+  }
 }
 
 const discoCopie: DiscoCopie = {

@@ -20,6 +20,14 @@ export interface RigaVerifica {
 
 const due = (n: number) => String(n).padStart(2, "0");
 
+/**
+ * A count in the check's own words, which stay Italian in both languages
+ * (log lines, verdicts): "1 blocco", "2 blocchi", "0 blocchi".
+ */
+export function contati(n: number, uno: string, molti: string): string {
+  return `${n} ${n === 1 ? uno : molti}`;
+}
+
 export class RegistroVerifica {
   readonly righe: RigaVerifica[] = [];
   constructor(private readonly adesso: () => Date = () => new Date()) {}

@@ -146,7 +146,7 @@ describe("riparaVerifica", () => {
     expect(sola.sana).toBe(true);
     expect(sola.repliche[0]!.problemi).toEqual([]);
     expect(sola.registro.testo()).toContain(
-      "1 blocchi di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce)",
+      "1 blocco di una versione più nuova di morvel (impronta giusta, nome che questa versione non conosce)",
     );
     expect(sola.registro.testo()).not.toContain("blocchi guasti");
 
@@ -205,7 +205,7 @@ describe("riparaVerifica", () => {
     await cartella.scriviSeNonEsiste(segmento(1).nome, altro);
     const esiti = await riparaVerifica(esito, bersagli);
     expect(esiti.map((e) => [e.replica, e.tipo, e.fatto, e.dettaglio])).toEqual([
-      ["c", "completa", true, "1 file aggiunti"],
+      ["c", "completa", true, "1 file aggiunto"],
     ]);
     expect(await cartella.leggi(segmento(1).nome)).toEqual(altro);
     expect(await cartella.leggi(segmento(2).nome)).toEqual(segmento(2).dati);

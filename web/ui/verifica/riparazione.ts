@@ -20,6 +20,7 @@ import type {
   EsitoVerifica,
   PropostaVerifica,
 } from "./esame-verifica";
+import { contati } from "./registro-verifica";
 
 export interface EsitoRiparazione {
   replica: string;
@@ -140,7 +141,7 @@ async function compatta(
     if (!(await sostituisciSe(file, nuovo.dati, ora.length))) return rinviata();
     registro.scrivi(
       "riparato",
-      `Compattato: ${nuovo.blocchi} blocchi sani riscritti (prima ${ora.length} byte).`,
+      `Compattato: ${contati(nuovo.blocchi, "blocco sano riscritto", "blocchi sani riscritti")} (prima ${ora.length} byte).`,
       es.descrizione,
     );
     return { fatto: true, dettaglio: "file riscritto con i soli blocchi sani" };
@@ -239,8 +240,12 @@ export async function riparaVerifica(
           if (await b.cartella!.scriviSeNonEsiste(blocco.nome, blocco.dati)) n++;
         }
         esitoQui.fatto = true;
-        esitoQui.dettaglio = `${n} file aggiunti`;
-        registro.scrivi("riparato", `Aggiunti ${n} file mancanti alla cartella.`, es.descrizione);
+        esitoQui.dettaglio = contati(n, "file aggiunto", "file aggiunti");
+        registro.scrivi(
+          "riparato",
+          `${n === 1 ? "Aggiunto" : "Aggiunti"} ${contati(n, "file mancante", "file mancanti")} alla cartella.`,
+          es.descrizione,
+        );
       } catch (e) {
         esitoQui.dettaglio = messaggio(e);
         registro.scrivi("errore", "Riparazione non riuscita: " + messaggio(e), es.descrizione);
@@ -261,10 +266,10 @@ export async function riparaVerifica(
         const blocchi = daAggiungere(es, esito.unione);
         const n = await new FileReplica(b.file).scriviMolti(blocchi);
         esitoQui.fatto = true;
-        esitoQui.dettaglio = `${n} blocchi aggiunti`;
+        esitoQui.dettaglio = contati(n, "blocco aggiunto", "blocchi aggiunti");
         registro.scrivi(
           "riparato",
-          `Aggiunti ${n} blocchi mancanti${p.tipo === "testata" ? " (compresa la testata)" : ""}.`,
+          `${n === 1 ? "Aggiunto" : "Aggiunti"} ${contati(n, "blocco mancante", "blocchi mancanti")}${p.tipo === "testata" ? " (compresa la testata)" : ""}.`,
           es.descrizione,
         );
       }
