@@ -1,5 +1,6 @@
 // Reading an open Bunch: segment intake, the passes that settle it, and the
-// readers the screens use (list, versions, history, headers, bodies, maps).
+// readers the screens use (list, headers, bodies); a login's history and the
+// map records are read in storia-record.ts and mappa-record.ts.
 //
 // Reading never fails on a bad segment: each problem becomes a reason kept
 // beside the segment's name, and the rest of the Bunch reads normally.
@@ -13,7 +14,6 @@ import {
   stessiByte,
 } from "../cripto";
 import {
-  chiaviAttributi,
   datiAssociati,
   leggiCorpoLogin,
   leggiNomeSegmento,
@@ -23,7 +23,6 @@ import {
   msDaHlc,
   normalizzaCodice,
   operazioneValida,
-  type ChiaveAttributo,
   type CorpoLogin,
   type TestataLogin,
 } from "../formato";
@@ -80,21 +79,6 @@ export interface StatoRecord {
   corrente: OpSegmento;
   linea: Set<string>;
   ops: OpSegmento[];
-}
-
-export interface VoceVersione {
-  op: string;
-  hlc: string;
-  tipo: "scrivi" | "elimina";
-  corrente: boolean;
-  inConflitto: boolean;
-}
-
-export interface VoceStoria {
-  v: string;
-  t: string;
-  op: string;
-  corrente: boolean;
 }
 
 export const eMappa = (rec: string) => rec.startsWith("~") && !rec.startsWith("~p.");
@@ -544,7 +528,7 @@ const copia = (chiaro: Uint8Array): Uint8Array => chiaro.slice();
  * one pass, and not kept: the list opens every header once while a Bunch
  * opens, and the body, read when asked, opens the key again.
  */
-function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
+export function testataGrezza(c: StatoCassaforte, op: OpSegmento): unknown {
   if (!ePrivato(op.rec) && !c.chiaviLogin.has(op.chiave)) {
     return decifraAnnidatoCon(
       chiaviDecifratura(c),
@@ -586,7 +570,7 @@ function analizza(chiaro: Uint8Array): unknown {
 }
 
 /** The version-2 header of an operation, cached per operation. */
-function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
+export function testataDi(c: StatoCassaforte, op: OpSegmento): TestataLogin {
   const nota = c.cacheTestate.get(op);
   if (nota) return nota;
   const grezza = testataGrezza(c, op) as Record<string, unknown> | null;
@@ -739,21 +723,6 @@ function senzaEliminati(c: StatoCassaforte): ElencoCalcolato | undefined {
   };
 }
 
-export function versioni(c: StatoCassaforte, rec: string): VoceVersione[] {
-  c.controllaAperta();
-  const s = stato(c, rec);
-  if (!s) return [];
-  return s.ops
-    .map((o) => ({
-      op: o.id,
-      hlc: o.hlc,
-      tipo: o.tipo,
-      corrente: o === s.corrente,
-      inConflitto: !s.linea.has(o.id),
-    }))
-    .reverse();
-}
-
 export function trovaOp(c: StatoCassaforte, rec: string, opId?: string): OpSegmento | null {
   c.controllaAperta();
   const ops = ordinate(c, rec);
@@ -782,60 +751,6 @@ export function corpo(c: StatoCassaforte, rec: string, opId?: string): CorpoLogi
   return leggiCorpoLogin(corpoGrezzo(c, op), testata.modificato);
 }
 
-/** The readable "scrivi" versions with their headers, in order. */
-function versioniLeggibili(
-  c: StatoCassaforte,
-  rec: string,
-): { op: OpSegmento; testata: TestataLogin }[] {
-  const uscita: { op: OpSegmento; testata: TestataLogin }[] = [];
-  for (const op of ordinate(c, rec)) {
-    if (op.tipo !== "scrivi") continue;
-    try {
-      uscita.push({ op, testata: testataDi(c, op) });
-    } catch {
-      // a version not shared with this user has no history to show
-    }
-  }
-  return uscita;
-}
-
-export function storiaAttributo(
-  c: StatoCassaforte,
-  rec: string,
-  chiave: ChiaveAttributo,
-): VoceStoria[] {
-  c.controllaAperta();
-  const voci: VoceStoria[] = [];
-  for (const { op, testata } of versioniLeggibili(c, rec)) {
-    const a = testata.attr[chiave];
-    if (voci.length === 0 || voci.at(-1)!.v !== a.v)
-      voci.push({ v: a.v, t: a.t, op: op.id, corrente: false });
-  }
-  const attuale = testataLogin(c, rec)?.attr[chiave].v;
-  for (let i = voci.length - 1; i >= 0; i--) {
-    if (voci[i]!.v === attuale) {
-      voci[i]!.corrente = true;
-      break;
-    }
-  }
-  return voci.reverse();
-}
-
-export function attributiCambiati(c: StatoCassaforte, rec: string): Map<string, ChiaveAttributo[]> {
-  c.controllaAperta();
-  const cambi = new Map<string, ChiaveAttributo[]>();
-  let prima: TestataLogin | null = null;
-  for (const { op, testata } of versioniLeggibili(c, rec)) {
-    const p = prima;
-    cambi.set(
-      op.id,
-      p === null ? [] : chiaviAttributi.filter((k) => p.attr[k].v !== testata.attr[k].v),
-    );
-    prima = testata;
-  }
-  return cambi;
-}
-
 export function codici(c: StatoCassaforte): Set<string> {
   return new Set(elenco(c).map((v) => v.testata.codice));
 }
@@ -843,47 +758,6 @@ export function codici(c: StatoCassaforte): Set<string> {
 export function trovaCodice(c: StatoCassaforte, codice: string): string | null {
   const n = normalizzaCodice(codice);
   return elenco(c).find((v) => v.testata.codice === n)?.rec ?? null;
-}
-
-/** A map record: the latest value of each key over every visible version. */
-export function mappa(c: StatoCassaforte, nome: string): Map<string, Record<string, unknown>> {
-  c.controllaAperta();
-  const voci = new Map<string, Record<string, unknown>>();
-  // In a shared Bunch a replica is declared dead (or alive again) only by
-  // those who administer it: their latest card of it decides.
-  const soloChiAmministra = nome === "sorelle" && c.multiutente();
-  const morti = new Map<string, Record<string, unknown>>();
-  for (const op of ordinate(c, "~" + nome)) {
-    if (op.tipo !== "scrivi") continue;
-    let testata: unknown;
-    try {
-      testata = testataGrezza(c, op);
-    } catch {
-      continue;
-    }
-    const elencoVoci = (testata as { voci?: unknown } | null)?.voci;
-    if (typeof elencoVoci !== "object" || elencoVoci === null) continue;
-    for (const [chiave, valore] of Object.entries(elencoVoci as Record<string, unknown>)) {
-      if (typeof valore !== "object" || valore === null) continue;
-      const t = (valore as { t?: unknown }).t;
-      if (typeof t !== "string") continue;
-      const tenuto = voci.get(chiave);
-      if (!tenuto || t >= (tenuto.t as string)) voci.set(chiave, valore as Record<string, unknown>);
-      if (soloChiAmministra && c.autoreAmministra(c.autoreDi.get(op) || "fondatore")) {
-        const dato = morti.get(chiave);
-        if (!dato || t >= (dato.t as string)) morti.set(chiave, valore as Record<string, unknown>);
-      }
-    }
-  }
-  if (soloChiAmministra) {
-    for (const [chiave, valore] of voci) {
-      const resto = { ...valore };
-      delete resto.morta;
-      const decisa = morti.get(chiave)?.morta;
-      voci.set(chiave, decisa === undefined ? resto : { ...resto, morta: decisa });
-    }
-  }
-  return voci;
 }
 
 export function controllaStabile(c: StatoCassaforte): void {

@@ -34,10 +34,10 @@ import {
   corpo,
   elenco,
   ePrivato,
-  mappa,
   stato,
   testataLogin,
 } from "./cassaforte-lettura";
+import { mappa } from "./mappa-record";
 import { codiciInUso } from "./indice-codici";
 import type { OpSegmento, StatoCassaforte } from "./stato-cassaforte";
 

@@ -56,6 +56,8 @@ import {
   type ConfermaAltriRecuperi,
 } from "./candidati-recupero";
 import * as lettura from "./cassaforte-lettura";
+import * as storia from "./storia-record";
+import { mappa as mappaRecord } from "./mappa-record";
 import * as scrittura from "./cassaforte-scrittura";
 import * as chiaveDeposito from "./chiave-deposito";
 import { preparaDepositi } from "./chiave-deposito";
@@ -638,14 +640,14 @@ export class Cassaforte extends CassafortePrivati {
   elenco(includiEliminati = false): lettura.VoceElenco[] {
     return lettura.elenco(this, includiEliminati);
   }
-  versioni(rec: string): lettura.VoceVersione[] {
-    return lettura.versioni(this, rec);
+  versioni(rec: string): storia.VoceVersione[] {
+    return storia.versioni(this, rec);
   }
-  storiaAttributo(rec: string, chiave: ChiaveAttributo): lettura.VoceStoria[] {
-    return lettura.storiaAttributo(this, rec, chiave);
+  storiaAttributo(rec: string, chiave: ChiaveAttributo): storia.VoceStoria[] {
+    return storia.storiaAttributo(this, rec, chiave);
   }
   attributiCambiati(rec: string): Map<string, ChiaveAttributo[]> {
-    return lettura.attributiCambiati(this, rec);
+    return storia.attributiCambiati(this, rec);
   }
   testataLogin(rec: string, opId?: string): TestataLogin | null {
     return lettura.testataLogin(this, rec, opId);
@@ -667,7 +669,7 @@ export class Cassaforte extends CassafortePrivati {
     return lettura.codici(this);
   }
   mappa(nome: string): Map<string, Record<string, unknown>> {
-    return lettura.mappa(this, nome);
+    return mappaRecord(this, nome);
   }
 
   // ---- Writing (cassaforte-scrittura.ts).

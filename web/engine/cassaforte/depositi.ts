@@ -17,7 +17,7 @@ import {
 } from "../cripto";
 import type { Luogo } from "../luoghi";
 import { scriviOperazioni, type Segmento } from "./cassaforte-scrittura";
-import { mappa } from "./cassaforte-lettura";
+import { mappa } from "./mappa-record";
 import { chiavePerDepositare, puoAccogliereDepositi } from "./chiave-deposito";
 import {
   MASSIMO_BYTE_DEPOSITO,

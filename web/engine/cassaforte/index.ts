@@ -11,13 +11,8 @@ export type {
   OpzioniCassaforte,
   PoliticaSegmenti,
 } from "./stato-cassaforte";
-export {
-  motivi,
-  type StatoRecord,
-  type VoceElenco,
-  type VoceStoria,
-  type VoceVersione,
-} from "./cassaforte-lettura";
+export { motivi, type StatoRecord, type VoceElenco } from "./cassaforte-lettura";
+export type { VoceStoria, VoceVersione } from "./storia-record";
 export type { OpzioniOp, Segmento, VoceDaSalvare } from "./cassaforte-scrittura";
 export { scriviDeposito, apriDeposito, TESTO_RIFIUTATO, TESTO_SOLO_AMMINISTRA } from "./depositi";
 export {

@@ -40,13 +40,8 @@ import {
   verificaSegmento,
   type Operazione,
 } from "./bunch";
-import {
-  leggiCorpoLogin,
-  leggiTestataLogin,
-  nuovoElemento,
-  testataVuota,
-  timbraLogin,
-} from "./login";
+import { leggiCorpoLogin, leggiTestataLogin } from "./lettura-login";
+import { nuovoElemento, testataVuota, timbraLogin } from "./login";
 import { Orologio } from "./orologio";
 
 const CARTELLA = join(dirname(fileURLToPath(import.meta.url)), "fixtures", "bunch-dorato");

@@ -1,31 +1,27 @@
 import { describe, expect, it } from "vitest";
 import { ErroreLogin } from "../base";
+import { leggiCorpoLogin, leggiTestataLogin } from "./lettura-login";
 import {
   codiceValido,
   corpoVuoto,
   dividiParoleChiave,
   elementoInUso,
-  indiceSuggerito,
-  leggiCorpoLogin,
-  leggiTestataLogin,
   normalizzaCodice,
   normalizzaEtichetta,
   nuovoElemento,
   ordinaElementi,
-  paroleFrequenti,
   prossimoCodice,
   rimettiInUso,
   sostituisciElemento,
-  suggerimenti,
   testataVuota,
   timbraLogin,
-  unisciVoce,
   validaLogin,
-  valoriFrequenti,
   type CorpoLogin,
   type Elemento,
   type TestataLogin,
 } from "./login";
+import { indiceSuggerito, paroleFrequenti, suggerimenti, valoriFrequenti } from "./suggerimenti";
+import { unisciVoce } from "./unione-voce";
 
 const T0 = "2025-01-01T00:00:00.000Z";
 const T1 = "2025-02-01T00:00:00.000Z";

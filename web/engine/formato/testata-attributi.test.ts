@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { chiaviAttributi, leggiTestataLogin, leggiTestataLoginAnalizzata } from "./login";
+import { leggiTestataLogin, leggiTestataLoginAnalizzata } from "./lettura-login";
+import { chiaviAttributi } from "./login";
 
 const creato = "2026-01-02T03:04:05.000Z";
 

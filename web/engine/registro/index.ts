@@ -3,6 +3,7 @@
 // share about replicas, and the signed tombstones of deleted Bunches.
 
 export * from "./registro";
+export * from "./dati-registro";
 export * from "./archivio-registro";
 export * from "./identita-replica";
 export * from "./mappa-sorelle";

@@ -8,7 +8,7 @@ import {
   sorelleDaMappa,
   type Sorella,
 } from "./mappa-sorelle";
-import type { Copia } from "./registro";
+import type { Copia } from "./dati-registro";
 
 const GIORNO = 86_400_000;
 const ORA = Date.parse("2025-06-01T12:00:00.000Z");

@@ -8,7 +8,7 @@
 // same blocks reach the same sisters and warnings.
 
 import { discoDiPercorso } from "../luoghi";
-import type { Copia } from "./registro";
+import type { Copia } from "./dati-registro";
 
 /** Name of the map record that holds the sisters. */
 export const MAPPA_SORELLE = "sorelle";

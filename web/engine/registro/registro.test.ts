@@ -7,7 +7,8 @@ import {
   type GestoreBlocchi,
   type OpzioniArchivio,
 } from "./archivio-registro";
-import { Registro, type DatiRegistro, type InfoCopia, type TestataRicordata } from "./registro";
+import type { DatiRegistro, InfoCopia, TestataRicordata } from "./dati-registro";
+import { Registro } from "./registro";
 
 const casuali = (n: number) => new Uint8Array(randomBytes(n));
 

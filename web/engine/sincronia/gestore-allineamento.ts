@@ -21,13 +21,12 @@ import {
 } from "./gestore-tipi";
 import {
   allineaRepliche,
-  causaDi,
   testoErrore,
-  testoEsito,
   type CopiaPronta,
   type EsitoReplica,
   type RisultatoAllineamento,
 } from "./sincronia";
+import { causaDi, testoEsito } from "./esiti-replica";
 
 export abstract class AllineamentoGestore<
   C extends CassaforteGestita = Cassaforte,

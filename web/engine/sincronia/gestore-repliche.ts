@@ -45,87 +45,34 @@ import type {
   ConflittoRipreso,
   DatiNuovoBunch,
   FabbricaLuoghi,
-  OpzioniApertura,
   OpzioniGestore,
 } from "./gestore-tipi";
 import type { RisultatoAllineamento } from "./sincronia";
-
-export const TESTO_SENZA_BUNCH = "In questo luogo non c'è un Bunch morvel (manca morvel.json).";
-const TESTO_NON_CREA = "Qui non si possono creare Bunch.";
-const TESTO_NON_APERTO = "Il Bunch creato non si è aperto.";
-const TESTO_ALTRO_BUNCH = "In questo luogo c'è già un altro Bunch.";
-const TESTO_NESSUNA_DA_COPIARE = "Nessuna replica raggiungibile da cui copiare.";
-export const TESTO_REPLICA_NON_TROVATA = "Replica non trovata.";
-const TESTO_GIA_FILE = "Questa replica è già un file.";
-const TESTO_NON_FILE = "Il luogo scelto non è un file.";
-const TESTO_SOLA_ATTIVA =
-  "È la sola replica attiva del Bunch aperto: chiudilo prima di dissociarla.";
-export const TESTO_PRIMA_DI_DISSOCIARE =
-  "Prima di dissociarla il Bunch deve passare a un'altra replica allineata: sincronizza e riprova.";
-const TESTO_RIMUOVI_IN_USO =
-  "Non puoi togliere dall'elenco la replica in uso: chiudi prima il Bunch.";
-const TESTO_SOLO_FILE_CONVERTI =
-  "Solo per le repliche in un file: convertila prima con «Converti in file».";
-const TESTO_SOLO_FILE = "Solo per le repliche in un file.";
-const TESTO_IDENTITA_NON_SCRITTA = "Non riesco a scrivere l'identità nuova: riprova.";
-const TESTO_APRI_PER_MORTA = "Apri il Bunch per dichiarare morta una replica.";
-const TESTO_MORTA_IN_USO = "È la replica in uso: non può essere morta.";
-export const TESTO_APRI_PER_CANCELLARE = "Apri il Bunch per cancellare una sua replica.";
-export const TESTO_CANCELLA_IN_USO =
-  "È la replica in uso: scegli «Apri da questa per prima» su un'altra, riapri il Bunch e riprova.";
-export const TESTO_CARTELLA_VECCHIA =
-  "È una replica-cartella del formato vecchio: convertila prima in file, oppure cancellala tu.";
-export const TESTO_UNICA_REPLICA =
-  "È l'unica replica oltre a quella in uso: senza di lei il Bunch resterebbe in un posto solo. Crea prima un'altra replica, poi cancella questa.";
-export const TESTO_COPIA_DELLA_IN_USO =
-  "Ha la stessa identità della replica in uso (è una sua copia fatta a mano): dalle prima un'identità nuova con il pulsante dell'avviso sulla scheda.";
-export const TESTO_PRIMA_DI_CANCELLARE =
-  "Prima di cancellarla, questa replica e almeno un'altra devono essere allineate (potrebbe avere modifiche che solo lei ha): sincronizza e riprova.";
-const TESTO_NON_CANCELLABILE = "Questa replica non si può cancellare da qui.";
-
-/**
- * The opener the manager uses, which hands over the Bunch just created: it
- * is already open with its keys in memory, so the opening that registers it
- * does not derive the password a second time.
- */
-class Consegna<C extends CassaforteGestita> implements ApritoreCassaforti<C> {
-  private consegna: C | null = null;
-
-  constructor(private readonly base: ApritoreCassaforti<C>) {}
-
-  prepara(c: C): void {
-    if (this.consegna !== c) this.consegna?.chiudi();
-    this.consegna = c;
-  }
-
-  /** Takes back a Bunch that was never handed over, wiping its keys. */
-  scarta(c: C): void {
-    if (this.consegna === c) this.consegna = null;
-    c.chiudi();
-  }
-
-  leggiTestata(luogo: Luogo) {
-    return this.base.leggiTestata(luogo);
-  }
-
-  crea(luogo: Luogo, dati: DatiNuovoBunch): Promise<C> {
-    if (this.base.crea === undefined) return Promise.reject(new ErroreCassaforte(TESTO_NON_CREA));
-    return this.base.crea(luogo, dati);
-  }
-
-  apri(luogo: Luogo, password: string, dispositivo: string, opzioni: OpzioniApertura) {
-    const c = this.consegna;
-    if (c !== null && c.luogo === luogo) {
-      this.consegna = null;
-      return Promise.resolve(c);
-    }
-    return this.base.apri(luogo, password, dispositivo, opzioni);
-  }
-
-  apriConRecupero(luogo: Luogo, codice: string, dispositivo: string, opzioni: OpzioniApertura) {
-    return this.base.apriConRecupero(luogo, codice, dispositivo, opzioni);
-  }
-}
+import { Consegna } from "./consegna-creato";
+import {
+  TESTO_ALTRO_BUNCH,
+  TESTO_APRI_PER_CANCELLARE,
+  TESTO_APRI_PER_MORTA,
+  TESTO_CANCELLA_IN_USO,
+  TESTO_CARTELLA_VECCHIA,
+  TESTO_COPIA_DELLA_IN_USO,
+  TESTO_GIA_FILE,
+  TESTO_IDENTITA_NON_SCRITTA,
+  TESTO_MORTA_IN_USO,
+  TESTO_NESSUNA_DA_COPIARE,
+  TESTO_NON_APERTO,
+  TESTO_NON_CANCELLABILE,
+  TESTO_NON_FILE,
+  TESTO_PRIMA_DI_CANCELLARE,
+  TESTO_PRIMA_DI_DISSOCIARE,
+  TESTO_REPLICA_NON_TROVATA,
+  TESTO_RIMUOVI_IN_USO,
+  TESTO_SENZA_BUNCH,
+  TESTO_SOLA_ATTIVA,
+  TESTO_SOLO_FILE,
+  TESTO_SOLO_FILE_CONVERTI,
+  TESTO_UNICA_REPLICA,
+} from "./testi-repliche";
 
 export abstract class ReplicheGestore<
   C extends CassaforteGestita = Cassaforte,

@@ -8,7 +8,8 @@ import type { ParametriKdf } from "../cripto";
 import { validaTestata, type Blocco, type TestataBunch } from "../formato";
 import type { Luogo } from "../luoghi";
 import type { Copia } from "../registro";
-import type { Causa, PassoSincronia, StatoReplica } from "./sincronia";
+import type { Causa } from "./esiti-replica";
+import type { PassoSincronia, StatoReplica } from "./sincronia";
 
 /** What the manager uses of an open Bunch. */
 export interface CassaforteGestita {

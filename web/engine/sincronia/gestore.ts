@@ -18,7 +18,8 @@ import {
   TESTO_SENZA_TRASFERIMENTO,
   type CassaforteGestita,
 } from "./gestore-tipi";
-import { diffondiSuRepliche, testoEsito } from "./sincronia";
+import { testoEsito } from "./esiti-replica";
+import { diffondiSuRepliche } from "./sincronia";
 
 export * from "./gestore-tipi";
 export {
@@ -31,7 +32,7 @@ export {
   TESTO_REPLICA_NON_TROVATA,
   TESTO_SENZA_BUNCH,
   TESTO_UNICA_REPLICA,
-} from "./gestore-repliche";
+} from "./testi-repliche";
 export * from "./gestore-password";
 export type { PermessiUtente } from "./gestore-utenti";
 export { TESTO_FONDATORE_RESTA, TESTO_NUOVO_INCOMPLETO, type EsitoUscita } from "./gestore-privati";

@@ -3,4 +3,5 @@
 // retries what could not be reached and says when the application may exit.
 
 export * from "./sincronia";
+export * from "./esiti-replica";
 export * from "./gestore";

@@ -4,12 +4,11 @@ import type { TestataBunch } from "../formato";
 import { FileMemoria, FileReplica, LuogoMemoria, type Luogo } from "../luoghi";
 import {
   allineaRepliche,
-  causaDi,
   diffondiSuRepliche,
-  testoEsito,
   type CopiaPronta,
   type EsitoReplica,
 } from "./sincronia";
+import { causaDi, testoEsito } from "./esiti-replica";
 
 beforeAll(() => sodioPronto());
 

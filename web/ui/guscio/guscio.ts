@@ -15,18 +15,15 @@ import {
 } from "../../integrations";
 import { ancoreDi, disegnaManuale, idDi, manualeDi, trovaAncora } from "../help";
 import {
-  apriDialogo,
   apriMenu,
   avanzamentoInCorso,
   chiudiMenu,
   chiediConferma,
   creaIcona,
-  creaMarchio,
   creaNodo,
   impostaLingua,
   linguaAttuale,
   menuAperto,
-  mostraTabella,
   plurale,
   pulsanteIcona,
   sostituisciFigli,
@@ -66,6 +63,9 @@ import { guscioTelefono } from "./telefono-guscio";
 import { guscioPonte } from "./ponte-guscio";
 import { apertaDi, editorNegato } from "./editor-negato";
 import { vistaImpostazioni } from "./vista-impostazioni";
+import { chiediUscita } from "./dialogo-uscita";
+import { pulsanteSincronia, vociNavigazione } from "./cornice";
+import { campoDiTesto, mostraScorciatoie } from "./scorciatoie";
 
 /** Checks for auto-lock run this often, for the life of the page. */
 export const INTERVALLO_BLOCCO_MS = 15_000;
@@ -76,11 +76,6 @@ function archivioLocale(): Storage | null {
   } catch {
     return null;
   }
-}
-
-function campoDiTesto(el: Element | null): boolean {
-  if (!(el instanceof HTMLElement)) return false;
-  return el.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(el.tagName);
 }
 
 export class Guscio implements Interfaccia {
@@ -537,30 +532,8 @@ export class Guscio implements Interfaccia {
   }
 
   private pulsanteSincronia(): HTMLElement {
-    const g = this.gestore;
-    // The full synchronisation a change schedules is no state of its own:
-    // the change already went to every replica it could reach, and one it
-    // missed waits; until one waits, every replica is in line, as the
-    // synchronisation panel and the replica rows say, in words and colour.
-    const inCorso = g.fase === "in-corso";
-    const w = this.inAttesa();
-    let testo: string;
-    if (inCorso) testo = traduci("Allineo…");
-    else if (w > 0) testo = plurale(w, "{0} replica da allineare", "{0} repliche da allineare");
-    else testo = traduci("Allineate");
-    const icona = inCorso ? "sync" : w > 0 ? "sync_problem" : "cloud_done";
-    return creaNodo(
-      "button",
-      {
-        type: "button",
-        class: "sincro",
-        title: testo,
-        "aria-label": traduci("Stato della sincronizzazione: {0}", testo),
-        dataset: { fase: inCorso ? "in-corso" : w > 0 ? "in-attesa" : "ferma" },
-        onclick: () => this.dettaglioSincronia(),
-      },
-      creaIcona(icona),
-      creaNodo("span", { class: "sincro__testo" }, testo),
+    return pulsanteSincronia(this.gestore.fase === "in-corso", this.inAttesa(), () =>
+      this.dettaglioSincronia(),
     );
   }
 
@@ -601,40 +574,8 @@ export class Guscio implements Interfaccia {
   disegnaNav(): void {
     const v = this.rotta.vista;
     const attesa = this.inAttesa();
-    const voce = (
-      vista: string,
-      href: string,
-      icona: string,
-      testo: string,
-      conteggio = 0,
-    ): HTMLElement => {
-      const attuale = v === vista;
-      return creaNodo(
-        "a",
-        { class: "nav__voce", href, "aria-current": attuale ? "page" : null },
-        creaNodo(
-          "span",
-          { class: "nav__pillola" },
-          creaIcona(attuale ? icona + "_piena" : icona),
-          conteggio > 0 && creaNodo("span", { class: "distintivo" }, String(conteggio)),
-        ),
-        creaNodo("span", { class: "nav__testo" }, testo),
-      );
-    };
     this.elNav.setAttribute("aria-label", traduci("Navigazione principale"));
-    sostituisciFigli(
-      this.elNav,
-      creaNodo(
-        "div",
-        { class: "nav__marchio" },
-        creaMarchio("morvel"),
-        creaNodo("span", null, "morvel"),
-      ),
-      this.gestore.aperta && voce("login", "#/login", "key", traduci("Login")),
-      voce("cassaforti", "#/cassaforti", "encrypted", traduci("Bunch"), attesa),
-      voce("aiuto", "#/aiuto", "help", traduci("Aiuto")),
-      voce("impostazioni", "#/impostazioni", "settings", traduci("Impostazioni")),
-    );
+    sostituisciFigli(this.elNav, vociNavigazione(v, attesa, Boolean(this.gestore.aperta)));
   }
 
   disegnaMain(): void {
@@ -794,74 +735,8 @@ export class Guscio implements Interfaccia {
     }
     this.uscitaRichiesta = false;
     const attesa = this.inAttesa();
-    const repliche =
-      attesa === 0 && modifiche
-        ? ""
-        : (attesa === 0
-            ? traduci("Un allineamento è ancora in corso.")
-            : plurale(
-                attesa,
-                "Una replica non ha ancora ricevuto le ultime modifiche.",
-                "{0} repliche non hanno ancora ricevuto le ultime modifiche.",
-              )) +
-          " " +
-          traduci(
-            "Se esci adesso, verranno allineate la prossima volta che apri il Bunch, qui o su un altro dispositivo.",
-          );
-    // Unsaved typing is the question: it names the work and offers to save
-    // it; a waiting replica only adds its sentence.
     const modulo = modifiche ? this.moduloInSospeso : null;
-    const testo = modifiche
-      ? [modulo?.testo() ?? traduci("Ci sono modifiche non salvate in un login."), repliche]
-          .filter(Boolean)
-          .join(" ")
-      : repliche;
-    const titolo = modifiche
-      ? traduci("Modifiche non salvate")
-      : traduci("Sincronizzazione non completata");
-    const pulsante = (testo: string, classe: string, fai: () => void, primo = false) =>
-      creaNodo("button", { type: "button", class: classe, autofocus: primo, onclick: fai }, testo);
-    const scelta = await apriDialogo<"esci" | "riprova" | "salva">(
-      (chiudi, d) => {
-        d.dataset["uscita"] = "1";
-        return creaNodo(
-          "div",
-          { class: "dialogo" },
-          creaNodo(
-            "div",
-            { class: "dialogo__icona" },
-            creaIcona(modifiche ? "edit" : "sync_problem", "grande"),
-          ),
-          creaNodo("h2", null, titolo),
-          creaNodo("p", { class: "dialogo__testo" }, testo),
-          creaNodo(
-            "div",
-            { class: "dialogo__azioni" },
-            pulsante(traduci("Esci comunque"), "btn btn--testo", () => chiudi("esci")),
-            // Retrying cannot save an editor: with unsaved changes the ways
-            // out are to save them and exit, or to stay.
-            // Without a way to save, staying is the first choice.
-            modifiche &&
-              pulsante(
-                traduci("Annulla"),
-                modulo ? "btn btn--testo" : "btn btn--pieno",
-                () => chiudi(undefined),
-                !modulo,
-              ),
-            modifiche
-              ? modulo &&
-                  pulsante(traduci("Salva ed esci"), "btn btn--pieno", () => chiudi("salva"), true)
-              : pulsante(
-                  traduci("Riprova e poi esci"),
-                  "btn btn--pieno",
-                  () => chiudi("riprova"),
-                  true,
-                ),
-          ),
-        );
-      },
-      { etichetta: titolo },
-    );
+    const scelta = await chiediUscita(modifiche, attesa, modulo);
     if (scelta === "esci") {
       this.gestore.fermaRiprova();
       await comandoEsci();
@@ -941,20 +816,6 @@ export class Guscio implements Interfaccia {
   }
 
   scorciatoie(): Promise<void> {
-    const righe: Array<[string, string]> = [
-      ["/", traduci("Cerca nei login")],
-      ["Ctrl/⌘ K", traduci("Vai alla ricerca")],
-      [traduci("↑ ↓ Invio"), traduci("Scorri e apri i risultati")],
-      ["N", traduci("Nuovo login")],
-      ["E", traduci("Modifica il login aperto")],
-      ["Ctrl/⌘ S", traduci("Salva")],
-      ["Esc", traduci("Indietro / chiudi")],
-      ["Ctrl/⌘ L", traduci("Blocca il Bunch")],
-      ["?", traduci("Questo elenco")],
-    ];
-    return mostraTabella(
-      traduci("Scorciatoie da tastiera"),
-      righe.map(([k, v]) => [creaNodo("kbd", null, k), v]),
-    );
+    return mostraScorciatoie();
   }
 }

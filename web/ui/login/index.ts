@@ -3,7 +3,9 @@
 // Bunch screens use too. The shell reaches them through `schermiLogin`.
 
 export { schermiLogin } from "./rotte-login";
-export { elencoLogin, tabellaLogin, vistaLogin } from "./vista-login";
+export { elencoLogin } from "./elenco-login";
+export { tabellaLogin } from "./tabella-login";
+export { vistaLogin } from "./vista-login";
 export * from "./generatore";
 export { sembraSegreta } from "./regole-editor";
 export { agganciDettaglio } from "./dettaglio-login";
