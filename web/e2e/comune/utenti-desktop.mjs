@@ -5,7 +5,7 @@
 // person does them, through the interface only.
 
 import { avviaApp } from "./desktop.mjs";
-import { apriConPassword, finché, prepara, voceAperta } from "./pagina-app.mjs";
+import { apriConPassword, finché, prepara, sceltaDelLuogo, voceAperta } from "./pagina-app.mjs";
 import { aggiungiDaDisco } from "./pannello-bunch.mjs";
 
 /**
@@ -208,8 +208,11 @@ export async function chiediDiEntrare(app, nome, password) {
   return richiesta;
 }
 
-/** On a device with the Bunch open: approves `codice` with no permissions, fingerprint confirmed. */
-export async function approva(app, codice) {
+/**
+ * On a device with the Bunch open: approves `codice`, fingerprint confirmed,
+ * with the permissions ticked in `permessi` ({ invita, amministra }; none unless said).
+ */
+export async function approva(app, codice, permessi = {}) {
   await voceScheda(app, "Invita…");
   await finché(
     () => app.esegui(`return __prova.dialogo()?.querySelector('[name="codice"]') != null;`),
@@ -219,11 +222,16 @@ export async function approva(app, codice) {
   await app.esegui(
     `const d = __prova.dialogo();
      __prova.scrivi(d.querySelector('[name="codice"]'), arguments[0]);
-     const c = d.querySelector('[name="identica"]');
-     c.checked = true;
-     c.dispatchEvent(new Event("change", { bubbles: true }));
+     const spunta = (nome) => {
+       const c = d.querySelector('[name="' + nome + '"]');
+       c.checked = true;
+       c.dispatchEvent(new Event("change", { bubbles: true }));
+     };
+     spunta("identica");
+     for (const [nome, si] of Object.entries(arguments[1])) if (si) spunta(nome);
      return true;`,
     codice,
+    permessi,
   );
   await finché(
     () => app.esegui(`return __prova.clicca("Approva", __prova.dialogo());`),
@@ -258,6 +266,33 @@ export async function entraNelBunch(app, password, etichetta = "") {
   ).catch(async (e) => {
     throw new Error(`${e.message}: ${JSON.stringify(await statoPagina(app))}`);
   });
+}
+
+/**
+ * Opens the Bunch with `password` and leaves it through its card, the new
+ * Bunch for the person's own logins in the shared folder. Waits for the
+ * notice of a person with no logins of her own, whose new Bunch is empty.
+ */
+export async function esciDalBunch(app, password) {
+  await apri(app, password);
+  await titoli(app);
+  await voceScheda(app, "Esci dal Bunch…");
+  await finché(
+    () =>
+      app.esegui(
+        `const d = __prova.dialogo();
+         const p = d?.querySelector('[name="password"]');
+         if (!p) return false;
+         __prova.scrivi(p, arguments[0]);
+         d.querySelector("form").requestSubmit();
+         return true;`,
+        password,
+      ),
+    10_000,
+    "modulo di uscita",
+  );
+  await sceltaDelLuogo(app);
+  await avviso(app, "Fatto: il Bunch nuovo", 120_000);
 }
 
 /** The rows of the users dialog of the open Bunch: name and permission line; the dialog stays open. */

@@ -7,7 +7,12 @@
 // the folder is put back to a copy from before the revocation (as a cloud
 // client restoring yesterday would): the founder's device says the replica
 // went back in time and what it lost, and Bruno stays out: he neither reads
-// what the founder writes next nor writes himself.
+// what the founder writes next nor writes himself. Last, Anna joins as an
+// administrator and leaves; her device, through an engine opening from
+// before her exit that never reads the folder again, then renames the shared
+// login, changes its password and writes a second exit of hers listing that
+// write: the founder's device, and a third one opening the folder afresh,
+// keep the login as it was and log the write as discarded.
 //
 // Key derivation runs at the product's own cost.
 
@@ -15,16 +20,19 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFile, mkdtemp, readdir, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { avviaXvfb, cartelleTemporanee } from "../comune/desktop.mjs";
+import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
 import { creaBunch, finché } from "../comune/pagina-app.mjs";
 import {
+  aggiungiReplicaEsistente,
   apri,
   approva,
   avviso,
   chiediDiEntrare,
   dispositivo,
   entraNelBunch,
+  esciDalBunch,
   nuovoLogin,
   righeUtenti,
   rinomina,
@@ -36,11 +44,15 @@ const PASSWORD = "Quercia-sul-colle-del-vento-31";
 const PW_ANNA = "Anna-ha-una-password-sua-77";
 const PW_BRUNO = "Bruno-ha-una-password-sua-88";
 
-let schermo;
+let schermo, motore;
 const daPulire = [];
 
 before(async () => {
   schermo = await avviaXvfb();
+  motore = await moduloMotore(`
+    export { Cassaforte } from "./cassaforte";
+    export { FileDisco, FileReplica } from "./luoghi";
+    export { sostituisciElemento } from "./formato";`);
 });
 after(async () => {
   for (const x of daPulire) await x();
@@ -73,16 +85,16 @@ async function con(avvia, fn) {
 /**
  * The founder creates "Personale" with the shared login "Posta" (written
  * before there are users, so it belongs to the whole Bunch), then approves
- * the request `nome` makes on her own device; she adds the shared file and
- * opens it, reading "Posta".
+ * the request `nome` makes on her own device, with `permessi`; she adds the
+ * shared file and opens it, reading "Posta".
  */
-async function invita(m, fondatore, ospite, nome, password) {
+async function invita(m, fondatore, ospite, nome, password, permessi) {
   const richiesta = await con(ospite, (app) => chiediDiEntrare(app, nome, password));
   await con(fondatore, async (app) => {
     await creaBunch(app, PASSWORD);
     await titoli(app);
     assert.equal(await nuovoLogin(app, "Posta", "segreto-della-posta"), "Login creato.");
-    await approva(app, richiesta.codice);
+    await approva(app, richiesta.codice, permessi);
   });
   await con(ospite, async (app) => {
     await entraNelBunch(app, password);
@@ -90,40 +102,35 @@ async function invita(m, fondatore, ospite, nome, password) {
   });
 }
 
+/** The shared folder's one Bunch file, as a full path. */
+async function fileDelBunch(luogo) {
+  const file = (await readdir(luogo)).filter((n) => n.endsWith(".morvel"));
+  assert.equal(file.length, 1, file.join(", "));
+  return join(luogo, file[0]);
+}
+
+/** The detailed log of «Verifica e ripara…» on the open Bunch; the report is closed again. */
+async function registroVerifica(app) {
+  await voceScheda(app, "Verifica e ripara…");
+  const testo = await finché(
+    () =>
+      app.esegui(
+        `const d = __prova.dialogo();
+         return d?.querySelector(".verifica__righe") ? d.querySelector(".verifica__registro pre").textContent : null;`,
+      ),
+    120_000,
+    "registro della verifica",
+  );
+  await app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`);
+  return testo;
+}
+
 test("after Anna leaves, the founder's next opening keeps what he writes out of her reach", async () => {
   const m = await mondo("fondatore", "anna");
   await invita(m, m.fondatore, m.anna, "Anna", PW_ANNA);
 
   // Anna leaves, taking her (no) logins into a Bunch of her own.
-  await con(m.anna, async (app) => {
-    await apri(app, PW_ANNA);
-    await titoli(app);
-    await voceScheda(app, "Esci dal Bunch…");
-    await finché(
-      () =>
-        app.esegui(
-          `const d = __prova.dialogo();
-           const p = d?.querySelector('[name="password"]');
-           if (!p) return false;
-           __prova.scrivi(p, arguments[0]);
-           d.querySelector("form").requestSubmit();
-           return true;`,
-          PW_ANNA,
-        ),
-      10_000,
-      "modulo di uscita",
-    );
-    await finché(
-      () =>
-        app.esegui(
-          `const b = __prova.dialogo()?.querySelector('.scelta[data-tipo="disco"]'); if (!b) return false; b.click(); return true;`,
-        ),
-      10_000,
-      "luogo del Bunch nuovo",
-    );
-    // One login or more: the sentence counts them.
-    await avviso(app, "nel Bunch nuovo «", 120_000);
-  });
+  await con(m.anna, (app) => esciDalBunch(app, PW_ANNA));
 
   // The founder opens: her exit arrives, and the opening makes the epoch she never gets.
   await con(m.fondatore, async (app) => {
@@ -155,10 +162,9 @@ test("after Anna leaves, the founder's next opening keeps what he writes out of 
 test("the folder put back to before a revocation: the founder's device says so, and Bruno stays out", async () => {
   const m = await mondo("fondatore", "bruno");
   await invita(m, m.fondatore, m.bruno, "Bruno", PW_BRUNO);
-  const [file] = (await readdir(m.luogo)).filter((n) => n.endsWith(".morvel"));
-  assert.ok(file, "il file del Bunch nella cartella comune");
-  const copia = join(m.luogo, "..", `${file}.ieri-${process.pid}`);
-  await copyFile(join(m.luogo, file), copia);
+  const file = await fileDelBunch(m.luogo);
+  const copia = join(m.luogo, "..", `${basename(file)}.ieri-${process.pid}`);
+  await copyFile(file, copia);
   daPulire.push(() => rm(copia, { force: true }));
 
   await con(m.fondatore, async (app) => {
@@ -185,7 +191,7 @@ test("the folder put back to before a revocation: the founder's device says so, 
   });
 
   // A cloud client puts yesterday's copy back.
-  await copyFile(copia, join(m.luogo, file));
+  await copyFile(copia, file);
 
   await con(m.fondatore, async (app) => {
     await apri(app, PASSWORD);
@@ -220,5 +226,90 @@ test("the folder put back to before a revocation: the founder's device says so, 
       await nuovoLogin(app, "Di Bruno", "suo"),
       /^Salvataggio non riuscito: Non hai la chiave attuale del Bunch: /,
     );
+  });
+});
+
+/**
+ * Anna's modified client, in her own app's page: an engine opening of the
+ * shared file (`args[0]`) with her password (`args[1]`), made while she is
+ * still in and kept in the page, which never reads the folder again and so
+ * goes on writing with her keys whatever the folder says.
+ */
+const APRE_E_TIENE = `
+  s.suo = await m.Cassaforte.apri(
+    new m.FileReplica(new m.FileDisco(args[0])), args[1], "dispanna", { confermaFondatore: true },
+  );
+  return s.suo.elenco().map((v) => v.testata.attr.descrizione.v);`;
+
+/**
+ * Once she has left through the app, that opening renames "Posta" to
+ * `args[2]` and gives it a new password, then writes a second exit of hers,
+ * which lists that write. A fresh opening with her password answers the
+ * write's segment, how many exits of hers there are, and whether one lists it.
+ */
+const SCRIVE_DOPO_USCITA = `
+  let segmento;
+  try {
+    const c = s.suo;
+    const posta = c.elenco().find((v) => v.testata.attr.descrizione.v === "Posta");
+    const testata = c.testataLogin(posta.rec);
+    testata.attr.descrizione.v = args[2];
+    const corpo = c.corpo(posta.rec);
+    const vecchia = corpo.elementi.find((e) => e.valore === "segreto-della-posta");
+    m.sostituisciElemento(corpo, vecchia.id, new Date().toISOString(), "di chi è uscita");
+    // The block is "seg/" and the name the segment goes by.
+    segmento = (await c.salva(posta.rec, testata, corpo)).segmento.nome.slice("seg/".length);
+    await c.esci();
+  } finally {
+    s.suo.chiudi();
+  }
+  const f = await m.Cassaforte.apri(
+    new m.FileReplica(new m.FileDisco(args[0])), args[1], "dispann2", { confermaFondatore: true },
+  );
+  try {
+    const sue = f.statoUtenti().uscite.filter((x) => x.id === f.idUtente);
+    return { segmento, uscite: sue.length, elencato: sue.some((x) => x.segmenti.includes(segmento)) };
+  } finally {
+    f.chiudi();
+  }`;
+
+test("a write of Anna's after she left, listed by a second exit of hers, changes nothing for the others", async () => {
+  const m = await mondo("fondatore", "anna", "terzo");
+  await invita(m, m.fondatore, m.anna, "Anna", PW_ANNA, { invita: true, amministra: true });
+  const file = await fileDelBunch(m.luogo);
+
+  const attacco = await con(m.anna, async (app) => {
+    await caricaMotore(app, motore);
+    assert.deepEqual(await nelMotore(app, APRE_E_TIENE, file, PW_ANNA), ["Posta"]);
+    await esciDalBunch(app, PW_ANNA);
+    return nelMotore(app, SCRIVE_DOPO_USCITA, file, PW_ANNA, "Posta rubata");
+  });
+  assert.deepEqual(
+    { ...attacco, segmento: typeof attacco.segmento },
+    { segmento: "string", uscite: 2, elencato: true },
+  );
+  const scartato = `Segmento ${attacco.segmento} scartato: scritto da un utente tolto dal Bunch (o uscito), dopo la sua uscita.`;
+
+  // The founder's device, which knew the Bunch before, and a third one opening it afresh.
+  await con(m.fondatore, async (app) => {
+    await apri(app, PASSWORD, "Personale");
+    assert.deepEqual(await titoli(app), ["Posta"]);
+    const righe = await righeUtenti(app, 2);
+    await app.esegui(`return __prova.clicca("Chiudi", __prova.dialogo());`);
+    assert.match(righe[1].permessi, /uscito dal Bunch/);
+    const registro = await registroVerifica(app);
+    assert.ok(registro.includes(scartato), registro);
+  });
+  // Her new Bunch is hers: out of the shared folder, whose first file the
+  // third device's dialog answers.
+  for (const n of await readdir(m.luogo)) {
+    if (n.endsWith(".morvel") && join(m.luogo, n) !== file) await rm(join(m.luogo, n));
+  }
+  await con(m.terzo, async (app) => {
+    await aggiungiReplicaEsistente(app);
+    await apri(app, PASSWORD, "Personale");
+    assert.deepEqual(await titoli(app), ["Posta"]);
+    const registro = await registroVerifica(app);
+    assert.ok(registro.includes(scartato), registro);
   });
 });
