@@ -178,7 +178,7 @@ test("a local folder moved away during a deletion keeps its file until it is bac
       );
       assert.equal(
         banner,
-        "«P» è cancellato, ma 1 replica da qui non si raggiungono ancora: ci riprovo da solo.",
+        "«P» è cancellato, ma 1 replica da qui non si raggiunge ancora: ci riprovo da solo.",
       );
       // The file is untouched where the folder went.
       assert.ok((await readFile(join(altrove, "P.morvel"))).equals(primaLocale));
