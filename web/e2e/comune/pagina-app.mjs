@@ -164,21 +164,28 @@ export function voceAperta(app, testo) {
  * the new one from it, and the test helpers are put in the new page.
  */
 export async function blocca(app) {
+  // The key is pressed after the script has answered: the lock may end the
+  // page before the driver reads an answer given later.
   await app.esegui(
     `window.__primaDelBlocco = true;
      document.body.focus();
-     document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true }));
+     setTimeout(() =>
+       document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })),
+     );
      return true;`,
   );
-  await finché(
+  // The new page comes once nothing would be lost by it: a dialog left open
+  // by the lock holds it back, and the old page, helpers and all, stays.
+  const pagina = await finché(
     () =>
       app.esegui(
-        `return window.__primaDelBlocco !== true && ${INTERFACCIA_SU.replace(/^return /, "")}`,
+        `if (window.__primaDelBlocco !== true) return ${INTERFACCIA_SU.replace(/^return /, "").replace(/;$/, "")} ? "nuova" : null;
+         return document.querySelector("dialog[open]") !== null ? "vecchia" : null;`,
       ),
     60_000,
     "pagina nuova dopo il blocco",
   );
-  await prepara(app);
+  if (pagina === "nuova") await prepara(app);
   await finché(
     () =>
       app.esegui(

@@ -63,7 +63,7 @@ const latino = (cartella, resto = "") =>
 const rifiutoLatino = (percorso) =>
   `Percorso non utilizzabile: «${percorso}/caff\uFFFD» non è testo UTF-8, e morvel non potrebbe ritrovarlo. Rinomina il file o la cartella con un nome in UTF-8.`;
 
-test("names that are not UTF-8 are refused by name, and the host stays up", async () => {
+test("names that are not UTF-8 are refused or skipped by name, and the host stays up", async () => {
   const radice = await mkdtemp(join(tmpdir(), "morvel-nomi-"));
   try {
     // The dialogs of the test build answer this folder; its name is Latin-1.
@@ -99,9 +99,12 @@ test("names that are not UTF-8 are refused by name, and the host stays up", asyn
           ["file_morvel_in", { cartella: luogo }],
           ["cerca_bunch", { cartella: luogo }],
         ]) {
+          // The valid Bunch beside it is still listed; the name that cannot be
+          // handed over is only counted among the skipped ones.
           const r = await app.invoca(nome, argomenti);
-          assert.equal(r.stato, 400, nome);
-          assert.equal(r.testo, rifiutoLatino(luogo).replace("caff\uFFFD", "caff\uFFFD.morvel"));
+          assert.equal(r.stato, 200, nome);
+          assert.deepEqual(r.valore.trovati, [join(luogo, "buono.morvel")], nome);
+          assert.ok(r.valore.saltati.length >= 1, nome);
         }
         await vivo(app);
       },
@@ -172,7 +175,11 @@ test("a lock held by another program freezes nothing: other calls answer meanwhi
         join(luogo, "altro.morvel"),
       );
       assert.equal(esito.errore, undefined, esito.errore);
-      assert.deepEqual(esito.altre, [true, 15, [join(luogo, "altro.morvel"), replica]]);
+      assert.deepEqual(esito.altre, [
+        true,
+        15,
+        { trovati: [join(luogo, "altro.morvel"), replica], saltati: [] },
+      ]);
       // Every other call answered while the append still waited for the lock.
       assert.deepEqual([...esito.primaDellAccodamento].sort(), [
         "cerca_bunch",

@@ -66,7 +66,7 @@ test("the browser extension card: none found, two registered, pairings per brows
       }
       assert.equal(await collega(), true);
       await avviso(
-        "Collegamento installato in: Chrome, Brave. Ora installa l'estensione (manuale §4.19).",
+        "Collegamento installato in: Chrome, Brave. Ora installa l'estensione: il manuale dice come.",
       );
       await stato("Collegamento installato in: Chrome, Brave.");
       const copie = ["google-chrome", "BraveSoftware/Brave-Browser"].map((c) =>
