@@ -22,6 +22,17 @@ function cartellaDi(area, percorso) {
   return { cartella, resto: resto.join("/") };
 }
 
+/** The visitors that hand `controlla` every module a file imports or re-exports, types included. */
+function visitaSorgenti(controlla) {
+  return {
+    ImportDeclaration: (n) => controlla(n, n.source),
+    ExportNamedDeclaration: (n) => controlla(n, n.source),
+    ExportAllDeclaration: (n) => controlla(n, n.source),
+    ImportExpression: (n) => controlla(n, n.source),
+    TSImportType: (n) => controlla(n, n.argument?.literal ?? n.argument),
+  };
+}
+
 /** @type {import("eslint").Rule.RuleModule} */
 export const strati = {
   meta: {
@@ -84,13 +95,7 @@ export const strati = {
       }
     }
 
-    return {
-      ImportDeclaration: (n) => controlla(n, n.source),
-      ExportNamedDeclaration: (n) => controlla(n, n.source),
-      ExportAllDeclaration: (n) => controlla(n, n.source),
-      ImportExpression: (n) => controlla(n, n.source),
-      TSImportType: (n) => controlla(n, n.argument?.literal ?? n.argument),
-    };
+    return visitaSorgenti(controlla);
   },
 };
 
@@ -144,13 +149,7 @@ export const sostegno = {
       }
     }
 
-    return {
-      ImportDeclaration: (n) => controlla(n, n.source),
-      ExportNamedDeclaration: (n) => controlla(n, n.source),
-      ExportAllDeclaration: (n) => controlla(n, n.source),
-      ImportExpression: (n) => controlla(n, n.source),
-      TSImportType: (n) => controlla(n, n.argument?.literal ?? n.argument),
-    };
+    return visitaSorgenti(controlla);
   },
 };
 
