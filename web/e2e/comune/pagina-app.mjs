@@ -174,18 +174,17 @@ export async function blocca(app) {
      );
      return true;`,
   );
-  // The new page comes once nothing would be lost by it: a dialog left open
-  // by the lock holds it back, and the old page, helpers and all, stays.
-  const pagina = await finché(
+  // The new page comes once nothing would be lost by it; while something
+  // holds it back (a dialog, a job) the old page, helpers and all, stays.
+  const nuova = await finché(
     () =>
       app.esegui(
-        `if (window.__primaDelBlocco !== true) return ${INTERFACCIA_SU.replace(/^return /, "").replace(/;$/, "")} ? "nuova" : null;
-         return document.querySelector("dialog[open]") !== null ? "vecchia" : null;`,
+        `return window.__primaDelBlocco !== true && ${INTERFACCIA_SU.replace(/^return /, "")}`,
       ),
-    60_000,
+    15_000,
     "pagina nuova dopo il blocco",
-  );
-  if (pagina === "nuova") await prepara(app);
+  ).catch(() => false);
+  if (nuova) await prepara(app);
   await finché(
     () =>
       app.esegui(

@@ -103,7 +103,9 @@ test("names that are not UTF-8 are refused or skipped by name, and the host stay
           // handed over is only counted among the skipped ones.
           const r = await app.invoca(nome, argomenti);
           assert.equal(r.stato, 200, nome);
-          assert.deepEqual(r.valore.trovati, [join(luogo, "buono.morvel")], nome);
+          // The listing names files of the folder, the search whole paths.
+          const buono = nome === "file_morvel_in" ? "buono.morvel" : join(luogo, "buono.morvel");
+          assert.deepEqual(r.valore.trovati, [buono], nome);
           assert.ok(r.valore.saltati.length >= 1, nome);
         }
         await vivo(app);
