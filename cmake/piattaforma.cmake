@@ -46,7 +46,8 @@ target_include_directories(morvel_piattaforma PRIVATE src)
 target_compile_options(morvel_piattaforma PRIVATE ${MORVEL_AVVISI} ${MORVEL_DIFESE})
 # GTK and WebKit stay private: nothing that links the platform layer, the
 # executable included, can include them.
-target_link_libraries(morvel_piattaforma PRIVATE morvel_ospite morvel_incorporati PkgConfig::GTK3
+target_link_libraries(morvel_piattaforma PRIVATE morvel_ospite morvel_incorporati morvel_tubo_ponte
+                                                 PkgConfig::GTK3
                                                  PkgConfig::WEBKIT)
 
 add_executable(morvel src/main.cpp src/memoria_liberata.cpp)

@@ -265,6 +265,7 @@ void OspiteGtk::dialogo(const OpzioniDialogo &opzioni, bool salva,
 }
 
 void avvia_app(int argc, char **argv) {
+  usa_allocatore_di_sistema(argv);
   prepara_ambiente();
   // What the application is made of, in this order: the file dialogs with the
   // native alert and confirm (the dialog handlers of the view), the extension

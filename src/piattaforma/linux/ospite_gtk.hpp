@@ -103,6 +103,10 @@ gboolean su_permesso(WebKitWebView *vista, WebKitPermissionRequest *richiesta, g
 bool avvisa_istanza_attiva(const std::string &cartella_dati);
 void ascolta_istanze(const std::string &cartella_dati, OspiteGtk &ospite);
 
+// Starts the host again, once, with WebKit on the C allocator, whose freed
+// blocks this program wipes. Called first thing: nothing is open yet.
+void usa_allocatore_di_sistema(char **argv);
+
 // Answers that hop back to the main thread before they touch WebKit.
 Risolutore risolutore_per(WebKitURISchemeRequest *richiesta);
 

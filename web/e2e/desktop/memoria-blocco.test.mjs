@@ -178,7 +178,12 @@ test("after a lock no process of the app holds the Bunch's password or a login's
 
     const pids = await processiDi(pid);
     const nomi = await Promise.all(pids.map(nomeProcesso));
-    assert.ok(nomi.includes("WebKitWebProcess"), nomi.join(", "));
+    // A process that is exiting has no command line left, and its short name
+    // is cut to 15 characters.
+    assert.ok(
+      nomi.some((n) => n.length >= 15 && "WebKitWebProcess".startsWith(n)),
+      nomi.join(", "),
+    );
     const trovati = await cercaNeiProcessi(pids, segreti);
     assert.deepEqual(
       trovati.map((t) => `${t.segreto} in ${t.nome} (${t.forma}, ${t.mappa}): ${t.intorno}`),
