@@ -96,21 +96,24 @@ try {
   // A first unlock untimed: the file in the system's cache, the page warm.
   await blocca(app);
   await sblocca(app, PASSWORD, DIGITAZIONE_MS);
-  await avviaRiferimento(app, await fileLavoratore());
+  const lavoratore = await fileLavoratore();
 
   for (let i = 0; i < VOLTE; i++) {
-    esito.derivazioni.push(await derivazioneCalda(app));
     await blocca(app);
     // The worker that derived in the last unlock is replaced a few seconds
     // after it: an unlock a minute later finds the fresh one, as a user does.
     await attendi(6000);
     esito.sblocchi.push(await sblocca(app, PASSWORD, DIGITAZIONE_MS));
     esito.aperture.push((await aperturaNelSblocco(app)) ?? NaN);
+    // A lock loads the interface afresh, so the reference worker is started
+    // in each page, after its unlock has been timed.
+    await avviaRiferimento(app, lavoratore);
+    esito.derivazioni.push(await derivazioneCalda(app));
+    await app.esegui(`window.__chiudiRiferimento(); return true;`);
     console.error(
       `  round ${i + 1} of ${VOLTE}: unlock ${ms(esito.sblocchi.at(-1))} (opened after ${ms(esito.aperture.at(-1))}), derivation ${ms(esito.derivazioni.at(-1))}`,
     );
   }
-  await app.esegui(`window.__chiudiRiferimento(); return true;`);
 
   // The memory the readied worker takes while the dialog is open, and gives back.
   const pid = await app.pid();
