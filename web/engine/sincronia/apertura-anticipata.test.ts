@@ -189,4 +189,31 @@ describe("an unlock through the manager", () => {
     expect(c.id).toBe(id);
     gestore.chiudi();
   });
+
+  it.each([
+    ["starts it once told, for the Bunch still open", false],
+    ["drops it for a Bunch locked before then", true],
+  ])("holds the work after a background opening until told: %s", async (_c, bloccato) => {
+    const { gestore, id } = await conBunch();
+    let via = (): void => undefined;
+    const avvio = new Promise<void>((ok) => (via = ok));
+    let dopo = 0;
+    await gestore.apri(id, PASSWORD_PROVA, null, {
+      sottofondo: true,
+      avvio,
+      dopo: () => dopo++,
+    });
+    await new Promise((ok) => setTimeout(ok, 20));
+    // Open and usable, the synchronisation not begun, the exit still held.
+    expect(gestore.aperta?.id).toBe(id);
+    expect(gestore.ultimoAllineamento).toBeNull();
+    expect(gestore.lavoriInCorso).toBe(1);
+    if (bloccato) gestore.chiudi();
+    via();
+    await gestore.attendiDiffusioni();
+    expect(gestore.lavoriInCorso).toBe(0);
+    expect(dopo).toBe(bloccato ? 0 : 1);
+    expect(gestore.ultimoAllineamento === null).toBe(bloccato);
+    gestore.chiudi();
+  });
 });

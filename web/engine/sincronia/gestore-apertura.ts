@@ -77,10 +77,18 @@ export abstract class AperturaGestore<
     idPreferita: string | null = null,
     opzioni: OpzioniApri = {},
   ): Promise<C> {
-    this.chiudi();
     const voce = this.registro.voce(id);
+    const attive = voce === undefined ? [] : this.registro.copieAttive(id);
+    const ricordata = testataValida(voce?.testata);
+    // The key's derivation is what an unlock waits for: it starts before
+    // anything else, even the closing of the Bunch open now and the redraw
+    // that follows it. A Bunch handed over already open needs no key.
+    const anticipata =
+      attive.length > 0 && opzioni.recupero === undefined && opzioni.consegnata !== true
+        ? anticipaDa(ricordata, password)
+        : null;
+    this.chiudi();
     if (voce === undefined) throw new ErroreCassaforte(TESTO_SCONOSCIUTO);
-    const attive = this.registro.copieAttive(id);
     const scelta = attive.findIndex((c) => c.id === idPreferita);
     if (scelta > 0) attive.unshift(...attive.splice(scelta, 1));
     if (attive.length === 0) {
@@ -88,7 +96,6 @@ export abstract class AperturaGestore<
         voce.copie.some((c) => c.lapide !== undefined) ? TESTO_LAPIDI_APRI : TESTO_DISSOCIATE,
       );
     }
-    const ricordata = testataValida(voce.testata);
     const opzioniApertura: OpzioniApertura = {
       accessiNoti: Object.keys(voce.accessi ?? {}),
       pretendiRadice: true,
@@ -110,11 +117,6 @@ export abstract class AperturaGestore<
     let aperta: C | null = null;
     let usata: Copia | null = null;
     let letta: TestataBunch | null = null;
-    // A Bunch handed over already open needs no key: none is derived early.
-    const anticipata =
-      opzioni.recupero === undefined && opzioni.consegnata !== true
-        ? anticipaDa(ricordata, password)
-        : null;
     try {
       // A replica damaged in its middle is opened only when no sound one can be.
       const coda = [...attive];
@@ -239,7 +241,9 @@ export abstract class AperturaGestore<
     };
     if (opzioni.sottofondo === true) {
       this.lavoriInCorso++;
-      const lavoro: Promise<void> = dopo()
+      const lavoro: Promise<void> = Promise.resolve(opzioni.avvio)
+        .catch(() => undefined)
+        .then(() => (stessa() ? dopo() : undefined))
         .catch(() => undefined)
         .finally(() => {
           this.diffusioni.delete(lavoro);

@@ -172,6 +172,11 @@ export interface OpzioniApri {
   /** Tries every group of access blocks, not only the likeliest ones. */
   tuttiGliAccessi?: boolean;
   sottofondo?: boolean;
+  /**
+   * With `sottofondo`, the background work starts once this settles: the
+   * screen draws the Bunch first, with the page's thread to itself.
+   */
+  avvio?: Promise<unknown>;
   dopo?: () => void;
   /** The Bunch is handed to the opener already open: no key is derived early for it. */
   consegnata?: boolean;

@@ -89,6 +89,20 @@ function gestore(ui: Interfaccia): GestoreCompleto {
   return ui.gestore;
 }
 
+/**
+ * Settles once the screen asked for now has been drawn and painted: the
+ * route's change comes in a task of its own, and a timer queued from the
+ * next frame's callback runs after that frame's paint.
+ */
+function dopoIlPrimoQuadro(): Promise<void> {
+  return new Promise((ok) =>
+    setTimeout(() => {
+      if (typeof requestAnimationFrame !== "function") ok();
+      else requestAnimationFrame(() => setTimeout(ok, 0));
+    }, 0),
+  );
+}
+
 /** The fingerprint line of a Bunch: the same on two devices means the same Bunch. */
 export function rigaImpronta(id: string): HTMLElement {
   return creaNodo(
@@ -150,6 +164,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   // runs warm once the password is sent; the memory it takes goes back when
   // the dialog closes without an opening.
   const fineAttesa = g.preparaApertura?.(voce.id);
+  // The work after the opening (the replicas' synchronisation, the deposits)
+  // waits for the list's first frame: the Bunch shows without sharing the
+  // page's thread with it.
+  let avviaSottofondo = (): void => undefined;
+  const avvio = new Promise<void>((ok) => (avviaSottofondo = ok));
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -183,6 +202,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
               sottofondo: true,
+              avvio,
               confermaFondatore: confermaFondatore,
               tuttiGliAccessi,
               segnale: annulla.signal,
@@ -318,10 +338,12 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   );
   fineAttesa?.(aperto === true);
   if (aperto !== true) {
+    avviaSottofondo();
     annulla.abort();
     return;
   }
   ui.vai("#/login");
+  void dopoIlPrimoQuadro().then(avviaSottofondo);
   if (digitata !== null) await ricordaPerImpronta(ui, voce, digitata);
 }
 

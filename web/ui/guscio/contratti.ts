@@ -179,6 +179,8 @@ export interface InfoLuogo {
 
 export interface OpzioniApriVista {
   sottofondo?: boolean;
+  /** With `sottofondo`, the work after the opening starts once this settles. */
+  avvio?: Promise<unknown>;
   /** Aborted when the user cancels while the password is being checked. */
   segnale?: AbortSignal;
   dopo?: () => void;
