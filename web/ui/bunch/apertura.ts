@@ -169,6 +169,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   // page's thread with it.
   let avviaSottofondo = (): void => undefined;
   const avvio = new Promise<void>((ok) => (avviaSottofondo = ok));
+  // The list as the screen first drew it, and the count of what had come
+  // from the replicas: the work after the opening draws the list again only
+  // if something came and changed it.
+  let foto: string | null = null;
+  let arrivati: number | undefined;
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -193,11 +198,6 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
         aiuto.textContent = traduci("Verifico la password…");
         const password = input.value;
         segnaFase(SEGNO_INVIO);
-        // The list as the screen will first draw it, and the count of what
-        // had come from the replicas: the work after the opening draws the
-        // list again only if something came and changed it.
-        let foto: string | null = null;
-        let arrivati: number | undefined;
         try {
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
@@ -210,8 +210,6 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
             }),
           );
           segnaFase(SEGNO_APERTO);
-          foto = fotoElenco(g.aperta);
-          arrivati = g.segmentiArrivati;
           digitata = daImpronta ? null : password;
           input.value = "";
           chiudi(true);
@@ -343,7 +341,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
     return;
   }
   ui.vai("#/login");
-  void dopoIlPrimoQuadro().then(avviaSottofondo);
+  void dopoIlPrimoQuadro().then(() => {
+    foto = fotoElenco(g.aperta);
+    arrivati = g.segmentiArrivati;
+    avviaSottofondo();
+  });
   if (digitata !== null) await ricordaPerImpronta(ui, voce, digitata);
 }
 
