@@ -92,15 +92,18 @@ function gestore(ui: Interfaccia): GestoreCompleto {
 /**
  * Settles once the screen asked for now has been drawn and painted: the
  * route's change comes in a task of its own, and a timer queued from the
- * next frame's callback runs after that frame's paint.
+ * next frame's callback runs after that frame's paint. A hidden window
+ * paints no frame: after a second the work starts anyway, so that it never
+ * waits for the window to be shown again.
  */
 function dopoIlPrimoQuadro(): Promise<void> {
-  return new Promise((ok) =>
+  return new Promise((ok) => {
+    setTimeout(ok, 1000);
     setTimeout(() => {
       if (typeof requestAnimationFrame !== "function") ok();
       else requestAnimationFrame(() => setTimeout(ok, 0));
-    }, 0),
-  );
+    }, 0);
+  });
 }
 
 /** The fingerprint line of a Bunch: the same on two devices means the same Bunch. */
