@@ -4,6 +4,7 @@
 
 import { ErroreAltriAccessi, ErroreCassaforte } from "../../engine/base";
 import { robustezza } from "../../engine/cripto";
+import { inApp } from "../../engine/luoghi";
 import { TESTO_LAPIDI_APRI } from "../../engine/sincronia";
 import {
   bunchConImpronta,
@@ -205,7 +206,10 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
           await ui.conGesto(() =>
             g.apri(voce.id, password, null, {
               sottofondo: true,
-              avvio,
+              // In the web app a gesture's work waits for the background jobs
+              // (they may still ask for a sign-in): held back until the
+              // dialog closes, they would hold up the dialog itself.
+              ...(inApp() ? { avvio } : {}),
               confermaFondatore: confermaFondatore,
               tuttiGliAccessi,
               segnale: annulla.signal,
