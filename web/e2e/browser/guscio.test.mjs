@@ -289,6 +289,24 @@ describe("with a Bunch open", () => {
     await chiudi();
   });
 
+  test("a change that alters nothing the top bar shows keeps its buttons and the focus", async () => {
+    const { pagina, chiudi } = await apri();
+    const lucchetto = pagina.getByRole("button", { name: "Blocca il Bunch (Ctrl+L)" });
+    await lucchetto.focus();
+    await pagina.evaluate(() => {
+      window.banco.gestore.avvisa();
+      window.banco.gestore.avvisa();
+    });
+    assert.equal(
+      await pagina.evaluate(() => document.activeElement?.getAttribute("aria-label")),
+      "Blocca il Bunch (Ctrl+L)",
+    );
+    // A change it does show draws it again.
+    await pagina.evaluate(() => window.banco.attesa(1));
+    await pagina.locator('button.sincro[data-fase="in-attesa"]').waitFor();
+    await chiudi();
+  });
+
   for (const [larghezza, fab] of [
     [839, false],
     [840, true],

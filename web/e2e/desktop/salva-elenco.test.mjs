@@ -39,6 +39,19 @@ after(async () => {
 const RIGHE = `return [...document.querySelectorAll(".elenco a.voce")].map((a) => [
   a.querySelector(".voce__titolo").textContent, a.__vecchia === true]);`;
 
+/**
+ * Waits until the top bar has been left alone for a second: the work after
+ * an opening redraws it when it starts and ends, and a slow machine may
+ * still be at it when the test saves.
+ */
+const BARRA_FERMA = `return new Promise((ok) => {
+  const top = document.querySelector(".shell > :first-child");
+  let t = setTimeout(fine, 1000);
+  const o = new MutationObserver(() => { clearTimeout(t); t = setTimeout(fine, 1000); });
+  function fine() { o.disconnect(); ok(true); }
+  o.observe(top, { childList: true });
+});`;
+
 /** Opens `href` in the editor, writes `descrizione`, saves; answers once the detail shows. */
 async function salvaDaEditor(href, descrizione, editor = href + "/modifica") {
   await app.esegui(`location.hash = arguments[0]; return true;`, editor);
@@ -89,6 +102,7 @@ test("a save keeps the list: only the saved row is built, at its place, with the
     60_000,
     "elenco",
   );
+  await app.esegui(BARRA_FERMA);
   const conteggio = () => app.esegui(`return document.querySelector(".conteggio").textContent;`);
   assert.equal(await conteggio(), `${LOGIN} login`);
 

@@ -93,6 +93,8 @@ export class Guscio implements Interfaccia {
   /** A shortcut asked for the search box: it gets the focus after the next route's redraw. */
   private ricercaDopoRotta = false;
   readonly elTop = creaNodo("header", { class: "top" });
+  /** What the top bar was last drawn from. */
+  private statoTop = "";
   readonly elNav = creaNodo("nav", {
     class: "nav",
     "aria-label": traduci("Navigazione principale"),
@@ -493,6 +495,20 @@ export class Guscio implements Interfaccia {
   disegnaTop(): void {
     const g = this.gestore;
     const voce = this.voceAperta();
+    // The background work announces many changes that alter nothing the bar
+    // shows: its buttons are kept then, and with them the keyboard's focus
+    // and the anchor of a menu opened from it.
+    const stato = JSON.stringify([
+      linguaAttuale(),
+      g.aperta !== null,
+      voce?.etichetta ?? null,
+      g.registro.cassaforti().length > 0,
+      g.fase === "in-corso",
+      this.inAttesa(),
+      this.imp.riservata,
+    ]);
+    if (stato === this.statoTop && this.elTop.childElementCount > 0) return;
+    this.statoTop = stato;
     const titolo = creaNodo(
       "div",
       { class: "top__titolo" },
