@@ -36,9 +36,8 @@ void usa_allocatore_di_sistema(char **argv) {
     }
     // Not started again (no /proc, or the file was replaced): the program
     // still works, with WebKit's allocator.
-    unsetenv(interruttore);
-    return;
   }
+  // The web processes this one starts keep their own allocator.
   unsetenv(interruttore);
 }
 
