@@ -165,15 +165,21 @@ export function voceAperta(app, testo) {
  */
 export async function blocca(app) {
   // The key is pressed after the script has answered: the lock may end the
-  // page before the driver reads an answer given later.
-  await app.esegui(
-    `window.__primaDelBlocco = true;
-     document.body.focus();
-     setTimeout(() =>
-       document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })),
-     );
-     return true;`,
-  );
+  // page before the driver reads an answer given later. On a busy machine
+  // the driver may still be reading it when the page ends: the script ran
+  // whole by then, so the lock is under way all the same.
+  await app
+    .esegui(
+      `window.__primaDelBlocco = true;
+       document.body.focus();
+       setTimeout(() =>
+         document.dispatchEvent(new KeyboardEvent("keydown", { key: "l", ctrlKey: true, bubbles: true })),
+       );
+       return true;`,
+    )
+    .catch((e) => {
+      if (!String(e.message).includes("Could not parse script result")) throw e;
+    });
   // The new page comes once nothing would be lost by it; while something
   // holds it back (a dialog, a job) the old page, helpers and all, stays.
   const nuova = await finché(

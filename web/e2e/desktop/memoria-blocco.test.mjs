@@ -154,8 +154,12 @@ test("after a lock no process of the app holds the Bunch's password or a login's
     assert.ok(webPrima.length > 0, "il processo web della pagina");
 
     // The lock: the Bunch closes and the page comes back in a new process.
+    // The button is pressed once the script has answered, which the ending
+    // page could otherwise swallow.
     await app.esegui(
-      `document.querySelector('button[aria-label="Blocca il Bunch (Ctrl+L)"]').click(); return true;`,
+      `const b = document.querySelector('button[aria-label="Blocca il Bunch (Ctrl+L)"]');
+       setTimeout(() => b.click());
+       return true;`,
     );
     await finché(
       async () => {

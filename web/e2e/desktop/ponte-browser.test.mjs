@@ -24,7 +24,7 @@ import {
 import { ESPORTAZIONI_GESTORE } from "../comune/gestore-pagina.mjs";
 import { caricaMotoreSemina } from "../comune/semina.mjs";
 import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
-import { apriConPassword, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
+import { apriConPassword, blocca, creaBunch, finché, prepara } from "../comune/pagina-app.mjs";
 import { entraNelBunch, titoli } from "../comune/utenti-desktop.mjs";
 
 const ESTENSIONE = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
@@ -314,11 +314,7 @@ test("bridge scenarios through the real host: boot, pairing text, an app's login
         PASSWORD_BUNCH,
       );
       // Locked and opened again, the page reads the file anew.
-      await app.esegui(
-        `document.querySelector('button[aria-label="Blocca il Bunch (Ctrl+L)"]').click(); return true;`,
-      );
-      await attendi(1500);
-      await prepara(app);
+      await blocca(app);
       await apriConPassword(app, PASSWORD_BUNCH, 20_000);
       await finché(() => app.esegui(`return location.hash === "#/login";`), 60_000, "Bunch aperto");
       const pagina = "https://it.banca.mobile/accesso";
