@@ -289,21 +289,29 @@ describe("with a Bunch open", () => {
     await chiudi();
   });
 
-  test("a change that alters nothing the top bar shows keeps its buttons and the focus", async () => {
+  test("a change that alters nothing the frame shows keeps the top bar's and the navigation's nodes, and the focus", async () => {
     const { pagina, chiudi } = await apri();
-    const lucchetto = pagina.getByRole("button", { name: "Blocca il Bunch (Ctrl+L)" });
-    await lucchetto.focus();
-    await pagina.evaluate(() => {
-      window.banco.gestore.avvisa();
-      window.banco.gestore.avvisa();
-    });
+    const avvisa = () =>
+      pagina.evaluate(() => {
+        window.banco.gestore.avvisa();
+        window.banco.gestore.avvisa();
+      });
+    await pagina.getByRole("button", { name: "Blocca il Bunch (Ctrl+L)" }).focus();
+    await avvisa();
     assert.equal(
       await pagina.evaluate(() => document.activeElement?.getAttribute("aria-label")),
       "Blocca il Bunch (Ctrl+L)",
     );
-    // A change it does show draws it again.
+    await pagina.locator('.nav a.nav__voce[href="#/aiuto"]').focus();
+    await avvisa();
+    assert.equal(
+      await pagina.evaluate(() => document.activeElement?.getAttribute("href")),
+      "#/aiuto",
+    );
+    // A change they do show draws them again.
     await pagina.evaluate(() => window.banco.attesa(1));
     await pagina.locator('button.sincro[data-fase="in-attesa"]').waitFor();
+    assert.equal(await pagina.locator(".nav .distintivo").innerText(), "1");
     await chiudi();
   });
 

@@ -93,8 +93,9 @@ export class Guscio implements Interfaccia {
   /** A shortcut asked for the search box: it gets the focus after the next route's redraw. */
   private ricercaDopoRotta = false;
   readonly elTop = creaNodo("header", { class: "top" });
-  /** What the top bar was last drawn from. */
+  /** What the top bar and the navigation were last drawn from. */
   private statoTop = "";
+  private statoNav = "";
   readonly elNav = creaNodo("nav", {
     class: "nav",
     "aria-label": traduci("Navigazione principale"),
@@ -590,8 +591,13 @@ export class Guscio implements Interfaccia {
   disegnaNav(): void {
     const v = this.rotta.vista;
     const attesa = this.inAttesa();
+    const aperta = Boolean(this.gestore.aperta);
+    // Kept, as the top bar is, when nothing it shows has changed.
+    const stato = JSON.stringify([linguaAttuale(), v, attesa, aperta]);
+    if (stato === this.statoNav && this.elNav.childElementCount > 0) return;
+    this.statoNav = stato;
     this.elNav.setAttribute("aria-label", traduci("Navigazione principale"));
-    sostituisciFigli(this.elNav, vociNavigazione(v, attesa, Boolean(this.gestore.aperta)));
+    sostituisciFigli(this.elNav, vociNavigazione(v, attesa, aperta));
   }
 
   disegnaMain(): void {
