@@ -85,10 +85,25 @@ export function aperturaNelSblocco(app) {
 }
 
 /**
+ * Where the last unlock's key came from, by the page's own marks: `chiave`,
+ * the form submitted to the derived key at the page, and `derivazione`, the
+ * time the derivation itself took in the worker (null when not marked).
+ */
+export async function chiaveNelSblocco(app) {
+  const letta = await app.esegui(
+    `const [i] = performance.getEntriesByName("morvel:sblocco:invio", "mark");
+     const [c] = performance.getEntriesByName("morvel:sblocco:chiave", "mark");
+     if (!i || !c || c.startTime < i.startTime) return null;
+     return { chiave: c.startTime - i.startTime, derivazione: c.detail?.derivazioneMs ?? null };`,
+  );
+  return letta ?? { chiave: null, derivazione: null };
+}
+
+/**
  * Prints the unlocks (`sblocchi`) and the first part of each (`aperture`,
  * the form submitted to the opening done), as medians and each figure.
  */
-export function stampaSblocchi({ sblocchi, aperture }) {
+export function stampaSblocchi({ sblocchi, aperture, chiavi = [], proprie = [] }) {
   const ms = (x) => `${x.toFixed(0)} ms`;
   console.log(
     `  unlock (submit → list drawn): ${ms(mediana(sblocchi))} [${sblocchi.map(ms).join(", ")}]`,
@@ -97,5 +112,14 @@ export function stampaSblocchi({ sblocchi, aperture }) {
     `    of which submit → opened: ${ms(mediana(aperture))}, opened → list drawn: ${ms(
       mediana(sblocchi.map((s, i) => s - (aperture[i] ?? s))),
     )}`,
+  );
+  if (chiavi.length === 0 || chiavi.some((c) => !Number.isFinite(c))) return;
+  const dopo = sblocchi.map((s, i) => s - chiavi[i]);
+  console.log(
+    `    submit → key at the page: ${ms(mediana(chiavi))} [${chiavi.map(ms).join(", ")}]; key → list drawn: ${ms(mediana(dopo))} [${dopo.map(ms).join(", ")}]`,
+  );
+  if (proprie.length === 0 || proprie.some((d) => !Number.isFinite(d))) return;
+  console.log(
+    `    the unlock's own derivation, in its worker: ${ms(mediana(proprie))} [${proprie.map(ms).join(", ")}]`,
   );
 }

@@ -7,7 +7,10 @@
 // card's Open dialog, leaves the dialog open for the time a person takes to
 // type the password, sends it, and times in the page from the password
 // submitted to the list drawn (the first frame painted after its row is in
-// the document). The dialog readies the derivation worker while it is open.
+// the document). The dialog readies the derivation worker, and the page's
+// own cryptography, while it is open. Each unlock is also split where the
+// derived key reaches the page: before it, the derivation (to set against
+// the reference); after it, the work the unlock adds to the derivation.
 //
 // Reference: the app's own derivation worker (its file from the interface
 // the test build embeds), started in the same page, one derivation at the
@@ -24,7 +27,14 @@ import { setTimeout as attendi } from "node:timers/promises";
 import { avviaApp, avviaXvfb, cartelleTemporanee } from "../web/e2e/comune/desktop.mjs";
 import { blocca, creaBunch, dialogoApri, finché, prepara } from "../web/e2e/comune/pagina-app.mjs";
 import { caricaMotoreSemina, seminaLogin } from "../web/e2e/comune/semina.mjs";
-import { aperturaNelSblocco, mediana, rssAlbero, sblocca, stampaSblocchi } from "./app-comune.mjs";
+import {
+  aperturaNelSblocco,
+  chiaveNelSblocco,
+  mediana,
+  rssAlbero,
+  sblocca,
+  stampaSblocchi,
+} from "./app-comune.mjs";
 import { registra } from "./registra-riga.mjs";
 
 const VOLTE = Number(process.argv[2] ?? 5);
@@ -83,7 +93,7 @@ async function derivazioneCalda(app) {
 const schermo = await avviaXvfb();
 const cartelle = await cartelleTemporanee();
 const dove = join(cartelle.radice, "bunch");
-const esito = { sblocchi: [], aperture: [], derivazioni: [] };
+const esito = { sblocchi: [], aperture: [], chiavi: [], proprie: [], derivazioni: [] };
 let memoria = null;
 let app;
 try {
@@ -105,6 +115,9 @@ try {
     await attendi(6000);
     esito.sblocchi.push(await sblocca(app, PASSWORD, DIGITAZIONE_MS));
     esito.aperture.push((await aperturaNelSblocco(app)) ?? NaN);
+    const { chiave, derivazione } = await chiaveNelSblocco(app);
+    esito.chiavi.push(chiave ?? NaN);
+    esito.proprie.push(derivazione ?? NaN);
     // A lock loads the interface afresh, so the reference worker is started
     // in each page, after its unlock has been timed.
     await avviaRiferimento(app, lavoratore);
@@ -147,10 +160,30 @@ console.log(
 console.log(
   `  unlock over the derivation: ${ms(sblocco - derivazione)} (goal: at most ${MARGINE_MS} ms)`,
 );
+// On the machine measured, a worker's derivation ran at one of two speeds
+// (about 330 or about 460 ms at the defaults), mostly the same for the
+// worker's life: the unlock's worker and the reference's are two draws,
+// which moves the difference of the medians by more than the goal. The
+// unlock against its own derivation, round by round, is free of that.
+const oltre = esito.sblocchi.map((s, i) => s - esito.proprie[i]);
+if (oltre.every(Number.isFinite)) {
+  console.log(
+    `  unlock over its own derivation, round by round: ${ms(mediana(oltre))} [${oltre.map(ms).join(", ")}] (goal: at most ${MARGINE_MS} ms)`,
+  );
+}
 if (memoria !== null) {
   console.log(
     `  memory of the app's processes: locked ${mib(memoria.chiuso)}, Open dialog open ${mib(memoria.aperto)}, closed without unlocking ${mib(memoria.dopo)}`,
   );
+}
+if (oltre.every(Number.isFinite)) {
+  registra({
+    cosa: "unlock in the app, 1 login, over its own derivation",
+    nostro: mediana(oltre),
+    riferimento: `${MARGINE_MS} ms`,
+    riferimentoMs: MARGINE_MS,
+    obiettivo: 1,
+  });
 }
 registra({
   cosa: "unlock in the app, 1 login (submit → list drawn)",

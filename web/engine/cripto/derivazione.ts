@@ -15,9 +15,12 @@ export interface RichiestaDerivazione {
   mem: number;
 }
 
-/** What the worker answers: the key (transferred, not copied) or an error text. */
+/**
+ * What the worker answers: the key (transferred, not copied) with the
+ * milliseconds the derivation itself took there, or an error text.
+ */
 export type RispostaDerivazione =
-  { id: number; chiave: Uint8Array } | { id: number; errore: string };
+  { id: number; chiave: Uint8Array; ms: number } | { id: number; errore: string };
 
 interface InAttesa {
   risolvi: (chiave: Uint8Array) => void;
@@ -55,6 +58,21 @@ let haDerivato = false;
 let preparazioni = 0;
 let memoriaScaldata = 0;
 let derivatoPreparato = false;
+
+/**
+ * The mark left in the page's performance timeline when a derived key (not
+ * a warming one) reaches the page, with the time the derivation itself took
+ * in the worker as its detail (`derivazioneMs`): the benchmark of the real
+ * application splits an unlock there into the derivation and the work it
+ * adds. A new mark replaces the last, so the timeline never grows.
+ */
+export const SEGNO_CHIAVE = "morvel:sblocco:chiave";
+
+function segnaChiaveArrivata(ms: number | undefined): void {
+  if (typeof performance === "undefined" || typeof performance.mark !== "function") return;
+  performance.clearMarks(SEGNO_CHIAVE);
+  performance.mark(SEGNO_CHIAVE, { detail: { derivazioneMs: ms ?? null } });
+}
 
 function chiudiLavoratore(): void {
   lavoratore?.terminate();
@@ -97,6 +115,7 @@ function lavoratoreAttivo(): Worker | null {
     const attesa = inAttesa.get(r.id);
     if (!attesa) return;
     inAttesa.delete(r.id);
+    if (attesa.scalda !== true) segnaChiaveArrivata("ms" in r ? r.ms : undefined);
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
     // Kept warm, and its heap with it, while an unlock asks for its password.
@@ -234,7 +253,9 @@ export async function derivaChiaveAsincrona(
 /** The worker's side of one request; kept here so that it can be tested in Node. */
 export function eseguiDerivazione(r: RichiestaDerivazione): RispostaDerivazione {
   try {
-    return { id: r.id, chiave: derivaChiave(r.password, r.sale, r.ops, r.mem) };
+    const inizio = performance.now();
+    const chiave = derivaChiave(r.password, r.sale, r.ops, r.mem);
+    return { id: r.id, chiave, ms: performance.now() - inizio };
   } catch (e) {
     return { id: r.id, errore: e instanceof Error ? e.message : String(e) };
   }

@@ -185,7 +185,7 @@ describe("key derivation", () => {
     const diretta = derivaChiave("segreto", sale, 1, 8192);
     expect(await derivaChiaveAsincrona("segreto", sale, 1, 8192)).toEqual(diretta);
     const risposta = eseguiDerivazione({ id: 7, password: "segreto", sale, ops: 1, mem: 8192 });
-    expect(risposta).toEqual({ id: 7, chiave: diretta });
+    expect(risposta).toEqual({ id: 7, chiave: diretta, ms: expect.any(Number) as unknown });
     expect(eseguiDerivazione({ id: 8, password: "x", sale, ops: 0, mem: 8192 })).toEqual({
       id: 8,
       errore: "Parametri Argon2id troppo deboli.",

@@ -6,6 +6,7 @@ export * from "./codifiche";
 export * from "./primitivi";
 export * from "./firme";
 export * from "./derivazione";
+export { preparaCripto } from "./scalda";
 export * from "./recupero";
 export * from "./robustezza";
 export { improntaDiretta, improntaUguale, improntaUgualeByte } from "./impronta-diretta";

@@ -8,6 +8,7 @@ import type { Cassaforte } from "../cassaforte";
 import {
   anticipaDerivazione,
   daBase64url,
+  preparaCripto,
   preparaDerivazione,
   type DerivazioneAnticipata,
 } from "../cripto";
@@ -62,13 +63,19 @@ export abstract class AperturaGestore<
   /**
    * Readies the key derivation of an unlock of the Bunch `id` while its
    * password is asked for, at the memory of the header the registry
-   * remembers (the worker only, when none is remembered). Answers the
-   * function to call when the asking ends, telling whether the Bunch was
-   * opened: without an opening the memory it took is given back at once.
+   * remembers (the worker only, when none is remembered), and the page's
+   * own cryptography that runs once the key arrives. Answers the function
+   * to call when the asking ends, telling whether the Bunch was opened:
+   * without an opening the memory it took is given back at once.
    */
   preparaApertura(id: string): (aperto: boolean) => void {
     const testata = testataValida(this.registro.voce(id)?.testata);
-    return preparaDerivazione(testata?.kdf.mem ?? null);
+    const annullaCripto = preparaCripto();
+    const fine = preparaDerivazione(testata?.kdf.mem ?? null);
+    return (aperto) => {
+      annullaCripto();
+      fine(aperto);
+    };
   }
 
   async apri(
