@@ -4,6 +4,7 @@
 // the very same function. Where there is no worker (Node, or a worker that
 // cannot start) the derivation runs in place, with the same result.
 
+import { segnaFase } from "../base";
 import { controllaParametriKdf, derivaChiave } from "./primitivi";
 
 /** What the page asks the worker. */
@@ -68,12 +69,6 @@ let derivatoPreparato = false;
  */
 export const SEGNO_CHIAVE = "morvel:sblocco:chiave";
 
-function segnaChiaveArrivata(ms: number | undefined): void {
-  if (typeof performance === "undefined" || typeof performance.mark !== "function") return;
-  performance.clearMarks(SEGNO_CHIAVE);
-  performance.mark(SEGNO_CHIAVE, { detail: { derivazioneMs: ms ?? null } });
-}
-
 function chiudiLavoratore(): void {
   lavoratore?.terminate();
   lavoratore = null;
@@ -115,7 +110,9 @@ function lavoratoreAttivo(): Worker | null {
     const attesa = inAttesa.get(r.id);
     if (!attesa) return;
     inAttesa.delete(r.id);
-    if (attesa.scalda !== true) segnaChiaveArrivata("ms" in r ? r.ms : undefined);
+    if (attesa.scalda !== true) {
+      segnaFase(SEGNO_CHIAVE, { derivazioneMs: "ms" in r ? r.ms : null });
+    }
     if ("chiave" in r) attesa.risolvi(r.chiave);
     else attesa.rifiuta(new Error(r.errore));
     // Kept warm, and its heap with it, while an unlock asks for its password.
