@@ -137,6 +137,18 @@ const fileScelto = (pagina, nome = "Personale.morvel") =>
     return Array.from(new Uint8Array(await f.arrayBuffer()));
   }, nome);
 
+/** The picked file once it holds `n` segments, waiting for them up to a minute. */
+async function fileConSegmenti(pagina, n) {
+  const fine = Date.now() + 60_000;
+  for (;;) {
+    const byte = await fileScelto(pagina);
+    const segmenti = Buffer.from(byte).toString("latin1").split('{"n":"seg/').length - 1;
+    if (segmenti >= n) return byte;
+    if (Date.now() > fine) throw new Error(`the file holds ${segmenti} segments, not ${n}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 const testa = (byte) => Buffer.from(byte.slice(0, 10)).toString("latin1");
 
 test("a Bunch in a file on the computer: create, two logins, reload, reopen", async () => {
@@ -172,7 +184,10 @@ test("a withdrawn permission on the picked file: its text, and nothing written",
     const pagina = await contesto.newPage();
     await creaIn(pagina, "cartella");
     await nuovoLogin(pagina, "Posta elettronica", "anna@example.org", "prima-password-1");
-    const prima = await fileScelto(pagina);
+    // The work after the creation's opening records the Bunch's deposit key in
+    // a segment of its own while the user goes on: on a busy machine it lands
+    // after the login's save.
+    const prima = await fileConSegmenti(pagina, 2);
 
     // The browser forgot the grant, and the user refuses it when asked.
     await contesto.addInitScript(() => {
