@@ -11,6 +11,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { resolve } from "node:path";
 import { avviaChromium } from "../comune/chromium.mjs";
+import { finché } from "../comune/pagina-app.mjs";
 import { avviaServer } from "../comune/server-statico.mjs";
 
 const SCHERMATE = resolve(import.meta.dirname, "../../../artefatti/schermate");
@@ -138,16 +139,16 @@ const fileScelto = (pagina, nome = "Personale.morvel") =>
   }, nome);
 
 /** The picked file once it holds `n` segments, waiting for them up to a minute. */
-async function fileConSegmenti(pagina, n) {
-  const fine = Date.now() + 60_000;
-  for (;;) {
-    const byte = await fileScelto(pagina);
-    const segmenti = Buffer.from(byte).toString("latin1").split('{"n":"seg/').length - 1;
-    if (segmenti >= n) return byte;
-    if (Date.now() > fine) throw new Error(`the file holds ${segmenti} segments, not ${n}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+const fileConSegmenti = (pagina, n) =>
+  finché(
+    async () => {
+      const byte = await fileScelto(pagina);
+      const segmenti = Buffer.from(byte).toString("latin1").split('{"n":"seg/').length - 1;
+      return segmenti >= n && byte;
+    },
+    60_000,
+    `${n} segmenti nel file`,
+  );
 
 const testa = (byte) => Buffer.from(byte.slice(0, 10)).toString("latin1");
 
