@@ -1020,6 +1020,7 @@ const banco = {
       chiamate: 0,
       annullata: false,
       apri: () => {},
+      rifiuta: () => {},
       // Each readying of the derivation, and how each asking ended.
       preparate: [] as string[],
       fini: [] as boolean[],
@@ -1037,6 +1038,7 @@ const banco = {
             gestore.avvisa();
             ok(gestore.aperta);
           };
+          stato.rifiuta = () => ko(new Error("password sbagliata"));
           o.segnale?.addEventListener("abort", () => {
             stato.annullata = true;
             ko(new Error("Apertura annullata."));

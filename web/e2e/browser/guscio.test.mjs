@@ -229,12 +229,17 @@ describe("with a Bunch open", () => {
     await chiudi();
   });
 
-  test("«Annulla» while the password is checked abandons the opening", async () => {
+  // The Open dialog of the card «Casa», over an opening that waits for the test to end it.
+  async function dialogoApertura() {
     const { pagina, chiudi } = await apri();
     await pagina.evaluate(() => (window.__apertura = window.banco.aperturaLenta()));
     await pagina.evaluate(() => (location.hash = "#/cassaforti"));
     await pagina.locator(".card").getByRole("button", { name: "Apri" }).click();
-    const dialogo = pagina.getByRole("dialog", { name: "Apri «Casa»" });
+    return { pagina, chiudi, dialogo: pagina.getByRole("dialog", { name: "Apri «Casa»" }) };
+  }
+
+  test("«Annulla» while the password is checked abandons the opening", async () => {
+    const { pagina, chiudi, dialogo } = await dialogoApertura();
     await dialogo.locator("input[name=password]").fill("una password qualsiasi");
     await dialogo.locator("input[name=password]").press("Enter");
     await dialogo.getByText("Verifico la password…").waitFor();
@@ -244,6 +249,53 @@ describe("with a Bunch open", () => {
     // Even if the manager still answered now, the screen stays where it was.
     await pagina.evaluate(() => window.__apertura.apri());
     assert.equal(new URL(pagina.url()).hash, "#/cassaforti");
+    await chiudi();
+  });
+
+  test("the open dialog's progress bar moves only once the check has lasted, and stops with it", async () => {
+    const { pagina, chiudi, dialogo } = await dialogoApertura();
+    const barra = dialogo.locator(".avanzamento");
+    // In one reading: how long since the password was sent, and whether the bar shows and moves.
+    const stato = () =>
+      pagina.evaluate(() => {
+        const [invio] = performance.getEntriesByName("morvel:sblocco:invio", "mark");
+        const b = document.querySelector("dialog[open] .avanzamento");
+        return {
+          trascorsi: performance.now() - invio.startTime,
+          visibile: b !== null && !b.hidden && getComputedStyle(b).visibility === "visible",
+          inMoto: document.getAnimations().some((a) => a.animationName === "scorre"),
+        };
+      });
+    const invia = async () => {
+      await dialogo.locator("input[name=password]").fill("una password qualsiasi");
+      await dialogo.locator("input[name=password]").press("Enter");
+      await dialogo.getByText("Verifico la password…").waitFor();
+    };
+
+    for (const tentativo of ["first", "after a wrong password"]) {
+      await invia();
+      const subito = await stato();
+      // A machine slow enough to take longer than the wait has nothing to show here.
+      if (subito.trascorsi < 500) {
+        assert.deepEqual([subito.visibile, subito.inMoto], [false, false], tentativo);
+      }
+      await barra.waitFor({ state: "visible" });
+      assert.equal((await stato()).inMoto, true, tentativo);
+      if (tentativo === "first") {
+        await pagina.evaluate(() => window.__apertura.rifiuta());
+        await dialogo.getByText("Errore: password sbagliata").waitFor();
+        const dopo = await stato();
+        assert.deepEqual([dopo.visibile, dopo.inMoto], [false, false], "the check has ended");
+      }
+    }
+    await pagina.evaluate(() => window.__apertura.apri());
+    await dialogo.waitFor({ state: "detached" });
+    assert.equal(
+      await pagina.evaluate(() =>
+        document.getAnimations().some((a) => a.animationName === "scorre"),
+      ),
+      false,
+    );
     await chiudi();
   });
 

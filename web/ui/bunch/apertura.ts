@@ -81,6 +81,9 @@ export const agganci: {
   procedura: null,
 };
 
+/** How long an opening waits before its progress bar starts moving. */
+const RITARDO_BARRA_MS = 600;
+
 function messaggio(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
@@ -178,6 +181,11 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
   // if something came and changed it.
   let foto: string | null = null;
   let arrivati: number | undefined;
+  // The bar takes its place at once but moves only once the wait has lasted:
+  // most openings end before, and where the window is painted in software its
+  // animation slows the very derivation it waits for, and the list's first
+  // frame after it.
+  let timerBarra: ReturnType<typeof setTimeout> | undefined;
   const aperto = await apriDialogo<boolean>(
     (chiudi, d) => {
       const modulo: HTMLFormElement = creaNodo("form", {
@@ -194,6 +202,9 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
         input.disabled = si;
         pulsanteApri.disabled = si;
         barra.hidden = !si;
+        clearTimeout(timerBarra);
+        barra.dataset["attesa"] = "1";
+        if (si) timerBarra = setTimeout(() => delete barra.dataset["attesa"], RITARDO_BARRA_MS);
       };
       const invia = async () => {
         if (input.value === "" || pulsanteApri.disabled) return;
@@ -341,6 +352,7 @@ export async function apriBunchDialogo(ui: Interfaccia, voce: VoceVista): Promis
     },
     { etichetta: titolo },
   );
+  clearTimeout(timerBarra);
   fineAttesa?.(aperto === true);
   if (aperto !== true) {
     avviaSottofondo();
