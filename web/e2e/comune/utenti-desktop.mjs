@@ -96,6 +96,22 @@ export function titoli(app) {
   });
 }
 
+/**
+ * Waits until the work after the open Bunch's opening has ended, as the top
+ * bar's synchronisation button shows it: what the opening writes into the
+ * replicas by itself (this device's sighting of each one) is there, and an
+ * app closed now takes none of it away.
+ */
+export function aperturaConclusa(app) {
+  return finché(
+    () => app.esegui(`return document.querySelector("button.sincro")?.dataset.fase === "ferma";`),
+    60_000,
+    "lavoro dopo l'apertura finito",
+  ).catch(async (e) => {
+    throw new Error(`${e.message}: ${JSON.stringify(await statoPagina(app))}`);
+  });
+}
+
 /** Creates a login through the editor; answers the snackbar's text. */
 export async function nuovoLogin(app, descrizione, valore) {
   await app.esegui(`location.hash = "#/login/nuovo"; return true;`);

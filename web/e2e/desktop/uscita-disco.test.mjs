@@ -26,6 +26,7 @@ import { caricaMotore, moduloMotore, nelMotore } from "../comune/motore.mjs";
 import { creaBunch, finché } from "../comune/pagina-app.mjs";
 import {
   aggiungiReplicaEsistente,
+  aperturaConclusa,
   apri,
   approva,
   avviso,
@@ -99,6 +100,12 @@ async function invita(m, fondatore, ospite, nome, password, permessi) {
   await con(ospite, async (app) => {
     await entraNelBunch(app, password);
     assert.deepEqual(await titoli(app), ["Posta"]);
+    // This device's sighting of the shared file goes in only after the list
+    // shows. Without it, an opening here once the person is out (and can
+    // write nothing) finds the founder's sighting alone, judges the device
+    // an island and opens the replica procedure over the list, at a moment
+    // no test can foresee.
+    await aperturaConclusa(app);
   });
 }
 
