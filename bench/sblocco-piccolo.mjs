@@ -164,11 +164,12 @@ console.log(
 // or about 460 ms at the defaults), mostly the same for a worker's life. The
 // speed belongs to the processor the worker's thread runs on, not to the
 // worker: the same derivation pinned to each processor in turn ran at about
-// 340 on some and 400–500 on others, and which ones changed from minute to
-// minute (a virtual machine sharing its host). The unlock's worker and the
-// reference's are two draws, which moves the difference of the medians by
-// more than the goal. The unlock against its own derivation, round by round,
-// is free of that, though not of the page's own work landing on a slow one.
+// 340 on some and 400–500 on others, and which ones changed between passes
+// minutes apart (a virtual machine sharing its host). The unlock's worker
+// and the reference's are two draws, which moves the difference of the
+// medians by more than the goal. The unlock against its own derivation,
+// round by round, is free of that, though most likely not of the page's own
+// work landing on a slow processor.
 const oltre = esito.sblocchi.map((s, i) => s - esito.proprie[i]);
 if (oltre.every(Number.isFinite)) {
   console.log(
