@@ -348,11 +348,17 @@ describe("page and policies", () => {
         a.click();`;
       const cartella = join(cartelle.home, "Downloads");
       const elenco = async () => (await readdir(cartella).catch(() => [])).sort();
+      // While a download is written the folder may also hold its temporary file,
+      // so a count of entries can be met before the download is done: wait
+      // for the names themselves.
+      const soloFinali = async (attesi) => {
+        await finché(async () => JSON.stringify(await elenco()) === JSON.stringify(attesi));
+        assert.deepEqual(await elenco(), attesi);
+      };
       await app.esegui(scarica);
-      assert.ok(await finché(async () => (await elenco()).length === 1), "first download");
+      await soloFinali(["esportazione.json"]);
       await app.esegui(scarica);
-      assert.ok(await finché(async () => (await elenco()).length === 2), "second download");
-      assert.deepEqual(await elenco(), ["esportazione (2).json", "esportazione.json"]);
+      await soloFinali(["esportazione (2).json", "esportazione.json"]);
       assert.ok(
         await finché(
           async () => (await readFile(join(cartella, "esportazione (2).json"), "utf8")) === "ciao",
