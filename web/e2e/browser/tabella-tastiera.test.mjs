@@ -36,7 +36,8 @@ async function nomiAccessibili(contesto, pagina, ruolo) {
   }
 }
 
-test("the table answers Arrow Down, Arrow Up and Enter from the search box, and names its rows", async () => {
+/** A page of the bench at desktop width, in Italian, with N logins open; no page error allowed. */
+async function conLogin(fn) {
   const contesto = await browser.newContext({
     locale: "it-IT",
     viewport: { width: 1280, height: 800 },
@@ -47,6 +48,16 @@ test("the table answers Arrow Down, Arrow Up and Enter from the search box, and 
   try {
     await pagina.goto(server.url);
     await pagina.waitForSelector(".shell main#contenuto > *");
+    await pagina.evaluate(([n, c]) => window.banco.apriConLogin(n, c), [N, codici]);
+    await fn(contesto, pagina);
+    assert.deepEqual(errori, []);
+  } finally {
+    await contesto.close();
+  }
+}
+
+test("the table answers Arrow Down, Arrow Up and Enter from the search box, and names its rows", () =>
+  conLogin(async (contesto, pagina) => {
     // Sorted by code, descending: the table's first row is not the list's.
     await pagina.evaluate(() =>
       localStorage.setItem(
@@ -57,7 +68,6 @@ test("the table answers Arrow Down, Arrow Up and Enter from the search box, and 
         }),
       ),
     );
-    await pagina.evaluate(([n, c]) => window.banco.apriConLogin(n, c), [N, codici]);
     await pagina.evaluate(() => (location.hash = "#/login"));
 
     // The list's names first: the table's rows must read the same.
@@ -102,8 +112,43 @@ test("the table answers Arrow Down, Arrow Up and Enter from the search box, and 
       `#/login/r${N - 1}`,
       "Enter opens the first row of the table, in its order",
     );
-    assert.deepEqual(errori, []);
-  } finally {
-    await contesto.close();
-  }
-});
+  }));
+
+test("a row focused while the values are still searched keeps the focus when the table is drawn again", () =>
+  conLogin(async (_contesto, pagina) => {
+    // Every body takes a while to read, as in a large Bunch: the search in
+    // the values lasts several frames, and the table is drawn again at its end.
+    await pagina.evaluate(() => {
+      const aperta = window.banco.gestore.aperta;
+      const corpo = aperta.corpo;
+      aperta.corpo = (rec) => {
+        const fine = performance.now() + 40;
+        while (performance.now() < fine);
+        return corpo(rec);
+      };
+    });
+    await pagina.evaluate(() => (location.hash = "#/login"));
+    await pagina.waitForSelector(".elenco a.voce");
+    await pagina.getByRole("button", { name: "Tabella" }).click();
+    await pagina.waitForSelector(".tabella__dati tbody tr[data-indice]");
+
+    const fuoco = () =>
+      pagina.evaluate(() => {
+        const a = document.activeElement;
+        const tr = a?.closest("tr");
+        return a?.id === "ricerca" ? "ricerca" : tr ? tr.getAttribute("aria-label") : a?.tagName;
+      });
+    const ricerca = pagina.locator("#ricerca");
+    await ricerca.fill("Conto");
+    await pagina.waitForFunction(() =>
+      document.querySelector(".conteggio")?.textContent?.includes("cerco anche nei valori"),
+    );
+    await ricerca.press("ArrowDown");
+    const riga = await fuoco();
+    assert.match(String(riga), /^Conto-/, "Arrow Down reaches a row while the values are searched");
+    await pagina.waitForFunction(
+      () => document.querySelector(".conteggio")?.textContent === `12 di 12`,
+    );
+    await pagina.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(undefined))));
+    assert.equal(await fuoco(), riga, "the same login's row keeps the focus after the redraw");
+  }));

@@ -60,10 +60,14 @@ export interface OpzioniTabella<R> {
   comandi?(c: ComandiTabella<R>): void;
 }
 
-/** What the owner of a table may ask of it: its first row in the order shown, and the focus on it. */
+/** What the owner of a table may ask of it: its rows in the order shown, and the focus on one. */
 export interface ComandiTabella<R> {
   prima(): R | undefined;
   fuocoSullaPrima(): void;
+  /** The entry of the row shown at `i`, counting from 0. */
+  riga(i: number): R | undefined;
+  /** Focuses the row of the entry `id` names; false when no row shows it. */
+  fuocoSu(id: string): boolean;
 }
 
 /** Height of one row in pixels; the style sheet draws rows at exactly this. */
@@ -564,6 +568,14 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
     o.comandi?.({
       prima: () => (totale > 0 ? rigaAl(0) : undefined),
       fuocoSullaPrima: () => vaiA(0),
+      riga: (i) => (i >= 0 && i < totale ? rigaAl(i) : undefined),
+      fuocoSu: (id) => {
+        ordinate();
+        const i = righe.findIndex((r) => o.idRiga(r) === id);
+        if (i < 0) return false;
+        vaiA(i);
+        return true;
+      },
     });
     sostituisciFigli(
       radice,

@@ -147,6 +147,17 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
     }
   });
   function rendi(): void {
+    // A redraw replaces every row. The login whose row had the focus keeps
+    // it (a keyboard user who went down the table while bodies were still
+    // read would otherwise be left on the page itself); one no longer shown
+    // hands the focus back to the search box.
+    const attivo = document.activeElement;
+    const rigaAttiva =
+      attivo instanceof HTMLElement && posto.contains(attivo)
+        ? attivo.closest<HTMLElement>("tr[data-indice]")
+        : null;
+    const inFuoco =
+      rigaAttiva !== null ? comandi?.riga(Number(rigaAttiva.dataset["indice"])) : undefined;
     casella.conteggio.textContent = lettura.conteggio(f);
     lettura.dopo(f);
     comandi = null;
@@ -161,6 +172,7 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
             : traduci("Nessun login corrisponde."),
         ),
       );
+      if (inFuoco !== undefined) casella.campo.focus();
       return;
     }
     sostituisciFigli(
@@ -189,6 +201,9 @@ export function tabellaLogin(ui: Interfaccia, c: CassaforteVista): HTMLElement {
         },
       }),
     );
+    // Set again by the table just built (the assignment is in its callback).
+    const nuovi = comandi as ComandiTabella<VoceLogin> | null;
+    if (inFuoco !== undefined && nuovi?.fuocoSu(inFuoco.rec) !== true) casella.campo.focus();
   }
   rendi();
   return creaNodo(
