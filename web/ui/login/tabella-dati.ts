@@ -570,8 +570,14 @@ export function tabellaDati<R>(o: OpzioniTabella<R>): HTMLElement {
       fuocoSullaPrima: () => vaiA(0),
       riga: (i) => (i >= 0 && i < totale ? rigaAl(i) : undefined),
       fuocoSu: (id) => {
-        ordinate();
-        const i = righe.findIndex((r) => o.idRiga(r) === id);
+        // The row looked for is most often among the first, already sorted:
+        // every match is sorted only when it is not there.
+        const trova = (): number => righe.findIndex((r) => o.idRiga(r) === id);
+        let i = trova();
+        if (i < 0 && !tutte) {
+          ordinate();
+          i = trova();
+        }
         if (i < 0) return false;
         vaiA(i);
         return true;
