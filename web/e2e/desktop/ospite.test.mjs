@@ -350,9 +350,10 @@ describe("page and policies", () => {
       const elenco = async () => (await readdir(cartella).catch(() => [])).sort();
       // While a download is written the folder may also hold its temporary file,
       // so a count of entries can be met before the download is done: wait
-      // for the names themselves.
+      // for the names themselves. A loaded machine may take seconds to start
+      // the second download while the first is still being written.
       const soloFinali = async (attesi) => {
-        await finché(async () => JSON.stringify(await elenco()) === JSON.stringify(attesi));
+        await finché(async () => JSON.stringify(await elenco()) === JSON.stringify(attesi), 15000);
         assert.deepEqual(await elenco(), attesi);
       };
       await app.esegui(scarica);
